@@ -566,14 +566,13 @@ void ViewComp::AnimationTick::timerCallback()
     // A few ticks without a repaint bridge the gaps between the meters'
     // own steps; after them the tick stops until something moves again.
     // A frame the OpenGL parts asked for meanwhile comes with the repaints.
-    const bool frameWanted = mOwner.mFrameWanted.exchange(false);
     if (!mOwner.MayDrawFrames())
     {
-        mOwner.mFrameWanted = mOwner.mFrameWanted.load() || frameWanted;
         stopTimer();
         mOwner.FlushPendingRepaints();
         return;
     }
+    const bool frameWanted = mOwner.mFrameWanted.exchange(false);
     if (frameWanted || !mOwner.mPendingRepaints.empty())
     {
         mIdleTicks = 0;

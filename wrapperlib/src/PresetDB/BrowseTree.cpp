@@ -28,35 +28,6 @@ constexpr int kPlaylistKeyUp = 0xF700;
 constexpr int kPlaylistKeyDown = 0xF701;
 } // namespace
 
-// The wait before a hardware-chosen preset loads runs without an editor: on
-// the message thread's own timer, since JUCE's timer thread, once started,
-// wakes ten times a second for as long as the process lives.
-class BrowseTree::PendingTimer final
-{
-public:
-    explicit PendingTimer(BrowseTree& owner) : mOwner(owner) {}
-    void startTimer(int ms) { mTimer.Start(ms); }
-    void stopTimer() { mTimer.Stop(); }
-    bool isTimerRunning() const { return mTimer.IsRunning(); }
-
-private:
-    void Fire()
-    {
-        mTimer.Stop();
-        try
-        {
-            mOwner.LoadPending();
-        }
-        catch (const std::exception& e)
-        {
-            CLog::Log("preset", CLog::kError, " [ BrowseTree ] pending load: ", e.what());
-        }
-    }
-
-    BrowseTree& mOwner;
-    WrapperLib::MessageThreadTimer mTimer{[this] { Fire(); }};
-};
-
 // ---- nodes
 
 int BrowseTreeNode::ItemCount() const
@@ -76,7 +47,7 @@ std::string BrowseTreeNode::ItemName(int index) const
 }
 
 BrowseTree::BrowseTree(PresetBrowserModel& model, Services services)
-    : mModel(model), mServices(std::move(services)), mPendingTimer(std::make_unique<PendingTimer>(*this))
+    : mModel(model), mServices(std::move(services))
 {
     mRoot.mName = "Root";
     mRoot.mKind = kPresetListNode;
@@ -84,7 +55,7 @@ BrowseTree::BrowseTree(PresetBrowserModel& model, Services services)
 
 BrowseTree::~BrowseTree()
 {
-    mPendingTimer->stopTimer();
+    mPendingTimer.Stop();
 }
 
 IBrowseNodeView* BrowseTree::PanelView(const std::string& name) const
@@ -765,10 +736,10 @@ void BrowseTree::StartOrCancelPendingLoad(int ms)
         mManualWaiting = !mManualWaiting;
         return;
     }
-    if (mPendingTimer->isTimerRunning())
-        mPendingTimer->stopTimer();
+    if (mPendingTimer.IsRunning())
+        mPendingTimer.Stop();
     else
-        mPendingTimer->startTimer(ms);
+        mPendingTimer.Start(ms);
 }
 
 void BrowseTree::StepSelection(int steps, bool fast)
@@ -781,7 +752,7 @@ void BrowseTree::StepSelection(int steps, bool fast)
 void BrowseTree::StopPendingLoad()
 {
     mManualWaiting = false;
-    mPendingTimer->stopTimer();
+    mPendingTimer.Stop();
 }
 
 void BrowseTree::NotifyPresetLoaded()
@@ -820,7 +791,20 @@ bool BrowseTree::IsListModeActive() const
 
 bool BrowseTree::IsPendingLoadWaiting() const
 {
-    return mManualTimer ? mManualWaiting : mPendingTimer->isTimerRunning();
+    return mManualTimer ? mManualWaiting : mPendingTimer.IsRunning();
+}
+
+void BrowseTree::FirePendingLoad()
+{
+    mPendingTimer.Stop();
+    try
+    {
+        LoadPending();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, " [ BrowseTree ] pending load: ", e.what());
+    }
 }
 
 void BrowseTree::LoadPending()

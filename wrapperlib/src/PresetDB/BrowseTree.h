@@ -8,6 +8,7 @@
 
 #include "PresetDB/PresetQuery.h"
 #include "Preset/PresetData.h"
+#include "VST3/MessageThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -270,7 +271,8 @@ public:
     int AccumulateSteps(int steps, float fraction);
 
 private:
-    class PendingTimer;
+    // The pending load, caught and logged.
+    void FirePendingLoad();
     IBrowseNodeView* PanelView(const std::string& name) const;
     void ApplyFilterItemOf(const BrowseTreeNode& node);
     // Starts the pending load, or cancels it when it waits.
@@ -299,7 +301,11 @@ private:
     IHardwareBrowserView* mView = nullptr;
     bool mManualTimer = false;
     bool mManualWaiting = false;
-    std::unique_ptr<PendingTimer> mPendingTimer;
+    // The wait before a hardware-chosen preset loads runs without an editor:
+    // on the message thread's own timer, since JUCE's timer thread, once
+    // started, wakes ten times a second for as long as the process lives.
+    // Last, so that it stops before anything its callback uses goes.
+    WrapperLib::MessageThreadTimer mPendingTimer{[this] { FirePendingLoad(); }};
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -352,20 +352,20 @@ void PresetBrowserModel::ReloadAfterDatabaseEdit()
 
 void PresetBrowserModel::RefreshFilterViews()
 {
-    for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
-                            FilterKind::kVariations, FilterKind::kDesigners})
-        FilterOf(kind).UpdateViews();
-    mUserPacks.UpdateViews();
-    // Each filter's views show its open state again; the tags list has no panel to open or close.
-    std::vector<SmartFilledController*> filters;
-    for (FilterKind kind : {FilterKind::kCharacteristics, FilterKind::kTypes, FilterKind::kSubtypes,
-                            FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kPacks})
-        filters.push_back(&FilterOf(kind));
-    filters.push_back(&mUserPacks);
+    // Each filter's views show its items and open state again; the tags list
+    // has no panel to open or close.
+    const std::initializer_list<SmartFilledController*> filters = {
+        &FilterOf(FilterKind::kPacks),      &FilterOf(FilterKind::kTypes),
+        &FilterOf(FilterKind::kSubtypes),   &FilterOf(FilterKind::kCharacteristics),
+        &FilterOf(FilterKind::kVariations), &FilterOf(FilterKind::kDesigners),
+        &mUserPacks};
     for (SmartFilledController* filter : filters)
+    {
+        filter->UpdateViews();
         // A filter the browser does not use keeps its views as they are (hidden).
         if (filter->IsEnabled())
             filter->SetOpened(filter->IsOpen());
+    }
 }
 
 void PresetBrowserModel::UpdateSmartFilledMatchingNames()

@@ -492,7 +492,7 @@ int32_t SamplesManager::ResolveSamplePath(const AudioSample& sample, std::string
         if (const std::string candidate = JoinSamplePath(extra, relative); SamplePathExists(candidate))
         {
             path = candidate;
-            return CheckSampleFile(path);
+            return CheckSampleFile(path, &extra);
         }
     return status == kSampleOk ? kSampleFileMissing : status;
 }
@@ -519,6 +519,11 @@ std::string SamplesManager::ExtraSamplesFolder() const
 
 int32_t SamplesManager::CheckSampleFile(const std::string& path) const
 {
+    return CheckSampleFile(path, nullptr);
+}
+
+int32_t SamplesManager::CheckSampleFile(const std::string& path, const std::string* extraFolder) const
+{
     const std::string extension = LowerExtension(path);
     if (std::find(mExtensions.begin(), mExtensions.end(), extension) == mExtensions.end())
         return kExtensionRefused;
@@ -528,18 +533,21 @@ int32_t SamplesManager::CheckSampleFile(const std::string& path) const
     const fs::path file = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error)
         return kOutsideSamplesFolders;
-    const std::string extra = ExtraSamplesFolder();
-    for (const std::string* folder : {&mFactoryFolder, &mUserFolder, &extra})
+    const auto isInside = [&file](const std::string& folder)
     {
-        if (folder->empty())
-            continue;
-        const auto base = Quarvin::ResolveUnder(*folder, "");
+        if (folder.empty())
+            return false;
+        const auto base = Quarvin::ResolveUnder(folder, "");
         if (!base)
-            continue;
+            return false;
         const fs::path inside = file.lexically_relative(*base);
-        if (!inside.empty() && *inside.begin() != ".." && Quarvin::ResolveUnder(*base, inside))
-            return kSampleOk;
-    }
+        return !inside.empty() && *inside.begin() != ".." && Quarvin::ResolveUnder(*base, inside).has_value();
+    };
+    if (isInside(mFactoryFolder) || isInside(mUserFolder))
+        return kSampleOk;
+    // The extra folder costs a store query: asked only when both miss.
+    if (isInside(extraFolder ? *extraFolder : ExtraSamplesFolder()))
+        return kSampleOk;
     LogInternal(__LINE__, "Sample outside the samples folders refused: " + path);
     return kOutsideSamplesFolders;
 }

@@ -146,6 +146,9 @@ private:
     void OnProcessorPathChanged(size_t k);
     // The extra folder's samples of this instrument, or empty.
     std::string ExtraSamplesFolder() const;
+    // As the public form; the extra folder, when the caller already has it,
+    // saves asking the store for it again.
+    int32_t CheckSampleFile(const std::string& path, const std::string* extraFolder) const;
 
     std::unique_ptr<ISamplesHost> mOwnedHost;
     ISamplesHost* mHost = nullptr;

@@ -8,6 +8,7 @@
 #include "PresetDB/PresetQuery.h"
 #include "Store/PackArchive.h"
 #include "Store/StoreFiles.h"
+#include "actions/ActionXml.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/ParseHandler.h>
@@ -187,7 +188,6 @@ void SoundStoreController::SetOwnedHost(std::unique_ptr<ISoundStoreHost> host)
 void SoundStoreController::DetachViews()
 {
     mView = nullptr;
-    mViewsAttached = false;
     ForEachPackList([](PurchasablePacksController& list) { list.ClearViews(); });
 }
 
@@ -285,37 +285,12 @@ BoundQuery SoundStoreController::BuildPackPresetQuery()
     return query;
 }
 
-namespace
-{
-// The leading decimal integer of a column; none (or NULL) reads as 0.
-int64_t LeadingInteger(const SqlRow& row, int column)
-{
-    if (row.IsNull(column))
-        return 0;
-    const std::string_view text = row.Text(column);
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
-        ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (negative || (i < text.size() && text[i] == '+'))
-        ++i;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX)
-            return negative ? -1 : INT32_MAX;
-    }
-    return negative ? -value : value;
-}
-} // namespace
-
 void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows)
 {
     if (row.ColumnCount() < 8)
         return;
     StoreResultListRow& result = rows.emplace_back();
-    result.key_id = static_cast<int32_t>(std::clamp<int64_t>(LeadingInteger(row, 0), INT32_MIN, INT32_MAX));
+    result.key_id = StoreLeadingInteger(row.Text(0));
     result.name = row.String(1);
     result.type = row.String(2);
     result.pack = row.String(3);
@@ -323,8 +298,8 @@ void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows
     result.designer = row.String(5);
     // The instrument's own name, not the database's: a key outside the
     // table shows an empty cell instead of dropping the preset.
-    const int64_t instrument = LeadingInteger(row, 6);
-    result.instrument = instrument >= 0 && instrument <= 76 ? GetInstrumentInfo(instrument).mName : std::string();
+    // Read whole: a key past the int32 range is outside the table too.
+    result.instrument = GetInstrumentInfo(WrapperLib::ActionXml::LeadingInteger(row.Text(6))).mName;
     result.allowed = row.IsNull(7) || row.Text(7) == "1";
 }
 
@@ -643,7 +618,7 @@ void SoundStoreController::ReleaseRefusedPack(int32_t productId)
         mInstallRequested = false;
     // The tile drops its download mark even when the pack is no longer the
     // current one.
-    SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
+    SetTileFromDisk(productId);
 }
 
 void SoundStoreController::OnDownloadProgress(int32_t productId, float fraction)
@@ -941,37 +916,6 @@ void SoundStoreController::RestorePresetBeforeStore()
     mPresetBeforeStoreIsTemporary = false;
     mPlaylistPresetBeforeStore.clear();
     mRestorePlaylistSelection = false;
-}
-
-WrapperLib::MessageThreadTimer* SoundStoreController::TimerOf(int timerId)
-{
-    switch (timerId)
-    {
-    case kStoreCloseTimer: return &mCloseTimer;
-    case kDownloadRetryTimer: return &mRetryTimer;
-    case kInstallQueueTimer: return &mInstallTimer;
-    case kStepPresetTimer: return &mStepTimer;
-    case kSetupWaitTimer: return &mSetupWaitTimer;
-    default: return nullptr;
-    }
-}
-
-void SoundStoreController::startTimer(int timerId, int periodMs)
-{
-    if (auto* timer = TimerOf(timerId))
-        timer->Start(periodMs);
-}
-
-void SoundStoreController::stopTimer(int timerId)
-{
-    if (auto* timer = TimerOf(timerId))
-        timer->Stop();
-}
-
-bool SoundStoreController::isTimerRunning(int timerId) const
-{
-    auto* timer = const_cast<SoundStoreController*>(this)->TimerOf(timerId);
-    return timer != nullptr && timer->IsRunning();
 }
 
 void SoundStoreController::timerCallback(int timerId)
@@ -1326,7 +1270,12 @@ void SoundStoreController::UpdatePackState(int32_t productId)
     if (productId != 0 && productId == mCurrentPack.product_id)
         UpdateCurrentPackTile();
     else
-        SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
+        SetTileFromDisk(productId);
+}
+
+void SoundStoreController::SetTileFromDisk(int32_t productId)
+{
+    SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
 }
 
 void SoundStoreController::UpdateCurrentPackTile()

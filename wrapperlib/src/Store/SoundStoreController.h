@@ -156,8 +156,7 @@ public:
     void SetView(ISoundStoreView* view) { mView = view; }
     ISoundStoreView* GetView() const { return mView; }
     // Set by the first store page that connects; later pages connect nothing.
-    bool AreViewsAttached() const { return mViewsAttached; }
-    void SetViewsAttached(bool attached) { mViewsAttached = attached; }
+    bool AreViewsAttached() const { return mView != nullptr; }
     void SetHost(ISoundStoreHost* host) { mHost = host; }
     // A host the controller owns; it goes first when the controller goes,
     // so that its downloads stop before the temporary folder is removed.
@@ -216,9 +215,9 @@ public:
     // The store's timers (StoreTimer ids) run on the message thread's own
     // timers: downloads and installs go on without an editor, and JUCE's
     // timer thread, once started, wakes ten times a second for good.
-    void startTimer(int timerId, int periodMs);
-    void stopTimer(int timerId);
-    bool isTimerRunning(int timerId) const;
+    void startTimer(int timerId, int periodMs) { mTimers.Start(timerId, periodMs); }
+    void stopTimer(int timerId) { mTimers.Stop(timerId); }
+    bool isTimerRunning(int timerId) const { return mTimers.IsRunning(timerId); }
     void timerCallback(int timerId);
     // While the store is open they walk the store's list (the rows the
     // page shows); the model's own stepping otherwise.
@@ -256,6 +255,8 @@ public:
     std::filesystem::path GetSharedFolder() const;
 
 private:
+    // A tile not the current pack's shows what is on disk.
+    void SetTileFromDisk(int32_t productId);
     void ForEachPackList(const std::function<void(PurchasablePacksController&)>& action);
     void ChangeState(int32_t state, bool signals);
     void RemoveDownloadedCopy(const std::string& name);
@@ -268,7 +269,6 @@ private:
     std::unique_ptr<ISoundStoreHost> mOwnedHost;
     ISoundStoreHost* mHost = nullptr;
     ISoundStoreView* mView = nullptr;
-    bool mViewsAttached = false;
     PurchasablePacksController mPromotionsList;
     PurchasablePacksController mLatestList;
     PurchasablePacksController mCollectionList;
@@ -300,12 +300,9 @@ private:
     std::filesystem::path mTemporaryFolder;
 
     // Last, so that they stop before anything their callbacks use goes.
-    WrapperLib::MessageThreadTimer mCloseTimer{[this] { timerCallback(kStoreCloseTimer); }};
-    WrapperLib::MessageThreadTimer mRetryTimer{[this] { timerCallback(kDownloadRetryTimer); }};
-    WrapperLib::MessageThreadTimer mInstallTimer{[this] { timerCallback(kInstallQueueTimer); }};
-    WrapperLib::MessageThreadTimer mStepTimer{[this] { timerCallback(kStepPresetTimer); }};
-    WrapperLib::MessageThreadTimer mSetupWaitTimer{[this] { timerCallback(kSetupWaitTimer); }};
-    WrapperLib::MessageThreadTimer* TimerOf(int timerId);
+    WrapperLib::MessageThreadMultiTimer mTimers{
+        {kStoreCloseTimer, kDownloadRetryTimer, kInstallQueueTimer, kStepPresetTimer, kSetupWaitTimer},
+        [this](int timerId) { timerCallback(timerId); }};
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -1,9 +1,9 @@
 #include "Store/StoreTables.h"
 
 #include "CLog.h"
+#include "actions/ActionXml.h"
 #include "PresetDB/Database.h"
 
-#include <cctype>
 #include <charconv>
 
 namespace Quarvin::JuceQuarvinLib
@@ -11,25 +11,6 @@ namespace Quarvin::JuceQuarvinLib
 
 namespace
 {
-
-// The leading decimal integer of the text; 0 when there is none.
-// As C reads a leading integer: blanks and a sign may come first.
-int32_t LeadingInteger(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
-        ++i;
-    if (i < text.size() && text[i] == '+')
-    {
-        ++i;
-        if (i < text.size() && text[i] == '-')
-            return 0;
-    }
-    int32_t value = 0;
-    if (std::from_chars(text.data() + i, text.data() + text.size(), value).ec != std::errc())
-        return 0;
-    return value;
-}
 
 constexpr const char* kPackColumns = "name, price, base_price, is_free, is_currently_free, preset_count, "
                                      "icons_folder, product_id, baseline, discount, offer_label";
@@ -42,6 +23,12 @@ int64_t StoreInteger(std::string_view text)
     if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
         return 0;
     return value;
+}
+
+int32_t StoreLeadingInteger(std::string_view text)
+{
+    const long long value = WrapperLib::ActionXml::LeadingInteger(text);
+    return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
 std::string FormatPackParent(const PackParent& parent)
@@ -70,9 +57,9 @@ void ReadPackInfoRow(const SqlRow& row, SoundStorePackInfo& info)
     info.base_price = row.String(2);
     info.is_free = row.Text(3) == "1";
     info.is_currently_free = row.Text(4) == "1";
-    info.preset_count = LeadingInteger(row.Text(5));
+    info.preset_count = StoreLeadingInteger(row.Text(5));
     info.icons_folder = row.String(6);
-    info.product_id = LeadingInteger(row.Text(7));
+    info.product_id = StoreLeadingInteger(row.Text(7));
     info.baseline = row.String(8);
     info.discount = row.String(9);
     info.offer_label = row.String(10);

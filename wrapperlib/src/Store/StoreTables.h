@@ -50,6 +50,9 @@ std::string FormatPackParent(const PackParent& parent);
 
 // A whole decimal integer as the store's tables hold it; 0 for anything else.
 int64_t StoreInteger(std::string_view text);
+// The leading integer of a store column's text, as C reads it; none, or one
+// outside the int32 range, reads as 0.
+int32_t StoreLeadingInteger(std::string_view text);
 
 // "id,name" entries joined by ";".
 std::string PackParentsText(const std::vector<PackParent>& parents);

@@ -802,6 +802,11 @@ protected:
     // The parameter actions' records and services; they read the flags above.
     friend class ControllerActions;
     std::unique_ptr<ControllerActions> mActions;
+
+private:
+    // Tells a slot's engine that the first display of a stream came or the
+    // last one went; only a live controller tells.
+    void TellDisplayReaders(uint32_t id, bool reading);
 };
 
 // Replaces every occurrence of search, never searching a replacement again;

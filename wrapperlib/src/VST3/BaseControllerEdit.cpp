@@ -1093,34 +1093,27 @@ private:
     BaseParameter* mParam;
     size_t mBefore;
 };
-
-// What tells a slot's engine that the first display of a stream came or the
-// last one went; only a live controller tells.
-struct EngineReaders
-{
-    bool mLive;
-    ProcessDataManager* mData;
-    PlugInsManager* mPlugIns;
-
-    void Tell(const ParamDescriptor& d, uint32_t id, bool reading) const
-    {
-        if (!mLive || !mData || !mPlugIns || !IsDisplayStream(d)) return;
-        const uint8_t flag = reading ? 1 : 0;
-        if (!mData->PushParamDataFromProcessorNotify(id, &flag, kDisplayReaderNoteSize, *mPlugIns))
-            CLog::Log("parameters", CLog::kError, "could not tell the engine of the readers of ", d.mName);
-    }
-};
 } // namespace
+
+void BaseController::TellDisplayReaders(uint32_t id, bool reading)
+{
+    if (!mIsInitialized.load() || mTerminated.load() || !mProcessDataManager || !mPlugInsManager)
+        return;
+    const ParamDescriptor& d = GetParamDescriptor(id);
+    if (!IsDisplayStream(d))
+        return;
+    const uint8_t flag = reading ? 1 : 0;
+    if (!mProcessDataManager->PushParamDataFromProcessorNotify(id, &flag, kDisplayReaderNoteSize, *mPlugInsManager))
+        CLog::Log("parameters", CLog::kError, "could not tell the engine of the readers of ", d.mName);
+}
 
 int32_t BaseController::RegisterParamListener(uint32_t id, IParamListener* listener)
 {
     if (BaseParameter* p = FindParameter(id))
     {
-        const EngineReaders readers{mIsInitialized.load() && !mTerminated.load(), mProcessDataManager.get(),
-                                    mPlugInsManager.get()};
         const ReaderChange change(p);
         p->AddListener(listener);
-        if (change.Changed()) readers.Tell(GetParamDescriptor(id), id, true);
+        if (change.Changed()) TellDisplayReaders(id, true);
     }
     return mSourceIds.Next();
 }
@@ -1131,11 +1124,9 @@ void BaseController::UnregisterParamListener(uint32_t id, IParamListener* listen
     LOG_ASSERT("internal", p != nullptr, "", id, InternalParamIds::GetParamIndex(id));
     if (p != nullptr)
     {
-        const EngineReaders readers{mIsInitialized.load() && !mTerminated.load(), mProcessDataManager.get(),
-                                    mPlugInsManager.get()};
         const ReaderChange change(p);
         p->RemoveListener(listener);
-        if (change.Changed()) readers.Tell(GetParamDescriptor(id), id, false);
+        if (change.Changed()) TellDisplayReaders(id, false);
     }
 }
 
@@ -1145,19 +1136,17 @@ void BaseController::ChangeRegisteredController(IParamListener* listener, uint32
     LOG_ASSERT("internal", oldParam != nullptr, "", oldId, InternalParamIds::GetParamIndex(oldId));
     if (oldParam == nullptr)
         return;
-    const EngineReaders readers{mIsInitialized.load() && !mTerminated.load(), mProcessDataManager.get(),
-                                mPlugInsManager.get()};
     const ReaderChange oldChange(oldParam);
     const bool wasRegistered = oldParam->RemoveListener(listener);
     LOG_ASSERT("ChangeRegisteredController: must be registered previously", wasRegistered, "", oldId, newId);
-    if (oldChange.Changed()) readers.Tell(GetParamDescriptor(oldId), oldId, false);
+    if (oldChange.Changed()) TellDisplayReaders(oldId, false);
     BaseParameter* newParam = FindParameter(newId);
     LOG_ASSERT("internal", newParam != nullptr, "", newId, InternalParamIds::GetParamIndex(newId));
     if (newParam != nullptr)
     {
         const ReaderChange newChange(newParam);
         newParam->AddListener(listener);
-        if (newChange.Changed()) readers.Tell(GetParamDescriptor(newId), newId, true);
+        if (newChange.Changed()) TellDisplayReaders(newId, true);
     }
 }
 

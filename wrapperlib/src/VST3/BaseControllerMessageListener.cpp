@@ -41,24 +41,7 @@ bool OnMessageThread()
 
 BaseControllerMessageListener::~BaseControllerMessageListener()
 {
-    stopTimer(kReleaseSlotsTimer);
-}
-
-void BaseControllerMessageListener::startTimer(int timerId, int periodMs)
-{
-    if (timerId == kReleaseSlotsTimer)
-        mReleaseSlotsTimer.Start(periodMs);
-}
-
-void BaseControllerMessageListener::stopTimer(int timerId)
-{
-    if (timerId == kReleaseSlotsTimer)
-        mReleaseSlotsTimer.Stop();
-}
-
-bool BaseControllerMessageListener::isTimerRunning(int timerId) const
-{
-    return timerId == kReleaseSlotsTimer && mReleaseSlotsTimer.IsRunning();
+    mReleaseSlotsTimer.Stop();
 }
 
 void BaseControllerMessageListener::PostEdit(int32_t origin, uint32_t id, const ParamValue& value)
@@ -165,7 +148,7 @@ void BaseControllerMessageListener::timerCallback(int timerId)
     try
     {
         if (timerId == kReleaseSlotsTimer && !mController.ReleaseSwitchedSlots())
-            stopTimer(kReleaseSlotsTimer);
+            mReleaseSlotsTimer.Stop();
     }
     catch (...)
     {

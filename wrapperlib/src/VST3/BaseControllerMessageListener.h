@@ -45,10 +45,6 @@ public:
     void PostTask(std::function<void()> task);
 
     void handleMessage(const juce::Message& message) override;
-    // Any thread.
-    void startTimer(int timerId, int periodMs);
-    void stopTimer(int timerId);
-    bool isTimerRunning(int timerId) const;
     void timerCallback(int timerId);
 
     // The handler of one message (also called directly on the message thread).
@@ -58,6 +54,9 @@ public:
     // parameters marked "ignoreonload" are never told.
     void NotifyParameterListeners(uint32_t slot, ParamChangeOrigin origin);
     int32_t GetSampleRateWarningCount() const { return mSampleRateWarnings; }
+
+    // Any thread.
+    MessageThreadTimer& ReleaseSlotsTimer() { return mReleaseSlotsTimer; }
 
 private:
     BaseController& mController;

@@ -358,9 +358,7 @@ bool BaseController::SendSlotValuesToEngines(uint32_t slot, bool unchangedToo)
             if (!IsDisplayStream(table.mInternalParamDescriptors[k])) continue;
             const uint32_t id = MakeParamId(s, k, true);
             const BaseParameter* p = FindParameter(id);
-            if (!p || p->GetListenerCount() == 0 || !mProcessDataManager) continue;
-            const uint8_t reading = 1;
-            mProcessDataManager->PushParamDataFromProcessorNotify(id, &reading, kDisplayReaderNoteSize, *mPlugInsManager);
+            if (p && p->GetListenerCount() != 0) TellDisplayReaders(id, true);
         }
     };
     for (uint32_t s = first; s <= last && s < kNbProcessorSlots; ++s)

@@ -380,7 +380,7 @@ void BaseController::RequestSwitchAll(int32_t id0, int32_t id1, int32_t id2)
     mSwitchStates[2].mRequestedInstrumentId = id2;
     mSwitchStates[0].mSwitchRequest.exchange(1);
     if (mMessageListener)
-        mMessageListener->startTimer(BaseControllerMessageListener::kReleaseSlotsTimer, 10);
+        mMessageListener->ReleaseSlotsTimer().Start(10);
 }
 
 void BaseController::RequestSlotSwitch(uint32_t slot, int32_t id)
@@ -390,7 +390,7 @@ void BaseController::RequestSlotSwitch(uint32_t slot, int32_t id)
     mSwitchStates[slot].mRequestedInstrumentId = id;
     mSwitchStates[slot].mSwitchRequest.exchange(1);
     if (mMessageListener)
-        mMessageListener->startTimer(BaseControllerMessageListener::kReleaseSlotsTimer, 10);
+        mMessageListener->ReleaseSlotsTimer().Start(10);
 }
 
 int32_t BaseController::GetSlotSwitchRequest(uint32_t slot) const
@@ -425,7 +425,7 @@ bool BaseController::ReleaseSwitchedSlots()
 void BaseController::ReleaseFinishedSwitches()
 {
     if (!ReleaseSwitchedSlots() && mMessageListener)
-        mMessageListener->stopTimer(BaseControllerMessageListener::kReleaseSlotsTimer);
+        mMessageListener->ReleaseSlotsTimer().Stop();
 }
 
 void BaseController::SetSlotsLoading(bool loading, uint32_t slot)

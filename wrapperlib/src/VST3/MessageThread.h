@@ -26,7 +26,10 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -100,6 +103,45 @@ public:
 private:
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mPoked{false};
+};
+
+// Several MessageThreadTimers under ids of the owner's own, sharing one
+// callback that takes the id. Unknown ids are ignored.
+class MessageThreadMultiTimer
+{
+public:
+    MessageThreadMultiTimer(std::initializer_list<int> ids, std::function<void(int)> callback)
+    {
+        for (int id : ids)
+            mTimers.emplace_back(id, std::make_unique<MessageThreadTimer>([callback, id] { callback(id); }));
+    }
+
+    void Start(int id, int periodMs)
+    {
+        if (auto* timer = Find(id))
+            timer->Start(periodMs);
+    }
+    void Stop(int id)
+    {
+        if (auto* timer = Find(id))
+            timer->Stop();
+    }
+    bool IsRunning(int id) const
+    {
+        const auto* timer = Find(id);
+        return timer != nullptr && timer->IsRunning();
+    }
+
+private:
+    MessageThreadTimer* Find(int id) const
+    {
+        for (const auto& [timerId, timer] : mTimers)
+            if (timerId == id)
+                return timer.get();
+        return nullptr;
+    }
+
+    std::vector<std::pair<int, std::unique_ptr<MessageThreadTimer>>> mTimers;
 };
 
 class ScopedMessageThreadAccess

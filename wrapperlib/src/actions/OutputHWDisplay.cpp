@@ -22,35 +22,17 @@ OutputHWDisplay::OutputHWDisplay(IActionHost& host, Services services)
 
 OutputHWDisplay::~OutputHWDisplay()
 {
-    stopTimer(kIdleTimer);
-    stopTimer(kFirstShowTimer);
-    stopTimer(kLastShowTimer);
-}
-
-void OutputHWDisplay::startTimer(int timerId, int periodMs)
-{
-    if (timerId >= kIdleTimer && timerId <= kLastShowTimer)
-        mTimers[timerId].Start(periodMs);
-}
-
-void OutputHWDisplay::stopTimer(int timerId)
-{
-    if (timerId >= kIdleTimer && timerId <= kLastShowTimer)
-        mTimers[timerId].Stop();
-}
-
-bool OutputHWDisplay::isTimerRunning(int timerId) const
-{
-    return timerId >= kIdleTimer && timerId <= kLastShowTimer && mTimers[timerId].IsRunning();
+    for (int id : {kIdleTimer, kFirstShowTimer, kLastShowTimer})
+        mTimers.Stop(id);
 }
 
 void OutputHWDisplay::ArmTimers()
 {
-    if (!isTimerRunning(kFirstShowTimer))
-        startTimer(kFirstShowTimer, kFirstShowMs);
-    stopTimer(kLastShowTimer);
-    startTimer(kLastShowTimer, kLastShowMs);
-    stopTimer(kIdleTimer);
+    if (!mTimers.IsRunning(kFirstShowTimer))
+        mTimers.Start(kFirstShowTimer, kFirstShowMs);
+    mTimers.Stop(kLastShowTimer);
+    mTimers.Start(kLastShowTimer, kLastShowMs);
+    mTimers.Stop(kIdleTimer);
 }
 
 std::string OutputHWDisplay::ValueText(uint32_t id, const ParamDescriptor& descriptor, float value)
@@ -163,7 +145,7 @@ void OutputHWDisplay::Announce(const std::string& name, const std::string& value
 
 void OutputHWDisplay::timerCallback(int timerId)
 {
-    stopTimer(timerId);
+    mTimers.Stop(timerId);
     if (timerId == kFirstShowTimer || timerId == kLastShowTimer)
     {
         std::string header, status, name, value;

@@ -54,10 +54,8 @@ public:
     // A parameter moved by a hardware control to a normalized value.
     void ShowParameterValue(uint32_t id, float value);
     // Any thread.
-    void startTimer(int timerId, int periodMs);
-    void stopTimer(int timerId);
-    bool isTimerRunning(int timerId) const;
     void timerCallback(int timerId);
+    bool isTimerRunning(int timerId) const { return mTimers.IsRunning(timerId); }
 
     const std::string& GetHeaderText() const { return mHeaderText; }
     const std::string& GetStatusText() const { return mStatusText; }
@@ -87,9 +85,8 @@ private:
     int32_t mPendingTextId = -1;
     std::mutex mTextMutex;
     // Last, so that they stop before anything their callbacks use goes.
-    MessageThreadTimer mTimers[3] = {MessageThreadTimer([this] { timerCallback(kIdleTimer); }),
-                                     MessageThreadTimer([this] { timerCallback(kFirstShowTimer); }),
-                                     MessageThreadTimer([this] { timerCallback(kLastShowTimer); })};
+    MessageThreadMultiTimer mTimers{{kIdleTimer, kFirstShowTimer, kLastShowTimer},
+                                    [this](int timerId) { timerCallback(timerId); }};
 };
 
 } // namespace Quarvin::WrapperLib

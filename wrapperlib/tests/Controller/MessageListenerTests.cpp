@@ -117,7 +117,7 @@ TEST(MessageListener, ReleasingSwitchedSlotsStartsNoJuceTimerThread)
         GTEST_SKIP() << "an earlier test in this process started it";
     auto c = MakeController();
     c->RequestSlotSwitch(1, 7);
-    EXPECT_TRUE(c->GetMessageListener()->isTimerRunning(BaseControllerMessageListener::kReleaseSlotsTimer));
+    EXPECT_TRUE(c->GetMessageListener()->ReleaseSlotsTimer().IsRunning());
     Drain(*c);
     EXPECT_FALSE(JuceTimerThreadRuns());
     c->terminate();

@@ -442,14 +442,14 @@ juce::Colour EditableButton::GetCurrentTextColour() const
     return juce::Colour(mLook.mText);
 }
 
-juce::Colour EditableButton::GetCurrentBackground() const
+juce::Colour EditableButton::GetCurrentBackground(bool hovered) const
 {
     if (!isEnabled() && mLook.mBackgroundDisabled != kColourNotSet)
         return juce::Colour(mLook.mBackgroundDisabled);
     if (mState)
-        return juce::Colour(IsHovered() && mLook.mBackgroundHoverOn != kColourNotSet ? mLook.mBackgroundHoverOn
-                                                                                     : mLook.mBackgroundOn);
-    if (IsHovered() && mLook.mBackgroundHover != kColourNotSet)
+        return juce::Colour(hovered && mLook.mBackgroundHoverOn != kColourNotSet ? mLook.mBackgroundHoverOn
+                                                                                 : mLook.mBackgroundOn);
+    if (hovered && mLook.mBackgroundHover != kColourNotSet)
         return juce::Colour(mLook.mBackgroundHover);
     return juce::Colour(mLook.mBackground);
 }
@@ -460,7 +460,7 @@ void EditableButton::SetStateImages(const StateImages& images)
     repaint();
 }
 
-const juce::Image* EditableButton::GetStateImage() const
+const juce::Image* EditableButton::GetStateImage(bool hovered) const
 {
     const auto pick = [](const juce::Image& wanted, const juce::Image& fallback) -> const juce::Image* {
         if (wanted.isValid())
@@ -469,7 +469,6 @@ const juce::Image* EditableButton::GetStateImage() const
     };
     if (!isEnabled() && mStateImages.mDisable.isValid())
         return &mStateImages.mDisable;
-    const bool hovered = IsHovered();
     if (mState)
         return hovered ? pick(mStateImages.mHoverOn, mStateImages.mOn) : pick(mStateImages.mOn, {});
     return hovered ? pick(mStateImages.mHoverOff, mStateImages.mOff) : pick(mStateImages.mOff, {});
@@ -657,20 +656,16 @@ bool EditableButton::hitTest(int x, int y)
     };
     // The state's own picture, not its hover form: asking for the hover
     // asks for a hit test again.
-    const juce::Image* state = !isEnabled() && mStateImages.mDisable.isValid() ? &mStateImages.mDisable
-                               : mState                                        ? &mStateImages.mOn
-                                                                               : &mStateImages.mOff;
-    if (!state->isValid())
-        state = mState ? &mStateImages.mHoverOn : &mStateImages.mHoverOff;
-    const bool hasState = state->isValid();
+    const juce::Image* state = GetStateImage(false);
+    if (state == nullptr)
+        state = GetStateImage(true);
+    const bool hasState = state != nullptr;
     if (!hasState && !mBackgroundImage.isValid())
         return true;
     // A face painted under the pictures is hit wherever it is (its hover
     // colour aside, for the same reason).
-    const uint32_t face = !isEnabled() && mLook.mBackgroundDisabled != kColourNotSet ? mLook.mBackgroundDisabled
-                          : mState                                                ? mLook.mBackgroundOn
-                                                                                  : mLook.mBackground;
-    if (face != kColourNotSet && juce::Colour(face).getAlpha() != 0)
+    const juce::Colour face = GetCurrentBackground(false);
+    if (face.getARGB() != kColourNotSet && face.getAlpha() != 0)
         return true;
     return (hasState && opaqueAt(*state)) || (mBackgroundImage.isValid() && opaqueAt(mBackgroundImage));
 }

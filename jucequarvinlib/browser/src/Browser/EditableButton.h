@@ -142,7 +142,9 @@ public:
     };
     void SetStateImages(const StateImages& images);
     // The state picture drawn now; null for none.
-    const juce::Image* GetStateImage() const;
+    const juce::Image* GetStateImage() const { return GetStateImage(IsHovered()); }
+    // The same with the mouse over the button or not.
+    const juce::Image* GetStateImage(bool hovered) const;
     // An icon text beside (or above) the label; icon geometry in unscaled pixels.
     void SetIcon(const SButtonIconAttributes& icon, const juce::Font& font, float scale);
     const std::string& GetIconText() const { return mIcon.text; }
@@ -164,7 +166,8 @@ public:
     void SetInputRestriction(int maxLength, const std::string& characters);
     // The colour the text is drawn in now.
     juce::Colour GetCurrentTextColour() const;
-    juce::Colour GetCurrentBackground() const;
+    juce::Colour GetCurrentBackground() const { return GetCurrentBackground(IsHovered()); }
+    juce::Colour GetCurrentBackground(bool hovered) const;
     // Hides the label while editing unless asked to keep it.
     void SetRespectTextDisplay(bool respect) { mRespectTextDisplay = respect; }
 

@@ -3,6 +3,7 @@
 #include "Browser/BrowserLook.h"
 
 #include "CException.h"
+#include "actions/ActionXml.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Drawables/ADrawable.h"
 #include "Drawables/DrawableImage.h"
@@ -16,7 +17,6 @@
 #include "xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -81,19 +81,8 @@ namespace
 // Plain leading decimal digits ("12px" is 12, no digits 0); a count out of range is refused.
 int LeadingCount(const std::string& text, const char* name)
 {
-    size_t at = text.find_first_not_of(" \t\n\r\f\v");
-    if (at == std::string::npos)
-        return 0;
-    if (text[at] == '+' && at + 1 < text.size() && text[at + 1] == '-')
-        return 0;
-    if (text[at] == '+')
-        ++at;
-    long long value = 0;
-    const char* first = text.data() + at;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    if (end == first)
-        return 0;
-    if (error != std::errc() || value > 1000000 || value < -1000000)
+    const long long value = WrapperLib::ActionXml::LeadingInteger(text);
+    if (value > 1000000 || value < -1000000)
         throw CException(std::string("Attribute ") + name + " out of range", __FILE__, __LINE__);
     return static_cast<int>(value);
 }
@@ -133,11 +122,9 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
     };
     // Text constants go in before the expression is worked out.
     const auto expression = [&](std::string_view name, double fallback) {
-        const auto* attribute = UIBuilderUtils::GetAttribute(name, node, style);
-        if (attribute == nullptr)
+        if (UIBuilderUtils::GetAttribute(name, node, style) == nullptr)
             return fallback;
-        return ExpressionEvaluator::evaluate(
-            ReplaceConstants(UIBuilderUtils::AttributeText(attribute), shared.stringConstants), shared.numericConstants);
+        return ExpressionEvaluator::evaluate(text(name, {}), shared.numericConstants);
     };
     const auto positive = [&](std::string_view name) { return expression(name, 0.0) > 0.0; };
     const auto colour = [&](std::string_view name) {
@@ -580,8 +567,7 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
     item.mBorderOffset = mBorderOffset * mScale;
     item.mOutlineColour = item.mBorder ? mOutlineColour : juce::Colour(0x00FFFFFFu);
     item.SetBorderThickness(item.mBorder ? GetBorderThickness() : 0.f);
-    // Items are hit where their pictures show, and show their labels as the view does.
-    item.SetIgnoreAlphaInHitTest(false);
+    // Items show their labels as the view does.
     item.mTextDisplay = mTextDisplay;
 }
 

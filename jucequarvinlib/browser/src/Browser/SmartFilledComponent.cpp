@@ -177,13 +177,12 @@ std::string SmartFilledComponent::GetImageFolder()
 void SmartFilledComponent::ApplyOpenState(bool open, bool hasSelection)
 {
     // A disabled view (or one inside a disabled part of the page) is left alone.
-    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
-        if (!c->isEnabled())
-            return;
+    if (!isEnabled())
+        return;
     OpenOrClose(open ? 1 : 0);
     setVisible(open || hasSelection);
     SetShowSelectedOnly(!open && hasSelection);
-    for (size_t i = 0; i < mItems.size(); ++i)
+    for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
         SimpleFilledComponent::UpdateItem(i);
     UpdateLayout();
     repaint();

@@ -27,9 +27,8 @@ namespace
 {
 constexpr int kGainRange = 40;
 constexpr const char* kSource = "jucequarvinlib/src/widgets/kordev1/DeprecatedParamEQ";
-// Far beyond any screen: margins, sizes and line loops built from these stay small and inside int.
-constexpr int kMaxPointSize = 256;
-constexpr int kMaxGridLines = 256;
+using ParamEq::kMaxGridLines;
+using ParamEq::kMaxPointSize;
 
 void LogError(const char* step, const std::exception& e)
 {

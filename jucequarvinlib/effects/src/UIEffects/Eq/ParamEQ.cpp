@@ -27,9 +27,8 @@ constexpr int kParamEqLowest = 12;
 constexpr int kParamEqHighest = 20000;
 constexpr int kParamEqGainRange = 30;
 constexpr int kParamEqLeft = 0, kParamEqBottom = 0, kParamEqRight = 1, kParamEqTop = 1;
-// Far beyond any screen: sizes and line loops built from these stay small and inside int.
-constexpr int kMaxPointSize = 256;
-constexpr int kMaxGridLines = 256;
+using ParamEq::kMaxGridLines;
+using ParamEq::kMaxPointSize;
 
 void LogError(const char* step, const std::exception& e)
 {

@@ -255,7 +255,7 @@ void IFilterScreen::mouseUp(const juce::MouseEvent& event)
 
 void IFilterScreen::PaintSmartComponent(juce::Graphics& g)
 {
-    if (DrawnByOpenGLAlone(*this) || DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
+    if (PaintLeftToOpenGL(*this))
         return;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
@@ -401,7 +401,7 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
         DeclarativeUI::RenderContext* context = FindRenderContext();
         if (context == nullptr || getWidth() <= 0 || getHeight() <= 0)
             return;
-        if (!DrawnByOpenGLAlone(*this) && !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
+        if (!OpenGLDrawsNow(*this))
             return;
         const float w = 2.0f * static_cast<float>(getWidth());
         const float h = static_cast<float>(getHeight());

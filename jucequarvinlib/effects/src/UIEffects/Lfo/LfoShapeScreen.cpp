@@ -329,8 +329,7 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     {
         if (getWidth() <= 0 || getHeight() <= 0)
             return;
-        if (FindRenderContext() != nullptr && !DrawnByOpenGLAlone(*this) &&
-            !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
+        if (FindRenderContext() != nullptr && !OpenGLDrawsNow(*this))
             return;
         Shape();
         if (mGeometryStale)
@@ -454,7 +453,7 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    if (w <= 0.0f || h <= 0.0f || DrawnByOpenGLAlone(*this) || DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
+    if (w <= 0.0f || h <= 0.0f || PaintLeftToOpenGL(*this))
         return;
     const auto& shape = Shape();
     const float s = GetGlobalScale();

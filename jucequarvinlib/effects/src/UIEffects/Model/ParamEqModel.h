@@ -11,6 +11,11 @@
 namespace Quarvin::JuceQuarvinLib::Effects::ParamEq
 {
 
+// Far beyond any screen: margins, sizes and line loops built from these stay
+// small and inside int.
+constexpr int kMaxPointSize = 256;
+constexpr int kMaxGridLines = 256;
+
 enum class BandKind : int32_t { LowShelf, Peak, HighShelf };
 
 struct Axis

@@ -20,4 +20,16 @@ inline bool DrawnByOpenGLAlone(DeclarativeUI::SmartComponent& component)
     return context != nullptr && dynamic_cast<DeclarativeUI::ViewComp*>(context->GetRoot()) == nullptr;
 }
 
+// The component paint leaves the screen to the OpenGL pass.
+inline bool PaintLeftToOpenGL(DeclarativeUI::SmartComponent& component)
+{
+    return DrawnByOpenGLAlone(component) || DeclarativeUI::OpenGLScreens::DrawnByPass(component);
+}
+
+// The OpenGL pass draws the screen now (the pass's own check begins its drawing).
+inline bool OpenGLDrawsNow(DeclarativeUI::SmartComponent& component)
+{
+    return DrawnByOpenGLAlone(component) || DeclarativeUI::OpenGLScreens::BeginDrawing(component);
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::Effects

@@ -41,12 +41,6 @@ Box PacksFilterLayout::ActionButton(int index) const
     return {tile.x + tile.w - 70, tile.y + tile.h - 22, 64, 16};
 }
 
-Box PackInfoLayout::ProgressBar() const
-{
-    const Box button = InstallButton();
-    return {button.x + button.w + 8, button.y + 9, std::max(0, mWidth - button.w - 8), 6};
-}
-
 std::vector<int> StackSections(const std::vector<int>& heights, int top, int titleHeight, int gap)
 {
     std::vector<int> tops;

@@ -1,8 +1,7 @@
 #pragma once
 // Where the store's views put their parts: the tiles of a pack list and
-// each tile's own controls, the information panel's button and progress
-// bar, and the page's sections stacked one below the other. Pure
-// geometry, so that hit tests run headless.
+// each tile's own controls, and the page's sections stacked one below the
+// other. Pure geometry, so that hit tests run headless.
 
 #include <optional>
 #include <vector>
@@ -44,34 +43,12 @@ private:
     int mTileHeight;
 };
 
-// The pack information panel, in its own bounds.
-class PackInfoLayout
+// The page's header and its stacked sections.
+struct StorePageLayout
 {
-public:
-    PackInfoLayout(int width, int height) : mWidth(width), mHeight(height) {}
-    Box InstallButton() const { return {0, mHeight - 24, 96, 24}; }
-    Box ProgressBar() const;
-    Box Text() const { return {0, 0, mWidth, mHeight - 30}; }
-
-private:
-    int mWidth;
-    int mHeight;
-};
-
-// The page: its title bar and close button.
-class StorePageLayout
-{
-public:
     static constexpr int kHeader = 40;
     static constexpr int kSectionTitle = 18;
     static constexpr int kSectionGap = 8;
-
-    StorePageLayout(int width, int height) : mWidth(width), mHeight(height) {}
-    Box Close() const { return {mWidth - 34, 8, 24, 24}; }
-
-private:
-    int mWidth;
-    int mHeight;
 };
 
 // Tops of sections stacked from top, each a title line then its body;

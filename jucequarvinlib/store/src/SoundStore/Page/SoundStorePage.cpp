@@ -124,12 +124,10 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
     // One page per store: a second one (or a second run) connects nothing.
     if (mAttached || mStore == nullptr || mStore->AreViewsAttached())
         return;
-    mStore->SetViewsAttached(true);
     mAttached = true;
     const auto find = [this](const char* name) { return FindChild(name, true); };
     if (root != nullptr)
     {
-        mStoreButton = dynamic_cast<Button*>(root->FindChild(kStoreButton, true));
         mNewPacksMark = dynamic_cast<Button*>(root->FindChild(kNewPacksMark, true));
         mSearchBar = dynamic_cast<Browser::SmartSearchBar*>(root->FindChild(kSearchBar, true));
     }

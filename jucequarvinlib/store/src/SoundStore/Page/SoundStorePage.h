@@ -70,8 +70,7 @@ public:
     // Beside the store's button, anywhere in the interface: shown while the
     // catalogue holds more packs than the user has seen.
     static constexpr const char* kNewPacksMark = "Left_Panel_SoundStore_New_Icon";
-    // The store's own button, and its search field, anywhere in the interface.
-    static constexpr const char* kStoreButton = "Left_Panel_SoundStore";
+    // The store's search field, anywhere in the interface.
     static constexpr const char* kSearchBar = "SearchBar SoundStore";
     // The preset comment under the list, and what holds it (shown only with a comment).
     static constexpr const char* kComments = "Sound Store Preset Comments";
@@ -109,7 +108,6 @@ public:
     StoreResultList* GetPresetList() const { return mPresetList; }
     StoreResultListHeader* GetPresetHeader() const { return mPresetHeader; }
     Button* GetNewPacksMark() const { return mNewPacksMark; }
-    Button* GetStoreButton() const { return mStoreButton; }
     Browser::SmartSearchBar* GetSearchBar() const { return mSearchBar; }
     // The stored comment of the preset file; empty when it has none.
     std::string GetPresetComment(const std::string& path);
@@ -172,7 +170,6 @@ private:
     SoundStoreController* mStore;
     IPresetManager* mPresetManager;
     Button* mNewPacksMark = nullptr;
-    Button* mStoreButton = nullptr;
     Browser::SmartSearchBar* mSearchBar = nullptr;
     DeclarativeUI::SmartComponent* mComments = nullptr;
     DeclarativeUI::SmartComponent* mCommentsContainer = nullptr;
