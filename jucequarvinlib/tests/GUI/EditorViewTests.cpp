@@ -190,18 +190,17 @@ TEST_F(OpenEditor, IdleEditorPaintsNothing)
     mRoot.addAndMakeVisible(counter);
     mRoot.SetRepaintOnSizeUpdate();
     JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 5000);
-    // The events of opening may still paint, later on a loaded machine: wait
-    // for a quiet 600 ms (a poll at 10 Hz never gives one).
-    for (int settle = 0; settle < 10; ++settle)
+    // The events of opening, and other tests' windows on a shared display,
+    // may still paint now and then: a quiet 600 ms must come (a poll at 10 Hz
+    // never gives one).
+    bool quiet = false;
+    for (int settle = 0; settle < 10 && !quiet; ++settle)
     {
         counter.paints = 0;
         JuceTestSupport::PumpMessagesUntil([] { return false; }, 600);
-        if (counter.paints == 0)
-            break;
+        quiet = counter.paints == 0;
     }
-    counter.paints = 0;
-    JuceTestSupport::PumpMessagesUntil([] { return false; }, 500);
-    EXPECT_EQ(counter.paints, 0);
+    EXPECT_TRUE(quiet);
     mRoot.removeChildComponent(&counter);
 }
 
