@@ -4,11 +4,9 @@
 // the fade ramps the output in after a note, and unipolar what the routes
 // hear.
 
-#include "QuarvinProcessor/ProcessorInterface.h"
+#include "EngineLibrary.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +14,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#ifndef SOLVANE_ENGINE_FILE
-#define SOLVANE_ENGINE_FILE ""
-#endif
 
 namespace
 {
@@ -39,24 +33,11 @@ class LfoEngine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr);
-        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-        ASSERT_NE(get, nullptr);
-        factory = get();
-        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
+        factory = EngineTests::OpenFactory();
+        ASSERT_NE(factory, nullptr);
+        processor = EngineTests::StartProcessor(*factory, 48000.f);
         ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (processor->GetParameterInfo(i, &id, &info))
-                ids[info.mName] = id;
-        }
+        ids = EngineTests::ParameterIds(*processor);
     }
     void TearDown() override
     {
@@ -105,7 +86,6 @@ protected:
         return points;
     }
 
-    void* library = nullptr;
     P::IProcessorFactory* factory = nullptr;
     P::IProcessor_V2* processor = nullptr;
     std::map<std::string, uint32_t> ids;

@@ -2,6 +2,7 @@
 // host's tempo last 8 seconds, for the editor's bar ruler, and where its
 // LFO is, for the LFO screen's dot.
 
+#include "EngineLibrary.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <gtest/gtest.h>
@@ -144,28 +145,20 @@ TEST_P(ArpeggiatedEngine, PlaysAHeldChordAsSeparateNotes)
     const size_t at = file.rfind("solvanex3engine");
     ASSERT_NE(at, std::string::npos);
     file.replace(at, std::strlen("solvanex3engine"), GetParam().library);
-    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << file;
-    auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-    ASSERT_NE(get, nullptr);
-    P::IProcessorFactory* factory = get();
+    P::IProcessorFactory* factory = EngineTests::OpenFactory(file);
+    ASSERT_NE(factory, nullptr) << file;
     for (const float mode : {0.f, 0.25f})
     {
-        auto* processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
+        auto* processor = EngineTests::StartProcessor(*factory, 48000.f);
         ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (!processor->GetParameterInfo(i, &id, &info)) continue;
-            const std::string name = info.mName;
-            if (name == "arp_mode") processor->SetParameterValue(id, mode);
-            if (name == "arp_gate" || name == GetParam().release) processor->SetParameterValue(id, 0.f);
-        }
+        const auto ids = EngineTests::ParameterIds(*processor);
+        const auto set = [&](const std::string& name, float value) {
+            if (const auto it = ids.find(name); it != ids.end())
+                processor->SetParameterValue(it->second, value);
+        };
+        set("arp_mode", mode);
+        set("arp_gate", 0.f);
+        set(GetParam().release, 0.f);
         P::SMidiEvent keys[3];
         for (int k = 0; k < 3; ++k)
         {
