@@ -324,9 +324,10 @@ public:
     bool SetParameter(uint32_t id, float value) noexcept
     {
         if (id >= kFxParamCount || !std::isfinite(value)) return false;
+        const float before = mValues[id];
         mValues[id] = std::clamp(value, 0.f, 1.f);
         mDirty = true;
-        if (id == kFxFilterMode || id == kFxFilterType || id == kFxFilterSlope) FollowFilterShape(id);
+        if (id == kFxFilterMode || id == kFxFilterType || id == kFxFilterSlope) FollowFilterShape(id, before);
         return true;
     }
 
@@ -392,26 +393,22 @@ private:
     FxModSource Source(uint32_t id) const noexcept { return FxModSource(Item(id, kFxModSources)); }
 
     // Only a changed item counts: hosts send unchanged values again.
-    void FollowFilterShape(uint32_t id) noexcept
+    void FollowFilterShape(uint32_t id, float before) noexcept
     {
+        const auto changed = [&](uint32_t items) {
+            const int item = int(Item(id, items));
+            return ItemOf(before, items) != item ? item : -1;
+        };
         if (id == kFxFilterMode)
         {
-            const int mode = int(Item(id, kFxFilterModes));
-            if (mode != mLastFilterMode && mode != mShape.mode) mShape.SetMode(mode);
-            mLastFilterMode = mode;
+            if (const int mode = changed(kFxFilterModes); mode >= 0) mShape.SetMode(mode);
         }
         else if (id == kFxFilterType)
         {
-            const int family = int(Item(id, kFxFilterTypes));
-            if (family != mLastFilterFamily) mShape.family = family;
-            mLastFilterFamily = family;
+            if (const int family = changed(kFxFilterTypes); family >= 0) mShape.family = family;
         }
-        else
-        {
-            const int slope = int(Item(id, kFxFilterSlopes));
-            if (slope != mLastFilterSlope) mShape.slope = slope;
-            mLastFilterSlope = slope;
-        }
+        else if (const int slope = changed(kFxFilterSlopes); slope >= 0)
+            mShape.slope = slope;
     }
 
     // Sets every section of the filter for a cutoff (normalized); sections
@@ -634,10 +631,11 @@ private:
     }
 
 private:
-    uint32_t Item(uint32_t id, uint32_t items) const noexcept
+    static int ItemOf(float normalized, uint32_t items) noexcept
     {
-        return std::min(items - 1, uint32_t(std::lround(mValues[id] * float(items - 1))));
+        return int(std::min(items - 1, uint32_t(std::lround(normalized * float(items - 1)))));
     }
+    uint32_t Item(uint32_t id, uint32_t items) const noexcept { return uint32_t(ItemOf(mValues[id], items)); }
     bool On(uint32_t id) const noexcept { return mValues[id] > 0.5f; }
     bool BandRuns(uint32_t maskId, uint32_t band) const noexcept
     {
@@ -871,7 +869,6 @@ private:
     FxBiquad mFilter[3];
     int mFilterSections = 1;
     FxFilterShape mShape;
-    int mLastFilterMode = 1, mLastFilterFamily = 0, mLastFilterSlope = 0;
     // The reverb did not run in the last block: its lines are cleared before it runs again.
     bool mReverbIdle = false;
     bool mReverbRan = false;

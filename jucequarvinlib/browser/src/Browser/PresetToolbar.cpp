@@ -393,7 +393,7 @@ bool PresetToolbar::LoadPending()
         // Files not found or too new were reported as the load was prepared.
         if (result == PresetLoadResult::kRefused)
             ShowMessage("Error", "The preset could not be loaded: " + path);
-        ShowName(ShownIdentity().mName, mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : "");
+        ShowName(ShownIdentity().mName, ModifiedMark());
         return false;
     }
     model->SelectPresetByPath(path);

@@ -500,36 +500,6 @@ void SoftKnob::PaintValueMarker(juce::Graphics& g, juce::Colour a, juce::Colour 
                                                         juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
-juce::Rectangle<int> ArcRepaintBounds(juce::Point<float> centre, float radius, float grow, float halfRange, float low,
-                                      float high)
-{
-    if (!(low >= 0.0f && high >= low) || !std::isfinite(high) || !std::isfinite(radius) || halfRange <= 0.0f)
-        return {};
-    const auto at = [&](float value) {
-        const float angle = KnobAngle(value, halfRange);
-        return juce::Point<float>(centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle));
-    };
-    // Points, not rectangles: a union would drop a box of no area.
-    juce::Point<float> lowest = at(low);
-    juce::Point<float> highest = lowest;
-    const auto include = [&](juce::Point<float> p) {
-        lowest = {std::min(lowest.x, p.x), std::min(lowest.y, p.y)};
-        highest = {std::max(highest.x, p.x), std::max(highest.y, p.y)};
-    };
-    include(at(high));
-    constexpr float kQuarter = juce::MathConstants<float>::halfPi;
-    const float quarters[3] = {(halfRange - kQuarter) / (2.0f * halfRange), 0.5f,
-                               (halfRange + kQuarter) / (2.0f * halfRange)};
-    for (const float value : quarters)
-        if (value > low && value < high)
-            include(at(value));
-    const float left = std::floor(lowest.x - grow);
-    const float top = std::floor(lowest.y - grow);
-    return {SaturatingCast<int>(left, 0), SaturatingCast<int>(top, 0),
-            SaturatingCast<int>(std::ceil(highest.x + grow) - left, 0),
-            SaturatingCast<int>(std::ceil(highest.y + grow) - top, 0)};
-}
-
 void SoftKnob::PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, juce::Colour b, uint32_t paramId)
 {
     PaintValueMarker(g, a, b, paramId, zone.mean);

@@ -27,11 +27,6 @@ inline float KnobAngle(float value, float halfRange)
 // The pointer zone of a point: 0 centre, 1 ring (within the range plus 0.1
 // rad), and the centre zone again in the gap below the knob.
 int32_t KnobZoneAt(float dx, float dy, float baseRadius, const SKnobFactors& factors, float halfRange);
-// The area to repaint for an arc from low to high drawn at a radius: its
-// ends and the quarter points it passes, grown on every side. Empty for no
-// range (low < 0 or high < low).
-juce::Rectangle<int> ArcRepaintBounds(juce::Point<float> centre, float radius, float grow, float halfRange, float low,
-                                      float high);
 
 class SoftKnob : public ISlider
 {

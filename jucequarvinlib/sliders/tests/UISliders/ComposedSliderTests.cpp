@@ -577,35 +577,6 @@ TEST_F(ComposedSlider, KnobArcEndsAtTheValueAngle)
     EXPECT_NE(probe(image, 0.3f), red);
 }
 
-struct ArcBoundsCase
-{
-    const char* name;
-    float low;
-    float high;
-    juce::Rectangle<int> expected;
-};
-
-class ArcBounds : public ::testing::TestWithParam<ArcBoundsCase>
-{
-};
-
-// Centre (50, 50), radius 40, grown by 10.5: a range passing twelve, nine or
-// three o'clock reaches the arc's outermost point there, not only its ends.
-TEST_P(ArcBounds, CoverTheEndsAndTheQuarterPointsPassed)
-{
-    const auto& c = GetParam();
-    EXPECT_EQ(ArcRepaintBounds({50.0f, 50.0f}, 40.0f, 10.5f, 2.6703539f, c.low, c.high), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ArcBounds,
-                         ::testing::Values(ArcBoundsCase{"AcrossTwelve", 0.4f, 0.6f, {19, -1, 62, 28}},
-                                           ArcBoundsCase{"WholeTravel", 0.0f, 1.0f, {-1, -1, 102, 98}},
-                                           ArcBoundsCase{"AcrossNine", 0.1f, 0.3f, {-1, 20, 28, 62}},
-                                           ArcBoundsCase{"OnePoint", 0.5f, 0.5f, {39, -1, 22, 22}},
-                                           ArcBoundsCase{"NoRange", -1.0f, -1.0f, {}},
-                                           ArcBoundsCase{"Reversed", 0.6f, 0.4f, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(ComposedSlider, KnobZoneFadesFromItsEndsTowardTheValue)
 {
     auto knob = Build("<softknob param='7'/>", 100, 100);

@@ -91,9 +91,7 @@ CableManager* CableManager::Create(xml_tools::Node* node, const std::string& nam
     ReadNumber(node, name, "finger_strength", physics.fingerStrength);
     ReadNumber(node, name, "cable_tension", physics.cableTension);
     const Physics stable = StablePhysics(physics);
-    if (stable.springStrength != physics.springStrength || stable.timeStep != physics.timeStep ||
-        stable.mass != physics.mass || stable.airDamping != physics.airDamping || stable.gravity != physics.gravity ||
-        stable.fingerSize != physics.fingerSize || stable.fingerStrength != physics.fingerStrength)
+    if (!(stable == physics))
         CLog::Log("description", CLog::kWarning, "[", name, "] cable physics settings out of the stable range, bounded");
     physics = stable;
     if (nbInputs < 1 || nbOutputs < 1)

@@ -196,7 +196,6 @@ void DispersionPanel::UpdateViewFromModel(uint32_t)
     }
     catch (const std::exception& error)
     {
-        mUpdating = false;
         CLog::Log("ui", CLog::kError, "[DispersionPanel] ", getName().toStdString(), ": ", error.what());
     }
 }
@@ -208,7 +207,8 @@ void DispersionPanel::LoadSelectedBlock()
     if (controller == nullptr)
         return;
     const std::vector<uint8_t> data = controller->GetValueData();
-    mUpdating = true;
+    // Cleared again on every way out, a thrown error included.
+    const juce::ScopedValueSetter<bool> updating(mUpdating, true);
     // One float per voice; extra floats have no slider and are left out.
     for (std::size_t i = 0; i < data.size() / sizeof(float) && i < mSliders.size(); ++i)
     {
@@ -216,7 +216,6 @@ void DispersionPanel::LoadSelectedBlock()
         std::memcpy(&value, data.data() + i * sizeof(float), sizeof(float));
         mSliders[i]->SetValue(value);
     }
-    mUpdating = false;
 }
 
 void DispersionPanel::SendValues()

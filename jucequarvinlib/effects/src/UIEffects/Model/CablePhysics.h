@@ -25,6 +25,8 @@ struct Physics
     double fingerStrength = 50.0;
     double fingerSize = 20.0;
     double cableTension = 1.3;  // kept; no effect
+
+    bool operator==(const Physics&) const = default;
 };
 
 // Settings as an interface file may give them, brought into a range where

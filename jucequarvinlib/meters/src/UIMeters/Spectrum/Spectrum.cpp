@@ -4,7 +4,6 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
-#include "Drawables/HexColourText.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -215,7 +214,7 @@ bool Spectrum::RegisterSlotImpl(const std::string& name)
 
 void Spectrum::SetSpectrumColour(const std::string& text)
 {
-    std::fill(mColours.begin(), mColours.end(), ParseHexColourText(text));
+    std::fill(mColours.begin(), mColours.end(), DeclarativeUI::ParseSlotColour(text));
     repaint();
 }
 

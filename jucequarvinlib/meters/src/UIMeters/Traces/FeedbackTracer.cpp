@@ -1,6 +1,5 @@
 #include "UIMeters/Traces/FeedbackTracer.h"
 
-#include "Drawables/HexColourText.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
@@ -76,7 +75,7 @@ FeedbackTracer* FeedbackTracer::Create(xml_tools::Node* node, const std::string&
 
 uint32_t FeedbackTracer::ParseHexColour(const std::string& text)
 {
-    return ParseHexColourText(text);
+    return DeclarativeUI::ParseSlotColour(text);
 }
 
 bool FeedbackTracer::RegisterSlotImpl(const std::string& name)

@@ -1,6 +1,5 @@
 #include "UISamples/Viewer/SampleViewer.h"
 
-#include "Drawables/HexColourText.h"
 
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/UIBuilder.h"
@@ -121,7 +120,7 @@ void SampleViewer::ListenSlot(int slot)
 
 void SampleViewer::SetCurveColour(const std::string& text)
 {
-    mCurveColour = juce::Colour(ParseHexColourText(text));
+    mCurveColour = juce::Colour(DeclarativeUI::ParseSlotColour(text));
     repaint();
 }
 

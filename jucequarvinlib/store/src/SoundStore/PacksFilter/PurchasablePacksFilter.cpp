@@ -237,9 +237,14 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     }
     // A tile made after the last fill shows its pack's state at once.
     const std::string name = tile.GetFullText();
-    UpdateDownloadButtons(index);
-    if (mStore != nullptr)
-        ShowActionState(index, mStore->GetPackTileState(mStore->GetProductId(name)), name, false);
+    if (mStore == nullptr)
+    {
+        UpdateDownloadButtons(index);
+        return;
+    }
+    const int32_t id = mStore->GetProductId(name);
+    UpdateDownloadButtons(index, id, mStore->IsPackInstalled(id));
+    ShowActionState(index, mStore->GetPackTileState(id), name, false);
 }
 
 SoundStorePackInfo PurchasablePacksFilter::ReadPackInfo(const std::string& name) const
@@ -462,18 +467,19 @@ void PurchasablePacksFilter::onSmartComponentMouseExit(DeclarativeUI::SmartCompo
 
 void PurchasablePacksFilter::OnTileMouseEnter(EditableButton& tile)
 {
-    if (auto* play = TileDrawable<ADrawable>(tile, kPlayDrawable))
-    {
-        play->SetTextColour(juce::Colours::white);
-        tile.repaint();
-    }
+    ShowPlayMark(tile, true);
 }
 
 void PurchasablePacksFilter::OnTileMouseExit(EditableButton& tile)
 {
+    ShowPlayMark(tile, false);
+}
+
+void PurchasablePacksFilter::ShowPlayMark(EditableButton& tile, bool shown)
+{
     if (auto* play = TileDrawable<ADrawable>(tile, kPlayDrawable))
     {
-        play->SetTextColour(juce::Colour(0x00FFFFFFu));
+        play->SetTextColour(shown ? juce::Colours::white : juce::Colour(0x00FFFFFFu));
         tile.repaint();
     }
 }

@@ -142,6 +142,7 @@ public:
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
+    void ShowPlayMark(Browser::EditableButton& tile, bool shown);
     void UpdateDownloadButtons(int tile);
     // With the pack's id and installed state already known.
     void UpdateDownloadButtons(int tile, int32_t id, bool installed);
