@@ -605,7 +605,6 @@ struct SoftwarePainter
 template <typename Painter>
 void Spectrum::DrawLayers(const Painter& painter)
 {
-    const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float m = static_cast<float>(mAnalysis.LevelDb(0).size());
     const float lw = GetGlobalScale();
