@@ -1,5 +1,7 @@
 #include "VST3/VST2/Vst2HostBuffers.h"
 
+#include <algorithm>
+
 namespace Quarvin::WrapperLib::Vst2
 {
 using namespace Steinberg;
@@ -23,10 +25,18 @@ tresult QueryOwnInterface(Interface* self, const TUID iid, void** obj)
 } // namespace
 
 ParamValueTransfer::ParamValueTransfer(std::size_t capacityPowerOfTwo)
-    : mCells(new Cell[capacityPowerOfTwo]), mMask(capacityPowerOfTwo - 1)
+    : mCells(capacityPowerOfTwo), mMask(capacityPowerOfTwo - 1)
 {
-    for (std::size_t i = 0; i < capacityPowerOfTwo; ++i)
-        mCells[i].sequence.store(i, std::memory_order_relaxed);
+}
+
+std::size_t ParamValueTransfer::Sequence(std::size_t index, std::memory_order order)
+{
+    return std::atomic_ref<std::size_t>(mCells[index].lap).load(order) + index;
+}
+
+void ParamValueTransfer::SetSequence(std::size_t index, std::size_t sequence)
+{
+    std::atomic_ref<std::size_t>(mCells[index].lap).store(sequence - index, std::memory_order_release);
 }
 
 bool ParamValueTransfer::Push(ParamID id, ParamValue value)
@@ -34,16 +44,16 @@ bool ParamValueTransfer::Push(ParamID id, ParamValue value)
     std::size_t position = mEnqueue.load(std::memory_order_relaxed);
     for (;;)
     {
-        Cell& cell = mCells[position & mMask];
-        const std::size_t sequence = cell.sequence.load(std::memory_order_acquire);
+        const std::size_t index = position & mMask;
+        const std::size_t sequence = Sequence(index, std::memory_order_acquire);
         const auto difference = static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position);
         if (difference == 0)
         {
             if (mEnqueue.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
             {
-                cell.id = id;
-                cell.value = value;
-                cell.sequence.store(position + 1, std::memory_order_release);
+                mCells[index].id = id;
+                mCells[index].value = value;
+                SetSequence(index, position + 1);
                 return true;
             }
         }
@@ -61,14 +71,14 @@ bool ParamValueTransfer::Push(ParamID id, ParamValue value)
 bool ParamValueTransfer::Pop(ParamID& id, ParamValue& value)
 {
     const std::size_t position = mDequeue.load(std::memory_order_relaxed);
-    Cell& cell = mCells[position & mMask];
-    const std::size_t sequence = cell.sequence.load(std::memory_order_acquire);
+    const std::size_t index = position & mMask;
+    const std::size_t sequence = Sequence(index, std::memory_order_acquire);
     if (static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position + 1) < 0)
         return false;
-    id = cell.id;
-    value = cell.value;
+    id = mCells[index].id;
+    value = mCells[index].value;
     mDequeue.store(position + 1, std::memory_order_relaxed);
-    cell.sequence.store(position + mMask + 1, std::memory_order_release);
+    SetSequence(index, position + mMask + 1);
     return true;
 }
 
@@ -141,11 +151,9 @@ tresult PLUGIN_API HostParamValueQueue::queryInterface(const TUID iid, void** ob
 HostParameterChanges::HostParameterChanges(int32 maxParameters)
     : mOffsets(static_cast<std::size_t>(maxParameters) * HostParamValueQueue::kMaxPoints),
       mValues(mOffsets.size()),
-      mQueues(static_cast<std::size_t>(maxParameters))
+      mMaxQueues(static_cast<std::size_t>(std::max<int32>(maxParameters, 0)))
 {
-    for (std::size_t i = 0; i < mQueues.size(); ++i)
-        mQueues[i].SetStorage(&mOffsets[i * HostParamValueQueue::kMaxPoints],
-                              &mValues[i * HostParamValueQueue::kMaxPoints]);
+    mQueues.reserve(mMaxQueues);
 }
 
 bool HostParameterChanges::Add(ParamID id, int32 sampleOffset, ParamValue value)
@@ -175,10 +183,18 @@ IParamValueQueue* PLUGIN_API HostParameterChanges::addParameterData(const ParamI
             return &mQueues[static_cast<std::size_t>(i)];
         }
     }
-    if (static_cast<std::size_t>(mCount) >= mQueues.size())
+    const auto next = static_cast<std::size_t>(mCount);
+    if (next >= mMaxQueues)
         return nullptr;
+    if (next == mQueues.size())
+    {
+        // Within the reserved capacity: never reallocates.
+        mQueues.emplace_back();
+        mQueues.back().SetStorage(&mOffsets[next * HostParamValueQueue::kMaxPoints],
+                                  &mValues[next * HostParamValueQueue::kMaxPoints]);
+    }
     index = mCount++;
-    HostParamValueQueue& queue = mQueues[static_cast<std::size_t>(index)];
+    HostParamValueQueue& queue = mQueues[next];
     queue.Reset(id);
     return &queue;
 }

@@ -29,13 +29,18 @@ public:
     void Clear();
 
 private:
+    // A cell's sequence number is kept less its index, so that fresh zero
+    // pages are ready cells and only the cells a session uses become resident.
     struct Cell
     {
-        std::atomic<std::size_t> sequence{0};
-        Steinberg::Vst::ParamID id = 0;
-        Steinberg::Vst::ParamValue value = 0.0;
+        std::size_t lap;
+        Steinberg::Vst::ParamID id;
+        Steinberg::Vst::ParamValue value;
     };
-    std::unique_ptr<Cell[]> mCells;
+    std::size_t Sequence(std::size_t index, std::memory_order order);
+    void SetSequence(std::size_t index, std::size_t sequence);
+
+    ZeroPagedArray<Cell> mCells;
     std::size_t mMask;
     std::atomic<std::size_t> mEnqueue{0};
     std::atomic<std::size_t> mDequeue{0};
@@ -92,7 +97,11 @@ public:
 private:
     ZeroPagedArray<Steinberg::int32> mOffsets;
     ZeroPagedArray<Steinberg::Vst::ParamValue> mValues;
+    // Room for every queue is reserved at construction; a queue is made the
+    // first time a block needs that many (no allocation, no page touched
+    // before).
     std::vector<HostParamValueQueue> mQueues;
+    std::size_t mMaxQueues;
     Steinberg::int32 mCount = 0;
 };
 

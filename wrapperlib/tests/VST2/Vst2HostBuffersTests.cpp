@@ -1,0 +1,119 @@
+#include "VST3/VST2/Vst2HostBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Quarvin::WrapperLib::Vst2::HostParameterChanges;
+using Quarvin::WrapperLib::Vst2::ParamValueTransfer;
+
+namespace
+{
+
+// Fills and drains a small queue many times over: each round wraps the cells
+// again, and every value comes back once, in order, until the queue is full.
+TEST(ParamValueTransfer, KeepsOrderAndCapacityOverManyRounds)
+{
+    constexpr std::size_t kCapacity = 8;
+    ParamValueTransfer transfer(kCapacity);
+    ParamID id = 0;
+    ParamValue value = 0.0;
+    EXPECT_FALSE(transfer.Pop(id, value));
+    for (int round = 0; round < 5; ++round)
+    {
+        // A different fill each round moves the wrap point.
+        const std::size_t fill = round % 2 == 0 ? kCapacity : 3;
+        for (std::size_t i = 0; i < fill; ++i)
+            ASSERT_TRUE(transfer.Push(static_cast<ParamID>(round * 100 + i), 0.5 * double(i))) << round;
+        if (fill == kCapacity)
+            EXPECT_FALSE(transfer.Push(999, 1.0)) << round;
+        for (std::size_t i = 0; i < fill; ++i)
+        {
+            ASSERT_TRUE(transfer.Pop(id, value)) << round;
+            EXPECT_EQ(id, static_cast<ParamID>(round * 100 + i));
+            EXPECT_DOUBLE_EQ(value, 0.5 * double(i));
+        }
+        EXPECT_FALSE(transfer.Pop(id, value)) << round;
+    }
+    ASSERT_TRUE(transfer.Push(7, 0.25));
+    transfer.Clear();
+    EXPECT_FALSE(transfer.Pop(id, value));
+}
+
+TEST(ParamValueTransfer, EveryValueOfSeveralWritersArrivesOnce)
+{
+    constexpr int kWriters = 4;
+    constexpr int kEach = 5000;
+    ParamValueTransfer transfer(64);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&transfer, w] {
+            for (int i = 0; i < kEach; ++i)
+                while (!transfer.Push(static_cast<ParamID>(w * kEach + i), double(w)))
+                    std::this_thread::yield();
+        });
+    std::vector<int> seen(kWriters * kEach, 0);
+    std::vector<int> lastOfWriter(kWriters, -1);
+    int received = 0;
+    while (received < kWriters * kEach)
+    {
+        ParamID id = 0;
+        ParamValue value = 0.0;
+        if (!transfer.Pop(id, value))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_LT(id, seen.size());
+        const int writer = static_cast<int>(id) / kEach;
+        EXPECT_EQ(value, double(writer));
+        // One writer's values keep their order.
+        EXPECT_GT(static_cast<int>(id) % kEach, lastOfWriter[writer]);
+        lastOfWriter[writer] = static_cast<int>(id) % kEach;
+        ++seen[id];
+        ++received;
+    }
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+}
+
+// Queues made on first use keep points apart, are reused after a clear, and
+// none is made beyond the capacity.
+TEST(HostParameterChanges, QueuesMadeOnDemandKeepTheirOwnPoints)
+{
+    HostParameterChanges changes(3);
+    for (int block = 0; block < 2; ++block)
+    {
+        changes.Clear();
+        EXPECT_TRUE(changes.Add(10, 0, 0.1));
+        EXPECT_TRUE(changes.Add(20, 5, 0.2));
+        EXPECT_TRUE(changes.Add(10, 7, 0.3));
+        EXPECT_TRUE(changes.Add(30, 1, 0.4));
+        EXPECT_FALSE(changes.Add(40, 0, 0.5)) << "a fourth parameter has no room";
+        ASSERT_EQ(changes.getParameterCount(), 3);
+        IParamValueQueue* first = changes.getParameterData(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getParameterId(), 10u);
+        ASSERT_EQ(first->getPointCount(), 2);
+        int32 offset = -1;
+        ParamValue value = 0.0;
+        ASSERT_EQ(first->getPoint(1, offset, value), kResultOk);
+        EXPECT_EQ(offset, 7);
+        EXPECT_DOUBLE_EQ(value, 0.3);
+        IParamValueQueue* second = changes.getParameterData(1);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->getParameterId(), 20u);
+        ASSERT_EQ(second->getPointCount(), 1);
+        ASSERT_EQ(second->getPoint(0, offset, value), kResultOk);
+        EXPECT_EQ(offset, 5);
+        EXPECT_DOUBLE_EQ(value, 0.2);
+        EXPECT_EQ(changes.getParameterData(3), nullptr);
+    }
+}
+
+} // namespace
