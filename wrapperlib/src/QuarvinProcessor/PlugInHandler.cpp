@@ -301,11 +301,11 @@ bool PlugInHandler::InitializeProcessor(IProcessor* processor, Rebufferizer& reb
 
     CopyProcessorInfo(engineInfo, mInfo, forceVersion1);
 
-    // One zeroed block for every stream (a memset, not a fill float by float).
-    mFeedbackStore.reset(mInfo.mFeedbackNumber ? new float[size_t(mInfo.mFeedbackNumber) * kFeedbackLength]() : nullptr);
+    // One zeroed block for every stream.
+    mFeedbackStore.Allocate(size_t(mInfo.mFeedbackNumber) * kFeedbackLength);
     mFeedbackPointers.resize(mInfo.mFeedbackNumber);
     for (uint32_t i = 0; i < mInfo.mFeedbackNumber; ++i)
-        mFeedbackPointers[i] = mFeedbackStore.get() + size_t(i) * kFeedbackLength;
+        mFeedbackPointers[i] = mFeedbackStore.data() + size_t(i) * kFeedbackLength;
 
     if (mInfo.mInterfaceVersion > 1 && !rebufferizer.Init(mInfo))
     {

@@ -5,6 +5,7 @@
 
 #include "QuarvinProcessor/ProcessorInterface.h"
 #include "QuarvinProcessor/Rebufferizer.h"
+#include "QuarvinProcessor/ZeroPagedArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -112,7 +113,9 @@ protected:
     bool mIsInitialized = false;
     Processor::SProcessorInfo mInfo;
     Rebufferizer mRebufferizer;
-    std::unique_ptr<float[]> mFeedbackStore; // kFeedbackLength floats a stream
+    // kFeedbackLength floats a stream on fresh zero pages: a stream takes
+    // memory only for the part of it that blocks write.
+    ZeroPagedArray<float> mFeedbackStore;
     std::vector<float*> mFeedbackPointers;
     uint32_t mParamIdBase = 0;
 };

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <system_error>
 #include <string>
 #include <vector>
@@ -58,11 +59,14 @@ void ApplyGainRamp(float* buffer, uint32_t count, float step, float gain)
 }
 
 PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processData)
-    : mProcessDataManager(processData), mPlugInsManager(manager)
+    : mProcessDataManager(processData), mPlugInsManager(manager), mBufferPages(kBufferChannels * size_t(kMaxBlock))
 {
-    std::memset(mPartBuffers, 0, sizeof(mPartBuffers));
-    std::memset(mDiscardBuffer, 0, sizeof(mDiscardBuffer));
-    std::memset(mSinkBuffer, 0, sizeof(mSinkBuffer));
+    float* next = mBufferPages.data();
+    for (auto& part : mPartBuffers)
+        for (auto& channel : part)
+            channel = std::exchange(next, next + kMaxBlock);
+    mDiscardBuffer = std::exchange(next, next + kMaxBlock);
+    mSinkBuffer = next;
     for (uint32_t r = 0; r < 4; ++r)
     {
         for (auto& p : mOutputTables[r]) p = mDiscardBuffer;
@@ -762,6 +766,18 @@ void PlugInsMixer::SetSampleRate(float rate, std::optional<int32_t> fixedBlockSi
     mSnapshotPeriod = int32_t(rate * 0.03f);
     mSnapshotCounter = 0;
     mTimedBlockLength = 0;
+}
+
+void PlugInsMixer::PrepareBuffers(int32_t samples)
+{
+    const uint32_t wanted = std::min(uint32_t(std::max(samples, 0)), kMaxBlock);
+    if (wanted <= mPreparedSamples) return;
+    for (uint32_t c = 0; c < kBufferChannels; ++c)
+    {
+        float* channel = mBufferPages.data() + size_t(c) * kMaxBlock;
+        std::fill(channel + mPreparedSamples, channel + wanted, 0.f);
+    }
+    mPreparedSamples = wanted;
 }
 
 // --- worker thread ------------------------------------------------------------

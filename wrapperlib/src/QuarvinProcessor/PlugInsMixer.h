@@ -5,6 +5,7 @@
 // threads exchange engines while audio runs.
 
 #include "QuarvinProcessor/ProcessorInterface.h"
+#include "QuarvinProcessor/ZeroPagedArray.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
@@ -98,6 +99,10 @@ public:
     bool Process(Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw);
     void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes);
     void SetSampleRate(float rate, std::optional<int32_t> fixedBlockSize = std::nullopt);
+    // Makes the first `samples` floats of every channel resident, so that
+    // blocks up to that size take no first-touch page fault on the audio
+    // thread. While not processing.
+    void PrepareBuffers(int32_t samples);
     void SetActive(bool active);
     void SetSlotInUse(bool lock, uint32_t slot);
     void ReleaseSlot(uint32_t slot);
@@ -133,9 +138,14 @@ private:
 
     ProcessDataManager& mProcessDataManager;
     PlugInsManager& mPlugInsManager;
-    alignas(16) float mPartBuffers[3][2][kMaxBlock];
-    alignas(16) float mDiscardBuffer[kMaxBlock];
-    alignas(16) float mSinkBuffer[kMaxBlock]; // host output channels that have no buffer
+    // The part, discard and sink channels, kMaxBlock floats each, on fresh
+    // zero pages: blocks of the host's size touch only the front of each.
+    static constexpr uint32_t kBufferChannels = 8;
+    ZeroPagedArray<float> mBufferPages;
+    float* mPartBuffers[3][2];
+    float* mDiscardBuffer;
+    float* mSinkBuffer; // host output channels that have no buffer
+    uint32_t mPreparedSamples = 0;
     float* mOutputTables[4][2];
     float* mInputTables[4][4];
     float* mSideChainTables[4][2];

@@ -255,6 +255,7 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
         if (mHostName == "Standalone Quarvin" && setup.maxSamplesPerBlock >= 1 && setup.maxSamplesPerBlock <= 4095)
             fixedBlock = setup.maxSamplesPerBlock;
         mPlugInsMixer->SetSampleRate(static_cast<float>(setup.sampleRate), fixedBlock);
+        mPlugInsMixer->PrepareBuffers(setup.maxSamplesPerBlock);
     }
     else
         CLog::Log("init", CLog::kError, "No plugin mixer at this stage ");
