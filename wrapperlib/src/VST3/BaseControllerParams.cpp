@@ -228,7 +228,10 @@ void BaseController::PublishExtraHostParameters()
     {
         if (mSlots[slot].mInstrumentId == 0 || mParamDescProxy.GetSlotDescriptorsIndex(slot) < 0)
             continue;
-        const std::string prefix = "Part " + std::to_string(slot) + " ";
+        // "Part N " once per part; each name is converted after it.
+        Vst::String128 prefix{};
+        Utf8ToUtf16("Part " + std::to_string(slot) + " ", prefix, std::size(prefix));
+        const size_t prefixUnits = std::char_traits<Vst::TChar>::length(prefix);
         const ParamDescRange range = mParamDescProxy.GetVstParamRange(slot);
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
@@ -238,10 +241,12 @@ void BaseController::PublishExtraHostParameters()
             if (!IsMusicalPartParameter(d) || index >= mSlots[slot].mVstParameters.size())
                 continue;
             Vst::ParameterInfo info = mSlots[slot].mVstParameters[index].getInfo();
-            Utf8ToUtf16(prefix + d.mDisplayName, info.title, std::size(info.title));
+            std::memcpy(info.title, prefix, prefixUnits * sizeof(Vst::TChar));
+            Utf8ToUtf16(d.mDisplayName, info.title + prefixUnits, std::size(info.title) - prefixUnits);
             static_assert(sizeof(info.shortTitle) == sizeof(info.title));
             std::memcpy(info.shortTitle, info.title, sizeof(info.title));
-            mPublishedPartParams.emplace(paramId, d.mName);
+            // Ids rise within a part and from part to part.
+            mPublishedPartParams.emplace_hint(mPublishedPartParams.end(), paramId, d.mName);
             parameters.addParameter(new PartHostParam(info, [this](Vst::ParamID hostId) -> Vst::Parameter* {
                 const auto published = mPublishedPartParams.find(hostId);
                 if (published == mPublishedPartParams.end())

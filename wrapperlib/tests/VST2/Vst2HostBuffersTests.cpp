@@ -84,7 +84,7 @@ TEST(ParamValueTransfer, EveryValueOfSeveralWritersArrivesOnce)
 
 // Queues made on first use keep points apart, are reused after a clear, and
 // none is made beyond the capacity.
-TEST(HostParameterChanges, QueuesMadeOnDemandKeepTheirOwnPoints)
+TEST(HostChangeQueues, MadeOnDemandKeepTheirOwnPoints)
 {
     HostParameterChanges changes(3);
     for (int block = 0; block < 2; ++block)
