@@ -398,36 +398,6 @@ void Vst2Wrapper::InitBusesAndParameters()
                     mParamIds.push_back(info.id);
             }
         }
-        mParamIndexById.reserve(mParamIds.size());
-        for (std::size_t i = 0; i < mParamIds.size(); ++i)
-            mParamIndexById.emplace_back(mParamIds[i], static_cast<int>(i));
-        // Of two entries with one id, the later index is kept (a stable order).
-        // The plug-in's list is a few ascending runs (the main slot, the parts,
-        // the settings): merging each into the sorted front costs far less
-        // than sorting the whole list; many runs are sorted.
-        const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
-        const auto begin = mParamIndexById.begin(), end = mParamIndexById.end();
-        std::size_t runs = 0;
-        for (auto run = begin; run != end && runs <= kMergedRuns; run = std::is_sorted_until(run, end, byId))
-            ++runs;
-        if (runs > kMergedRuns)
-            std::stable_sort(begin, end, byId);
-        else
-            for (auto run = std::is_sorted_until(begin, end, byId); run != end;)
-            {
-                const auto next = std::is_sorted_until(run, end, byId);
-                std::inplace_merge(begin, run, next, byId);
-                run = next;
-            }
-        std::size_t kept = 0;
-        for (const auto& entry : mParamIndexById)
-        {
-            if (kept > 0 && mParamIndexById[kept - 1].first == entry.first)
-                mParamIndexById[kept - 1] = entry;
-            else
-                mParamIndexById[kept++] = entry;
-        }
-        mParamIndexById.resize(kept);
     }
     mEffect.numParams = static_cast<int32>(mParamIds.size());
     mEffect.initialDelay = static_cast<int32>(mProcessor->getLatencySamples());
@@ -476,8 +446,43 @@ VstIntPtr Vst2Wrapper::CallHost(int opcode, int index, VstIntPtr value, void* pt
     return mHostCallback != nullptr ? mHostCallback(&mEffect, opcode, index, value, ptr, opt) : 0;
 }
 
+void Vst2Wrapper::BuildParameterIndex() const
+{
+    mParamIndexById.reserve(mParamIds.size());
+    for (std::size_t i = 0; i < mParamIds.size(); ++i)
+        mParamIndexById.emplace_back(mParamIds[i], static_cast<int>(i));
+    // Of two entries with one id, the later index is kept (a stable order).
+    // The plug-in's list is a few ascending runs (the main slot, the parts,
+    // the settings): merging each into the sorted front costs far less
+    // than sorting the whole list; many runs are sorted.
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto begin = mParamIndexById.begin(), end = mParamIndexById.end();
+    std::size_t runs = 0;
+    for (auto run = begin; run != end && runs <= kMergedRuns; run = std::is_sorted_until(run, end, byId))
+        ++runs;
+    if (runs > kMergedRuns)
+        std::stable_sort(begin, end, byId);
+    else
+        for (auto run = std::is_sorted_until(begin, end, byId); run != end;)
+        {
+            const auto next = std::is_sorted_until(run, end, byId);
+            std::inplace_merge(begin, run, next, byId);
+            run = next;
+        }
+    std::size_t kept = 0;
+    for (const auto& entry : mParamIndexById)
+    {
+        if (kept > 0 && mParamIndexById[kept - 1].first == entry.first)
+            mParamIndexById[kept - 1] = entry;
+        else
+            mParamIndexById[kept++] = entry;
+    }
+    mParamIndexById.resize(kept);
+}
+
 int Vst2Wrapper::FindParameterIndex(ParamID id) const
 {
+    std::call_once(mParamIndexBuilt, [this] { BuildParameterIndex(); });
     const auto found = std::lower_bound(mParamIndexById.begin(), mParamIndexById.end(), id,
                                         [](const auto& entry, ParamID wanted) { return entry.first < wanted; });
     return found == mParamIndexById.end() || found->first != id ? -1 : found->second;

@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -106,6 +107,7 @@ private:
     void FlushToController();
     bool IsUiThread() const { return std::this_thread::get_id() == mUiThread; }
     int FindParameterIndex(Steinberg::Vst::ParamID id) const;
+    void BuildParameterIndex() const;
     // UI thread: asks the controller for every channel's controller
     // assignments, which the audio thread then only reads.
     void RefreshControllerAssignments();
@@ -134,8 +136,11 @@ private:
     std::string mHostProductString;
 
     std::vector<Steinberg::Vst::ParamID> mParamIds;
-    // (id, index) sorted by id: built once per instance without a node per parameter.
-    std::vector<std::pair<Steinberg::Vst::ParamID, int>> mParamIndexById;
+    // (id, index) sorted by id, without a node per parameter: built on the
+    // first edit the controller reports (hosts may never need it), from
+    // whichever thread that is.
+    mutable std::once_flag mParamIndexBuilt;
+    mutable std::vector<std::pair<Steinberg::Vst::ParamID, int>> mParamIndexById;
 
     struct BusLayout
     {
