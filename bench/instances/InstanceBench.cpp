@@ -29,17 +29,27 @@ double ProcessCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// Page faults of the whole process: each first touch of a page costs kernel
+// time, whatever the machine's load.
+long ProcessPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void Instances(benchmark::State& state, Entry entry)
 {
     const auto count = static_cast<size_t>(state.range(0));
     std::vector<double> ms;
-    double firstMs = 0, bytesPerInstance = 0, cpuMsPerInstance = 0;
+    double firstMs = 0, bytesPerInstance = 0, cpuMsPerInstance = 0, faultsPerInstance = 0;
     for (auto _ : state)
     {
         std::vector<std::unique_ptr<Running>> running;
         ms.clear();
         long afterFirst = 0;
         double cpuAfterFirst = 0;
+        long faultsAfterFirst = 0;
         for (size_t i = 0; i < count; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -55,12 +65,14 @@ void Instances(benchmark::State& state, Entry entry)
                 firstMs = took.count();
                 afterFirst = ResidentBytes();
                 cpuAfterFirst = ProcessCpuMs();
+                faultsAfterFirst = ProcessPageFaults();
             }
             else
                 ms.push_back(took.count());
         }
         bytesPerInstance = double(ResidentBytes() - afterFirst) / double(count - 1);
         cpuMsPerInstance = (ProcessCpuMs() - cpuAfterFirst) / double(count - 1);
+        faultsPerInstance = double(ProcessPageFaults() - faultsAfterFirst) / double(count - 1);
         state.PauseTiming(); // closing is not part of it
         running.clear();
         state.ResumeTiming();
@@ -71,6 +83,7 @@ void Instances(benchmark::State& state, Entry entry)
     state.counters["max_ms"] = ms.back();
     state.counters["MB_per_instance"] = bytesPerInstance / 1e6;
     state.counters["cpu_ms_per_instance"] = cpuMsPerInstance;
+    state.counters["faults_per_instance"] = faultsPerInstance;
 }
 
 } // namespace
