@@ -96,6 +96,10 @@ void OutputHWDisplay::ShowNow(uint32_t id, float value) noexcept
     {
         CLog::Log("midi", CLog::kError, "hardware display: ", e.what());
     }
+    catch (...)
+    {
+        CLog::Log("midi", CLog::kError, "hardware display: unknown error");
+    }
 }
 
 void OutputHWDisplay::TakeHandedOverMove()
