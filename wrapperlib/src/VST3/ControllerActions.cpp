@@ -89,6 +89,19 @@ ControllerActions::ControllerActions(BaseController& controller) : mController(c
 {
     static std::once_flag registered;
     std::call_once(registered, [] { RegisterBuiltInParamActions(GetParamActionCreators()); });
+    // Made here, on the message thread: a hardware move may arrive on the audio thread.
+    OutputHWDisplay::Services services;
+    services.isMappedParam = [this](uint32_t paramId) {
+        return (GetDescriptor(paramId).mMappingFlags & kMappingParam) != 0;
+    };
+    services.mappedParamName = [this](uint32_t paramId) { return GetDescriptor(paramId).mDisplayName; };
+    services.uniqueDestination = [this](uint32_t paramId, uint32_t& destination) {
+        return mController.GetParamMappingMgr().GetUniqueMappedDestination(paramId, destination);
+    };
+    services.showInInterface = [this](const std::string& text) { mController.ShowHardwareDisplayText(text); };
+    services.showOnHardware = [this](const std::string& text) { mController.ShowParameterName(text); };
+    services.speech = [this] { return mController.GetSpeechOutput(); };
+    mHardwareDisplay = std::make_unique<OutputHWDisplay>(*this, std::move(services));
 }
 
 ControllerActions::~ControllerActions()
@@ -347,21 +360,6 @@ void ControllerActions::SelectInstrument(uint32_t slot)
 
 void ControllerActions::ShowParameterValue(uint32_t id, float value)
 {
-    if (!mHardwareDisplay)
-    {
-        OutputHWDisplay::Services services;
-        services.isMappedParam = [this](uint32_t paramId) {
-            return (GetDescriptor(paramId).mMappingFlags & kMappingParam) != 0;
-        };
-        services.mappedParamName = [this](uint32_t paramId) { return GetDescriptor(paramId).mDisplayName; };
-        services.uniqueDestination = [this](uint32_t paramId, uint32_t& destination) {
-            return mController.GetParamMappingMgr().GetUniqueMappedDestination(paramId, destination);
-        };
-        services.showInInterface = [this](const std::string& text) { mController.ShowHardwareDisplayText(text); };
-        services.showOnHardware = [this](const std::string& text) { mController.ShowParameterName(text); };
-        services.speech = [this] { return mController.GetSpeechOutput(); };
-        mHardwareDisplay = std::make_unique<OutputHWDisplay>(*this, std::move(services));
-    }
     mHardwareDisplay->ShowParameterValue(id, value);
 }
 

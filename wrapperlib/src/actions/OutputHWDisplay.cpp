@@ -1,9 +1,13 @@
 #include "actions/OutputHWDisplay.h"
 
+#include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Params/ParameterDescriptors.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace Quarvin::WrapperLib
 {
@@ -13,15 +17,19 @@ constexpr int kFirstShowMs = 100;
 constexpr int kLastShowMs = 500;
 // More macro hops than this is a mapping loop.
 constexpr int kMaxMacroHops = 16;
+// A burst of moves from the audio thread is taken at most this often.
+constexpr int kHandOverMs = 10;
 }
 
 OutputHWDisplay::OutputHWDisplay(IActionHost& host, Services services)
     : mHost(host), mServices(std::move(services)), mLastShowTime(mServices.now())
 {
+    mHandOver.StartOnDemand(kHandOverMs);
 }
 
 OutputHWDisplay::~OutputHWDisplay()
 {
+    mHandOver.Stop();
     for (int id : {kIdleTimer, kFirstShowTimer, kLastShowTimer})
         mTimers.Stop(id);
 }
@@ -57,15 +65,52 @@ std::string OutputHWDisplay::ValueText(uint32_t id, const ParamDescriptor& descr
     return text;
 }
 
-void OutputHWDisplay::ShowParameterValue(uint32_t id, float value)
+void OutputHWDisplay::ShowParameterValue(uint32_t id, float value) noexcept
 {
+    // The message thread, or a host thread that holds it parked.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || !mm->currentThreadHasLockedMessageManager())
     {
-        // The host's thread writes the texts that the timers read on the message thread.
-        std::lock_guard<std::mutex> lock(mTextMutex);
-        if (!BuildTexts(id, value))
-            return;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        mHandedOver.store((uint64_t{id} << 32) | bits);
+        mHandOver.Poke();
+        return;
     }
-    ArmTimers();
+    ShowNow(id, value);
+}
+
+void OutputHWDisplay::ShowNow(uint32_t id, float value) noexcept
+{
+    try
+    {
+        {
+            // The speech reads the texts under it too.
+            std::lock_guard<std::mutex> lock(mTextMutex);
+            if (!BuildTexts(id, value))
+                return;
+        }
+        ArmTimers();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("midi", CLog::kError, "hardware display: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("midi", CLog::kError, "hardware display: unknown error");
+    }
+}
+
+void OutputHWDisplay::TakeHandedOverMove()
+{
+    const uint64_t move = mHandedOver.exchange(kNoMove);
+    if (move == kNoMove)
+        return;
+    const auto bits = static_cast<uint32_t>(move);
+    float value = 0.f;
+    std::memcpy(&value, &bits, sizeof value);
+    ShowNow(static_cast<uint32_t>(move >> 32), value);
 }
 
 bool OutputHWDisplay::BuildTexts(uint32_t id, float value)

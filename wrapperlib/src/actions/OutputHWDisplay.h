@@ -4,12 +4,16 @@
 // interface, sent by timers on the message thread. Hardware moves a control
 // without an editor too: the timers are the message thread's own, since
 // JUCE's timer thread, once started, wakes ten times a second for good.
+// A move may arrive on the audio thread: it is handed over through an
+// atomic, and the message thread builds the texts and starts the timers.
 
 #include "Interfaces/ISpeechOutput.h"
 #include "actions/IActionHost.h"
 #include "VST3/MessageThread.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -51,8 +55,12 @@ public:
     OutputHWDisplay(IActionHost& host, Services services);
     ~OutputHWDisplay();
 
-    // A parameter moved by a hardware control to a normalized value.
-    void ShowParameterValue(uint32_t id, float value);
+    // A parameter moved by a hardware control to a normalized value. Any
+    // thread: off the message thread it neither locks nor allocates, and
+    // only the latest move waiting for the message thread is shown.
+    void ShowParameterValue(uint32_t id, float value) noexcept;
+    // Message thread: shows the move another thread handed over, if any.
+    void TakeHandedOverMove();
     // Any thread.
     void timerCallback(int timerId);
     bool isTimerRunning(int timerId) const { return mTimers.IsRunning(timerId); }
@@ -64,6 +72,7 @@ public:
     int32_t GetPendingTextId() const { return mPendingTextId; }
 
 private:
+    void ShowNow(uint32_t id, float value) noexcept;
     void ArmTimers();
     void Announce(const std::string& name, const std::string& value);
     // False when the parameter shows nothing.
@@ -84,9 +93,13 @@ private:
     std::chrono::steady_clock::time_point mLastShowTime;
     int32_t mPendingTextId = -1;
     std::mutex mTextMutex;
+    // The id in the high half, the value's bits in the low one.
+    static constexpr uint64_t kNoMove = ~uint64_t{0};
+    std::atomic<uint64_t> mHandedOver{kNoMove};
     // Last, so that they stop before anything their callbacks use goes.
     MessageThreadMultiTimer mTimers{{kIdleTimer, kFirstShowTimer, kLastShowTimer},
                                     [this](int timerId) { timerCallback(timerId); }};
+    MessageThreadTimer mHandOver{[this] { TakeHandedOverMove(); }};
 };
 
 } // namespace Quarvin::WrapperLib

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <thread>
+
 using namespace ActionTests;
 
 namespace
@@ -93,6 +95,28 @@ TEST_F(HardwareDisplayTest, AMoveStartsNoJuceTimerThread)
     display->ShowParameterValue(mode, 0.5f);
     EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
     EXPECT_FALSE(JuceTimerThreadRuns());
+}
+
+// The audio thread only hands a move over; the message thread builds the
+// texts and starts the timers, and shows the latest move of a burst once.
+TEST_F(HardwareDisplayTest, AMoveFromAnotherThreadIsShownByTheMessageThread)
+{
+    std::thread audio([this] {
+        display->ShowParameterValue(attack, 0.25f);
+        display->ShowParameterValue(mode, 0.5f);
+    });
+    audio.join();
+    EXPECT_TRUE(display->GetHeaderText().empty());
+    EXPECT_FALSE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
+
+    display->TakeHandedOverMove();
+    EXPECT_EQ(display->GetHeaderText(), "Mode:\nMid");
+    EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
+    EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
+
+    display->timerCallback(OutputHWDisplay::kFirstShowTimer);
+    display->TakeHandedOverMove();
+    EXPECT_FALSE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
 }
 
 TEST_F(HardwareDisplayTest, ContinuousValuesUseTheMappingAndTheShortUnit)
