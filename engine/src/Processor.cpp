@@ -247,7 +247,7 @@ public:
         if (id >= kTremoloParamBase) return mTremolo.SetParameter(id - kTremoloParamBase, value);
         if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
-        if (id == kLfoWave || id == kLfoRate || id == kLfoCustom) ShowLfoAWhile();
+        if (id < kParamCount && kShapesLfo[id]) ShowLfoAWhile();
         return mSynth.SetParameter(id, value);
     }
 
