@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -241,6 +242,9 @@ protected:
     std::vector<PendingChange> mPendingChanges;
     std::unordered_map<std::string, std::string> mImageCache;
     bool mShowSelectedOnly = false;
+    // The icon size read, as a share of the first item's width (set once
+    // that item has a width), so that icons follow their items' widths.
+    std::optional<float> mIconWidthShare;
     std::vector<std::unique_ptr<IDrawable>> mItemDecorations;
     EditableButton::StateImages mItemImages;
     int mHighlightedIndex = -1;
