@@ -527,6 +527,17 @@ void SimpleFilledComponent::UpdateAfterChildrenLoading()
     }
 }
 
+float SimpleFilledComponent::GetItemAlphaThreshold() const
+{
+    constexpr float kDefault = 64.f / 255.f;
+    const auto& entries = GetAttributesMap().GetEntries();
+    const auto entry = entries.find(std::string_view("alpha-hit-test-threshold"));
+    if (entry == entries.end() || !entry->second.getter)
+        return kDefault;
+    const float threshold = entry->second.getter(*this).To<float>();
+    return std::isfinite(threshold) ? threshold : kDefault;
+}
+
 uint32_t SimpleFilledComponent::HoverBorderOf(uint32_t border) const
 {
     if (border == kColourNotSet)

@@ -162,6 +162,9 @@ public:
     int GetFirstIndex() const { return mFirstIndex; }
     bool IsShowingAll() const { return mShowAll; }
     void SetShowSelectedOnly(bool only) { mShowSelectedOnly = only; }
+    // The alpha a pixel of an item's picture needs to take a click: the
+    // view's own "alpha-hit-test-threshold" (its items are made, not read).
+    float GetItemAlphaThreshold() const;
 
     // ---- ISmartComponentListener
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
