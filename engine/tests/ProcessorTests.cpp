@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -238,23 +239,16 @@ TEST_P(LfoSettingChange, SendsTheSilentPartsTraceAgain)
     const uint8_t reading = 1;
     uint32_t size = 1;
     ASSERT_TRUE(processor->SetData(traceId, &reading, &size));
-    std::vector<float> left(256), right(256);
-    float* outputs[2] = {left.data(), right.data()};
+    EngineTests::StereoBlock silence(256);
+    // Trace windows sent over that many blocks of silence.
     const auto windowsOver = [&](int blocks) {
         int windows = 0;
+        P::SDataItem* items = nullptr;
+        uint32_t count = 0;
         for (int block = 0; block < blocks; ++block)
-        {
-            P::SProcessData data;
-            data.mOutputs = outputs;
-            data.mOutputNumber = 2;
-            data.mBlockLength = 256;
-            processor->Process(&data);
-            P::SDataItem* items = nullptr;
-            uint32_t count = 0;
-            processor->GetOutputDataValues(&items, &count);
-            for (uint32_t i = 0; i < count; ++i)
-                windows += items[i].mId == traceId ? 1 : 0;
-        }
+            if (processor->Process(&silence.mData) && processor->GetOutputDataValues(&items, &count))
+                windows += int(std::count_if(items, items + count,
+                                             [&](const P::SDataItem& item) { return item.mId == traceId; }));
         return windows;
     };
     windowsOver(8 * 100); // the start's windows pass

@@ -1459,9 +1459,7 @@ struct ItemThresholdCase
     double threshold;
     bool hitOnHalfAlpha;
 };
-class ItemAlphaThresholdTests : public ::testing::TestWithParam<ItemThresholdCase>
-{
-};
+using ItemAlphaThresholdTests = ::testing::TestWithParam<ItemThresholdCase>;
 } // namespace
 
 // An item's picture takes a click where its alpha reaches the view's own
