@@ -11,6 +11,9 @@
 // out at their samples. Audio thread: nothing here allocates, locks or
 // throws; the settings may arrive on any thread.
 
+#include "ListItem.h"
+#include "NoteMessage.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -207,8 +210,7 @@ private:
 
     int Item(ArpParamId id) const noexcept
     {
-        const int last = int(kArpParamRanges[id].mItems) - 1;
-        return std::clamp(int(std::lround(mNorm[id].load(std::memory_order_relaxed) * float(last))), 0, last);
+        return ListItem(mNorm[id].load(std::memory_order_relaxed), int(kArpParamRanges[id].mItems));
     }
 
     // Off to on: the keys sounding straight stop and the steps take them
@@ -311,11 +313,11 @@ private:
     template <class Event>
     void Handle(const Event& e, int at, Output<Event>& o) noexcept
     {
-        const uint8_t kind = e.mBytes[0] & 0xF0;
-        const int key = e.mBytes[1] & 0x7F;
-        const bool on = kind == 0x90 && e.mBytes[2] != 0;
-        const bool off = kind == 0x80 || (kind == 0x90 && e.mBytes[2] == 0);
-        const bool allOff = kind == 0xB0 && (e.mBytes[1] == 120 || e.mBytes[1] == 123);
+        const NoteMessage message = ReadNoteMessage(e.mBytes);
+        const int key = message.mKey;
+        const bool on = message.mOn;
+        const bool off = message.mOff;
+        const bool allOff = message.mAllOff;
         if (on)
         {
             const bool first = mKeyCount == 0;

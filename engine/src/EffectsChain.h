@@ -24,8 +24,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "ListItem.h"
 #include "ToneEq.h"
 
 namespace Solvane::Engine
@@ -280,6 +282,21 @@ struct FxBiquad
     }
 };
 
+// A stage that stopped (did not run in a block) starts from silence when it
+// runs again: the caller clears what it held then, on the audio thread,
+// rather than when it stops.
+class FxRestart
+{
+public:
+    explicit FxRestart(bool stopped) noexcept : mStopped(stopped) {}
+    void Stop() noexcept { mStopped = true; }
+    // True once after a stop.
+    bool Restarting() noexcept { return std::exchange(mStopped, false); }
+
+private:
+    bool mStopped;
+};
+
 class EffectsChain
 {
 public:
@@ -355,15 +372,12 @@ public:
         if (n <= 0) return;
         if (!On(kFxBoardOn))
         {
-            mBoardWasOff = true;
+            mBoardRestart.Stop();
             return;
         }
         // What the lines held when the board went off is long gone from the sound.
-        if (mBoardWasOff)
-        {
-            mBoardWasOff = false;
+        if (mBoardRestart.Restarting())
             Clear();
-        }
         if (mDirty) Update();
         const bool routed = Source(kFxCableCutoff) != FxModSource::Off || Source(kFxCableDrive) != FxModSource::Off ||
                             Gated(kFxGateDriveLfo) || Gated(kFxGateReverbLfo);
@@ -486,7 +500,7 @@ private:
                 }
             }
         bool done[kFxEffects] = {};
-        mReverbRan = false;
+        bool reverbRan = false;
         for (uint32_t slot = 0; slot < kFxSlots; ++slot)
         {
             const FxEffect effect = SlotEffect(slot);
@@ -498,10 +512,10 @@ private:
             case FxEffect::Eq: RunEq(left, right, n); break;
             case FxEffect::Filter: RunFilter(left, right, n); break;
             case FxEffect::Distortion: RunDistortion(left, right, n); break;
-            case FxEffect::Reverb: RunReverb(left, right, n); break;
+            case FxEffect::Reverb: reverbRan = RunReverb(left, right, n); break;
             }
         }
-        if (!mReverbRan) mReverbIdle = true;
+        if (!reverbRan) mReverbRestart.Stop();
         RunComb(left, right, n);
         RunStomps(left, right, n);
     }
@@ -557,11 +571,12 @@ private:
     {
         if (!On(kFxCombOn) || mCombFilterLine.empty())
         {
-            mCombFilterSnap = true;
+            mCombRestart.Stop();
             return;
         }
         // Switched on again: start from silence, not from what the lines held when it went off.
-        if (mCombFilterSnap)
+        const bool restarting = mCombRestart.Restarting();
+        if (restarting)
         {
             std::fill(mCombFilterLine.begin(), mCombFilterLine.end(), 0.f);
             mCombFilterWrite = 0;
@@ -570,9 +585,8 @@ private:
         const float gain = FxCombGain(mValues[kFxCombFeedback]);
         const float mix = mValues[kFxCombMix];
         const bool feedForward = On(kFxCombFeedFwd);
-        if (mCombFilterSnap)
+        if (restarting)
         {
-            mCombFilterSnap = false;
             mCombFilterDelay = delay;
             mCombFilterGain = gain;
             mCombFilterMix = mix;
@@ -631,10 +645,7 @@ private:
     }
 
 private:
-    static int ItemOf(float normalized, uint32_t items) noexcept
-    {
-        return int(std::min(items - 1, uint32_t(std::lround(normalized * float(items - 1)))));
-    }
+    static int ItemOf(float normalized, uint32_t items) noexcept { return ListItem(normalized, int(items)); }
     uint32_t Item(uint32_t id, uint32_t items) const noexcept { return uint32_t(ItemOf(mValues[id], items)); }
     bool On(uint32_t id) const noexcept { return mValues[id] > 0.5f; }
     bool BandRuns(uint32_t maskId, uint32_t band) const noexcept
@@ -653,7 +664,7 @@ private:
         else
             for (float& v : mCombState) v = 0.f;
         // The comb clears its own lines on its next block.
-        mCombFilterSnap = true;
+        mCombRestart.Stop();
     }
 
     void ClearReverb() noexcept
@@ -809,16 +820,13 @@ private:
         }
     }
 
-    void RunReverb(float* left, float* right, int n) noexcept
+    // False when it did not run.
+    bool RunReverb(float* left, float* right, int n) noexcept
     {
-        if (!On(kFxReverbOn) || mLines.empty()) return;
+        if (!On(kFxReverbOn) || mLines.empty()) return false;
         // Switched off, or out of the slots, and back: start from silence, not from the old tail.
-        if (mReverbIdle)
-        {
-            mReverbIdle = false;
+        if (mReverbRestart.Restarting())
             ClearReverb();
-        }
-        mReverbRan = true;
         const float mix = mValues[kFxReverbMix];
         constexpr float kDamp = 0.3f;
         // A shut gate stops the send; the tail rings on.
@@ -853,6 +861,7 @@ private:
                 *io[ch] += mix * wet;
             }
         }
+        return true;
     }
 
     float mValues[kFxParamCount] = {};
@@ -869,9 +878,7 @@ private:
     FxBiquad mFilter[3];
     int mFilterSections = 1;
     FxFilterShape mShape;
-    // The reverb did not run in the last block: its lines are cleared before it runs again.
-    bool mReverbIdle = false;
-    bool mReverbRan = false;
+    FxRestart mReverbRestart{false};
     FxBiquad mTone[Tone::kBands];
     float mDrive = 1.f;
     float mDriveNorm = 1.f;
@@ -890,8 +897,8 @@ private:
     float mCombFilterGain = 0.f;
     float mCombFilterMix = 0.f;
     float mCombFilterSmooth = 1.f;
-    bool mCombFilterSnap = true;
-    bool mBoardWasOff = false;
+    FxRestart mCombRestart{true};
+    FxRestart mBoardRestart{false};
     int mAllpassPos[2][kAllpasses] = {};
     int mAllpassLength[2][kAllpasses] = {};
 };

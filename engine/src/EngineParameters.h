@@ -3,8 +3,10 @@
 // turned into plain values with the same curves as the instrument's
 // parameter descriptions: linear, logarithmic, integer or list.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 namespace Solvane::Engine
 {
@@ -204,6 +206,19 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"lfo_keytrack", Curve::Linear, 0, 1, 0, 0},
     {"lfo_fade", Curve::Linear, 0, 1, 0, 0},
 };
+
+// The settings that change what the LFO draws: every "lfo_" setting but its
+// routes' depths ("lfo_to_"). Read from the names so that a new setting
+// refreshes the LFO's trace without being listed again.
+inline constexpr std::array<bool, kParamCount> kShapesLfo = [] {
+    std::array<bool, kParamCount> shapes{};
+    for (uint32_t id = 0; id < kParamCount; ++id)
+    {
+        const std::string_view name = kParamRanges[id].mName;
+        shapes[id] = name.starts_with("lfo_") && !name.starts_with("lfo_to_") && id != kLfoTrace;
+    }
+    return shapes;
+}();
 
 inline float ToPlain(const ParamRange& s, float v)
 {

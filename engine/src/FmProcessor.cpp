@@ -3,6 +3,8 @@
 // the FM instrument switches that part's engine.
 
 #include "EngineParameters.h"
+#include "NoteMessage.h"
+#include "ParameterDescription.h"
 #include "PerformanceInput.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
@@ -38,6 +40,7 @@ constexpr uint32_t kArpParamBase = kFmParamCount;
 constexpr uint32_t kAllParamCount = kArpParamBase + Solvane::Engine::PerformanceInput::kCount;
 
 using Solvane::Engine::Curve;
+using Solvane::Engine::NoOutput;
 using Solvane::Engine::ParamRange;
 using Solvane::Engine::ToNormalized;
 using Solvane::Engine::ToPlain;
@@ -167,7 +170,6 @@ public:
     {
         if (!id || !info || index >= kAllParamCount)
             return false;
-        *id = index;
         const char* name = nullptr;
         float min = 0.f, max = 1.f;
         uint32_t items = 0;
@@ -179,12 +181,7 @@ public:
         }
         else if (!mPerformance.Describe(index - kArpParamBase, name, min, max, items))
             return false;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, name, sizeof(info->mName) - 1);
-        info->mMinValue = min;
-        info->mMaxValue = max;
-        info->mValuesNb = items;
-        return true;
+        return Solvane::Engine::Describe(index, id, info, name, min, max, items);
     }
 
     void Release() override { delete this; }
@@ -213,20 +210,10 @@ public:
     }
 
 private:
-    template <class T>
-    static bool NoOutput(T** list, uint32_t* count)
-    {
-        if (!list || !count)
-            return false;
-        *list = nullptr;
-        *count = 0;
-        return true;
-    }
-
     void HandleMidi(const uint8_t bytes[3])
     {
-        const uint8_t status = bytes[0] & 0xF0;
-        if (status == 0x90 && bytes[2] > 0)
+        const Solvane::Engine::NoteMessage message = Solvane::Engine::ReadNoteMessage(bytes);
+        if (message.mOn)
         {
             FmVoice* voice = &mVoices[0];
             for (FmVoice& v : mVoices)
@@ -237,16 +224,16 @@ private:
                 }
             *voice = FmVoice();
             voice->mStage = FmVoice::Stage::Attack;
-            voice->mNote = bytes[1];
-            voice->mVelocity = static_cast<float>(bytes[2]) / 127.f;
+            voice->mNote = message.mKey;
+            voice->mVelocity = static_cast<float>(message.mVelocity) / 127.f;
         }
-        else if (status == 0x80 || status == 0x90)
+        else if (message.mOff)
         {
             for (FmVoice& v : mVoices)
-                if (v.mNote == bytes[1] && v.mStage == FmVoice::Stage::Attack)
+                if (v.mNote == message.mKey && v.mStage == FmVoice::Stage::Attack)
                     v.mStage = FmVoice::Stage::Release;
         }
-        else if (status == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
+        else if (message.mAllOff)
             mVoices = {};
     }
 

@@ -7,6 +7,8 @@
 // note / 127 and read as trunc(v x 128) within 0..127.
 // Audio thread: nothing here allocates, locks or throws.
 
+#include "NoteMessage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -91,10 +93,10 @@ public:
     // zone has become since.
     bool Apply(uint8_t bytes[3]) noexcept
     {
-        const uint8_t kind = bytes[0] & 0xF0;
-        if (kind != 0x80 && kind != 0x90) return true;
-        const int key = bytes[1] & 0x7F;
-        if (kind == 0x90 && bytes[2] != 0)
+        const NoteMessage message = ReadNoteMessage(bytes);
+        if (!message.mOn && !message.mOff) return true;
+        const int key = message.mKey;
+        if (message.mOn)
         {
             const float gain = Gain(key);
             if (gain <= 0.f) return false;

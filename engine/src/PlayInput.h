@@ -6,6 +6,8 @@
 // became in between; a note moved past 0..127 is not played.
 // Audio thread: nothing here allocates, locks or throws.
 
+#include "ListItem.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -44,14 +46,11 @@ public:
 
     int Semitones() const noexcept
     {
-        return std::clamp(int(std::lround(Transpose() * float(kPlayTransposeItems - 1))), 0,
-                          kPlayTransposeItems - 1) -
-               (kPlayTransposeItems - 1) / 2;
+        return ListItem(Transpose(), kPlayTransposeItems) - (kPlayTransposeItems - 1) / 2;
     }
     PlayVelocityCurve Curve() const noexcept
     {
-        return PlayVelocityCurve(std::clamp(int(std::lround(VelocityCurve() * float(kPlayVelocityCurves - 1))), 0,
-                                            kPlayVelocityCurves - 1));
+        return PlayVelocityCurve(ListItem(VelocityCurve(), kPlayVelocityCurves));
     }
 
     // Changes one event in place; false when it is not to be played.

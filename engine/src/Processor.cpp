@@ -8,6 +8,8 @@
 #include "StepGate.h"
 #include "BandLevels.h"
 #include "EffectsChain.h"
+#include "NoteMessage.h"
+#include "ParameterDescription.h"
 #include "PhraseEnvelope.h"
 #include "PerformanceInput.h"
 #include "Shaper.h"
@@ -75,29 +77,6 @@ constexpr float kMaxTempoSteps = 480.f;
 // the spectrum, the trace and the effects page's spectrum each read a copy of
 // their own.
 constexpr uint32_t kFeedbackStreams = 5;
-
-// Fills one parameter's description (the name cut to the field, zero-padded).
-bool Describe(uint32_t index, uint32_t* id, SParameterInfo* info, const char* name, float min, float max,
-              uint32_t items)
-{
-    *id = index;
-    std::memset(info->mName, 0, sizeof(info->mName));
-    std::strncpy(info->mName, name, sizeof(info->mName) - 1);
-    info->mMinValue = min;
-    info->mMaxValue = max;
-    info->mValuesNb = items;
-    return true;
-}
-
-// This processor reports no output values, data or events.
-template <class T>
-bool NoOutput(T** list, uint32_t* count)
-{
-    if (!list || !count) return false;
-    *list = nullptr;
-    *count = 0;
-    return true;
-}
 
 // Flushes denormals for the duration of a call, in case the host did not.
 struct FlushDenormals
@@ -247,7 +226,7 @@ public:
         if (id >= kTremoloParamBase) return mTremolo.SetParameter(id - kTremoloParamBase, value);
         if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
-        if (id == kLfoWave || id == kLfoRate || id == kLfoCustom) ShowLfoAWhile();
+        if (id < kParamCount && kShapesLfo[id]) ShowLfoAWhile();
         return mSynth.SetParameter(id, value);
     }
 
@@ -484,7 +463,7 @@ private:
     // A note-on while nothing sounds.
     bool StartsFromSilence(const uint8_t bytes[3]) const noexcept
     {
-        return (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0 && mSynth.ActiveVoices() == 0;
+        return ReadNoteMessage(bytes).mOn && mSynth.ActiveVoices() == 0;
     }
 
     bool GetSampleParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
@@ -532,20 +511,20 @@ private:
     // The keys down, for the phrase envelope's release.
     void TrackKeys(const uint8_t bytes[3]) noexcept
     {
-        const uint8_t kind = bytes[0] & 0xF0;
-        const int key = bytes[1] & 0x7F;
+        const NoteMessage message = ReadNoteMessage(bytes);
+        const int key = message.mKey;
         const bool wasDown = mKeysDown > 0;
-        if (kind == 0x90 && bytes[2] != 0)
+        if (message.mOn)
         {
             if (!mKeyDown[key]) ++mKeysDown;
             mKeyDown[key] = true;
         }
-        else if ((kind == 0x80 || kind == 0x90) && mKeyDown[key])
+        else if (message.mOff && mKeyDown[key])
         {
             mKeyDown[key] = false;
             --mKeysDown;
         }
-        else if (kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
+        else if (message.mAllOff)
         {
             std::fill(std::begin(mKeyDown), std::end(mKeyDown), false);
             mKeysDown = 0;
@@ -634,19 +613,15 @@ private:
     {
         for (uint32_t e = 0; e < mEventCount; ++e)
         {
-            const uint8_t* bytes = mEvents[e].mBytes;
-            const uint8_t kind = bytes[0] & 0xF0;
-            const int key = bytes[1] & 0x7F;
-            const bool on = kind == 0x90 && bytes[2] != 0;
-            const bool off = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
-            const bool allOff = kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123);
+            const NoteMessage message = ReadNoteMessage(mEvents[e].mBytes);
+            const int key = message.mKey;
             for (int& held : mHeld)
-                if ((off && held == key) || (allOff && held >= 0))
+                if ((message.mOff && held == key) || (message.mAllOff && held >= 0))
                 {
                     held = -1;
                     mNotesChanged = true;
                 }
-            if (on && std::find(std::begin(mHeld), std::end(mHeld), key) == std::end(mHeld))
+            if (message.mOn && std::find(std::begin(mHeld), std::end(mHeld), key) == std::end(mHeld))
                 if (int* free = std::find(std::begin(mHeld), std::end(mHeld), -1); free != std::end(mHeld))
                 {
                     *free = key;

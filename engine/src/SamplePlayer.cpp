@@ -1,5 +1,7 @@
 #include "SamplePlayer.h"
 
+#include "NoteMessage.h"
+
 #include <sndfile.h>
 
 #include <dlfcn.h>
@@ -410,12 +412,12 @@ void SamplePlayer::NoteOff(uint8_t note) noexcept
 
 void SamplePlayer::HandleMidi(const uint8_t bytes[3]) noexcept
 {
-    const uint8_t kind = bytes[0] & 0xF0;
-    if (kind == 0x90 && bytes[2] > 0)
-        NoteOn(bytes[1] & 0x7F, bytes[2] & 0x7F);
-    else if (kind == 0x80 || (kind == 0x90 && bytes[2] == 0))
-        NoteOff(bytes[1] & 0x7F);
-    else if (kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
+    const NoteMessage message = ReadNoteMessage(bytes);
+    if (message.mOn)
+        NoteOn(message.mKey, message.mVelocity);
+    else if (message.mOff)
+        NoteOff(message.mKey);
+    else if (message.mAllOff)
         for (auto& voice : mVoices)
             voice.mReleased = true;
 }

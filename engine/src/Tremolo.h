@@ -5,6 +5,8 @@
 // phase chooses where in the period every phrase begins.
 // Audio thread: nothing here allocates, locks or throws.
 
+#include "ListItem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -94,8 +96,7 @@ public:
 
     TremoloShape Shape() const noexcept
     {
-        return TremoloShape(std::clamp(int(std::lround(mNorm[kTremoloWave] * float(kTremoloShapes - 1))), 0,
-                                       kTremoloShapes - 1));
+        return TremoloShape(ListItem(mNorm[kTremoloWave], kTremoloShapes));
     }
     float Depth() const noexcept { return mNorm[kTremoloDepth]; }
     float Hertz() const noexcept

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
@@ -41,6 +42,23 @@ inline P::IProcessor_V2* StartProcessor(P::IProcessorFactory& factory, float sam
     processor->SetUpProcessing(&setup);
     return processor;
 }
+
+// Two output channels of one block and the process data that writes them.
+struct StereoBlock
+{
+    explicit StereoBlock(uint32_t length) : mLeft(length), mRight(length)
+    {
+        mData.mOutputs = mOutputs;
+        mData.mOutputNumber = 2;
+        mData.mBlockLength = length;
+    }
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
+
+    std::vector<float> mLeft, mRight;
+    float* mOutputs[2] = {mLeft.data(), mRight.data()};
+    P::SProcessData mData;
+};
 
 // Every parameter's id by its name.
 inline std::map<std::string, uint32_t> ParameterIds(P::IProcessor_V2& processor)

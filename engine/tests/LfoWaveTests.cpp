@@ -5,6 +5,7 @@
 // hear.
 
 #include "EngineLibrary.h"
+#include "UIEffects/Model/LfoShapeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,66 @@ INSTANTIATE_TEST_SUITE_P(
                       // Unipolar moves the routes, not the drawn curve.
                       ShapeCase{"Unipolar", "lfo_unipolar", 1.f, 0.25f, 1.f}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.label); });
+
+namespace Lfo = Quarvin::JuceQuarvinLib::Effects::Lfo;
+
+struct WarpCase
+{
+    const char* label;
+    int wave;  // item of lfo_wave
+    float symmetry;
+    float offset;
+};
+
+class LfoWarp : public LfoEngine, public ::testing::WithParamInterface<WarpCase>
+{
+};
+
+// Over a period, the output reported at each phase lies on the curve the
+// shape screen draws from the same wave, symmetry and phase offset (the
+// demo's screen lists the engine's four waves).
+TEST_P(LfoWarp, TheOutputAtEachPhaseIsWhatTheScreenDraws)
+{
+    const WarpCase& c = GetParam();
+    const std::vector<Lfo::Waveform> waves{Lfo::Waveform::Sine, Lfo::Waveform::Triangle, Lfo::Waveform::Square,
+                                           Lfo::Waveform::SampleAndHold};
+    const float wave = float(c.wave) / float(waves.size() - 1);
+    Set("lfo_wave", wave);
+    Set("lfo_symmetry", c.symmetry);
+    Set("lfo_offset", c.offset);
+    Run(kBlocksPerPeriod);
+    const auto period = Run(kBlocksPerPeriod);
+
+    constexpr int kColumns = 600;
+    Lfo::ShapeInput input;
+    input.shapePosition = wave * float(waves.size() - 1);
+    input.symmetry = c.symmetry;
+    input.phase = c.offset;
+    const std::vector<float> drawn = Lfo::ComputeShape(Lfo::BuildTables(kColumns), waves, input).values;
+    ASSERT_EQ(drawn.size(), size_t(kColumns));
+    int compared = 0;
+    for (const Point& p : period)
+    {
+        const float column = p.phase * kColumns;
+        const int left = std::clamp(int(column), 0, kColumns - 1);
+        const float a = drawn[size_t(left)], b = drawn[size_t((left + 1) % kColumns)];
+        // A square's edge falls between two columns.
+        if (std::fabs(a - b) > 0.5f)
+            continue;
+        const float expected = a + (b - a) * (column - float(left));
+        EXPECT_NEAR(2.f * p.value - 1.f, expected, 0.02f) << "phase " << p.phase;
+        ++compared;
+    }
+    EXPECT_GT(compared, kBlocksPerPeriod - 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, LfoWarp,
+                         ::testing::Values(WarpCase{"Sine", 0, 0.5f, 0.f}, WarpCase{"SineShortRise", 0, 0.2f, 0.f},
+                                           WarpCase{"SineLongRiseShifted", 0, 0.85f, 0.3f},
+                                           WarpCase{"TriangleShifted", 1, 0.5f, 0.6f},
+                                           WarpCase{"TriangleShortRise", 1, 0.1f, 0.f},
+                                           WarpCase{"SquareLongRise", 2, 0.7f, 0.2f}),
+                         [](const ::testing::TestParamInfo<WarpCase>& info) { return std::string(info.param.label); });
 
 struct KeyTrackCase
 {

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -207,5 +208,67 @@ TEST_P(ArpeggiatedEngine, PlaysAHeldChordAsSeparateNotes)
 INSTANTIATE_TEST_SUITE_P(Engines, ArpeggiatedEngine,
                          ::testing::Values(ArpEngineCase{"solvanex3engine", "amp_release"},
                                            ArpEngineCase{"solvanex3fm", "fm_release"}));
+
+}  // namespace
+
+namespace
+{
+namespace P = Quarvin::Processor;
+
+struct LfoSettingCase
+{
+    const char* name;
+    bool refreshes; // whether a change sends the silent part's trace again
+};
+
+class LfoSettingChange : public ::testing::TestWithParam<LfoSettingCase>
+{
+};
+
+// A silent part's LFO trace rests; moving a setting that changes what the
+// LFO draws sends it again, so that the screen shows the new shape.
+TEST_P(LfoSettingChange, SendsTheSilentPartsTraceAgain)
+{
+    P::IProcessorFactory* factory = EngineTests::OpenFactory();
+    ASSERT_NE(factory, nullptr);
+    auto* processor = EngineTests::StartProcessor(*factory, 48000.f);
+    ASSERT_NE(processor, nullptr);
+    const auto ids = EngineTests::ParameterIds(*processor);
+    ASSERT_TRUE(ids.count("lfo_trace") && ids.count(GetParam().name)) << GetParam().name;
+    const uint32_t traceId = ids.at("lfo_trace");
+    const uint8_t reading = 1;
+    uint32_t size = 1;
+    ASSERT_TRUE(processor->SetData(traceId, &reading, &size));
+    EngineTests::StereoBlock silence(256);
+    // Trace windows sent over that many blocks of silence.
+    const auto windowsOver = [&](int blocks) {
+        int windows = 0;
+        P::SDataItem* items = nullptr;
+        uint32_t count = 0;
+        for (int block = 0; block < blocks; ++block)
+            if (processor->Process(&silence.mData) && processor->GetOutputDataValues(&items, &count))
+                windows += int(std::count_if(items, items + count,
+                                             [&](const P::SDataItem& item) { return item.mId == traceId; }));
+        return windows;
+    };
+    windowsOver(8 * 100); // the start's windows pass
+    ASSERT_EQ(windowsOver(8 * 10), 0) << "silent";
+
+    EXPECT_TRUE(processor->SetParameterValue(ids.at(GetParam().name), 0.9f));
+    EXPECT_EQ(windowsOver(8 * 10), GetParam().refreshes ? 10 : 0) << GetParam().name;
+    processor->Release();
+    factory->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LfoSettingChange,
+    ::testing::Values(LfoSettingCase{"lfo_wave", true}, LfoSettingCase{"lfo_rate", true},
+                      LfoSettingCase{"lfo_custom", true}, LfoSettingCase{"lfo_symmetry", true},
+                      LfoSettingCase{"lfo_offset", true}, LfoSettingCase{"lfo_unipolar", true},
+                      LfoSettingCase{"lfo_smooth", true}, LfoSettingCase{"lfo_keytrack", true},
+                      LfoSettingCase{"lfo_fade", true},
+                      // A route's depth moves what the LFO drives, not the LFO.
+                      LfoSettingCase{"lfo_to_cutoff", false}, LfoSettingCase{"osc1_level", false}),
+    [](const ::testing::TestParamInfo<LfoSettingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -277,7 +277,7 @@ BoundQuery SoundStoreController::BuildPackPresetQuery()
     const std::string allowed =
         keys.empty() ? "NULL" : "CASE WHEN " + BuildInstrumentCondition(keys, false) + " THEN '1' ELSE '0' END";
     query.mText = "SELECT pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, pi.instrument_key, " + allowed +
-                  " FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Packs p ON "
+                  ", pi.comment FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Packs p ON "
                   "p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer" +
                   joins + filter.mText + " ORDER BY " + SortColumn(mPresetSortColumn) +
                   (mPresetSortAscending ? " ASC" : " DESC");
@@ -301,6 +301,8 @@ void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows
     // Read whole: a key past the int32 range is outside the table too.
     result.instrument = GetInstrumentInfo(WrapperLib::ActionXml::LeadingInteger(row.Text(6))).mName;
     result.allowed = row.IsNull(7) || row.Text(7) == "1";
+    if (row.ColumnCount() > 8 && !row.IsNull(8))
+        result.comment = row.String(8);
 }
 
 void SoundStoreController::FillPackPresetList()

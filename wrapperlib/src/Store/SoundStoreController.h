@@ -71,10 +71,12 @@ struct StoreResultListRow
     std::string path;
     int32_t key_id = 0;
     bool allowed = true;
+    std::string comment;
 };
 
 // Appends one row of the store's preset query (preset key, name, type, pack,
-// file path, designer, instrument key, allowed flag); shorter rows are skipped.
+// file path, designer, instrument key, allowed flag, then the comment when
+// asked for); shorter rows are skipped.
 void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows);
 
 // What the store needs of the preset manager and the plug-in around it.

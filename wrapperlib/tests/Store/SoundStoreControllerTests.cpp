@@ -986,6 +986,22 @@ INSTANTIATE_TEST_SUITE_P(
         StoreRowCase{"TooFewColumns", "5, 'N', 'T', 'P', '/p', 'D', 1", 0, "", true, 0}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// The list query brings each preset's comment along; a query without it,
+// or a preset without one, gives an empty comment.
+TEST(StoreRowCommentTests, TheColumnAfterTheAllowedFlagIsTheComment)
+{
+    ScopedFolder folder("storerowcomments");
+    Database db(folder.DatabasePath());
+    std::vector<StoreResultListRow> rows;
+    for (const char* select : {"5, 'N', 'T', 'P', '/p', 'D', 1, NULL, 'Felt hammers.'",
+                               "5, 'N', 'T', 'P', '/p', 'D', 1, NULL, NULL", "5, 'N', 'T', 'P', '/p', 'D', 1, NULL"})
+        db.Execute(std::string("SELECT ") + select, {}, [&](const SqlRow& row) { ReadStorePresetRow(row, rows); });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].comment, "Felt hammers.");
+    EXPECT_EQ(rows[1].comment, "");
+    EXPECT_EQ(rows[2].comment, "");
+}
+
 TEST_F(SoundStoreControllerTests, APresetOfAnUnknownInstrumentIsListedWithEveryColumnInItsPlace)
 {
     AddPacks({{11, "Alpha"}});

@@ -3,6 +3,7 @@
 #include "LookAndFeel/AFont.h"
 
 #include "Browser/BrowserLook.h"
+#include "Browser/SimpleFilledComponent.h"
 
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -645,14 +646,15 @@ bool EditableButton::hitTest(int x, int y)
         return false;
     if (IsAlphaIgnoredInHitTest() || getWidth() <= 0 || getHeight() <= 0)
         return true;
-    // Items take the default threshold of the attribute.
-    constexpr float kThreshold = 64.f / 255.f;
+    // An item takes its view's threshold; a button on its own, the default.
+    const auto* view = findParentComponentOfClass<SimpleFilledComponent>();
+    const float threshold = view != nullptr ? view->GetItemAlphaThreshold() : 64.f / 255.f;
     const auto opaqueAt = [&](const juce::Image& image) {
         const int px = std::clamp(static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()), 0,
                                   image.getWidth() - 1);
         const int py = std::clamp(static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()), 0,
                                   image.getHeight() - 1);
-        return image.getPixelAt(px, py).getFloatAlpha() >= kThreshold;
+        return image.getPixelAt(px, py).getFloatAlpha() >= threshold;
     };
     // The state's own picture, not its hover form: asking for the hover
     // asks for a hit test again.

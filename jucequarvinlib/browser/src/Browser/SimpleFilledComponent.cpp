@@ -468,14 +468,12 @@ void SimpleFilledComponent::ApplyIcon(EditableButton& item)
 {
     if (mAttributes.mIcon.text.empty())
         return;
-    auto& icon = mAttributes.mIcon;
-    // The size read becomes a share of the first item's width, so icons follow their items' widths.
-    if (icon.fontSizeGiven > 0.f && icon.fontSize == icon.fontSizeGiven && item.getWidth() > 0)
-        icon.fontSize = icon.fontSizeGiven / static_cast<float>(item.getWidth());
+    const auto& icon = mAttributes.mIcon;
+    if (icon.fontSizeGiven > 0.f && !mIconWidthShare && item.getWidth() > 0)
+        mIconWidthShare = icon.fontSizeGiven / static_cast<float>(item.getWidth());
     juce::Font font = AFont::GetInstance()->GetFont(icon.fontName);
-    const float height = icon.fontSizeGiven > 0.f && icon.fontSize != icon.fontSizeGiven
-                             ? icon.fontSize * static_cast<float>(item.getWidth())
-                             : item.GetFont().getHeight();
+    const float height =
+        mIconWidthShare ? *mIconWidthShare * static_cast<float>(item.getWidth()) : item.GetFont().getHeight();
     font.setHeight(std::clamp(height, 0.1f, 10000.f));
     item.SetIcon(mAttributes.mIcon, font, mScale);
 }
@@ -527,6 +525,17 @@ void SimpleFilledComponent::UpdateAfterChildrenLoading()
         }
         AddItemDecoration(std::move(drawable));
     }
+}
+
+float SimpleFilledComponent::GetItemAlphaThreshold() const
+{
+    constexpr float kDefault = 64.f / 255.f;
+    const auto& entries = GetAttributesMap().GetEntries();
+    const auto entry = entries.find(std::string_view("alpha-hit-test-threshold"));
+    if (entry == entries.end() || !entry->second.getter)
+        return kDefault;
+    const float threshold = entry->second.getter(*this).To<float>();
+    return std::isfinite(threshold) ? threshold : kDefault;
 }
 
 uint32_t SimpleFilledComponent::HoverBorderOf(uint32_t border) const

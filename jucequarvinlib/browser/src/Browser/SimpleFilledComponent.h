@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +162,9 @@ public:
     int GetFirstIndex() const { return mFirstIndex; }
     bool IsShowingAll() const { return mShowAll; }
     void SetShowSelectedOnly(bool only) { mShowSelectedOnly = only; }
+    // The alpha a pixel of an item's picture needs to take a click: the
+    // view's own "alpha-hit-test-threshold" (its items are made, not read).
+    float GetItemAlphaThreshold() const;
 
     // ---- ISmartComponentListener
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
@@ -241,6 +245,9 @@ protected:
     std::vector<PendingChange> mPendingChanges;
     std::unordered_map<std::string, std::string> mImageCache;
     bool mShowSelectedOnly = false;
+    // The icon size read, as a share of the first item's width (set once
+    // that item has a width), so that icons follow their items' widths.
+    std::optional<float> mIconWidthShare;
     std::vector<std::unique_ptr<IDrawable>> mItemDecorations;
     EditableButton::StateImages mItemImages;
     int mHighlightedIndex = -1;

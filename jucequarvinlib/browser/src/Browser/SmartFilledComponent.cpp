@@ -181,7 +181,12 @@ void SmartFilledComponent::ApplyOpenState(bool open, bool hasSelection)
         return;
     OpenOrClose(open ? 1 : 0);
     setVisible(open || hasSelection);
-    SetShowSelectedOnly(!open && hasSelection);
+    // The items follow the controller with each fill; they are shown and
+    // laid out again only when the chosen-only form comes or goes.
+    const bool selectedOnly = !open && hasSelection;
+    if (selectedOnly == mShowSelectedOnly)
+        return;
+    SetShowSelectedOnly(selectedOnly);
     for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
         SimpleFilledComponent::UpdateItem(i);
     UpdateLayout();

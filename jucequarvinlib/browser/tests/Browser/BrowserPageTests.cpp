@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <unistd.h>
 
@@ -42,35 +43,58 @@ int CountColour(const juce::Image& image, juce::Rectangle<int> area, juce::Colou
     return count;
 }
 
+// A folder of generated presets and a model that has read them.
+class GeneratedCorpus
+{
+public:
+    GeneratedCorpus(const std::string& name, int presets) : mFolder(name)
+    {
+        WriteGeneratedPresets(mFolder.Path(), presets);
+        mModel = std::make_unique<PresetBrowserModel>(mFolder.DatabasePath(), &mTarget);
+        mModel->Initialize(false);
+        mModel->WaitForSetup();
+        mModel->ProcessDatabaseChanges();
+    }
+    PresetBrowserModel& Model() { return *mModel; }
+    // The demo's browser page over the model, bound to it once built.
+    std::unique_ptr<BrowserPage> OpenPage()
+    {
+        auto page = std::make_unique<BrowserPage>(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, *mModel);
+        if (page->IsBuilt())
+            page->Bind(*mModel);
+        return page;
+    }
+
+    ScopedFolder mFolder;
+
+private:
+    RecordingLoadTarget mTarget;
+    std::unique_ptr<PresetBrowserModel> mModel;
+};
+
 } // namespace
 
 TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
 {
-    ScopedFolder folder("page");
-    WriteGeneratedPresets(folder.Path(), 300);
-    RecordingLoadTarget target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
+    GeneratedCorpus corpus("page", 300);
+    PresetBrowserModel& model = corpus.Model();
 
-    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
-    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
-    page.Bind(model);
-    auto* types = page.Find<SmartFilledComponent>("Types Filter");
-    auto* styles = page.Find<SmartFilledComponent>("Styles Filter");
-    auto* banks = page.Find<SmartFilledComponent>("Banks Filter");
-    ASSERT_TRUE(types && styles && banks && page.Find<PresetToolbar>("Preset Toolbar"));
+    const auto page = corpus.OpenPage();
+    ASSERT_TRUE(page->IsBuilt()) << page->GetError();
+    auto* types = page->Find<SmartFilledComponent>("Types Filter");
+    auto* styles = page->Find<SmartFilledComponent>("Styles Filter");
+    auto* banks = page->Find<SmartFilledComponent>("Banks Filter");
+    ASSERT_TRUE(types && styles && banks && page->Find<PresetToolbar>("Preset Toolbar"));
     EXPECT_EQ(types->GetController(), &model.GetFilter(FilterKind::kTypes));
     EXPECT_EQ(styles->GetController(), &model.GetFilter(FilterKind::kCharacteristics));
-    auto* tags = page.Find<SmartFilledComponent>("Tags Filter");
+    auto* tags = page->Find<SmartFilledComponent>("Tags Filter");
     ASSERT_NE(tags, nullptr);
     EXPECT_EQ(tags->GetController(), &model.GetFilter(FilterKind::kTags));
-    EXPECT_NE(page.Panel().GetActiveFiltersView(), nullptr);
-    EXPECT_EQ(page.Panel().GetCountText(), "300 presets");
+    EXPECT_NE(page->Panel().GetActiveFiltersView(), nullptr);
+    EXPECT_EQ(page->Panel().GetCountText(), "300 presets");
 
     // Every generated seventh preset is liked: the first rows hold some.
-    PresetBrowser& panel = page.Panel();
+    PresetBrowser& panel = page->Panel();
     int liked = -1;
     for (size_t i = 0; i < 15 && i < panel.GetRows().size(); ++i)
         if (panel.GetRows()[i].mFavorite)
@@ -94,7 +118,7 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
     // The page's list is its own widget: a liked row's heart is drawn filled, others not at all.
-    auto* body = page.Find<PresetBrowserResultList>("PRL Body");
+    auto* body = page->Find<PresetBrowserResultList>("PRL Body");
     ASSERT_NE(body, nullptr);
     EXPECT_FALSE(panel.GetList().isVisible()) << "the built-in list gives way";
     const auto list = panel.getLocalArea(body, body->getLocalBounds());
@@ -116,18 +140,12 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
 
 TEST(BrowserPageTests, TheSubtypesWindowShowsEachTypeWithItsOwnSubtypes)
 {
-    ScopedFolder folder("page-subtypes");
-    WriteGeneratedPresets(folder.Path(), 120);
-    RecordingLoadTarget target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
+    GeneratedCorpus corpus("page-subtypes", 120);
+    PresetBrowserModel& model = corpus.Model();
 
-    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
-    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
-    page.Bind(model);
-    auto* explorer = page.Find<SmartFilledTypes>("Types Explorer");
+    const auto page = corpus.OpenPage();
+    ASSERT_TRUE(page->IsBuilt()) << page->GetError();
+    auto* explorer = page->Find<SmartFilledTypes>("Types Explorer");
     ASSERT_NE(explorer, nullptr);
     EXPECT_EQ(explorer->GetController(), &model.GetFilter(FilterKind::kTypes));
     ASSERT_GE(explorer->GetShownCount(), 2u);
@@ -164,16 +182,11 @@ TEST(BrowserPageTests, TheSubtypesWindowShowsEachTypeWithItsOwnSubtypes)
 // and overlap neither each other nor the save button.
 TEST(BrowserPageTests, TheInformationWindowHoldsTheTagListsClearOfTheOtherFields)
 {
-    ScopedFolder folder("page-info");
-    WriteGeneratedPresets(folder.Path(), 20);
-    RecordingLoadTarget target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
+    GeneratedCorpus corpus("page-info", 20);
+    PresetBrowserModel& model = corpus.Model();
 
     // The browser file includes the window; here a small file includes it with its button.
-    const fs::path wrapper = folder.Path() / "info_only_gui.xml";
+    const fs::path wrapper = corpus.mFolder.Path() / "info_only_gui.xml";
     std::ofstream(wrapper) << "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"800\">"
                               "<button title=\"Preset Info Button\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
                               "<xmlfile_component title=\"Preset Info Area\" filename=\"SolvaneX3_preset_info_gui.xml\"/>"
@@ -201,23 +214,17 @@ TEST(BrowserPageTests, TheInformationWindowHoldsTheTagListsClearOfTheOtherFields
 // picture; the instruments view follows its filter's presence, title included.
 TEST(BrowserPageTests, BankIconsInstrumentsAndEditableTagsAreBound)
 {
-    ScopedFolder folder("page-icons");
-    WriteGeneratedPresets(folder.Path(), 40);
-    RecordingLoadTarget target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
+    GeneratedCorpus corpus("page-icons", 40);
+    PresetBrowserModel& model = corpus.Model();
 
     for (const bool listedApart : {false, true})
     {
         SCOPED_TRACE(listedApart ? "variations listed apart" : "no variations listed");
         model.GetFilter(FilterKind::kVariations).SetEnabled(listedApart);
-        BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
-        ASSERT_TRUE(page.IsBuilt()) << page.GetError();
-        page.Bind(model);
+        const auto page = corpus.OpenPage();
+        ASSERT_TRUE(page->IsBuilt()) << page->GetError();
 
-        auto* icons = page.Find<SmartFilledIcon>("Bank Icons");
+        auto* icons = page->Find<SmartFilledIcon>("Bank Icons");
         ASSERT_NE(icons, nullptr);
         EXPECT_EQ(icons->GetController(), &model.GetFilter(FilterKind::kPacks));
         ASSERT_GT(icons->GetShownCount(), 0u);
@@ -226,15 +233,15 @@ TEST(BrowserPageTests, BankIconsInstrumentsAndEditableTagsAreBound)
         EXPECT_EQ(first.getWidth(), IconWidthForHeight(first.GetBackgroundImage().getWidth(),
                                                        first.GetBackgroundImage().getHeight(), first.getHeight()));
 
-        auto* instruments = page.Find<SmartFilledComponent>("Instruments Filter");
-        auto* title = page.Find<juce::Component>("Instruments Title");
+        auto* instruments = page->Find<SmartFilledComponent>("Instruments Filter");
+        auto* title = page->Find<juce::Component>("Instruments Title");
         ASSERT_TRUE(instruments != nullptr && title != nullptr);
         EXPECT_EQ(instruments->GetController(), &model.GetFilter(FilterKind::kVariations));
         EXPECT_EQ(instruments->isVisible(), listedApart);
         EXPECT_EQ(title->isVisible(), listedApart);
         for (const char* arrow : {"Instruments Previous", "Instruments Next"})
         {
-            auto* component = page.Find<juce::Component>(arrow);
+            auto* component = page->Find<juce::Component>(arrow);
             ASSERT_NE(component, nullptr);
             EXPECT_EQ(component->isVisible(), listedApart) << arrow << " goes with its view";
         }
@@ -262,19 +269,13 @@ class BrowserPageDesignersTests : public ::testing::TestWithParam<DesignersCase>
 TEST_P(BrowserPageDesignersTests, TheDesignersViewShowsAPageOfDesignersOrItsHint)
 {
     const DesignersCase& c = GetParam();
-    ScopedFolder folder(std::string("page-designers-") + c.mName);
-    WriteGeneratedPresets(folder.Path(), c.mPresets);
-    RecordingLoadTarget target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
+    GeneratedCorpus corpus(std::string("page-designers-") + c.mName, c.mPresets);
+    PresetBrowserModel& model = corpus.Model();
 
-    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
-    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
-    page.Bind(model);
-    auto* designers = page.Find<SmartFilledComponent>("Designers Filter");
-    auto* hint = page.Find<juce::Component>("Designers Hint");
+    const auto page = corpus.OpenPage();
+    ASSERT_TRUE(page->IsBuilt()) << page->GetError();
+    auto* designers = page->Find<SmartFilledComponent>("Designers Filter");
+    auto* hint = page->Find<juce::Component>("Designers Hint");
     ASSERT_TRUE(designers != nullptr && hint != nullptr);
     EXPECT_EQ(designers->GetController(), &model.GetFilter(FilterKind::kDesigners));
     const auto names = model.GetFilter(FilterKind::kDesigners).GetItems();
@@ -296,7 +297,7 @@ TEST_P(BrowserPageDesignersTests, TheDesignersViewShowsAPageOfDesignersOrItsHint
     }
     EXPECT_FALSE(designers->GetItem(5).isVisible()) << "the next page";
 
-    PresetBrowser& panel = page.Panel();
+    PresetBrowser& panel = page->Panel();
     juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
     {
         juce::Graphics g(image);
@@ -340,20 +341,14 @@ void Press(Quarvin::JuceQuarvinLib::Button& button)
 TEST_P(BrowserPageArrowsTests, TheArrowsReachEveryNameAndStopAtTheEnds)
 {
     const PagedColumn& c = GetParam();
-    ScopedFolder folder(std::string("page-arrows-") + std::to_string(::getpid()));
-    WriteGeneratedPresets(folder.Path(), 300);
-    RecordingLoadTarget target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
+    GeneratedCorpus corpus(std::string("page-arrows-") + std::to_string(::getpid()), 300);
+    PresetBrowserModel& model = corpus.Model();
     model.GetFilter(FilterKind::kVariations).SetEnabled(true);
-    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
-    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
-    page.Bind(model);
-    auto* view = page.Find<SimpleFilledComponent>(c.mView);
-    auto* previous = page.Find<Quarvin::JuceQuarvinLib::Button>(c.mPrevious);
-    auto* next = page.Find<Quarvin::JuceQuarvinLib::Button>(c.mNext);
+    const auto page = corpus.OpenPage();
+    ASSERT_TRUE(page->IsBuilt()) << page->GetError();
+    auto* view = page->Find<SimpleFilledComponent>(c.mView);
+    auto* previous = page->Find<Quarvin::JuceQuarvinLib::Button>(c.mPrevious);
+    auto* next = page->Find<Quarvin::JuceQuarvinLib::Button>(c.mNext);
     ASSERT_TRUE(view != nullptr && previous != nullptr && next != nullptr);
     ASSERT_GT(view->GetShownCount(), 0u);
 

@@ -1149,3 +1149,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmartFilledOpenStateTests,
                                            OpenStateCase{"Closed", false, false, false, true},
                                            OpenStateCase{"ClosedWithAChoice", false, true, true, false}),
                          [](const ::testing::TestParamInfo<OpenStateCase>& info) { return std::string(info.param.mName); });
+
+namespace
+{
+// A filter view that counts its fills and layouts.
+struct CountingFilterView : SmartFilledComponent
+{
+    using SmartFilledComponent::SmartFilledComponent;
+    using SmartFilledComponent::Fill;
+    void Fill(const std::vector<std::string>& names) override
+    {
+        ++mFills;
+        SmartFilledComponent::Fill(names);
+    }
+    void UpdateLayout() override
+    {
+        ++mLayouts;
+        SmartFilledComponent::UpdateLayout();
+    }
+    int mFills = 0;
+    int mLayouts = 0;
+};
+} // namespace
+
+// A refresh fills each view once and lays it out once; the open state it
+// applies again changes nothing, so it lays out nothing more.
+TEST(SmartFilledRefreshTests, ARefreshFillsAndLaysOutEachViewOnce)
+{
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    SmartFilledController& banks = model->GetFilter(FilterKind::kPacks);
+    banks.SetEnabled(true);
+    CountingFilterView view("Grid", FilterLook(2));
+    view.setBounds(0, 0, 200, 20);
+    view.EnableLayout();
+    view.setVisible(true);
+    view.Bind(banks, model.get());
+    for (const bool chosen : {false, true})
+    {
+        SCOPED_TRACE(chosen);
+        banks.SetSelectedItems(chosen ? std::vector<std::string>{view.GetItem(0).GetFullText()}
+                                      : std::vector<std::string>{},
+                               false);
+        banks.SetOpened(false);
+        view.mFills = view.mLayouts = 0;
+        model->RefreshFilterViews();
+        EXPECT_EQ(view.mFills, 1);
+        EXPECT_EQ(view.mLayouts, 1);
+        EXPECT_EQ(view.isVisible(), chosen);
+        EXPECT_EQ(view.GetItem(1).isVisible(), !chosen) << "a closed filter shows its chosen names alone";
+    }
+}

@@ -1450,3 +1450,40 @@ TEST(SimpleFilledComponentTests, HoverPicturesAreLookedUpInTheirFolderAndRemembe
     root.deleteRecursively();
     EXPECT_EQ(v.view.GetItemImagePath("Bass", true, true), hover) << "remembered once found";
 }
+
+namespace
+{
+struct ItemThresholdCase
+{
+    const char* name;
+    double threshold;
+    bool hitOnHalfAlpha;
+};
+using ItemAlphaThresholdTests = ::testing::TestWithParam<ItemThresholdCase>;
+} // namespace
+
+// An item's picture takes a click where its alpha reaches the view's own
+// "alpha-hit-test-threshold".
+TEST_P(ItemAlphaThresholdTests, AnItemsPictureIsHitAsItsViewsThresholdSays)
+{
+    const ItemThresholdCase& c = GetParam();
+    View v(Grid(1));
+    v.view.Fill({"Bass"}, false, true);
+    v.view.GetAttributesMap().At("alpha-hit-test-threshold").setter(v.view, DeclarativeUI::AttributeValue(c.threshold));
+    EditableButton& item = v.view.GetItem(0);
+    ASSERT_GT(item.getWidth(), 0);
+    juce::Image picture(juce::Image::ARGB, 20, 10, true);
+    picture.clear({0, 0, 10, 10}, juce::Colours::white);
+    picture.clear({10, 0, 10, 10}, juce::Colours::white.withAlpha(0.5f));
+    EditableButton::StateImages images;
+    images.mOff = picture;
+    item.SetStateImages(images);
+    EXPECT_TRUE(item.hitTest(1, 1)) << "the opaque half";
+    EXPECT_EQ(item.hitTest(item.getWidth() - 2, 1), c.hitOnHalfAlpha);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemAlphaThresholdTests,
+                         ::testing::Values(ItemThresholdCase{"Default", 64.0 / 255.0, true},
+                                           ItemThresholdCase{"AboveHalf", 0.75, false},
+                                           ItemThresholdCase{"Zero", 0.0, true}),
+                         [](const ::testing::TestParamInfo<ItemThresholdCase>& info) { return std::string(info.param.name); });

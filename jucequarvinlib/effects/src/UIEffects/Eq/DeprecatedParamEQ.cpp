@@ -12,6 +12,7 @@
 #include "math/ExpressionEvaluator.h"
 
 #include "UIEffects/Cables/CableInput.h"
+#include "UIEffects/Eq/EqGuarded.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -30,10 +31,7 @@ constexpr const char* kSource = "jucequarvinlib/src/widgets/kordev1/DeprecatedPa
 using ParamEq::kMaxGridLines;
 using ParamEq::kMaxPointSize;
 
-void LogError(const char* step, const std::exception& e)
-{
-    CLog::Log("gui", CLog::kError, std::string("DeprecatedParamEQ [ ") + step + " ] ", e.what());
-}
+constexpr const char* kScreen = "DeprecatedParamEQ";
 
 // The builder keeps the instrument it builds for to itself; its own
 // member, read through a derived class, saves every widget a rebuild.
@@ -201,17 +199,12 @@ void DeprecatedParamEQ::UpdateBand(std::size_t b)
 
 void DeprecatedParamEQ::UpdateViewFromModel(uint32_t)
 {
-    try
-    {
+    Guarded(kScreen, "UpdateViewFromModel", [&] {
         for (std::size_t b = 0; b < mBands.size(); ++b)
             UpdateBand(b);
         ParamEq::RebuildCurve(mBands, GetAxis(), mPaths);
         repaint();
-    }
-    catch (const std::exception& e)
-    {
-        LogError("UpdateViewFromModel", e);
-    }
+    });
 }
 
 float DeprecatedParamEQ::GainOf(std::size_t band) const
@@ -240,47 +233,32 @@ std::vector<int> DeprecatedParamEQ::GrabbedPositions() const
 
 void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kScreen, "mouseDown", [&] {
         if (DraggablePoint::IsDisabledInTree(*this))
             return;
         Press(event.position, event.mods.isPopupMenu());
         SmartComponent::mouseDown(event);
-    }
-    catch (const std::exception& e)
-    {
-        LogError("mouseDown", e);
-    }
+    });
 }
 
 void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kScreen, "mouseDrag", [&] {
         if (DraggablePoint::IsDisabledInTree(*this))
             return;
         Drag(event.position, event.mods.isPopupMenu(), static_cast<float>(event.getDistanceFromDragStartY()));
         SmartComponent::mouseDrag(event);
-    }
-    catch (const std::exception& e)
-    {
-        LogError("mouseDrag", e);
-    }
+    });
 }
 
 void DeprecatedParamEQ::mouseUp(const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kScreen, "mouseUp", [&] {
         if (DraggablePoint::IsDisabledInTree(*this))
             return;
         Release();
         SmartComponent::mouseUp(event);
-    }
-    catch (const std::exception& e)
-    {
-        LogError("mouseUp", e);
-    }
+    });
 }
 
 void DeprecatedParamEQ::Press(juce::Point<float> position, bool popup)

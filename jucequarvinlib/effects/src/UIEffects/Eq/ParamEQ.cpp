@@ -9,6 +9,7 @@
 #include "math/ExpressionEvaluator.h"
 
 #include "UIEffects/Cables/CableInput.h"
+#include "UIEffects/Eq/EqGuarded.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -30,10 +31,7 @@ constexpr int kParamEqLeft = 0, kParamEqBottom = 0, kParamEqRight = 1, kParamEqT
 using ParamEq::kMaxGridLines;
 using ParamEq::kMaxPointSize;
 
-void LogError(const char* step, const std::exception& e)
-{
-    CLog::Log("gui", CLog::kError, std::string("ParamEQ [ ") + step + " ] ", e.what());
-}
+constexpr const char* kScreen = "ParamEQ";
 
 void DashedLine(juce::Graphics& g, float x1, float y1, float x2, float y2, float s)
 {
@@ -185,17 +183,12 @@ void ParamEQ::UpdateAfterChildrenLoading()
 
 void ParamEQ::UpdateLayout()
 {
-    try
-    {
+    Guarded(kScreen, "UpdateLayout", [&] {
         SmartComponent::UpdateLayout();
         const int size = ScaledPointSize();
         for (auto& point : mPoints)
             point->setSize(size, size);
-    }
-    catch (const std::exception& e)
-    {
-        LogError("UpdateLayout", e);
-    }
+    });
     UpdateViewFromModel(kNoParam);
 }
 
@@ -223,14 +216,9 @@ void ParamEQ::UpdateBand(std::size_t b)
 
 void ParamEQ::UpdateViewFromModel(uint32_t paramId)
 {
-    try
-    {
+    Guarded(kScreen, "UpdateViewFromModel", [&] {
         Refresh(paramId);
-    }
-    catch (const std::exception& e)
-    {
-        LogError("UpdateViewFromModel", e);
-    }
+    });
 }
 
 void ParamEQ::Refresh(uint32_t paramId)
@@ -270,14 +258,9 @@ void ParamEQ::SelectBand(std::size_t band)
 
 void ParamEQ::OnPointPressed(DraggablePoint*, int index, juce::Point<int>, const juce::MouseEvent&)
 {
-    try
-    {
+    Guarded(kScreen, "OnPointPressed", [&] {
         PressPoint(index);
-    }
-    catch (const std::exception& e)
-    {
-        LogError("OnPointPressed", e);
-    }
+    });
 }
 
 void ParamEQ::PressPoint(int index)
@@ -292,14 +275,9 @@ void ParamEQ::PressPoint(int index)
 
 void ParamEQ::OnPointDragged(DraggablePoint*, int index, juce::Point<int> position, const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kScreen, "OnPointDragged", [&] {
         DragPoint(index, position, event.mods.isPopupMenu(), event.getDistanceFromDragStartY());
-    }
-    catch (const std::exception& e)
-    {
-        LogError("OnPointDragged", e);
-    }
+    });
 }
 
 void ParamEQ::DragPoint(int index, juce::Point<int> position, bool popup, int dy)
@@ -330,14 +308,9 @@ void ParamEQ::DragPoint(int index, juce::Point<int> position, bool popup, int dy
 
 void ParamEQ::OnPointDoubleClicked(DraggablePoint*, int index, const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kScreen, "OnPointDoubleClicked", [&] {
         DoubleClickPoint(index, event.mods.isPopupMenu());
-    }
-    catch (const std::exception& e)
-    {
-        LogError("OnPointDoubleClicked", e);
-    }
+    });
 }
 
 void ParamEQ::DoubleClickPoint(int index, bool popup)

@@ -1,5 +1,6 @@
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
+#include "UIEffects/Eq/EqGuarded.h"
 #include "UIEffects/Model/EqCurves.h"
 
 #include "DeclarativeUI/OpenGLScreens.h"
@@ -29,6 +30,7 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 constexpr const char* kSpectrumFile = "jucequarvinlib/src/widgets/EQSpectrum";
+constexpr const char* kScreen = "EQSpectrum";
 constexpr uint32_t kDefaultColour = 0xFFFFE4C4u;
 // A stroked curve's triangle strip: ten floats per segment.
 constexpr std::size_t kStripFloatsPerColumn = 10;
@@ -413,8 +415,7 @@ void EQSpectrum::SetFilterColour(const std::string& text, int curve)
 
 void EQSpectrum::UpdateViewFromModel(uint32_t paramId)
 {
-    try
-    {
+    Guarded(kScreen, "UpdateViewFromModel", [&] {
         if (mCurveMode == CurveMode::FromFeedback)
         {
             const auto at = std::find(mFeedbackParamIds.begin(), mFeedbackParamIds.end(), paramId);
@@ -452,11 +453,7 @@ void EQSpectrum::UpdateViewFromModel(uint32_t paramId)
             Spectrum::UpdateViewFromModel(paramId);
             NoteSampleRate();
         }
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "EQSpectrum [ UpdateViewFromModel ] ", e.what());
-    }
+    });
 }
 
 void EQSpectrum::NoteSampleRate()
@@ -492,8 +489,7 @@ void EQSpectrum::UpdateLayout()
 void EQSpectrum::timerCallback()
 {
     Spectrum::timerCallback();
-    try
-    {
+    Guarded(kScreen, "timerCallback", [&] {
         NoteSampleRate();
         if (mCurvesDirty && isShowing())
         {
@@ -507,11 +503,7 @@ void EQSpectrum::timerCallback()
                                                                [](const ColourFade& f) { return f.Running(); });
         if (fading && isShowing())
             repaint();
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "EQSpectrum [ timerCallback ] ", e.what());
-    }
+    });
 }
 
 std::vector<float> EQSpectrum::ColumnEdges() const
@@ -694,8 +686,7 @@ void EQSpectrum::SetFrequency(uint32_t id, float hz)
 
 void EQSpectrum::mouseDrag(const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kScreen, "mouseDrag", [&] {
         if (EditsDisabled() || mSelectedHandle < 0 || mSelectedHandle >= HandleCount())
             return;
         const juce::Point<int> at = event.getPosition();
@@ -729,11 +720,7 @@ void EQSpectrum::mouseDrag(const juce::MouseEvent& event)
                      std::clamp(1.0f - static_cast<float>(at.y) / static_cast<float>(h), 0.0f, 1.0f));
         }
         repaint();
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "EQSpectrum [ mouseDrag ] ", e.what());
-    }
+    });
 }
 
 void EQSpectrum::ResetParam(uint32_t id)
@@ -745,8 +732,7 @@ void EQSpectrum::ResetParam(uint32_t id)
 
 void EQSpectrum::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kScreen, "mouseDoubleClick", [&] {
         const int k = HandleCount() > 0 ? HandleAt(mMousePosition) : -1;
         if (k < 0)
             return;
@@ -758,11 +744,7 @@ void EQSpectrum::mouseDoubleClick(const juce::MouseEvent& event)
             ResetParam(HandleVerticalId(k));
         }
         repaint();
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "EQSpectrum [ mouseDoubleClick ] ", e.what());
-    }
+    });
 }
 
 void EQSpectrum::CurvePoints(std::size_t curve, std::vector<juce::Point<float>>& points) const
@@ -802,8 +784,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
     if (FindRenderContext() != nullptr && !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
         return;
     Spectrum::RenderOpenGLWithinParentContext();
-    try
-    {
+    Guarded(kScreen, "RenderOpenGLWithinParentContext", [&] {
         const int width = std::max(0, getWidth());
         const float h = static_cast<float>(getHeight());
         const float s = GetGlobalScale();
@@ -875,11 +856,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
                 }
             }
         }
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "EQSpectrum [ RenderOpenGLWithinParentContext ] ", e.what());
-    }
+    });
 }
 
 void EQSpectrum::PaintSmartComponent(juce::Graphics& g)

@@ -11,7 +11,6 @@
 #include "Widgets/Button.h"
 
 #include "PresetDB/Database.h"
-#include "PresetDB/PresetIndexer.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -350,34 +349,8 @@ void SoundStorePage::SetPackDownloading(bool downloading)
 
 void SoundStorePage::SetPresetRows(const std::vector<StoreResultListRow>& rows)
 {
-    ReadRowComments(rows);
     if (mPresetList != nullptr)
         mPresetList->SetRows(rows);
-}
-
-void SoundStorePage::ReadRowComments(const std::vector<StoreResultListRow>& rows)
-{
-    mRowComments.clear();
-    if (mStore == nullptr || mComments == nullptr)
-        return;
-    // A statement per few hundred rows keeps clear of the engine's limit on values.
-    constexpr size_t kChunk = 400;
-    for (size_t first = 0; first < rows.size(); first += kChunk)
-    {
-        std::string sql = "SELECT file_path, comment FROM `Preset_Id` WHERE file_path IN (";
-        std::vector<SqlValue> values;
-        for (size_t i = first; i < rows.size() && i < first + kChunk; ++i)
-        {
-            sql += values.empty() ? "?" : ",?";
-            values.emplace_back(rows[i].path);
-            mRowComments.emplace(rows[i].path, std::string());
-        }
-        sql += ")";
-        mStore->GetDatabase().Execute(sql, values, [this](const SqlRow& row) {
-            if (!row.IsNull(0) && !row.IsNull(1))
-                mRowComments[row.String(0)] = row.String(1);
-        });
-    }
 }
 
 void SoundStorePage::OpenPackPage()
@@ -476,18 +449,6 @@ void SoundStorePage::OnResultListRowHovered(int row)
     });
 }
 
-std::string SoundStorePage::GetPresetComment(const std::string& path)
-{
-    if (mStore == nullptr || path.empty())
-        return {};
-    std::string canonical = GetCanonicalPath(path, true);
-    if (canonical.empty())
-        canonical = path;
-    return mStore->GetDatabase()
-        .QueryString("SELECT comment FROM `Preset_Id` WHERE file_path = ?", {canonical})
-        .value_or("");
-}
-
 void SoundStorePage::ShowCommentOfRow(int row)
 {
     const auto* rows = mPresetList != nullptr ? &mPresetList->GetRows() : nullptr;
@@ -497,10 +458,8 @@ void SoundStorePage::ShowCommentOfRow(int row)
         ShowComment({});
         return;
     }
-    // The comments were read with the list; a row from elsewhere is looked up.
-    const std::string& path = (*rows)[size_t(row)].path;
-    const auto known = mRowComments.find(path);
-    ShowComment(known != mRowComments.end() ? known->second : GetPresetComment(path));
+    // The comments come with the list's rows.
+    ShowComment((*rows)[size_t(row)].comment);
 }
 
 void SoundStorePage::ShowComment(const std::string& comment)

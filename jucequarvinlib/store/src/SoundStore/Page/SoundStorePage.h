@@ -109,8 +109,6 @@ public:
     StoreResultListHeader* GetPresetHeader() const { return mPresetHeader; }
     Button* GetNewPacksMark() const { return mNewPacksMark; }
     Browser::SmartSearchBar* GetSearchBar() const { return mSearchBar; }
-    // The stored comment of the preset file; empty when it has none.
-    std::string GetPresetComment(const std::string& path);
     // The comment shown under the list.
     const std::string& GetShownComment() const { return mShownComment; }
     bool IsSectionShown(int index) const { return mSectionShown[size_t(index)]; }
@@ -165,7 +163,6 @@ private:
     void StoreOpened(bool open);
     void ShowComment(const std::string& comment);
     void ShowCommentOfRow(int row);
-    void ReadRowComments(const std::vector<StoreResultListRow>& rows);
 
     SoundStoreController* mStore;
     IPresetManager* mPresetManager;
@@ -184,8 +181,6 @@ private:
     std::array<bool, 3> mSectionShown{true, true, true};
     std::array<std::string, 3> mSectionTitles{"PROMOTIONS", "LATEST", "COLLECTION"};
     std::array<DeclarativeUI::SmartComponent*, 3> mTitleLabels{};
-    // The listed presets' comments by file path, read once per list.
-    std::map<std::string, std::string> mRowComments;
     PackInfoViewer* mInfo = nullptr;
     DeclarativeUI::SmartComponent* mHomePage = nullptr;
     DeclarativeUI::SmartComponent* mBrowsePage = nullptr;
