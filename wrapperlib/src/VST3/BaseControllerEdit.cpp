@@ -107,7 +107,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
         // thread takes the value soon after, in order.
         if (mPresetLoading.load())
             return kResultFalse;
-        if (value < 0. || value > 1.)
+        if (!(value >= 0. && value <= 1.)) // NaN too
             return value == -1. ? kResultOk : kResultFalse;
         if (!mQueuedHostValues.Push(HostValue{id, value}))
             mDroppedHostValues.fetch_add(1);
@@ -162,7 +162,7 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
         return kResultFalse;
     }
     CLog::Log("parameters", CLog::kInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
-    if (value < 0. || value > 1.)
+    if (!(value >= 0. && value <= 1.)) // NaN too
         return value == -1. ? kResultOk : kResultFalse;
 
     try
