@@ -550,8 +550,9 @@ float EQSpectrum::BandValue(uint32_t id)
 void EQSpectrum::ComputeForcedCurve()
 {
     mCurveSampleRate = mAnalysis.SampleRate();
-    // One frequency per column of the drawn curve: its lower edge, 0 past the end of the list.
-    const std::size_t columns = mCurvePoints.empty() ? 0 : mCurvePoints[0].size();
+    // One frequency per display column: its lower edge, 0 past the end of the list. (The
+    // drawing pass empties the points of a curve it cannot draw yet, so they do not count.)
+    const std::size_t columns = static_cast<std::size_t>(std::max(0, getWidth()));
     std::vector<float> edges = ColumnEdges();
     edges.resize(columns, 0.0f);
     std::vector<float>& out = mCurveValues[0];
