@@ -595,9 +595,10 @@ bool EQSpectrum::IsFilterOn(int handle)
     auto* controller = GetParameterController(HandleFreqId(handle));
     if (!controller)
         return false;
-    const float f = BandValue(HandleFreqId(handle));
-    const auto& mapping = controller->GetMapping();
-    return handle == 0 ? f < mapping.mMax : f > mapping.mMin;
+    // At the end of its range by position: a mapping's plain value there may
+    // miss the range's end by its rounding and leave a filter on.
+    const float n = Normalized(HandleFreqId(handle));
+    return handle == 0 ? n < 1.0f : n > 0.0f;
 }
 
 int EQSpectrum::HandleCount() const

@@ -410,6 +410,8 @@ TEST_F(EQSpectrumWidget, ForcedFilterCurveFollowsTheLowPassAndItsHandleEditsIt)
 TEST_F(EQSpectrumWidget, AFrameBeforeTheFirstCurveDoesNotLoseIt)
 {
     builder.Exponential(kBand + EQSpectrum::kHighPassFreq, 6.907755f, 20.0f, 20000.0f);
+    builder.Exponential(kBand + EQSpectrum::kLowPassFreq, 6.907755f, 20.0f, 20000.0f);
+    builder.generator.params[kBand + EQSpectrum::kLowPassFreq].value = 1.0f;
     std::string element = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
                           "filter-curve-type=\"force-filter\" window-size-samples=\"4096\" min-frequency=\"20\" "
                           "max-frequency=\"20000\"><multiple_params param=\"10\" title=\"Spectrum Stream 1\"/>";
@@ -423,7 +425,9 @@ TEST_F(EQSpectrumWidget, AFrameBeforeTheFirstCurveDoesNotLoseIt)
     JuceTestSupport::GLTestHost host(500, 200, true);
     ASSERT_TRUE(host.Run([&] { eq->RenderOpenGLWithinParentContext(); }));
     eq->ComputeForcedCurve();
-    EXPECT_EQ(eq->GetCurveValues()[0].size(), 500u) << "one value per column";
+    ASSERT_EQ(eq->GetCurveValues()[0].size(), 500u) << "one value per column";
+    // Both filters at the ends of their ranges are off: the curve is flat to the top.
+    EXPECT_NEAR(eq->GetCurveValues()[0].back(), 0.0f, 1e-3f);
 }
 
 TEST_F(EQSpectrumWidget, RightDragEditsTheThirdParameterOnlyWhenEnabled)
