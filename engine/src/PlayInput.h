@@ -7,6 +7,7 @@
 // Audio thread: nothing here allocates, locks or throws.
 
 #include "ListItem.h"
+#include "NoteMessage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,9 +57,9 @@ public:
     // Changes one event in place; false when it is not to be played.
     bool Apply(uint8_t* bytes) noexcept
     {
-        const uint8_t kind = bytes[0] & 0xF0;
-        const int key = bytes[1] & 0x7F;
-        if (kind == 0x90 && bytes[2] != 0)
+        const NoteMessage message = ReadNoteMessage(bytes);
+        const int key = message.mKey;
+        if (message.mOn)
         {
             const int note = key + Semitones();
             if (note < 0 || note > 127)
@@ -71,7 +72,7 @@ public:
             bytes[2] = ShapeVelocity(bytes[2]);
             return true;
         }
-        if (kind == 0x80 || kind == 0x90)
+        if (message.mOff)
         {
             const int note = mPlayed[key];
             mPlayed[key] = -1;

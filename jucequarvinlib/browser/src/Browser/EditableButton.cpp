@@ -646,16 +646,6 @@ bool EditableButton::hitTest(int x, int y)
         return false;
     if (IsAlphaIgnoredInHitTest() || getWidth() <= 0 || getHeight() <= 0)
         return true;
-    // An item takes its view's threshold; a button on its own, the default.
-    const auto* view = findParentComponentOfClass<SimpleFilledComponent>();
-    const float threshold = view != nullptr ? view->GetItemAlphaThreshold() : 64.f / 255.f;
-    const auto opaqueAt = [&](const juce::Image& image) {
-        const int px = std::clamp(static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()), 0,
-                                  image.getWidth() - 1);
-        const int py = std::clamp(static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()), 0,
-                                  image.getHeight() - 1);
-        return image.getPixelAt(px, py).getFloatAlpha() >= threshold;
-    };
     // The state's own picture, not its hover form: asking for the hover
     // asks for a hit test again.
     const juce::Image* state = GetStateImage(false);
@@ -669,6 +659,16 @@ bool EditableButton::hitTest(int x, int y)
     const juce::Colour face = GetCurrentBackground(false);
     if (face.getARGB() != kColourNotSet && face.getAlpha() != 0)
         return true;
+    // An item takes its view's threshold; a button on its own, the default.
+    const auto* view = findParentComponentOfClass<SimpleFilledComponent>();
+    const float threshold = view != nullptr ? view->GetItemAlphaThreshold() : 64.f / 255.f;
+    const auto opaqueAt = [&](const juce::Image& image) {
+        const int px = std::clamp(static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()), 0,
+                                  image.getWidth() - 1);
+        const int py = std::clamp(static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()), 0,
+                                  image.getHeight() - 1);
+        return image.getPixelAt(px, py).getFloatAlpha() >= threshold;
+    };
     return (hasState && opaqueAt(*state)) || (mBackgroundImage.isValid() && opaqueAt(mBackgroundImage));
 }
 

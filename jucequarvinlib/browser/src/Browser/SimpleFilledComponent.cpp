@@ -534,8 +534,9 @@ float SimpleFilledComponent::GetItemAlphaThreshold() const
     const auto entry = entries.find(std::string_view("alpha-hit-test-threshold"));
     if (entry == entries.end() || !entry->second.getter)
         return kDefault;
-    const float threshold = entry->second.getter(*this).To<float>();
-    return std::isfinite(threshold) ? threshold : kDefault;
+    // Read wide: a skin's expression can make it infinite, which a float read refuses by throwing.
+    const double threshold = entry->second.getter(*this).ToDouble();
+    return std::isfinite(threshold) ? static_cast<float>(threshold) : kDefault;
 }
 
 uint32_t SimpleFilledComponent::HoverBorderOf(uint32_t border) const

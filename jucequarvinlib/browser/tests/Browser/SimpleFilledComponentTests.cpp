@@ -1487,3 +1487,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemAlphaThresholdTests,
                                            ItemThresholdCase{"AboveHalf", 0.75, false},
                                            ItemThresholdCase{"Zero", 0.0, true}),
                          [](const ::testing::TestParamInfo<ItemThresholdCase>& info) { return std::string(info.param.name); });
+
+// A skin's threshold that works out infinite is no threshold: the items keep
+// the default one, and a hit test throws nothing into the host.
+TEST(SimpleFilledComponentTests, AnInfiniteThresholdFromTheSkinLeavesItemsTheDefault)
+{
+    SShared shared;
+    View v(Grid(1));
+    JuceTestSupport::XmlFragment xml(R"(<e x="0" y="0" w="300" h="20" alpha-hit-test-threshold="1/0"/>)");
+    DeclarativeUI::SmartComponent::GetSmartComponentAttribute(xml.Root(), &v.view, shared);
+    v.view.Fill({"Bass"}, false, true);
+    EditableButton& item = v.view.GetItem(0);
+    ASSERT_GT(item.getWidth(), 0);
+    juce::Image picture(juce::Image::ARGB, 20, 10, true);
+    picture.clear({0, 0, 20, 10}, juce::Colours::white.withAlpha(0.5f));
+    EditableButton::StateImages images;
+    images.mOff = picture;
+    item.SetStateImages(images);
+    bool hit = false;
+    EXPECT_NO_THROW(hit = item.hitTest(1, 1));
+    EXPECT_TRUE(hit);
+}

@@ -31,7 +31,7 @@ constexpr const char* kSource = "jucequarvinlib/src/widgets/kordev1/DeprecatedPa
 using ParamEq::kMaxGridLines;
 using ParamEq::kMaxPointSize;
 
-constexpr const char* kScreen = "DeprecatedParamEQ";
+constexpr const char* kDeprecatedEqScreen = "DeprecatedParamEQ";
 
 // The builder keeps the instrument it builds for to itself; its own
 // member, read through a derived class, saves every widget a rebuild.
@@ -199,7 +199,7 @@ void DeprecatedParamEQ::UpdateBand(std::size_t b)
 
 void DeprecatedParamEQ::UpdateViewFromModel(uint32_t)
 {
-    Guarded(kScreen, "UpdateViewFromModel", [&] {
+    Guarded(kDeprecatedEqScreen, "UpdateViewFromModel", [&] {
         for (std::size_t b = 0; b < mBands.size(); ++b)
             UpdateBand(b);
         ParamEq::RebuildCurve(mBands, GetAxis(), mPaths);
@@ -233,7 +233,7 @@ std::vector<int> DeprecatedParamEQ::GrabbedPositions() const
 
 void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& event)
 {
-    Guarded(kScreen, "mouseDown", [&] {
+    Guarded(kDeprecatedEqScreen, "mouseDown", [&] {
         if (DraggablePoint::IsDisabledInTree(*this))
             return;
         Press(event.position, event.mods.isPopupMenu());
@@ -243,7 +243,7 @@ void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& event)
 
 void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& event)
 {
-    Guarded(kScreen, "mouseDrag", [&] {
+    Guarded(kDeprecatedEqScreen, "mouseDrag", [&] {
         if (DraggablePoint::IsDisabledInTree(*this))
             return;
         Drag(event.position, event.mods.isPopupMenu(), static_cast<float>(event.getDistanceFromDragStartY()));
@@ -253,7 +253,7 @@ void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& event)
 
 void DeprecatedParamEQ::mouseUp(const juce::MouseEvent& event)
 {
-    Guarded(kScreen, "mouseUp", [&] {
+    Guarded(kDeprecatedEqScreen, "mouseUp", [&] {
         if (DraggablePoint::IsDisabledInTree(*this))
             return;
         Release();

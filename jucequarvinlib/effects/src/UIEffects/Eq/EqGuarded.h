@@ -28,6 +28,17 @@ void Guarded(const char* screen, const char* handler, F&& body) noexcept
         {
         }
     }
+    // Anything else too: the handler is noexcept.
+    catch (...)
+    {
+        try
+        {
+            CLog::Log("gui", CLog::kError, std::string(screen) + " [ " + handler + " ] ", "unknown error");
+        }
+        catch (...)
+        {
+        }
+    }
 }
 
 } // namespace Quarvin::JuceQuarvinLib::Effects

@@ -1,5 +1,6 @@
 #include "UIEffects/Eq/MultiBandEQ.h"
 
+#include "UIEffects/Eq/EqGuarded.h"
 #include "UIEffects/Model/ColourFade.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -9,7 +10,6 @@
 #include "LookAndFeel/StyleAttributes.h"
 
 #include "CException.h"
-#include "CLog.h"
 #include "xml_tools.h"
 
 #include <algorithm>
@@ -25,6 +25,7 @@ namespace
 {
 constexpr const char* kMultiBandFile = "jucequarvinlib/src/widgets/MultiBandEQ";
 constexpr int kPointSize = 64;
+constexpr const char* kMultiBandScreen = "MultiBandEQ";
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 }  // namespace
@@ -82,8 +83,7 @@ void MultiBandEQBand::TakeMappings()
 
 void MultiBandEQBand::UpdateViewFromModel(uint32_t paramId)
 {
-    try
-    {
+    Guarded(kMultiBandScreen, "UpdateViewFromModel", [&] {
         const uint32_t id = paramId;
         if (id == kNoParam)
             return;
@@ -115,11 +115,7 @@ void MultiBandEQBand::UpdateViewFromModel(uint32_t paramId)
                 ComputeResponse(true);
             }
         }
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "MultiBandEQ [ UpdateViewFromModel ] ", e.what());
-    }
+    });
 }
 
 void MultiBandEQBand::SetColumns(const std::vector<float>& frequencies) { mColumns = frequencies; }
@@ -272,17 +268,12 @@ void MultiBandEQ::CircleEdited(int index)
 
 void MultiBandEQ::UpdateViewFromModel(uint32_t paramId)
 {
-    try
-    {
+    Guarded(kMultiBandScreen, "UpdateViewFromModel", [&] {
         if (mEditedBandId == kNoParam || paramId != mEditedBandId)
             return;
         if (auto* controller = GetParameterController(paramId))
             CircleEdited(controller->GetDiscreteIndex());
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "MultiBandEQ [ UpdateViewFromModel ] ", e.what());
-    }
+    });
 }
 
 void MultiBandEQ::UpdateLayout()
@@ -344,8 +335,7 @@ void MultiBandEQ::OnBandChanged(MultiBandEQBand&, std::size_t index)
 
 void MultiBandEQ::OnPointPressed(DraggablePoint*, int index, juce::Point<int>, const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kMultiBandScreen, "OnPointPressed", [&] {
         if (event.mods.isPopupMenu())
             mLastDragY = event.position.y;
         if (mEditedBandId != kNoParam)
@@ -354,17 +344,12 @@ void MultiBandEQ::OnPointPressed(DraggablePoint*, int index, juce::Point<int>, c
             if (auto* controller = GetParameterController(mEditedBandId))
                 CircleEdited(controller->GetDiscreteIndex());
         }
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "MultiBandEQ [ OnPointPressed ] ", e.what());
-    }
+    });
 }
 
 void MultiBandEQ::OnPointDragged(DraggablePoint*, int index, juce::Point<int> position, const juce::MouseEvent& event)
 {
-    try
-    {
+    Guarded(kMultiBandScreen, "OnPointDragged", [&] {
         if (index < 0 || static_cast<std::size_t>(index) >= mBands.size() || mColumns.frequencies.empty())
             return;
         MultiBandEQBand& band = *mBands[static_cast<std::size_t>(index)];
@@ -384,11 +369,7 @@ void MultiBandEQ::OnPointDragged(DraggablePoint*, int index, juce::Point<int> po
             mLastDragY = event.position.y;
             band.NudgeQ(delta);
         }
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "MultiBandEQ [ OnPointDragged ] ", e.what());
-    }
+    });
 }
 
 void MultiBandEQ::OnPointDoubleClicked(DraggablePoint*, int index, const juce::MouseEvent&)

@@ -31,7 +31,7 @@ constexpr int kParamEqLeft = 0, kParamEqBottom = 0, kParamEqRight = 1, kParamEqT
 using ParamEq::kMaxGridLines;
 using ParamEq::kMaxPointSize;
 
-constexpr const char* kScreen = "ParamEQ";
+constexpr const char* kParamEqScreen = "ParamEQ";
 
 void DashedLine(juce::Graphics& g, float x1, float y1, float x2, float y2, float s)
 {
@@ -183,7 +183,7 @@ void ParamEQ::UpdateAfterChildrenLoading()
 
 void ParamEQ::UpdateLayout()
 {
-    Guarded(kScreen, "UpdateLayout", [&] {
+    Guarded(kParamEqScreen, "UpdateLayout", [&] {
         SmartComponent::UpdateLayout();
         const int size = ScaledPointSize();
         for (auto& point : mPoints)
@@ -216,7 +216,7 @@ void ParamEQ::UpdateBand(std::size_t b)
 
 void ParamEQ::UpdateViewFromModel(uint32_t paramId)
 {
-    Guarded(kScreen, "UpdateViewFromModel", [&] {
+    Guarded(kParamEqScreen, "UpdateViewFromModel", [&] {
         Refresh(paramId);
     });
 }
@@ -258,7 +258,7 @@ void ParamEQ::SelectBand(std::size_t band)
 
 void ParamEQ::OnPointPressed(DraggablePoint*, int index, juce::Point<int>, const juce::MouseEvent&)
 {
-    Guarded(kScreen, "OnPointPressed", [&] {
+    Guarded(kParamEqScreen, "OnPointPressed", [&] {
         PressPoint(index);
     });
 }
@@ -275,7 +275,7 @@ void ParamEQ::PressPoint(int index)
 
 void ParamEQ::OnPointDragged(DraggablePoint*, int index, juce::Point<int> position, const juce::MouseEvent& event)
 {
-    Guarded(kScreen, "OnPointDragged", [&] {
+    Guarded(kParamEqScreen, "OnPointDragged", [&] {
         DragPoint(index, position, event.mods.isPopupMenu(), event.getDistanceFromDragStartY());
     });
 }
@@ -308,7 +308,7 @@ void ParamEQ::DragPoint(int index, juce::Point<int> position, bool popup, int dy
 
 void ParamEQ::OnPointDoubleClicked(DraggablePoint*, int index, const juce::MouseEvent& event)
 {
-    Guarded(kScreen, "OnPointDoubleClicked", [&] {
+    Guarded(kParamEqScreen, "OnPointDoubleClicked", [&] {
         DoubleClickPoint(index, event.mods.isPopupMenu());
     });
 }
