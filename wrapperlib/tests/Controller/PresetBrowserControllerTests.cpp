@@ -174,9 +174,9 @@ TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetO
     EXPECT_EQ(c->setParamNormalized(first + 0, 9. / 127.), kResultOk);
     EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), 0.), kResultOk);
     EXPECT_NEAR(Value(), 0.9f, 1e-6);
-    // A program beyond the list loads nothing; a value that is no number is ignored.
+    // A program beyond the list loads nothing; a value that is no number is refused.
     EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), 100. / 127.), kResultOk);
-    EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), std::nan("")), kResultOk);
+    EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), std::nan("")), kResultFalse);
     EXPECT_NEAR(Value(), 0.9f, 1e-6);
 }
 
