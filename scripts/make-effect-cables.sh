@@ -27,3 +27,14 @@ convert -size 20x20 xc:none -fill '#2E9BFF' -stroke '#E8ECF4' -strokewidth 1 -dr
   "$out/matrix_cellOn.png"
 convert -size 20x20 xc:none -fill '#26282F' -stroke '#6B7280' -strokewidth 2 -draw "circle 10,10 10,3" \
   "$out/matrix_cellOff.png"
+# The gate buttons' faces (74 x 22): their own switch off and on, and, while a
+# gate switches their effect, open (a dark orange face) or shut (a near-black
+# one), both ringed in the modulation orange. A gated button is disabled and
+# veiled at half its brightness, so its label stays readable on these faces.
+face() { # file fill stroke
+  convert -size 74x22 xc:none -fill "$2" -stroke "$3" -strokewidth 2 -draw "roundrectangle 1,1 72,20 4,4" "$out/$1"
+}
+face gate_off.png '#32353D' '#32353D'
+face gate_on.png '#1E63B5' '#1E63B5'
+face gate_assigned_on.png '#4A2600' '#E88723'
+face gate_assigned_off.png '#15161A' '#E88723'

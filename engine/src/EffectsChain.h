@@ -16,7 +16,8 @@
 // run side by side) or, for the second, the first stomp (one after the other).
 // Gates let the same modulators switch the drive and the reverb's send:
 // the LFO opens a gate in its upper half, the follower above half its range;
-// with both on either opens it.
+// with both on either opens it. A gated effect follows its gate in place of
+// its own switch; each effect reports which of the two switches it.
 // Audio thread: nothing here allocates, locks or throws; the reverb's lines
 // are sized for the rate when it is set (off the audio thread), and the
 // reverb stays silent until then.
@@ -60,6 +61,9 @@ enum EffectsParamId : uint32_t
     kFxStomp1In, kFxStomp2In,
     // The filter's type (fourteen, see FxFilterShape) and its slope.
     kFxFilterMode, kFxFilterSlope,
+    // The band limits before the slots: a low cut (high pass) and a high cut
+    // (low pass), each off at the end of its frequency range.
+    kFxLowCutFreq, kFxLowCutRes, kFxHighCutFreq, kFxHighCutRes,
     kFxParamCount
 };
 
@@ -72,6 +76,10 @@ enum class FxFilterType : int { LowPass, HighPass, BandPass, Notch };
 // Cable input items: unplugged, then the modulators.
 enum class FxModSource : int { Off, Lfo, Follower };
 inline constexpr uint32_t kFxModSources = 3;
+// What switches a gated effect, as its button shows it: its own switch off or
+// on, or a gate shut or open.
+enum class FxSwitchState : int { Off, GateShut, GateOpen, On };
+inline constexpr uint32_t kFxSwitchStates = 4;
 // The LFO's rate: 0.1 Hz to 10 Hz, exponential.
 inline float FxModRateHz(float normalized) noexcept { return 0.1f * std::pow(100.f, std::clamp(normalized, 0.f, 1.f)); }
 inline constexpr uint32_t kFxFilterTypes = 4;
@@ -204,6 +212,10 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_stomp_2_in", 0, float(kFxStompInputs - 1), 1, kFxStompInputs},
     {"fx_filter_mode", 0, float(kFxFilterModes - 1), 1.f / float(kFxFilterModes - 1), kFxFilterModes},
     {"fx_filter_slope", 0, float(kFxFilterSlopes - 1), 0, kFxFilterSlopes},
+    {"fx_lowcut_freq", 20, 20000, 0, 0},
+    {"fx_lowcut_res", 0, 1, 0, 0},
+    {"fx_highcut_freq", 20, 20000, 1, 0},
+    {"fx_highcut_res", 0, 1, 0, 0},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -218,6 +230,14 @@ inline float FxFilterQ(float normalized) noexcept
 {
     const float n = std::clamp(normalized, 0.f, 1.f);
     return 0.1f + 14.9f * (std::exp(5.f * n) - 1.f) / (std::exp(5.f) - 1.f);
+}
+
+// The band limits' resonance as their screen draws it: Q from 0.5 to about 27.5.
+inline float FxLimitQ(float normalized) noexcept
+{
+    const float n = std::clamp(normalized, 0.f, 1.f);
+    const float r = (std::exp(-2.26f * n) - 1.f) / (std::exp(-2.26f) - 1.f);
+    return 1.f / (2.f - 1.9636412f * r);
 }
 
 // A transposed direct form II biquad, one state per channel.
@@ -235,6 +255,18 @@ struct FxBiquad
         return y;
     }
     void Clear() noexcept { z1[0] = z1[1] = z2[0] = z2[1] = 0.f; }
+    // The squared magnitude at a frequency given as phi = 4 sin^2(w / 2): the
+    // form in phi keeps its precision far below the rate, where the one in
+    // cos(w) cancels itself out.
+    float Power(float phi) const noexcept
+    {
+        const double p = phi;
+        const double num = double(b0 + b1 + b2) * double(b0 + b1 + b2) -
+                           p * (double(b0) * b1 + double(b1) * b2 + 4.0 * b0 * b2) + p * p * b0 * b2;
+        const double den = (1.0 + a1 + a2) * (1.0 + a1 + a2) - p * (double(a1) + double(a1) * a2 + 4.0 * a2) +
+                           p * p * a2;
+        return den > 0.0 ? float(std::max(num, 0.0) / den) : 1.f;
+    }
     void Set(double nb0, double nb1, double nb2, double a0, double na1, double na2) noexcept
     {
         b0 = float(nb0 / a0); b1 = float(nb1 / a0); b2 = float(nb2 / a0);
@@ -402,6 +434,30 @@ public:
     // Whether the drive or the reverb's send lets sound through at the modulators' current values.
     bool DriveGateOpen() const noexcept { return GateOpen(kFxGateDriveLfo); }
     bool ReverbGateOpen() const noexcept { return GateOpen(kFxGateReverbLfo); }
+    // The level in dB the EQ, the filter and the band limits give each
+    // frequency (as phi = 4 sin^2(w / 2) at the rate), as they run now; an
+    // effect that is off gives kFxCurveOff. Computes pending settings first.
+    static constexpr float kFxCurveOff = 100.f;
+    void Responses(const float* phi, int n, float* eqDb, float* filterDb, float* limitsDb) noexcept
+    {
+        if (mDirty) Update();
+        const auto db = [](float power) { return power > 1e-12f ? 10.f * std::log10(power) : -120.f; };
+        for (int i = 0; i < n; ++i)
+        {
+            float eq = 1.f, filter = 1.f, limits = 1.f;
+            for (const FxBiquad& b : mEq)
+                if (b.active) eq *= b.Power(phi[i]);
+            for (int s = 0; s < mFilterSections; ++s) filter *= mFilter[s].Power(phi[i]);
+            for (const FxBiquad* b : {&mLowCut, &mHighCut})
+                if (b->active) limits *= b->Power(phi[i]);
+            eqDb[i] = On(kFxEqOn) ? db(eq) : kFxCurveOff;
+            filterDb[i] = On(kFxFilterOn) ? db(filter) : kFxCurveOff;
+            limitsDb[i] = db(limits);
+        }
+    }
+
+    FxSwitchState DriveSwitchState() const noexcept { return SwitchState(kFxDistOn, kFxGateDriveLfo); }
+    FxSwitchState ReverbSwitchState() const noexcept { return SwitchState(kFxReverbOn, kFxGateReverbLfo); }
 
 private:
     FxModSource Source(uint32_t id) const noexcept { return FxModSource(Item(id, kFxModSources)); }
@@ -445,6 +501,27 @@ private:
 
     // A gate's two switches sit side by side: the LFO's, then the follower's.
     bool Gated(uint32_t lfoId) const noexcept { return On(lfoId) || On(lfoId + 1); }
+    // A limit that joins starts from silence.
+    void DesignLimits() noexcept
+    {
+        const double fs = mSampleRate;
+        const bool lowCut = mValues[kFxLowCutFreq] > 0.f, highCut = mValues[kFxHighCutFreq] < 1.f;
+        if (lowCut && !mLowCut.active) mLowCut.Clear();
+        if (highCut && !mHighCut.active) mHighCut.Clear();
+        mLowCut.active = lowCut;
+        mHighCut.active = highCut;
+        mLowCut.Filter(fs, FxFrequency(mValues[kFxLowCutFreq]), FxLimitQ(mValues[kFxLowCutRes]), FxFilterType::HighPass);
+        mHighCut.Filter(fs, FxFrequency(mValues[kFxHighCutFreq]), FxLimitQ(mValues[kFxHighCutRes]),
+                        FxFilterType::LowPass);
+    }
+
+    // A gate, when there is one, switches its effect; otherwise the effect's own switch does.
+    bool Switched(uint32_t onId, uint32_t lfoId) const noexcept { return Gated(lfoId) ? GateOpen(lfoId) : On(onId); }
+    FxSwitchState SwitchState(uint32_t onId, uint32_t lfoId) const noexcept
+    {
+        if (Gated(lfoId)) return GateOpen(lfoId) ? FxSwitchState::GateOpen : FxSwitchState::GateShut;
+        return On(onId) ? FxSwitchState::On : FxSwitchState::Off;
+    }
     bool GateOpen(uint32_t lfoId) const noexcept
     {
         if (!Gated(lfoId)) return true;
@@ -489,6 +566,15 @@ private:
 
     void RunSlots(float* left, float* right, int n) noexcept
     {
+        for (FxBiquad* b : {&mLowCut, &mHighCut})
+        {
+            if (!b->active) continue;
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = b->Run(0, left[i]);
+                right[i] = b->Run(1, right[i]);
+            }
+        }
         if (On(kFxToneOn))
             for (FxBiquad& b : mTone)
             {
@@ -659,6 +745,8 @@ private:
         for (FxBiquad& b : mEq) b.Clear();
         for (FxBiquad& b : mTone) b.Clear();
         for (FxBiquad& b : mFilter) b.Clear();
+        mLowCut.Clear();
+        mHighCut.Clear();
         if (lines)
             ClearReverb();
         else
@@ -761,6 +849,7 @@ private:
             mTone[b].Set(1.0, sec.a1, sec.a2, sec.b0, sec.b1, sec.b2);
         }
         DesignFilter(mValues[kFxFilterCutoff]);
+        DesignLimits();
         mDrive = 1.f + 30.f * mValues[kFxDistDrive] * mValues[kFxDistDrive];
         mDriveNorm = 1.f / std::tanh(mDrive);
         const float scale = mSampleRate / 44100.f;
@@ -811,7 +900,7 @@ private:
 
     void RunDistortion(float* left, float* right, int n) noexcept
     {
-        if (!On(kFxDistOn) || !DriveGateOpen()) return;
+        if (!Switched(kFxDistOn, kFxGateDriveLfo)) return;
         const float mix = mValues[kFxDistMix];
         for (int i = 0; i < n; ++i)
         {
@@ -823,7 +912,7 @@ private:
     // False when it did not run.
     bool RunReverb(float* left, float* right, int n) noexcept
     {
-        if (!On(kFxReverbOn) || mLines.empty()) return false;
+        if ((!On(kFxReverbOn) && !Gated(kFxGateReverbLfo)) || mLines.empty()) return false;
         // Switched off, or out of the slots, and back: start from silence, not from the old tail.
         if (mReverbRestart.Restarting())
             ClearReverb();
@@ -876,6 +965,7 @@ private:
     FxBiquad mEq[kFxBands + 2];
     // Up to three identical sections (12, 24, 36 dB per octave).
     FxBiquad mFilter[3];
+    FxBiquad mLowCut, mHighCut;
     int mFilterSections = 1;
     FxFilterShape mShape;
     FxRestart mReverbRestart{false};

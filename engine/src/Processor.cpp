@@ -7,6 +7,7 @@
 #include "SamplePlayer.h"
 #include "StepGate.h"
 #include "BandLevels.h"
+#include "EffectsCurves.h"
 #include "EffectsChain.h"
 #include "NoteMessage.h"
 #include "ParameterDescription.h"
@@ -70,13 +71,20 @@ constexpr uint32_t kLfoPhaseParam = kVoiceLevelParam + 1;
 constexpr uint32_t kLfoValueParam = kLfoPhaseParam + 1;
 // Then the performance settings both parts share.
 constexpr uint32_t kArpParamBase = kLfoValueParam + 1;
-constexpr uint32_t kAllParamCount = kArpParamBase + PerformanceInput::kCount;
+// Then what switches the drive and the reverb (FxSwitchState), reported for their buttons.
+constexpr uint32_t kDriveSwitchParam = kArpParamBase + PerformanceInput::kCount;
+constexpr uint32_t kReverbSwitchParam = kDriveSwitchParam + 1;
+// Then the EQ's and the filter's curves for the response view (data) and the view's width.
+constexpr uint32_t kEqCurveParam = kReverbSwitchParam + 1;
+constexpr uint32_t kFilterCurveParam = kEqCurveParam + 1;
+constexpr uint32_t kCurveWidthParam = kFilterCurveParam + 1;
+constexpr uint32_t kAllParamCount = kCurveWidthParam + 1;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
-// output again three times: each view drains the ring it reads, so the scope,
-// the spectrum, the trace and the effects page's spectrum each read a copy of
-// their own.
-constexpr uint32_t kFeedbackStreams = 5;
+// output again five times: each view drains the ring it reads, so the scope,
+// the spectrum, the trace, the effects page's spectrum and its response and
+// band limits views each read a copy of their own.
+constexpr uint32_t kFeedbackStreams = 7;
 
 // Flushes denormals for the duration of a call, in case the host did not.
 struct FlushDenormals
@@ -136,6 +144,7 @@ public:
         mGate.SetSampleRate(setup->mSampleRate);
         mTremolo.SetSampleRate(setup->mSampleRate);
         mEffects.SetSampleRate(setup->mSampleRate);
+        mCurves.SetSampleRate(setup->mSampleRate);
         mRoll.SetSampleRate(setup->mSampleRate);
         mBands.SetSampleRate(setup->mSampleRate);
         mVector.SetSampleRate(setup->mSampleRate);
@@ -171,6 +180,18 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && (id == kDriveSwitchParam || id == kReverbSwitchParam))
+        {
+            const FxSwitchState state = id == kDriveSwitchParam ? mEffects.DriveSwitchState() : mEffects.ReverbSwitchState();
+            *value = float(state) / float(kFxSwitchStates - 1);
+            return true;
+        }
+        if (value && id == kCurveWidthParam)
+        {
+            *value = float(mCurves.Columns()) / float(EffectsCurves::kMaxColumns);
+            return true;
+        }
+        if (id == kEqCurveParam || id == kFilterCurveParam) return false;
         if (value && (id == kLfoPhaseParam || id == kLfoValueParam))
         {
             *value = id == kLfoPhaseParam ? mSynth.LfoShownPhase() : mSynth.LfoShownValue();
@@ -206,6 +227,14 @@ public:
         if (id == kDescribeRequest) return RequestDescription(value);
         // The LFO's phase and output are ours to write.
         if (id == kLfoPhaseParam || id == kLfoValueParam) return true;
+        // So are the effects' switch states and curves.
+        if (id == kDriveSwitchParam || id == kReverbSwitchParam || id == kEqCurveParam || id == kFilterCurveParam)
+            return true;
+        if (id == kCurveWidthParam)
+        {
+            mCurves.SetWidth(value);
+            return true;
+        }
         if (id >= kArpParamBase) return mPerformance.SetParameter(id - kArpParamBase, value);
         if (id == kHarmonicSoloParam)
         {
@@ -250,6 +279,12 @@ public:
             return true;
         }
         if (id == kLfoTrace || id == kPlayedFrequencies) return true;
+        // The curves likewise: only the note that a view reads them counts.
+        if (id == kEqCurveParam || id == kFilterCurveParam)
+        {
+            if (data && size && *size == 1) mCurves.SetRead(*static_cast<const uint8_t*>(data) != 0);
+            return true;
+        }
         if (id == kLfoShape)
         {
             mSynth.SetLfoShape(data, data && size ? *size : 0);
@@ -321,6 +356,19 @@ public:
             notes.mId = kPlayedFrequencies;
             notes.mSize = sizeof(mFrequenciesSent);
             notes.mData = mFrequenciesSent;
+        }
+        if (mCurvesReady)
+        {
+            mCurvesReady = false;
+            const uint32_t bytes = uint32_t(sizeof(float)) * mCurves.Sent();
+            SDataItem& eq = mOutputItems[n++];
+            eq.mId = kEqCurveParam;
+            eq.mSize = bytes;
+            eq.mData = const_cast<float*>(mCurves.Eq());
+            SDataItem& filter = mOutputItems[n++];
+            filter.mId = kFilterCurveParam;
+            filter.mSize = bytes;
+            filter.mData = const_cast<float*>(mCurves.Filter());
         }
         if (n == 0) return NoOutput(list, count);
         *list = mOutputItems;
@@ -395,6 +443,7 @@ private:
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
             mEffects.Process(left, r, n);
+            mCurvesReady = mCurves.Advance(mEffects, n) || mCurvesReady;
             mSynth.ReportOutputPeak(left, r, n);
             mBands.Process(left, r, n);
             WriteFeedback(data, left, r, n);
@@ -482,6 +531,13 @@ private:
         if (index == kVoiceLevelParam) return Describe(index, id, info, "voice_level", -1.f, 1.f, 0);
         if (index == kLfoPhaseParam) return Describe(index, id, info, "lfo_phase", 0.f, 1.f, 0);
         if (index == kLfoValueParam) return Describe(index, id, info, "lfo_value", 0.f, 1.f, 0);
+        if (index == kDriveSwitchParam || index == kReverbSwitchParam)
+            return Describe(index, id, info, index == kDriveSwitchParam ? "fx_dist_state" : "fx_reverb_state", 0.f,
+                            float(kFxSwitchStates - 1), kFxSwitchStates);
+        if (index == kEqCurveParam) return Describe(index, id, info, "fx_eq_curve", 0.f, 1.f, 0);
+        if (index == kFilterCurveParam) return Describe(index, id, info, "fx_filter_curve", 0.f, 1.f, 0);
+        if (index == kCurveWidthParam)
+            return Describe(index, id, info, "fx_curve_width", 0.f, float(EffectsCurves::kMaxColumns), 0);
         if (index >= kArpParamBase)
         {
             const char* name = nullptr;
@@ -692,7 +748,9 @@ private:
     int mHeld[kHeldNotes] = {-1, -1, -1, -1, -1, -1, -1, -1};
     float mFrequenciesSent[kHeldNotes] = {};
     bool mNotesChanged = false;
-    SDataItem mOutputItems[3];
+    EffectsCurves mCurves;
+    bool mCurvesReady = false;
+    SDataItem mOutputItems[5];
 };
 
 class SolvaneFactory final : public IProcessorFactory

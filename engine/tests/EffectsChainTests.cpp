@@ -3,12 +3,15 @@
 // runs once.
 
 #include "engine/src/EffectsChain.h"
+#include "engine/src/EffectsCurves.h"
+#include "UIEffects/Model/EqCurves.h"
 #include "UIEffects/Model/FilterResponse.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -821,5 +824,162 @@ TEST_P(EffectsChainReverbRestart, NothingOfTheOldTailComesBack)
 
 INSTANTIATE_TEST_SUITE_P(Switches, EffectsChainReverbRestart,
                          testing::Values(ReverbSwitch{kFxReverbOn, 0.f, 1.f}, ReverbSwitch{kFxSlot4, 0.f, 1.f}));
+
+// Each effect says what switches it: its own switch without a gate, the gate
+// with one, open or shut; a gate switches the effect whatever its own switch.
+struct SwitchCase
+{
+    const char* name;
+    uint32_t onId;
+    uint32_t followerGateId;
+    bool on;
+    bool gated;
+    float amplitude;  // 0.5 opens a follower's gate, 0.05 leaves it shut
+    FxSwitchState state;
+    bool runs;
+};
+
+class EffectsChainSwitchState : public testing::TestWithParam<SwitchCase>
+{
+};
+
+TEST_P(EffectsChainSwitchState, TheReportedStateIsWhatSwitchesTheEffect)
+{
+    const SwitchCase& c = GetParam();
+    const bool drive = c.onId == kFxDistOn;
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetParameter(kFxDistDrive, 1.f);
+    chain.SetParameter(kFxReverbMix, 1.f);
+    chain.SetParameter(c.onId, c.on ? 1.f : 0.f);
+    chain.SetParameter(c.followerGateId, c.gated ? 1.f : 0.f);
+    Stereo s = Sine(220.f, 8820, c.amplitude);
+    const Stereo dry = Sine(220.f, 8820, c.amplitude);
+    Process(chain, s);
+    EXPECT_EQ(drive ? chain.DriveSwitchState() : chain.ReverbSwitchState(), c.state);
+    // The last tenth of a second: the follower has settled.
+    const std::size_t from = 4410;
+    bool changed = false;
+    for (std::size_t i = from; i < s.left.size(); ++i)
+        changed = changed || s.left[i] != dry.left[i];
+    EXPECT_EQ(changed, c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EffectsChainSwitchState,
+    testing::Values(SwitchCase{"DriveOff", kFxDistOn, kFxGateDriveFollower, false, false, 0.5f, FxSwitchState::Off, false},
+                    SwitchCase{"DriveOn", kFxDistOn, kFxGateDriveFollower, true, false, 0.5f, FxSwitchState::On, true},
+                    SwitchCase{"DriveGateShut", kFxDistOn, kFxGateDriveFollower, true, true, 0.05f,
+                               FxSwitchState::GateShut, false},
+                    SwitchCase{"DriveGateOpen", kFxDistOn, kFxGateDriveFollower, false, true, 0.5f,
+                               FxSwitchState::GateOpen, true},
+                    SwitchCase{"ReverbOff", kFxReverbOn, kFxGateReverbFollower, false, false, 0.5f, FxSwitchState::Off,
+                               false},
+                    SwitchCase{"ReverbOn", kFxReverbOn, kFxGateReverbFollower, true, false, 0.5f, FxSwitchState::On,
+                               true},
+                    SwitchCase{"ReverbGateShut", kFxReverbOn, kFxGateReverbFollower, true, true, 0.05f,
+                               FxSwitchState::GateShut, false},
+                    SwitchCase{"ReverbGateOpen", kFxReverbOn, kFxGateReverbFollower, false, true, 0.5f,
+                               FxSwitchState::GateOpen, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The band limits play what the response view's low and high pass draw: the
+// engine's level at each frequency against the view's own curve.
+struct LimitCase
+{
+    const char* name;
+    float lowCut, lowCutRes, highCut, highCutRes;  // normalized
+};
+
+class EffectsLimits : public testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(EffectsLimits, TheLevelAtEachFrequencyIsWhatTheViewDraws)
+{
+    const LimitCase& c = GetParam();
+    EffectsChain chain;
+    chain.SetSampleRate(48000.f);
+    chain.SetParameter(kFxLowCutFreq, c.lowCut);
+    chain.SetParameter(kFxLowCutRes, c.lowCutRes);
+    chain.SetParameter(kFxHighCutFreq, c.highCut);
+    chain.SetParameter(kFxHighCutRes, c.highCutRes);
+    const std::vector<float> hz{40.f, 120.f, 400.f, 1000.f, 2500.f, 6000.f};
+    std::vector<float> phi;
+    for (float f : hz)
+        phi.push_back(4.f * std::pow(std::sin(3.14159265f * f / 48000.f), 2.f));
+    std::vector<float> eq(hz.size()), filter(hz.size()), limits(hz.size()), drawn;
+    chain.Responses(phi.data(), int(hz.size()), eq.data(), filter.data(), limits.data());
+    namespace View = Quarvin::JuceQuarvinLib::Effects;
+    View::FilterBands bands;
+    bands.highPassFreq = FxFrequency(c.lowCut);
+    bands.highPassRes = View::ResonanceFromNormalized(c.lowCutRes);
+    bands.highPassOn = c.lowCut > 0.f;
+    bands.lowPassFreq = FxFrequency(c.highCut);
+    bands.lowPassRes = View::ResonanceFromNormalized(c.highCutRes);
+    bands.lowPassOn = c.highCut < 1.f;
+    View::ComputeFilterResponse(bands, hz, drawn);
+    for (std::size_t i = 0; i < hz.size(); ++i)
+        EXPECT_NEAR(limits[i], std::max(drawn[i], -60.f), 1.0f) << hz[i] << " Hz";
+    // Neither limit touches the flat EQ or the filter, which is off.
+    EXPECT_NEAR(eq[0], 0.f, 1e-3f);
+    EXPECT_EQ(filter[0], EffectsChain::kFxCurveOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, EffectsLimits,
+                         testing::Values(LimitCase{"Off", 0.f, 0.f, 1.f, 0.f},
+                                         LimitCase{"LowCut", FxFrequencyNormalized(300.f), 0.f, 1.f, 0.f},
+                                         LimitCase{"ResonantLowCut", FxFrequencyNormalized(300.f), 0.8f, 1.f, 0.f},
+                                         LimitCase{"HighCut", 0.f, 0.f, FxFrequencyNormalized(1500.f), 0.3f},
+                                         LimitCase{"Both", FxFrequencyNormalized(200.f), 0.5f,
+                                                   FxFrequencyNormalized(3000.f), 1.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EffectsLimitsSound, ALowCutTakesTheLowsOut)
+{
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetParameter(kFxLowCutFreq, FxFrequencyNormalized(1000.f));
+    Stereo low = Sine(100.f, 8820);
+    Process(chain, low);
+    EXPECT_LT(Rms(low.left, 4410), 0.5f * 0.7071f * 0.02f) << "100 Hz, a decade below, about -40 dB";
+}
+
+// The response view's curves: the EQ's and the filter's level per column
+// as they run, sent again only once something changed.
+TEST(EffectsCurves, TheCurvesFollowTheEffectsAndGoOutOnlyWhenTheyChange)
+{
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    auto curves = std::make_unique<EffectsCurves>();
+    curves->SetSampleRate(44100.f);
+    EXPECT_FALSE(curves->Advance(chain, int(EffectsCurves::kPeriod))) << "no width yet";
+    curves->SetWidth(500.f / float(EffectsCurves::kMaxColumns));
+    ASSERT_EQ(curves->Columns(), 500u);
+    ASSERT_TRUE(curves->Advance(chain, int(EffectsCurves::kPeriod)));
+    ASSERT_EQ(curves->Sent(), 500u);
+    EXPECT_NEAR(curves->Eq()[0], 0.f, 1e-3f) << "the EQ is on and flat";
+    EXPECT_EQ(curves->Filter()[0], EffectsChain::kFxCurveOff) << "the filter is off";
+    EXPECT_FALSE(curves->Advance(chain, int(EffectsCurves::kPeriod))) << "nothing changed";
+
+    // The middle bell at 1 kHz, +15 dB; the filter on.
+    chain.SetParameter(kFxEq3Gain, 1.f);
+    chain.SetParameter(kFxFilterOn, 1.f);
+    EXPECT_FALSE(curves->Advance(chain, int(EffectsCurves::kPeriod) / 2)) << "not due yet";
+    ASSERT_TRUE(curves->Advance(chain, int(EffectsCurves::kPeriod) / 2));
+    uint32_t at1k = 0;
+    for (uint32_t i = 0; i < 500; ++i)
+        if (std::fabs(EffectsCurves::ColumnHz(i, 500) - 1000.f) < std::fabs(EffectsCurves::ColumnHz(at1k, 500) - 1000.f))
+            at1k = i;
+    EXPECT_NEAR(curves->Eq()[at1k], 15.f, 0.5f);
+    EXPECT_NEAR(curves->Eq()[0], 0.f, 0.5f) << "20 Hz";
+    // The default low pass at 2 kHz: flat below, well down at 20 kHz.
+    EXPECT_NEAR(curves->Filter()[0], 0.f, 0.5f);
+    EXPECT_LT(curves->Filter()[499], -30.f);
+
+    curves->SetRead(false);
+    chain.SetParameter(kFxEq3Gain, 0.f);
+    EXPECT_FALSE(curves->Advance(chain, int(EffectsCurves::kPeriod))) << "no view reads them";
+}
 
 }  // namespace

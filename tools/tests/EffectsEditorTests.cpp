@@ -252,11 +252,69 @@ TEST_F(EffectsWindow, PickingTheLfoAndClickingDriveGatesTheDrive)
     const double gated = LevelSwingDb(Play(), kHostRate);
     EXPECT_GT(gated, steady + 6.0) << "the drive comes and goes: " << steady << " dB then " << gated << " dB";
 
-    // Without a modulator picked the button switches the drive again.
+    // Without a modulator picked the gated button takes no clicks: the gate switches the drive.
     ClickAt(kGateLfo, 100, 300);
     ClickAt(kGateDrive, 100, 300);
-    EXPECT_FLOAT_EQ(Param("Distortion On").getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(Param("Distortion On").getValue(), 1.0f);
     EXPECT_FLOAT_EQ(Param("Drive Gate LFO").getValue(), 1.0f);
+
+    // Taken off the gate, the button switches the drive again.
+    ClickAt(kGateLfo, 100, 300);
+    ClickAt(kGateDrive, 100, 300);
+    EXPECT_FLOAT_EQ(Param("Drive Gate LFO").getValue(), 0.0f);
+    ClickAt(kGateLfo, 100, 300);
+    // The engine reports the drive's own switch again.
+    Render(*instance, juce::MidiMessageSequence(), 0.1, kHostBlock);
+    PumpMessages(200);
+    ClickAt(kGateDrive, 100, 300);
+    EXPECT_FLOAT_EQ(Param("Distortion On").getValue(), 0.0f);
+}
+
+// A gated effect's button shows what the engine says of its gate: shut while
+// the output is quiet (the follower's gate), open in the LFO's upper half,
+// and its own face again once the gate is gone.
+TEST_F(EffectsWindow, AGatedDrivesButtonShowsItsGateShutOrOpen)
+{
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kPatchButton, 100, 500);
+    // The face's colour at the button's left end, clear of its label.
+    const auto face = [&]() {
+        PumpMessages(300);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        if (!CaptureX11Window(window->GetWindowId(), 0, 0, width, height, pixels))
+            return juce::Colour();
+        const juce::Point<int> at{kGateDrive.x - 37 + 6, kGateDrive.y};
+        return juce::Colour(pixels[std::size_t(at.y) * std::size_t(width) + std::size_t(at.x)]);
+    };
+    const auto near = [](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) < 12 && std::abs(a.getGreen() - b.getGreen()) < 12 &&
+               std::abs(a.getBlue() - b.getBlue()) < 12;
+    };
+    // Its own face while enabled; a gated button is disabled, under a veil of half black.
+    const juce::Colour own(0xFF32353Du), shut(0xFF0A0B0Du), open(0xFF251300u);
+    EXPECT_TRUE(near(face(), own)) << face().toDisplayString(true);
+
+    Param("Drive Gate Follower").setValueNotifyingHost(1.0f);
+    Render(*instance, juce::MidiMessageSequence(), 0.2, kHostBlock);
+    EXPECT_TRUE(near(face(), shut)) << "silence keeps the gate shut: " << face().toDisplayString(true);
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("effects_gates.png"), error);
+    }
+
+    // The LFO too, at its slowest (10 s): it opens in the first half of its cycle.
+    Param("FX LFO Rate").setValueNotifyingHost(0.0f);
+    Param("Drive Gate LFO").setValueNotifyingHost(1.0f);
+    Render(*instance, juce::MidiMessageSequence(), 0.2, kHostBlock);
+    EXPECT_TRUE(near(face(), open)) << "the LFO opens it: " << face().toDisplayString(true);
+
+    Param("Drive Gate Follower").setValueNotifyingHost(0.0f);
+    Param("Drive Gate LFO").setValueNotifyingHost(0.0f);
+    Render(*instance, juce::MidiMessageSequence(), 0.1, kHostBlock);
+    EXPECT_TRUE(near(face(), own)) << face().toDisplayString(true);
 }
 
 // A right click on a socket opens its menu; the keys choose in it.
@@ -701,6 +759,97 @@ TEST_F(LfoWaveStrip, DraggingUpStepsThePartsWave)
     PumpMessages(300);
     // The endless drag counts the travel upwards: the wave leaves the sine.
     EXPECT_GT(Param("Part 1 LFO Wave").getValue(), 0.0f);
+}
+
+}  // namespace
+
+namespace
+{
+
+// Pixels near a colour (within 40 on every channel) in an area of the window.
+int CountNear(EditorWindow& window, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!CaptureX11Window(window.GetWindowId(), 0, 0, width, height, pixels))
+        return -1;
+    int found = 0;
+    for (int y = area.getY(); y < area.getBottom() && y < height; ++y)
+        for (int x = area.getX(); x < area.getRight() && x < width; ++x)
+        {
+            const juce::Colour c(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+            found += std::abs(c.getRed() - colour.getRed()) < 40 && std::abs(c.getGreen() - colour.getGreen()) < 40 &&
+                     std::abs(c.getBlue() - colour.getBlue()) < 40;
+        }
+    return found;
+}
+
+// The five-band screen's points dim while the board is off (the effects are left out).
+TEST_F(EffectsWindow, TheFiveBandPointsDimWhileTheBoardIsOff)
+{
+    const juce::Rectangle<int> bands{8 + 16, 46 + 412, 320, 132};
+    const juce::Colour lit(0xFFE8ECF4u), dim(0xFF6B7280u);
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    const int litOn = CountNear(*window, bands, lit), dimOn = CountNear(*window, bands, dim);
+    Param("FX Board On").setValueNotifyingHost(0.0f);
+    PumpMessages(400);
+    const int litOff = CountNear(*window, bands, lit), dimOff = CountNear(*window, bands, dim);
+    EXPECT_GT(litOn, 100) << "five light points";
+    EXPECT_LT(litOff, litOn / 5) << litOn << " light pixels then " << litOff;
+    EXPECT_GT(dimOff, dimOn + 100) << dimOn << " grey pixels then " << dimOff;
+}
+
+// The RESPONSE window (540 x 432, centred in the effects window): the
+// engine's EQ and filter curves in the upper view (508 x 150 at (16, 54)),
+// the band limits with their handles in the lower one (at (16, 236)).
+const juce::Point<int> kResponseButton{8 + 648 + 40, 46 + 551 + 10};
+const juce::Point<int> kResponseWindow{8 + (744 - 540) / 2, 46 + (700 - 432) / 2};
+const juce::Rectangle<int> kResponseView{kResponseWindow.x + 16, kResponseWindow.y + 54, 508, 150};
+const juce::Rectangle<int> kLimitsView{kResponseWindow.x + 16, kResponseWindow.y + 236, 508, 150};
+
+TEST_F(EffectsWindow, TheResponseShowsTheEnginesCurvesAndItsHighCutDullsTheSound)
+{
+    const juce::Colour eq(0xFF2E9BFFu), filter(0xFFE8A33Du);
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kResponseButton, 100, 500);
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i)
+        {
+            Render(*instance, juce::MidiMessageSequence(), 0.05, kHostBlock);
+            PumpMessages(60);
+        }
+    };
+    settle();
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("effects_response.png"), error);
+    }
+    EXPECT_GT(CountNear(*window, kResponseView, eq), 300) << "the EQ's flat line";
+    EXPECT_GT(CountNear(*window, kResponseView, filter), 300) << "the filter's low pass";
+    Param("FX Filter On").setValueNotifyingHost(0.0f);
+    settle();
+    EXPECT_LT(CountNear(*window, kResponseView, filter), 30) << "the filter is off: no curve";
+
+    // The high cut's handle rests at the right edge, halfway down; dragged to the middle it cuts at about 600 Hz.
+    const auto before = Play();
+    const juce::Point<int> handle{kLimitsView.getRight() - 2, kLimitsView.getY() + 75};
+    Move(handle);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+        Move(handle - juce::Point<int>(step * 25, 0));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_LT(Param("FX High Cut").getValue(), 0.6f);
+    const auto after = Play();
+    // C4's eighth harmonic, well above the cut.
+    EXPECT_LT(LevelDb(after, 2093.0, kHostRate), LevelDb(before, 2093.0, kHostRate) - 10.0);
+    EXPECT_NEAR(LevelDb(after, 261.63, kHostRate), LevelDb(before, 261.63, kHostRate), 3.0) << "the fundamental stays";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -145,8 +146,82 @@ TEST_F(Meters, AChordDrawsTheSpectrumCurveAndTheBands)
                                    .getSiblingFile("spectrum_window.png"));
     if (png.openedOk() && png.setPosition(0) && png.truncate().wasOk())
         juce::PNGImageFormat().writeImageToStream(shot, png);
-    EXPECT_GT(Near(playing, 0x35C27A, 30), 300) << "the spectrum's outline";
+    // The curve fades its green to the bottom: count the pixels of its hue.
+    const auto green = std::count_if(playing.begin(), playing.end(), [](uint32_t p) {
+        const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
+        return g > r + 30 && g > b + 10;
+    });
+    EXPECT_GT(green, 1000) << "the spectrum's curve";
     EXPECT_GT(Near(playing, 0xE8A33D, 40), 100) << "the bands' outline";
+    Play(false, 0.1);
+}
+
+// The spectrum window (744 x 400) centred over the editor, its spectrum's
+// 528 x 236 area at (16, 48) and, above it, the curve's switch, the dB range
+// and the colour at y = 25 (20 high).
+const juce::Point<int> kSpectrumWindow{(760 - 744) / 2, (792 - 400) / 2};
+const juce::Rectangle<int> kSpectrumArea{kSpectrumWindow.x + 16, kSpectrumWindow.y + 48, 528, 236};
+const juce::Point<int> kCurveSwitch{kSpectrumWindow.x + 290 + 32, kSpectrumWindow.y + 35};
+const juce::Point<int> kRangeBox{kSpectrumWindow.x + 360 + 50, kSpectrumWindow.y + 35};
+const juce::Point<int> kColourBox{kSpectrumWindow.x + 466 + 39, kSpectrumWindow.y + 35};
+
+// The window's own controls act on its spectrum: the switch hides and shows
+// the curve, the colour box recolours it, the range box rescales it.
+TEST_F(Meters, TheSpectrumsControlsHideRecolourAndRescaleIt)
+{
+    OpenWindow(800);
+    ClickAt(kScopeCentre, 100, 400);
+    Play(true, 0.05);
+    const auto spectrum = [&]() {
+        for (int i = 0; i < 8; ++i)
+        {
+            Render(*instance, {}, 0.05, kHostBlock);
+            PumpMessages(50);
+        }
+        return Capture(kSpectrumArea);
+    };
+    // The items of a box; the keys start above the first.
+    const auto choose = [&](juce::Point<int> box, int item) {
+        ClickAt(box, 100, 400);
+        for (int i = 0; i <= item; ++i)
+        {
+            ASSERT_TRUE(Xdotool({"key", "Down"}));
+            PumpMessages(80);
+        }
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        PumpMessages(300);
+    };
+    // Pixels of the curve's hue, whatever the gradient's alpha over the dark face.
+    const auto greens = [](const std::vector<uint32_t>& pixels) {
+        return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+            const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
+            return g > r + 30 && g > b + 10;
+        }));
+    };
+    const auto ambers = [](const std::vector<uint32_t>& pixels) {
+        return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+            const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
+            return r > g && r > b + 30 && g > b + 10;
+        }));
+    };
+    const int shown = greens(spectrum());
+    EXPECT_GT(shown, 1000) << "the green curve and the gradient under it";
+
+    ClickAt(kCurveSwitch, 100, 300);
+    EXPECT_LT(greens(spectrum()), 50) << "hidden";
+    ClickAt(kCurveSwitch, 100, 300);
+    EXPECT_GT(greens(spectrum()), 1000) << "shown again";
+
+    choose(kColourBox, 2);
+    const auto amber = spectrum();
+    EXPECT_GT(ambers(amber), 1000) << "amber now";
+    EXPECT_LT(greens(amber), 50);
+
+    // From -96 .. 0 dB to -30 .. +6 dB: the chord's partials, mostly below -30 dB, sink out of sight.
+    choose(kRangeBox, 2);
+    const int wide = ambers(amber), narrow = ambers(spectrum());
+    EXPECT_LT(narrow, wide / 2) << wide << " then " << narrow;
+    EXPECT_GT(narrow, 0) << "the loudest partials still show";
     Play(false, 0.1);
 }
 

@@ -50,6 +50,8 @@ namespace Quarvin::WrapperLib
 
 namespace
 {
+// Host values stored on another thread are taken at most this often.
+constexpr int kQueuedHostValuesMs = 10;
 // Controllers between initialize and terminate; host UI thread only.
 std::vector<BaseController*>& RunningControllers()
 {
@@ -95,6 +97,7 @@ BaseController::BaseController(const std::string& moduleName)
 {
     mJuceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     mMessageThread = std::make_unique<MessageThreadAttachment>();
+    mQueuedHostValuesTimer.StartOnDemand(kQueuedHostValuesMs);
     mActions = std::make_unique<ControllerActions>(*this);
     mMappingHost = std::make_unique<ControllerMappingHost>(*this);
     mParamMappingMgr.SetHost(mMappingHost.get());
@@ -128,6 +131,7 @@ BaseController::~BaseController()
         LOG_ASSERT("internal", mPlugView == nullptr, "PlugView should have been reset in terminate");
         // The console uses the controller: it goes first.
         mRemoteController.reset();
+        mQueuedHostValuesTimer.Stop();
         mLiveness.reset();
         if (mDatabaseTask.valid())
             mDatabaseTask.wait();
@@ -472,6 +476,7 @@ tresult PLUGIN_API BaseController::terminate()
     try
     {
         mTerminated.store(true);
+        mQueuedHostValuesTimer.Stop();
         ShowHardwareDisplayText("");
 
         auto engines = std::move(mProcessDataManager);

@@ -17,6 +17,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "VST3/PluginState.h"
+#include "QuarvinProcessor/MpscQueue.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
 #include "VST3/SlotSwitch.h"
 #include "VST3/StandaloneHostNotifier.h"
@@ -382,7 +383,8 @@ public:
         Nrpn = 3,
     };
     // Learns at once on the message thread. Elsewhere (the host's audio
-    // thread) it only stores the message, without lock or allocation: learning
+    // thread), and for host values the audio thread queued, it only stores
+    // the message, without lock or allocation: learning
     // edits the configuration and asks the host to restart, which may wait
     // for the very process call we are in. The last message stored wins.
     void RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_t channel);
@@ -522,8 +524,15 @@ public:
     bool GetParamValue(uint32_t id, ParamValue& value, bool& changed) const override;
     void PerformEngineEdit(uint32_t id, const ParamValue& value) override;
     void ApplyEngineReportedValues() override;
-    // Applies the MIDI learn that a host call on another thread stored.
+    // Applies the host values and the MIDI learn that host calls on other
+    // threads stored (MIDI learn) or on the audio thread (host values).
     void RunDeferredWork() override;
+    // Host values that setParamNormalized stored on the host's audio thread:
+    // handled here in their order, as if the host had set them now. Message
+    // thread.
+    void ApplyQueuedHostValues();
+    // Host values lost to a full queue since the controller was made.
+    uint32_t GetDroppedHostValues() const noexcept { return mDroppedHostValues.load(); }
     // One value the engine of a slot reported for its parameter at the
     // local index (bit 31 for an internal one): an edit of origin 3 when it
     // differs from the parameter's value.
@@ -672,6 +681,22 @@ protected:
     std::atomic<bool> mMultiCore{false};
     // A MIDI learn message waiting for the message thread, 0 when none (RequestMidiLearn).
     std::atomic<uint64_t> mPendingMidiLearn{0};
+    // setParamNormalized on the host's audio thread: the values wait here
+    // for the message thread, which alone may log, edit and learn.
+    struct HostValue
+    {
+        uint32_t mId = 0;
+        double mValue = 0.;
+    };
+    MpscQueue<HostValue, 512> mQueuedHostValues;
+    std::atomic<uint32_t> mDroppedHostValues{0};
+    uint32_t mDroppedHostValuesLogged = 0;
+    // The thread of the last process call: a host may set values from it.
+    std::atomic<juce::Thread::ThreadID> mProcessThread{nullptr};
+    bool IsAudioThread() const noexcept;
+    bool mApplyingQueuedHostValues = false;
+    void ApplyPendingMidiLearn();
+    Steinberg::tresult SetHostValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
     std::future<void> mDatabaseTask;
     MidiRPN mMidiRPN;
     std::string mHostName;
@@ -702,6 +727,11 @@ protected:
     std::unique_ptr<JuceQuarvinLib::BrowseTree> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
     MessageThreadTimer mDeferredBrowserTimer{[this] { OnDeferredBrowserTimer(); }};
+    // Poked when a host value or a MIDI learn waits (any thread, no lock).
+    MessageThreadTimer mQueuedHostValuesTimer{[this] {
+        ApplyQueuedHostValues();
+        ApplyPendingMidiLearn();
+    }};
     // Preset folders the browser indexes besides its database's: the presets
     // shipped beside the resources, and the user's when the database had to
     // be kept elsewhere.

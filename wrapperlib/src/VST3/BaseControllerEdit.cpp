@@ -100,13 +100,69 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID id)
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::ParamValue value)
 {
+    if (IsAudioThread())
+    {
+        // A host may call here from its audio thread: no log, edit or learn
+        // there (they lock, allocate or call the host back); the message
+        // thread takes the value soon after, in order.
+        if (mPresetLoading.load())
+            return kResultFalse;
+        if (!(value >= 0. && value <= 1.)) // NaN too
+            return value == -1. ? kResultOk : kResultFalse;
+        if (!mQueuedHostValues.Push(HostValue{id, value}))
+            mDroppedHostValues.fetch_add(1);
+        mQueuedHostValuesTimer.Poke();
+        return kResultOk;
+    }
+    if (!mApplyingQueuedHostValues && IsOnMessageThread())
+        ApplyQueuedHostValues(); // values an audio thread stored came first
+    return SetHostValue(id, value);
+}
+
+bool BaseController::IsAudioThread() const noexcept
+{
+    if (CLog::IsAudioThread())
+        return true;
+    // A host that processes on the message thread (offline) is not on its
+    // audio thread there.
+    return juce::Thread::getCurrentThreadId() == mProcessThread.load(std::memory_order_relaxed) &&
+           !IsOnMessageThread();
+}
+
+void BaseController::ApplyQueuedHostValues()
+{
+    if (mApplyingQueuedHostValues)
+        return;
+    mApplyingQueuedHostValues = true;
+    try
+    {
+        HostValue v;
+        while (mQueuedHostValues.Pop(v))
+            SetHostValue(v.mId, v.mValue);
+    }
+    catch (...)
+    {
+        CLog::Log("parameters", CLog::kError, "a queued host value failed");
+    }
+    mApplyingQueuedHostValues = false;
+    const uint32_t dropped = mDroppedHostValues.load();
+    if (dropped != mDroppedHostValuesLogged)
+    {
+        CLog::Log("parameters", CLog::kWarning, "Host values lost to a full queue: ",
+                  dropped - mDroppedHostValuesLogged);
+        mDroppedHostValuesLogged = dropped;
+    }
+}
+
+tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
+{
     if (mPresetLoading.load() || (mPresetManager && mPresetManager->IsLoading()))
     {
         CLog::Log("parameters", CLog::kWarning, "Preset is loading : do not process host event.");
         return kResultFalse;
     }
     CLog::Log("parameters", CLog::kInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
-    if (value < 0. || value > 1.)
+    if (!(value >= 0. && value <= 1.)) // NaN too
         return value == -1. ? kResultOk : kResultFalse;
 
     try
@@ -596,7 +652,9 @@ void BaseController::LearnMidiRpn(int32_t number, int32_t channel, bool nrpn)
 
 void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_t channel)
 {
-    if (IsOnMessageThread() && !CLog::IsAudioThread())
+    // Host values taken from the queue learn as they did on the audio
+    // thread: the last one stored wins.
+    if (IsOnMessageThread() && !CLog::IsAudioThread() && !mApplyingQueuedHostValues)
     {
         if (kind == MidiLearnKind::Controller)
             LearnMidiController(number, channel);
@@ -611,11 +669,18 @@ void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_
     mPendingMidiLearn.store(packed);
     if (mProcessDataManager)
         mProcessDataManager->RequestDrain();
+    mQueuedHostValuesTimer.Poke();
 }
 
 void BaseController::RunDeferredWork()
 {
     CreatePresetBrowserAfterFirstBlock();
+    ApplyQueuedHostValues();
+    ApplyPendingMidiLearn();
+}
+
+void BaseController::ApplyPendingMidiLearn()
+{
     const uint64_t packed = mPendingMidiLearn.exchange(0);
     if (packed == 0)
         return;

@@ -45,6 +45,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     // Whatever this call logs goes through the logger's audio queue.
     CLog::ScopedAudioThread audioThread;
+    mProcessThread.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     try
     {
         // the drain makes the preset browser after the first block; an

@@ -213,6 +213,7 @@ TEST_F(ControllerTest, MidiCCHelpersAreListedAndEachInstanceKeepsItsValues)
     EXPECT_DOUBLE_EQ(other->getParamNormalized(volume), 0.);
     // Out of range is refused; -1 (no value) is taken and changes nothing.
     EXPECT_EQ(c->setParamNormalized(volume, 1.5), kResultFalse);
+    EXPECT_EQ(c->setParamNormalized(volume, std::nan("")), kResultFalse);
     EXPECT_EQ(c->setParamNormalized(volume, -1.), kResultOk);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(volume), 0.25);
 
@@ -255,6 +256,7 @@ TEST_F(ControllerTest, HostValuesOutsideRangeAndPlainChanges)
     const double before = c->getParamNormalized(id);
     EXPECT_EQ(c->setParamNormalized(id, -1.0), kResultOk);
     EXPECT_EQ(c->setParamNormalized(id, 1.5), kResultFalse);
+    EXPECT_EQ(c->setParamNormalized(id, std::nan("")), kResultFalse);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(id), before);
 
     const double target = before > 0.5 ? 0.25 : 0.75;

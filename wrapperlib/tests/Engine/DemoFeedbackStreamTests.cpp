@@ -87,8 +87,8 @@ protected:
 
 TEST_F(DemoFeedbackStreams, PartWritesItsOutputAndItsLfo)
 {
-    // The output, the LFO, and the output three times more for views of their own.
-    EXPECT_EQ(mProcessor->GetInfo()->mFeedbackNumber, 5u);
+    // The output, the LFO, and the output five times more for views of their own.
+    EXPECT_EQ(mProcessor->GetInfo()->mFeedbackNumber, 7u);
     float* feedback[2] = {mStreams[0].data(), mStreams[1].data()};
     std::vector<float> lfoPerBlock;
     for (int block = 0; block < 16; ++block)

@@ -3,13 +3,17 @@
 // the demo instrument's "Demo Pad 16".
 #include "../Controller/ControllerFixture.h"
 
+#include "CLog.h"
 #include "Midi/HWMessages.h"
 #include "MidiTestPorts.h"
 #include "VST3/ControllerActions.h"
 #include "VST3/ControllerTables.h"
 #include "actions/OutputHWDisplay.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using namespace Steinberg;
@@ -182,6 +186,83 @@ TEST_F(MidiController, RpnFromTheControllerConfigurationMovesItsParameter)
     SendCc(6, 0, 0);
     EXPECT_EQ(SendCc(38, 0, 0), kResultFalse);
     EXPECT_NEAR(c->GetParamValue(limiter), 1.f, 1e-5f);
+}
+
+// What a parameter hears, and on which thread.
+struct EditProbe : IParamListener
+{
+    void OnParamChanged(uint32_t, const ParamValue& value, ParamChangeOrigin origin) override
+    {
+        if (origin != kOriginMidiAssignment)
+            return;
+        values.push_back(std::round(value.GetFloat() * 127.f));
+        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }
+    std::vector<float> values;
+    bool onMessageThread = true;
+};
+
+// On the host's audio thread a controller is only stored: the message thread
+// learns it (and asks the host to restart) and edits, in the order it moved.
+TEST_F(MidiController, AudioThreadControllersAreLearnedAndEditedByTheMessageThread)
+{
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    RecordingComponentHandler handler;
+    EditProbe probe;
+    const uint32_t param = FindPresetFloatParam(*c);
+    ASSERT_NE(param, kInvalidParamId);
+    auto access = std::make_unique<ScopedMessageThreadAccess>();
+    c->setComponentHandler(&handler);
+    c->SetGlobalTakeoverMode(0);
+    c->SetMidiLearnActive(true);
+    c->SelectParameterForMidiLearn(static_cast<int32_t>(param));
+    ASSERT_EQ(c->GetParamForController(76, 5, 0), -1);
+    auto onAudioThread = [&](std::initializer_list<int> values) {
+        std::thread([&] {
+            CLog::ScopedAudioThread audio;
+            for (int v : values)
+                EXPECT_EQ(SendCc(76, 5, v), kResultOk);
+        }).join();
+    };
+    // Waits, without holding the message thread, until it has done its work.
+    auto waitFor = [&](const std::function<bool()>& done) {
+        access.reset();
+        for (int i = 0; i < 600; ++i)
+        {
+            {
+                ScopedMessageThreadAccess poll;
+                if (done())
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        access = std::make_unique<ScopedMessageThreadAccess>();
+    };
+
+    onAudioThread({10});
+    EXPECT_EQ(c->GetParamForController(76, 5, 0), -1) << "nothing learned on the audio thread";
+    EXPECT_TRUE(handler.restarts.empty());
+    waitFor([&] { return c->GetParamForController(76, 5, 0) != -1; });
+    EXPECT_EQ(c->GetParamForController(76, 5, 0), static_cast<int32_t>(param));
+    ASSERT_EQ(handler.restarts.size(), 1u);
+    EXPECT_NE(handler.restarts[0] & Vst::kMidiCCAssignmentChanged, 0);
+    c->SetMidiLearnActive(false);
+
+    c->FindParameterQuiet(param)->AddListener(&probe);
+    const float before = c->GetParamValue(param);
+    onAudioThread({100, 20, 60});
+    EXPECT_EQ(c->GetParamValue(param), before) << "nothing edited on the audio thread";
+    EXPECT_TRUE(probe.values.empty());
+    waitFor([&] { return probe.values.size() >= 3; });
+    EXPECT_EQ(probe.values, (std::vector<float>{100.f, 20.f, 60.f}));
+    EXPECT_TRUE(probe.onMessageThread);
+    EXPECT_NEAR(c->GetParamValue(param), 60.f / 127.f, 1e-5f);
+    EXPECT_EQ(c->GetDroppedHostValues(), 0u);
+
+    c->FindParameterQuiet(param)->RemoveListener(&probe);
+    c->SetMIDICCAssigned(static_cast<int32_t>(param), -1, -1, false, false);
+    c->setComponentHandler(nullptr);
 }
 
 // Learn takes a whole RPN or NRPN message: the number controllers before it are

@@ -542,8 +542,9 @@ float EQSpectrum::BandValue(uint32_t id)
 void EQSpectrum::ComputeForcedCurve()
 {
     mCurveSampleRate = mAnalysis.SampleRate();
-    // One frequency per column of the drawn curve: its lower edge, 0 past the end of the list.
-    const std::size_t columns = mCurvePoints.empty() ? 0 : mCurvePoints[0].size();
+    // One frequency per display column: its lower edge, 0 past the end of the list. (The
+    // drawing pass empties the points of a curve it cannot draw yet, so they do not count.)
+    const std::size_t columns = static_cast<std::size_t>(std::max(0, getWidth()));
     std::vector<float> edges = ColumnEdges();
     edges.resize(columns, 0.0f);
     std::vector<float>& out = mCurveValues[0];
@@ -586,9 +587,10 @@ bool EQSpectrum::IsFilterOn(int handle)
     auto* controller = GetParameterController(HandleFreqId(handle));
     if (!controller)
         return false;
-    const float f = BandValue(HandleFreqId(handle));
-    const auto& mapping = controller->GetMapping();
-    return handle == 0 ? f < mapping.mMax : f > mapping.mMin;
+    // At the end of its range by position: a mapping's plain value there may
+    // miss the range's end by its rounding and leave a filter on.
+    const float n = Normalized(HandleFreqId(handle));
+    return handle == 0 ? n < 1.0f : n > 0.0f;
 }
 
 int EQSpectrum::HandleCount() const

@@ -218,4 +218,35 @@ TEST_F(FilterScreens, CombDragsItsOwnParametersAndStaysInRange)
     comb->mouseDrag(MouseAt(*comb, {50.0f, 0.0f}));
     EXPECT_FLOAT_EQ(builder.generator.params[7].value, 1.0f) << "stops at 1";
 }
+// After a drag the pointer goes back where the press was, wherever the drag
+// took it; for either screen.
+class FilterScreenPointer : public FilterScreens, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(FilterScreenPointer, TheReleasePutsThePointerBackAtThePress)
+{
+    IFilterScreen* screen = Build(GetParam());
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    const juce::Point<int> press = screen->localPointToGlobal(juce::Point<int>(50, 40));
+    juce::Desktop::setMousePosition(press);
+    screen->mouseDown(MouseAt(*screen, {50.0f, 40.0f}));
+    // The drag carried the pointer off.
+    juce::Desktop::setMousePosition(press + juce::Point<int>(90, 30));
+    screen->mouseDrag(MouseAt(*screen, {140.0f, 70.0f}));
+    ASSERT_NE(juce::Desktop::getMousePosition(), press);
+    screen->mouseUp(MouseAt(*screen, {140.0f, 70.0f}));
+    EXPECT_EQ(juce::Desktop::getMousePosition(), press);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FilterScreenPointer,
+    ::testing::Values(
+        "<multimode-filter-screen title=\"Filter\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"><multiple_params param=\"1\" "
+        "title=\"Cutoff\"/><multiple_params param=\"2\" title=\"Cutoff_Cont\"/><multiple_params param=\"3\" "
+        "title=\"Resonance\"/><multiple_params param=\"4\" title=\"Resonance_Cont\"/></multimode-filter-screen>",
+        "<comb-filter-screen title=\"Filter\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"><multiple_params param=\"6\" "
+        "title=\"Freq\"/><multiple_params param=\"6\" title=\"Freq_Cont\"/><multiple_params param=\"7\" "
+        "title=\"Gain\"/><multiple_params param=\"7\" title=\"Gain_Cont\"/></comb-filter-screen>"),
+    [](const auto& info) { return info.index == 0 ? std::string("MultiMode") : std::string("Comb"); });
 }  // namespace

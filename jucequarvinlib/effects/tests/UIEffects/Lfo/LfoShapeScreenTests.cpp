@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -210,5 +212,70 @@ TEST_P(LfoZeroLine, LiesWhereThePolarityPutsIt)
 INSTANTIATE_TEST_SUITE_P(Polarity, LfoZeroLine,
                          ::testing::Values(ZeroLineCase{"BipolarInTheMiddle", "", 49, 44, 30},
                                            ZeroLineCase{"UnipolarUnderTheRange", "Unipolar=\"1\"", 6, 13, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+// The fade ramp over the shape, drawn by the OpenGL pass and in software:
+// nothing until it is asked for, then the colour fills the area right of the
+// line from the bottom left corner to the top at the fade's share of the width.
+struct FadeRampCase
+{
+    const char* name;
+    bool pass;
+};
+
+class LfoFadeRamp : public LfoScreen, public ::testing::WithParamInterface<FadeRampCase>
+{
+protected:
+    // The pixel at (x, y), y down from the top of the 200 x 100 screen.
+    std::function<juce::Colour(int, int)> Draw(LfoShapeScreen& screen)
+    {
+        if (GetParam().pass)
+        {
+            auto pixels = std::make_shared<std::vector<juce::Colour>>(200 * 100);
+            JuceTestSupport::GLTestHost host(200, 100, true);
+            EXPECT_TRUE(host.Run([&] {
+                screen.RenderOpenGLWithinParentContext();
+                for (int y = 0; y < 100; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        (*pixels)[std::size_t(y * 200 + x)] = EffectsTests::ReadPixel(x, 99 - y);
+            }));
+            return [pixels](int x, int y) { return (*pixels)[std::size_t(y * 200 + x)]; };
+        }
+        const juce::Image image = screen.createComponentSnapshot(screen.getLocalBounds());
+        return [image](int x, int y) { return image.getPixelAt(x, y); };
+    }
+};
+
+TEST_P(LfoFadeRamp, FillsRightOfTheLineToTheFadesShare)
+{
+    constexpr uint32_t kSetting = 5, kFade = 7;
+    builder.generator.params[kSetting].discreteCount = 3;
+    builder.generator.params[kSetting].discreteIndex = 2;
+    builder.generator.params[kFade].value = 0.5f;
+    LfoShapeScreen* screen =
+        Build("fg-color=\"FF20C0FF\" fade-color=\"FFFF0000\"",
+              Params() + "<multiple_params param=\"5\" title=\"Setting\"/><multiple_params param=\"7\" title=\"Fade\"/>");
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    ASSERT_FLOAT_EQ(screen->ShownFade(), 0.5f);
+    const auto red = [](juce::Colour c) { return c.getRed() > 230 && c.getGreen() < 25 && c.getBlue() < 25; };
+    // Inside the ramp (the line runs from (0, 100) to (100, 0)), then outside it.
+    const juce::Point<int> inside[] = {{150, 10}, {30, 90}, {70, 50}, {190, 95}};
+    const juce::Point<int> outside[] = {{30, 20}, {60, 10}, {10, 60}};
+
+    auto hidden = Draw(*screen);
+    for (const auto& p : inside)
+        EXPECT_FALSE(red(hidden(p.x, p.y))) << "not asked for yet, at " << p.toString();
+
+    SSignalSlotEntry slot;
+    ASSERT_TRUE(screen->GetSlot("DisplayFadeCurve", slot));
+    boost::any_cast<std::function<void()>>(slot.value)();
+    auto shown = Draw(*screen);
+    for (const auto& p : inside)
+        EXPECT_TRUE(red(shown(p.x, p.y))) << p.toString() << " " << shown(p.x, p.y).toDisplayString(true);
+    for (const auto& p : outside)
+        EXPECT_FALSE(red(shown(p.x, p.y))) << p.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, LfoFadeRamp,
+                         ::testing::Values(FadeRampCase{"Pass", true}, FadeRampCase{"Software", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

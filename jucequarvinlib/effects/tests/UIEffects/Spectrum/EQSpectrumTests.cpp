@@ -405,6 +405,31 @@ TEST_F(EQSpectrumWidget, ForcedFilterCurveFollowsTheLowPassAndItsHandleEditsIt)
     eq->mouseUp(MouseAt(*eq, {300.0f, 0.0f}));
 }
 
+// A frame the pass draws before the first forced curve is worked out (it has
+// nothing to draw yet) does not keep the curve from being worked out later.
+TEST_F(EQSpectrumWidget, AFrameBeforeTheFirstCurveDoesNotLoseIt)
+{
+    builder.Exponential(kBand + EQSpectrum::kHighPassFreq, 6.907755f, 20.0f, 20000.0f);
+    builder.Exponential(kBand + EQSpectrum::kLowPassFreq, 6.907755f, 20.0f, 20000.0f);
+    builder.generator.params[kBand + EQSpectrum::kLowPassFreq].value = 1.0f;
+    std::string element = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
+                          "filter-curve-type=\"force-filter\" window-size-samples=\"4096\" min-frequency=\"20\" "
+                          "max-frequency=\"20000\"><multiple_params param=\"10\" title=\"Spectrum Stream 1\"/>";
+    for (std::size_t k = 0; k < EQSpectrum::kForceFilterCount; ++k)
+        element += "<multiple_params param=\"" + std::to_string(kBand + k) + "\" title=\"" +
+                   EQSpectrum::ForceFilterLabels()[k] + "\"/>";
+    EQSpectrum* eq = Build(element + "</eq_spectrum>");
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    JuceTestSupport::GLTestHost host(500, 200, true);
+    ASSERT_TRUE(host.Run([&] { eq->RenderOpenGLWithinParentContext(); }));
+    eq->ComputeForcedCurve();
+    ASSERT_EQ(eq->GetCurveValues()[0].size(), 500u) << "one value per column";
+    // Both filters at the ends of their ranges are off: the curve is flat to the top.
+    EXPECT_NEAR(eq->GetCurveValues()[0].back(), 0.0f, 1e-3f);
+}
+
 TEST_F(EQSpectrumWidget, RightDragEditsTheThirdParameterOnlyWhenEnabled)
 {
     EQSpectrum* eq = Build(ForceEq("enable-right-click-control=\"1\""));
