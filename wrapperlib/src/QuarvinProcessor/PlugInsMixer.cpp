@@ -772,11 +772,7 @@ void PlugInsMixer::PrepareBuffers(int32_t samples)
 {
     const uint32_t wanted = std::min(uint32_t(std::max(samples, 0)), kMaxBlock);
     if (wanted <= mPreparedSamples) return;
-    for (uint32_t c = 0; c < kBufferChannels; ++c)
-    {
-        float* channel = mBufferPages.data() + size_t(c) * kMaxBlock;
-        std::fill(channel + mPreparedSamples, channel + wanted, 0.f);
-    }
+    mBufferPages.TouchRuns(kMaxBlock, mPreparedSamples, wanted);
     mPreparedSamples = wanted;
 }
 

@@ -125,8 +125,7 @@ void Rebufferizer::TouchChannels(uint32_t samples)
     // Engines write at most one block into each channel.
     samples = std::min(std::max(samples, 1u), kMaxBlock);
     if (samples <= mTouched || mSamples.empty()) return;
-    for (const auto* pointers : {&mOutputPointers, &mInputPointers, &mSideChainPointers, &mFeedbackPointers})
-        for (float* c : *pointers) std::fill(c + mTouched, c + samples, 0.f);
+    mSamples.TouchRuns(kMaxBlock, mTouched, samples);
     mTouched = samples;
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -57,6 +58,14 @@ public:
             munmap(mData, mSize * sizeof(T));
         mData = nullptr;
         mSize = 0;
+    }
+
+    // Zeroes [from, to) of every stride-long run, so that later writes there
+    // (on the audio thread) find the pages resident.
+    void TouchRuns(size_t stride, size_t from, size_t to) noexcept
+    {
+        for (size_t run = 0; stride > 0 && run + stride <= mSize; run += stride)
+            std::fill(mData + run + from, mData + run + to, T{});
     }
 
     T* data() noexcept { return mData; }

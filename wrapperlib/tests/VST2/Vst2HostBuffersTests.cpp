@@ -30,7 +30,9 @@ TEST(ParamValueTransfer, KeepsOrderAndCapacityOverManyRounds)
         for (std::size_t i = 0; i < fill; ++i)
             ASSERT_TRUE(transfer.Push(static_cast<ParamID>(round * 100 + i), 0.5 * double(i))) << round;
         if (fill == kCapacity)
+        {
             EXPECT_FALSE(transfer.Push(999, 1.0)) << round;
+        }
         for (std::size_t i = 0; i < fill; ++i)
         {
             ASSERT_TRUE(transfer.Pop(id, value)) << round;

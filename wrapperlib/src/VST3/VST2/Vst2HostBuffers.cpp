@@ -149,11 +149,10 @@ tresult PLUGIN_API HostParamValueQueue::queryInterface(const TUID iid, void** ob
 }
 
 HostParameterChanges::HostParameterChanges(int32 maxParameters)
-    : mOffsets(static_cast<std::size_t>(maxParameters) * HostParamValueQueue::kMaxPoints),
-      mValues(mOffsets.size()),
-      mMaxQueues(static_cast<std::size_t>(std::max<int32>(maxParameters, 0)))
+    : mOffsets(static_cast<std::size_t>(std::max<int32>(maxParameters, 0)) * HostParamValueQueue::kMaxPoints),
+      mValues(mOffsets.size())
 {
-    mQueues.reserve(mMaxQueues);
+    mQueues.reserve(MaxQueues());
 }
 
 bool HostParameterChanges::Add(ParamID id, int32 sampleOffset, ParamValue value)
@@ -184,7 +183,7 @@ IParamValueQueue* PLUGIN_API HostParameterChanges::addParameterData(const ParamI
         }
     }
     const auto next = static_cast<std::size_t>(mCount);
-    if (next >= mMaxQueues)
+    if (next >= MaxQueues())
         return nullptr;
     if (next == mQueues.size())
     {

@@ -101,7 +101,7 @@ private:
     // first time a block needs that many (no allocation, no page touched
     // before).
     std::vector<HostParamValueQueue> mQueues;
-    std::size_t mMaxQueues;
+    std::size_t MaxQueues() const { return mOffsets.size() / HostParamValueQueue::kMaxPoints; }
     Steinberg::int32 mCount = 0;
 };
 
