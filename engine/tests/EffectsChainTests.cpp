@@ -985,6 +985,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, EffectsCurvesRun,
                                          RunsCase{"FilterAlone", 1.f, 0.5f, 0.f, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Under a cable the filter's curve is the one the sound last went through:
+// the follower of a silent input pulls the cutoff down by half the depth.
+TEST(EffectsCurvesCable, TheFilterCurveFollowsTheCabledCutoff)
+{
+    const auto filterCurve = [](float knob, bool cabled) {
+        EffectsChain chain;
+        chain.SetSampleRate(48000.f);
+        chain.SetParameter(kFxFilterOn, 1.f);
+        chain.SetParameter(kFxFilterCutoff, knob);
+        chain.SetParameter(kFxModDepth, 1.f);
+        if (cabled) chain.SetParameter(kFxCableCutoff, 1.f);  // the follower
+        std::vector<float> left(512, 0.f), right(512, 0.f);
+        chain.Process(left.data(), right.data(), 512);
+        std::vector<float> phi, eq(3), filter(3), limits(3);
+        for (float f : {300.f, 2000.f, 9000.f})
+            phi.push_back(4.f * std::pow(std::sin(3.14159265f * f / 48000.f), 2.f));
+        chain.Responses(phi.data(), 3, eq.data(), filter.data(), limits.data());
+        return filter;
+    };
+    const auto cabled = filterCurve(0.8f, true), lowered = filterCurve(0.3f, false), knob = filterCurve(0.8f, false);
+    for (std::size_t i = 0; i < cabled.size(); ++i)
+        EXPECT_NEAR(cabled[i], lowered[i], 1e-3f) << i;
+    EXPECT_GT(knob[2], cabled[2] + 10.f) << "the knob alone would pass the highs";
+}
+
 // The response view's curves: the EQ's and the filter's level per column
 // as they run, sent again only once something changed.
 TEST(EffectsCurves, TheCurvesFollowTheEffectsAndGoOutOnlyWhenTheyChange)
