@@ -396,6 +396,13 @@ public:
         return FxEffect(Item(kFxSlot1 + std::min(slot, kFxSlots - 1), kFxEffects));
     }
 
+    bool InSlot(FxEffect effect) const noexcept
+    {
+        for (uint32_t slot = 0; slot < kFxSlots; ++slot)
+            if (SlotEffect(slot) == effect) return true;
+        return false;
+    }
+
     // Modulation moves the cutoff and the drive every kModChunk samples.
     static constexpr int kModChunk = 32;
 
@@ -442,6 +449,15 @@ public:
     {
         if (mDirty) Update();
         const auto db = [](float power) { return power > 1e-12f ? 10.f * std::log10(power) : -120.f; };
+        // A curve shows only what the sound goes through: its switch on, the board on and the effect in a slot.
+        const bool eqRuns = On(kFxBoardOn) && On(kFxEqOn) && InSlot(FxEffect::Eq);
+        const bool filterRuns = On(kFxBoardOn) && On(kFxFilterOn) && InSlot(FxEffect::Filter);
+        // Under a cable the filter's curve is the one the last block ran; the next block designs its own.
+        if (Source(kFxCableCutoff) != FxModSource::Off && mModCutoff >= 0.f)
+        {
+            DesignFilter(mModCutoff);
+            mDirty = true;
+        }
         for (int i = 0; i < n; ++i)
         {
             float eq = 1.f, filter = 1.f, limits = 1.f;
@@ -450,8 +466,8 @@ public:
             for (int s = 0; s < mFilterSections; ++s) filter *= mFilter[s].Power(phi[i]);
             for (const FxBiquad* b : {&mLowCut, &mHighCut})
                 if (b->active) limits *= b->Power(phi[i]);
-            eqDb[i] = On(kFxEqOn) ? db(eq) : kFxCurveOff;
-            filterDb[i] = On(kFxFilterOn) ? db(filter) : kFxCurveOff;
+            eqDb[i] = eqRuns ? db(eq) : kFxCurveOff;
+            filterDb[i] = filterRuns ? db(filter) : kFxCurveOff;
             limitsDb[i] = db(limits);
         }
     }
@@ -554,7 +570,8 @@ private:
         const float depth = 0.5f * mValues[kFxModDepth];
         if (const FxModSource s = Source(kFxCableCutoff); s != FxModSource::Off)
         {
-            DesignFilter(std::clamp(mValues[kFxFilterCutoff] + depth * ModValue(s), 0.f, 1.f));
+            mModCutoff = std::clamp(mValues[kFxFilterCutoff] + depth * ModValue(s), 0.f, 1.f);
+            DesignFilter(mModCutoff);
         }
         if (const FxModSource s = Source(kFxCableDrive); s != FxModSource::Off)
         {
@@ -957,6 +974,7 @@ private:
     float mSampleRate = 44100.f;
     float mLfoPhase = 0.f;
     float mFollower = 0.f;
+    float mModCutoff = -1.f;  // the cutoff the cable last set, normalized; below 0 before any
     float mWobblePhase = 0.f;
     uint32_t mCrushCount = 0;
     float mCrushHeld[2] = {};

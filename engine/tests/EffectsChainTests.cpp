@@ -945,6 +945,71 @@ TEST(EffectsLimitsSound, ALowCutTakesTheLowsOut)
     EXPECT_LT(Rms(low.left, 4410), 0.5f * 0.7071f * 0.02f) << "100 Hz, a decade below, about -40 dB";
 }
 
+// A curve is reported only while the sound goes through it: the board on,
+// the effect's switch on and the effect in a slot.
+struct RunsCase
+{
+    const char* name;
+    float board, slot1, slot2;  // normalized; slot items: none, EQ, filter, distortion, reverb
+    bool eqRuns, filterRuns;
+};
+
+class EffectsCurvesRun : public testing::TestWithParam<RunsCase>
+{
+};
+
+TEST_P(EffectsCurvesRun, ACurveIsOffWhereTheEngineDoesNotRunItsEffect)
+{
+    const RunsCase& c = GetParam();
+    EffectsChain chain;
+    chain.SetSampleRate(48000.f);
+    chain.SetParameter(kFxFilterOn, 1.f);
+    chain.SetParameter(kFxEqOn, 1.f);
+    chain.SetParameter(kFxBoardOn, c.board);
+    chain.SetParameter(kFxSlot1, c.slot1);
+    chain.SetParameter(kFxSlot2, c.slot2);
+    chain.SetParameter(kFxSlot3, 0.75f);  // distortion
+    chain.SetParameter(kFxSlot4, 1.f);    // reverb
+    const float phi = 4.f * std::pow(std::sin(3.14159265f * 1000.f / 48000.f), 2.f);
+    float eq = 0.f, filter = 0.f, limits = 0.f;
+    chain.Responses(&phi, 1, &eq, &filter, &limits);
+    EXPECT_EQ(eq == EffectsChain::kFxCurveOff, !c.eqRuns);
+    EXPECT_EQ(filter == EffectsChain::kFxCurveOff, !c.filterRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EffectsCurvesRun,
+                         testing::Values(RunsCase{"BothInSlots", 1.f, 0.25f, 0.5f, true, true},
+                                         RunsCase{"BoardOff", 0.f, 0.25f, 0.5f, false, false},
+                                         RunsCase{"EqInNoSlot", 1.f, 0.f, 0.5f, false, true},
+                                         RunsCase{"FilterInNoSlot", 1.f, 0.25f, 0.25f, true, false},
+                                         RunsCase{"FilterAlone", 1.f, 0.5f, 0.f, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under a cable the filter's curve is the one the sound last went through:
+// the follower of a silent input pulls the cutoff down by half the depth.
+TEST(EffectsCurvesCable, TheFilterCurveFollowsTheCabledCutoff)
+{
+    const auto filterCurve = [](float knob, bool cabled) {
+        EffectsChain chain;
+        chain.SetSampleRate(48000.f);
+        chain.SetParameter(kFxFilterOn, 1.f);
+        chain.SetParameter(kFxFilterCutoff, knob);
+        chain.SetParameter(kFxModDepth, 1.f);
+        if (cabled) chain.SetParameter(kFxCableCutoff, 1.f);  // the follower
+        std::vector<float> left(512, 0.f), right(512, 0.f);
+        chain.Process(left.data(), right.data(), 512);
+        std::vector<float> phi, eq(3), filter(3), limits(3);
+        for (float f : {300.f, 2000.f, 9000.f})
+            phi.push_back(4.f * std::pow(std::sin(3.14159265f * f / 48000.f), 2.f));
+        chain.Responses(phi.data(), 3, eq.data(), filter.data(), limits.data());
+        return filter;
+    };
+    const auto cabled = filterCurve(0.8f, true), lowered = filterCurve(0.3f, false), knob = filterCurve(0.8f, false);
+    for (std::size_t i = 0; i < cabled.size(); ++i)
+        EXPECT_NEAR(cabled[i], lowered[i], 1e-3f) << i;
+    EXPECT_GT(knob[2], cabled[2] + 10.f) << "the knob alone would pass the highs";
+}
+
 // The response view's curves: the EQ's and the filter's level per column
 // as they run, sent again only once something changed.
 TEST(EffectsCurves, TheCurvesFollowTheEffectsAndGoOutOnlyWhenTheyChange)

@@ -800,13 +800,19 @@ TEST_F(EffectsWindow, TheFiveBandPointsDimWhileTheBoardIsOff)
     EXPECT_GT(dimOff, dimOn + 100) << dimOn << " grey pixels then " << dimOff;
 }
 
-// The RESPONSE window (540 x 432, centred in the effects window): the
+// The RESPONSE window (540 x 460, centred in the effects window): the
 // engine's EQ and filter curves in the upper view (508 x 150 at (16, 54)),
-// the band limits with their handles in the lower one (at (16, 236)).
+// the view's controls under it (y = 212, 20 high), the band limits with
+// their handles in the lower view (at (16, 264)).
 const juce::Point<int> kResponseButton{8 + 648 + 40, 46 + 551 + 10};
-const juce::Point<int> kResponseWindow{8 + (744 - 540) / 2, 46 + (700 - 432) / 2};
+const juce::Point<int> kResponseWindow{8 + (744 - 540) / 2, 46 + (700 - 460) / 2};
 const juce::Rectangle<int> kResponseView{kResponseWindow.x + 16, kResponseWindow.y + 54, 508, 150};
-const juce::Rectangle<int> kLimitsView{kResponseWindow.x + 16, kResponseWindow.y + 236, 508, 150};
+const juce::Rectangle<int> kLimitsView{kResponseWindow.x + 16, kResponseWindow.y + 264, 508, 150};
+const juce::Point<int> kResponseEqShown{kResponseWindow.x + 16 + 22, kResponseWindow.y + 222};
+const juce::Point<int> kResponseFilterShown{kResponseWindow.x + 64 + 30, kResponseWindow.y + 222};
+const juce::Point<int> kResponseFill{kResponseWindow.x + 128 + 24, kResponseWindow.y + 222};
+const juce::Point<int> kResponseRange{kResponseWindow.x + 238 + 55, kResponseWindow.y + 222};
+const juce::Point<int> kResponseColours{kResponseWindow.x + 354 + 85, kResponseWindow.y + 222};
 
 TEST_F(EffectsWindow, TheResponseShowsTheEnginesCurvesAndItsHighCutDullsTheSound)
 {
@@ -850,6 +856,119 @@ TEST_F(EffectsWindow, TheResponseShowsTheEnginesCurvesAndItsHighCutDullsTheSound
     // C4's eighth harmonic, well above the cut.
     EXPECT_LT(LevelDb(after, 2093.0, kHostRate), LevelDb(before, 2093.0, kHostRate) - 10.0);
     EXPECT_NEAR(LevelDb(after, 261.63, kHostRate), LevelDb(before, 261.63, kHostRate), 3.0) << "the fundamental stays";
+}
+
+// The view's own controls: each curve hidden and shown again, the area
+// between them filled or not, the dB range moving the EQ's flat line, and
+// the colour pair recolouring both curves.
+TEST_F(EffectsWindow, TheResponsesControlsHideFillRescaleAndRecolourItsCurves)
+{
+    const juce::Colour eq(0xFF2E9BFFu), filter(0xFFE8A33Du), teal(0xFF2EC4B6u), rose(0xFFF0708Au);
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kResponseButton, 100, 500);
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i)
+        {
+            Render(*instance, juce::MidiMessageSequence(), 0.05, kHostBlock);
+            PumpMessages(60);
+        }
+    };
+    // The items of a box; the keys start above the first.
+    const auto choose = [&](juce::Point<int> box, int item) {
+        ClickAt(box, 100, 400);
+        for (int i = 0; i <= item; ++i)
+        {
+            ASSERT_TRUE(Xdotool({"key", "Down"}));
+            PumpMessages(80);
+        }
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        PumpMessages(300);
+        settle();
+    };
+    // The view's pixels: how many are bluish (the fill over the dark face, or
+    // the EQ's line), and the mean row of those near a colour.
+    const auto capture = [&](int& width) {
+        int height = 0;
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), 0, 0, width, height, pixels));
+        return pixels;
+    };
+    const auto bluish = [&] {
+        int width = 0, found = 0;
+        const auto pixels = capture(width);
+        for (int y = kResponseView.getY(); y < kResponseView.getBottom(); ++y)
+            for (int x = kResponseView.getX(); x < kResponseView.getRight(); ++x)
+            {
+                const uint32_t p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
+                found += b > r + 30 && b > g + 10;
+            }
+        return found;
+    };
+    const auto meanRow = [&](juce::Colour colour) {
+        int width = 0;
+        double sum = 0.0, count = 0.0;
+        const auto pixels = capture(width);
+        for (int y = kResponseView.getY(); y < kResponseView.getBottom(); ++y)
+            for (int x = kResponseView.getX(); x < kResponseView.getRight(); ++x)
+            {
+                const juce::Colour c(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+                if (std::abs(c.getRed() - colour.getRed()) < 30 && std::abs(c.getGreen() - colour.getGreen()) < 30 &&
+                    std::abs(c.getBlue() - colour.getBlue()) < 30)
+                {
+                    sum += y - kResponseView.getY();
+                    count += 1.0;
+                }
+            }
+        return count > 0.0 ? sum / count : -1.0;
+    };
+    settle();
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("effects_response_controls.png"),
+                              error);
+    }
+    ASSERT_GT(CountNear(*window, kResponseView, eq), 300);
+    ASSERT_GT(CountNear(*window, kResponseView, filter), 300);
+
+    ClickAt(kResponseEqShown, 100, 300);
+    settle();
+    EXPECT_LT(CountNear(*window, kResponseView, eq), 30) << "the EQ's curve hidden";
+    EXPECT_GT(CountNear(*window, kResponseView, filter), 300) << "the filter's stays";
+    ClickAt(kResponseEqShown, 100, 300);
+    settle();
+    EXPECT_GT(CountNear(*window, kResponseView, eq), 300) << "the EQ's curve back";
+    ClickAt(kResponseFilterShown, 100, 300);
+    settle();
+    EXPECT_LT(CountNear(*window, kResponseView, filter), 30) << "the filter's curve hidden";
+    ClickAt(kResponseFilterShown, 100, 300);
+    settle();
+    EXPECT_GT(CountNear(*window, kResponseView, filter), 300) << "the filter's curve back";
+
+    // Above the cutoff (2 kHz) the low pass falls away from the EQ's flat line: the fill lies between.
+    const int filled = bluish();
+    ClickAt(kResponseFill, 100, 300);
+    settle();
+    const int unfilled = bluish();
+    EXPECT_GT(filled, unfilled + 1000) << filled << " bluish pixels filled, " << unfilled << " not";
+    ClickAt(kResponseFill, 100, 300);
+    settle();
+    EXPECT_GT(bluish(), unfilled + 1000) << "filled again";
+
+    // 0 dB sits a third down at -36 .. +18 dB, halfway at -12 .. +12 dB.
+    EXPECT_NEAR(meanRow(eq), 150.0 / 3.0, 6.0);
+    choose(kResponseRange, 2);
+    EXPECT_NEAR(meanRow(eq), 150.0 / 2.0, 6.0);
+
+    choose(kResponseColours, 1);
+    EXPECT_LT(CountNear(*window, kResponseView, eq), 30) << "no blue line left";
+    EXPECT_LT(CountNear(*window, kResponseView, filter), 30) << "no amber line left";
+    EXPECT_GT(CountNear(*window, kResponseView, teal), 300) << "the EQ in teal";
+    EXPECT_GT(CountNear(*window, kResponseView, rose), 300) << "the filter in rose";
 }
 
 }  // namespace
