@@ -27,6 +27,9 @@ public:
     bool Push(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
     bool Pop(Steinberg::Vst::ParamID& id, Steinberg::Vst::ParamValue& value);
     void Clear();
+    // Off the audio thread: every cell's page resident, values kept (pushes
+    // may run meanwhile).
+    void MakeResident() noexcept;
 
 private:
     // A cell's sequence number is kept less its index, so that fresh zero
@@ -81,6 +84,9 @@ public:
     explicit HostParameterChanges(Steinberg::int32 maxParameters = 1024);
 
     void Clear() { mCount = 0; }
+    // Off the audio thread, while no block runs: every queue made and every
+    // point's page resident.
+    void MakeResident();
     // Adds a point at the given offset, or replaces the value when the last
     // point of that parameter has the same offset.
     bool Add(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value);
@@ -111,6 +117,8 @@ public:
     explicit HostEventList(Steinberg::int32 capacity = 2048);
 
     void Clear() { mCount = 0; }
+    // Off the audio thread, while no block runs: every event's page resident.
+    void MakeResident() noexcept { mEvents.TouchPages(); }
 
     Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override;
