@@ -909,7 +909,8 @@ void Vst2Wrapper::MakeBuffersResident()
     mToProcessor.MakeResident();
     mToController.MakeResident();
     mInputChanges.MakeResident();
-    mOutputChanges.MakeResident();
+    // The processor reports no parameter changes back (only the list's count,
+    // on the adapter itself, is written): its 0.8 MB of points stay unmapped.
     mInputEvents.MakeResident();
     mBlockEvents.MakeResident();
     mOutputEvents.MakeResident();
