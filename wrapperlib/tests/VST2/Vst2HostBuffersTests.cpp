@@ -128,9 +128,9 @@ long ThreadMinorFaults()
     return usage.ru_minflt;
 }
 
-// What the audio thread does with the adapter's buffers in blocks, to their
-// full capacity.
-void FillAsBlocksDo(ParamValueTransfer& transfer, HostParameterChanges& changes, HostEventList& events)
+// What the audio thread does in blocks with the adapter's buffers that are
+// made resident, to their full capacity.
+void FillAsBlocksDo(ParamValueTransfer& transfer, HostEventList& events)
 {
     ParamID id = 0;
     ParamValue value = 0.0;
@@ -142,57 +142,45 @@ void FillAsBlocksDo(ParamValueTransfer& transfer, HostParameterChanges& changes,
         {
         }
     }
-    for (ParamID p = 0; changes.Add(p, 0, 0.5); ++p)
-        for (int32 offset = 1; offset < 64; ++offset)
-            changes.Add(p, offset, 0.25);
     Event e{};
     while (events.addEvent(e) == kResultOk)
     {
     }
 }
 
-// Made resident when processing starts, the buffers take no page fault when
-// blocks fill them (fresh ones do); a value already queued stays queued.
+// Made resident when processing starts, the transfer cells and event lists
+// take no page fault when blocks fill them (fresh ones do); a value already
+// queued stays queued.
 TEST(HostBuffersResident, BlocksFillingThemTakeNoPageFault)
 {
     {
         // The code paths' own pages first.
         ParamValueTransfer transfer(16);
-        HostParameterChanges changes(2);
         HostEventList events(4);
-        FillAsBlocksDo(transfer, changes, events);
+        FillAsBlocksDo(transfer, events);
     }
     {
         ParamValueTransfer transfer(4096);
-        HostParameterChanges changes(1024);
         HostEventList events(2048);
         const long before = ThreadMinorFaults();
-        FillAsBlocksDo(transfer, changes, events);
-        EXPECT_GT(ThreadMinorFaults() - before, 100);
+        FillAsBlocksDo(transfer, events);
+        EXPECT_GT(ThreadMinorFaults() - before, 40);
     }
     ParamValueTransfer transfer(4096);
-    HostParameterChanges changes(1024);
     HostEventList events(2048);
     ASSERT_TRUE(transfer.Push(7, 0.75));
     transfer.MakeResident();
-    changes.MakeResident();
     events.MakeResident();
     ParamID id = 0;
     ParamValue value = 0.0;
     ASSERT_TRUE(transfer.Pop(id, value));
     EXPECT_EQ(id, 7u);
     EXPECT_DOUBLE_EQ(value, 0.75);
-    EXPECT_EQ(changes.getParameterCount(), 0);
 
     const long before = ThreadMinorFaults();
-    FillAsBlocksDo(transfer, changes, events);
+    FillAsBlocksDo(transfer, events);
     EXPECT_EQ(ThreadMinorFaults() - before, 0);
-    EXPECT_EQ(changes.getParameterCount(), 1024);
     EXPECT_EQ(events.getEventCount(), 2048);
-    IParamValueQueue* last = changes.getParameterData(1023);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->getParameterId(), 1023u);
-    EXPECT_EQ(last->getPointCount(), 64);
 }
 
 } // namespace

@@ -168,20 +168,6 @@ HostParameterChanges::HostParameterChanges(int32 maxParameters)
     mQueues.reserve(MaxQueues());
 }
 
-void HostParameterChanges::MakeResident()
-{
-    mOffsets.TouchPages();
-    mValues.TouchPages();
-    // Within the reserved capacity: the vector's pages are written here.
-    while (mQueues.size() < MaxQueues())
-    {
-        const std::size_t next = mQueues.size();
-        mQueues.emplace_back();
-        mQueues.back().SetStorage(&mOffsets[next * HostParamValueQueue::kMaxPoints],
-                                  &mValues[next * HostParamValueQueue::kMaxPoints]);
-    }
-}
-
 bool HostParameterChanges::Add(ParamID id, int32 sampleOffset, ParamValue value)
 {
     int32 index = 0;

@@ -84,9 +84,6 @@ public:
     explicit HostParameterChanges(Steinberg::int32 maxParameters = 1024);
 
     void Clear() { mCount = 0; }
-    // Off the audio thread, while no block runs: every queue made and every
-    // point's page resident.
-    void MakeResident();
     // Adds a point at the given offset, or replaces the value when the last
     // point of that parameter has the same offset.
     bool Add(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value);
@@ -105,7 +102,9 @@ private:
     ZeroPagedArray<Steinberg::Vst::ParamValue> mValues;
     // Room for every queue is reserved at construction; a queue is made the
     // first time a block needs that many (no allocation, no page touched
-    // before).
+    // before). Points and queues are not made resident at set-up: all of
+    // them would map 0.8 MB per instance, while a block touches only the
+    // pages of the parameters that really change, once each.
     std::vector<HostParamValueQueue> mQueues;
     std::size_t MaxQueues() const { return mOffsets.size() / HostParamValueQueue::kMaxPoints; }
     Steinberg::int32 mCount = 0;

@@ -908,9 +908,7 @@ void Vst2Wrapper::MakeBuffersResident()
         return;
     mToProcessor.MakeResident();
     mToController.MakeResident();
-    mInputChanges.MakeResident();
-    // The processor reports no parameter changes back (only the list's count,
-    // on the adapter itself, is written): its 0.8 MB of points stay unmapped.
+    // The change lists stay on fresh zero pages (see HostParameterChanges).
     mInputEvents.MakeResident();
     mBlockEvents.MakeResident();
     mOutputEvents.MakeResident();
