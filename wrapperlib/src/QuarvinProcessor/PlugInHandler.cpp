@@ -303,6 +303,7 @@ bool PlugInHandler::InitializeProcessor(IProcessor* processor, Rebufferizer& reb
 
     // One zeroed block for every stream.
     mFeedbackStore.Allocate(size_t(mInfo.mFeedbackNumber) * kFeedbackLength);
+    mFeedbackTouched = 0;
     mFeedbackPointers.resize(mInfo.mFeedbackNumber);
     for (uint32_t i = 0; i < mInfo.mFeedbackNumber; ++i)
         mFeedbackPointers[i] = mFeedbackStore.data() + size_t(i) * kFeedbackLength;
@@ -314,6 +315,14 @@ bool PlugInHandler::InitializeProcessor(IProcessor* processor, Rebufferizer& reb
     }
     mIsInitialized = true;
     return true;
+}
+
+void PlugInHandler::PrepareFeedback(uint32_t samples) noexcept
+{
+    samples = std::min(samples, kFeedbackLength);
+    if (samples <= mFeedbackTouched || mFeedbackStore.empty()) return;
+    mFeedbackStore.TouchRuns(kFeedbackLength, mFeedbackTouched, samples);
+    mFeedbackTouched = samples;
 }
 
 bool PlugInHandler::Process(SProcessData* data)

@@ -85,6 +85,10 @@ public:
     const std::string& GetName() const { return mName; }
     Processor::IProcessor* GetProcessor() const { return mProcessor; }
     float** GetFeedbackBuffers() { return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data(); }
+    // Off the audio thread, before blocks of up to samples frames: the front
+    // of every stream is written once, so that the audio thread's writes
+    // there take no first-touch page fault.
+    void PrepareFeedback(uint32_t samples) noexcept;
     uint32_t GetFeedbackNumber() const { return mInfo.mFeedbackNumber; }
     uint32_t GetParamIdBase() const { return mParamIdBase; }
     const std::unordered_map<std::string, uint32_t>& GetParamIdsByName() const { return mTables->mIdsByName; }
@@ -117,6 +121,7 @@ protected:
     // memory only for the part of it that blocks write.
     ZeroPagedArray<float> mFeedbackStore;
     std::vector<float*> mFeedbackPointers;
+    uint32_t mFeedbackTouched = 0;
     uint32_t mParamIdBase = 0;
 };
 

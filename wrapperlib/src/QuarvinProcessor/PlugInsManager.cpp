@@ -345,6 +345,7 @@ bool PlugInsManager::SetUpPluginSlot(Plugin& e)
         e.mFixedBlockSize.reset();
         return true;
     }
+    e.mHandler->PrepareFeedback(mFeedbackSamples);
     bool ok = true;
     if (mProcessSetupGiven && e.mSetUpSampleRate != mProcessSetup.mSampleRate)
     {
@@ -430,6 +431,16 @@ void PlugInsManager::SetProcessSetup(float sampleRate, std::optional<uint32_t> f
     mProcessSetupGiven = true;
     for (Plugin& p : mPluginSlots) SetUpPluginSlot(p);
     for (Plugin& p : mPendingSlots) SetUpPluginSlot(p);
+}
+
+void PlugInsManager::PrepareFeedback(uint32_t samples)
+{
+    mFeedbackSamples = std::max(mFeedbackSamples, samples);
+    for (auto* table : {&mPluginSlots, &mPendingSlots})
+        for (Plugin& p : *table)
+            if (p.mHandler) p.mHandler->PrepareFeedback(mFeedbackSamples);
+    for (CacheItem& item : mCacheOrder)
+        if (item.mEntry.mHandler) item.mEntry.mHandler->PrepareFeedback(mFeedbackSamples);
 }
 
 bool PlugInsManager::TryLockActiveFromAudio(uint32_t slot)

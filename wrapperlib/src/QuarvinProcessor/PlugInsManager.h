@@ -127,6 +127,10 @@ public:
     // one before processing, so an engine is set up once, at the host's rate.
     void SetProcessSetup(float sampleRate, std::optional<uint32_t> fixedBlockSize);
     bool HasProcessSetup() const { return mProcessSetupGiven; }
+    // Message thread, while no block runs: every engine present or made
+    // later gets the front of its feedback streams resident for blocks of
+    // up to samples frames.
+    void PrepareFeedback(uint32_t samples);
     const Processor::SProcessSetup& GetProcessSetup() const { return mProcessSetup; }
 
     // Engine cache.
@@ -181,6 +185,7 @@ private:
     IEngineHostController* mController = nullptr;
     Processor::SProcessSetup mProcessSetup;
     bool mProcessSetupGiven = false;
+    uint32_t mFeedbackSamples = 0;
     bool mFactoriesLoaded = false;
     bool mSmoothTransition = false;
     bool mProcessorTableGiven = false;

@@ -771,6 +771,7 @@ void PlugInsMixer::SetSampleRate(float rate, std::optional<int32_t> fixedBlockSi
 void PlugInsMixer::PrepareBuffers(int32_t samples)
 {
     const uint32_t wanted = std::min(uint32_t(std::max(samples, 0)), kMaxBlock);
+    mPlugInsManager.PrepareFeedback(wanted);
     if (wanted <= mPreparedSamples) return;
     mBufferPages.TouchRuns(kMaxBlock, mPreparedSamples, wanted);
     mPreparedSamples = wanted;

@@ -68,6 +68,20 @@ public:
             std::fill(mData + run + from, mData + run + to, T{});
     }
 
+    // Makes every page resident and writable, contents unchanged, so that
+    // the audio thread's writes take no first-touch fault. The kernel fills
+    // the pages in one call; without that call each page's first byte is
+    // written back, which must not run beside another thread's writes.
+    void TouchPages() noexcept
+    {
+        if (mData == nullptr || madvise(mData, mSize * sizeof(T), MADV_POPULATE_WRITE) == 0)
+            return;
+        constexpr size_t kPage = 4096;
+        auto* bytes = reinterpret_cast<volatile unsigned char*>(mData);
+        for (size_t at = 0; at < mSize * sizeof(T); at += kPage)
+            bytes[at] = bytes[at];
+    }
+
     T* data() noexcept { return mData; }
     const T* data() const noexcept { return mData; }
     size_t size() const noexcept { return mSize; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 using namespace EngineTest;
 using namespace Quarvin::WrapperLib;
 
@@ -276,5 +278,59 @@ TEST(PlugInHandler, SameEngineAnswersShareOneTableAndAnyDifferenceGetsItsOwn)
         b.reset();
         first->Release();
         second->Release();
+    }
+}
+
+namespace
+{
+long ThreadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Writes the front of every feedback stream, as a block does; returns the
+// minor faults it took.
+long WriteFeedbackFronts(PlugInHandler& handler, uint32_t streams, uint32_t samples)
+{
+    float** buffers = handler.GetFeedbackBuffers();
+    const long before = ThreadMinorFaults();
+    for (uint32_t s = 0; s < streams; ++s)
+        for (uint32_t i = 0; i < samples; ++i)
+            buffers[s][i] = 0.25f;
+    return ThreadMinorFaults() - before;
+}
+} // namespace
+
+// Prepared off the audio thread, the streams' fronts take no page fault when
+// the first block writes them; unprepared, the same writes do.
+TEST(PlugInHandler, PreparedFeedbackStreamsTakeNoPageFaultInTheFirstBlock)
+{
+    constexpr uint32_t kStreams = 3, kSamples = 512;
+    for (const bool prepared : {false, true})
+    {
+        SCOPED_TRACE(prepared);
+        FakeFactory* factory = nullptr;
+        auto handler = Make(factory, [] {
+            auto* p = new FakeProcessor(3, 2, 32);
+            p->mEngineInfo.mFeedbackNumber = kStreams;
+            return p;
+        });
+        ASSERT_TRUE(handler->Initialize(false));
+        ASSERT_NE(handler->GetFeedbackBuffers(), nullptr);
+        if (prepared)
+        {
+            handler->PrepareFeedback(kSamples);
+            for (uint32_t s = 0; s < kStreams; ++s)
+                EXPECT_EQ(handler->GetFeedbackBuffers()[s][kSamples - 1], 0.f);
+        }
+        const long faults = WriteFeedbackFronts(*handler, kStreams, kSamples);
+        if (prepared)
+            EXPECT_EQ(faults, 0);
+        else
+            EXPECT_GE(faults, long(kStreams));
+        handler.reset();
+        factory->Release();
     }
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using Quarvin::WrapperLib::Vst2::HostEventList;
 using Quarvin::WrapperLib::Vst2::HostParameterChanges;
 using Quarvin::WrapperLib::Vst2::ParamValueTransfer;
 
@@ -116,6 +119,68 @@ TEST(HostChangeQueues, MadeOnDemandKeepTheirOwnPoints)
         EXPECT_DOUBLE_EQ(value, 0.2);
         EXPECT_EQ(changes.getParameterData(3), nullptr);
     }
+}
+
+long ThreadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// What the audio thread does in blocks with the adapter's buffers that are
+// made resident, to their full capacity.
+void FillAsBlocksDo(ParamValueTransfer& transfer, HostEventList& events)
+{
+    ParamID id = 0;
+    ParamValue value = 0.0;
+    for (int round = 0; round < 2; ++round)
+    {
+        while (transfer.Push(id, 0.5))
+            ++id;
+        while (transfer.Pop(id, value))
+        {
+        }
+    }
+    Event e{};
+    while (events.addEvent(e) == kResultOk)
+    {
+    }
+}
+
+// Made resident when processing starts, the transfer cells and event lists
+// take no page fault when blocks fill them (fresh ones do); a value already
+// queued stays queued.
+TEST(HostBuffersResident, BlocksFillingThemTakeNoPageFault)
+{
+    {
+        // The code paths' own pages first.
+        ParamValueTransfer transfer(16);
+        HostEventList events(4);
+        FillAsBlocksDo(transfer, events);
+    }
+    {
+        ParamValueTransfer transfer(4096);
+        HostEventList events(2048);
+        const long before = ThreadMinorFaults();
+        FillAsBlocksDo(transfer, events);
+        EXPECT_GT(ThreadMinorFaults() - before, 40);
+    }
+    ParamValueTransfer transfer(4096);
+    HostEventList events(2048);
+    ASSERT_TRUE(transfer.Push(7, 0.75));
+    transfer.MakeResident();
+    events.MakeResident();
+    ParamID id = 0;
+    ParamValue value = 0.0;
+    ASSERT_TRUE(transfer.Pop(id, value));
+    EXPECT_EQ(id, 7u);
+    EXPECT_DOUBLE_EQ(value, 0.75);
+
+    const long before = ThreadMinorFaults();
+    FillAsBlocksDo(transfer, events);
+    EXPECT_EQ(ThreadMinorFaults() - before, 0);
+    EXPECT_EQ(events.getEventCount(), 2048);
 }
 
 } // namespace

@@ -39,6 +39,19 @@ void ParamValueTransfer::SetSequence(std::size_t index, std::size_t sequence)
     std::atomic_ref<std::size_t>(mCells[index].lap).store(sequence - index, std::memory_order_release);
 }
 
+void ParamValueTransfer::MakeResident() noexcept
+{
+    // An atomic add of nothing to the first sequence starting in each page:
+    // a write that changes no cell, safe beside pushes and pops.
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = 0; at < mCells.size() * sizeof(Cell); at += kPage)
+    {
+        const std::size_t index = (at + sizeof(Cell) - 1) / sizeof(Cell);
+        if (index < mCells.size())
+            std::atomic_ref<std::size_t>(mCells[index].lap).fetch_add(0, std::memory_order_relaxed);
+    }
+}
+
 bool ParamValueTransfer::Push(ParamID id, ParamValue value)
 {
     std::size_t position = mEnqueue.load(std::memory_order_relaxed);

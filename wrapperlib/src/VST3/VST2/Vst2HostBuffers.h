@@ -27,6 +27,9 @@ public:
     bool Push(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
     bool Pop(Steinberg::Vst::ParamID& id, Steinberg::Vst::ParamValue& value);
     void Clear();
+    // Off the audio thread: every cell's page resident, values kept (pushes
+    // may run meanwhile).
+    void MakeResident() noexcept;
 
 private:
     // A cell's sequence number is kept less its index, so that fresh zero
@@ -99,7 +102,9 @@ private:
     ZeroPagedArray<Steinberg::Vst::ParamValue> mValues;
     // Room for every queue is reserved at construction; a queue is made the
     // first time a block needs that many (no allocation, no page touched
-    // before).
+    // before). Points and queues are not made resident at set-up: all of
+    // them would map 0.8 MB per instance, while a block touches only the
+    // pages of the parameters that really change, once each.
     std::vector<HostParamValueQueue> mQueues;
     std::size_t MaxQueues() const { return mOffsets.size() / HostParamValueQueue::kMaxPoints; }
     Steinberg::int32 mCount = 0;
@@ -111,6 +116,8 @@ public:
     explicit HostEventList(Steinberg::int32 capacity = 2048);
 
     void Clear() { mCount = 0; }
+    // Off the audio thread, while no block runs: every event's page resident.
+    void MakeResident() noexcept { mEvents.TouchPages(); }
 
     Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override;

@@ -892,11 +892,27 @@ void Vst2Wrapper::Resume()
     mProcessor->setupProcessing(setup);
     mSilentInput.assign(static_cast<std::size_t>(mBlockSize), 0.0f);
     mDiscardedOutput.assign(static_cast<std::size_t>(mBlockSize), 0.0f);
+    MakeBuffersResident();
     mComponent->setActive(true);
     mActive = true;
     mProcessor->setProcessing(true);
     mProcessing = true;
     mEffect.initialDelay = static_cast<int32>(mProcessor->getLatencySamples());
+}
+
+// Once, on the host's main thread: the pages the audio thread writes take
+// their first-touch faults here rather than in a block.
+void Vst2Wrapper::MakeBuffersResident()
+{
+    if (mBuffersResident)
+        return;
+    mToProcessor.MakeResident();
+    mToController.MakeResident();
+    // The change lists stay on fresh zero pages (see HostParameterChanges).
+    mInputEvents.MakeResident();
+    mBlockEvents.MakeResident();
+    mOutputEvents.MakeResident();
+    mBuffersResident = true;
 }
 
 void Vst2Wrapper::Suspend()

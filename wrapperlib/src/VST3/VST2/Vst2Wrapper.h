@@ -99,6 +99,7 @@ private:
     void SetupProcessing();
     void Resume();
     void Suspend();
+    void MakeBuffersResident();
     void ProcessEvents(const VstEvents* events);
     void ProcessBlock(float** inputs, float** outputs, int start, int frames, int totalFrames);
     void FillProcessContext();
@@ -171,6 +172,7 @@ private:
     HostEventList mInputEvents;
     HostEventList mBlockEvents;
     HostEventList mOutputEvents;
+    bool mBuffersResident = false;
     Steinberg::Vst::ProcessContext mProcessContext{};
     bool mHasProcessContext = false; // the host answered the time query
 
