@@ -1,5 +1,6 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/OpenGLScreens.h"
+#include "DeclarativeUI/RendererChoice.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -296,8 +297,38 @@ bool WarmUpComponentRenderer(juce::OpenGLContext& context)
 }
 }  // namespace
 
+namespace
+{
+// The driver's verdict, on the render thread with the new context current.
+RendererVerdict JudgeCurrentRenderer()
+{
+    using namespace juce::gl;
+    const auto text = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
+    const char* version = text(GL_VERSION);
+    const char* renderer = text(GL_RENDERER);
+    const auto verdict = JudgeRenderer(version, renderer);
+    if (verdict == RendererVerdict::NoVersion)
+        CLog::Log("gui", CLog::kWarning, "OpenGL gives no version text: the interface paints without OpenGL");
+    else if (verdict == RendererVerdict::SoftwareRasterizer)
+        CLog::Log("gui", CLog::kNotice, "OpenGL renderer ", renderer,
+                  IsOpenGLForced() ? " rasterizes in software; kept (SOLVANE_FORCE_OPENGL=1)"
+                                   : " rasterizes in software: the interface paints without OpenGL, which redraws "
+                                     "only what changed (SOLVANE_FORCE_OPENGL=1 keeps OpenGL)");
+    return verdict;
+}
+}  // namespace
+
 void ViewComp::newOpenGLContextCreated()
 {
+    const auto verdict = JudgeCurrentRenderer();
+    SetLastRendererVerdict(verdict);
+    if (DropsContext(verdict, IsOpenGLForced()))
+    {
+        // The message thread removes the context (see StartFrameTimer).
+        juce::OpenGLContext::deactivateCurrentContext();
+        mFrameTimerUpdate.triggerAsyncUpdate();
+        return;
+    }
     // The context paints the components (see UpdateRootViewFromParent).
     if (mContext)
     {
@@ -367,6 +398,12 @@ void ViewComp::UpdateRootViewFromParent()
     if (!mRenderTarget)
         return;
     DetachOpenGLContext();
+    // A driver already found unfit gets no context to remove again.
+    if (DropsContext(LastRendererVerdict(), IsOpenGLForced()))
+    {
+        mRenderTarget->repaint();
+        return;
+    }
     mContext = std::make_unique<juce::OpenGLContext>();
     mContext->setContinuousRepainting(false);
     mContext->setImageCacheSize(0x4000000);
@@ -434,6 +471,14 @@ bool ViewComp::MayDrawFrames() const
 
 void ViewComp::StartFrameTimer()
 {
+    if (mContext && DropsContext(LastRendererVerdict(), IsOpenGLForced()))
+    {
+        // The window paints in software from now on, all of it once.
+        DetachOpenGLContext();
+        if (mRenderTarget)
+            mRenderTarget->repaint();
+        return;
+    }
     if (!MayDrawFrames())
     {
         // A wanted frame waits until frames may be drawn; repaints do not
@@ -613,8 +658,9 @@ void ViewComp::renderOpenGL()
     // Only frames that hold the lock paint components over the screens.
     if (locked)
         OpenGLScreens::FrameBegins(mRenderContext);
-    // The draw query: a frame the views do not allow is not drawn at all.
-    if (!mRenderingOn.load() || !MayRender() || !mContext)
+    // The draw query: a frame the views do not allow is not drawn at all,
+    // nor one of a context about to be removed.
+    if (!mRenderingOn.load() || !mContextLive.load() || !MayRender() || !mContext)
         return;
     // The editor's zoom scales the root view inside the render target: the
     // pass draws the tree at the size its components are painted. The
