@@ -1,6 +1,7 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/RendererChoice.h"
+#include "DeclarativeUI/Showing.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -463,10 +464,23 @@ void ViewComp::SetFramesPaused(bool paused)
     StartFrameTimer();
 }
 
+namespace
+{
+// Without a context the animation tick still gathers the meters' repaints,
+// so that the window paints them together, at the animation pace rather
+// than at each value's own.
+bool PacesRepaintsInSoftware(const ViewComp& view, bool hasContext, bool paused)
+{
+    const auto* target = view.GetRenderTarget();
+    return !hasContext && ViewComp::RepaintIntervalMs(view.GetFrameLimit()) > 0 && !paused && target &&
+           IsShownInWindow(*target) && view.isVisible();
+}
+}  // namespace
+
 bool ViewComp::MayDrawFrames() const
 {
     return RepaintIntervalMs(mFrameLimit) > 0 && !mFramesPaused && mContext && mContextLive.load() &&
-           mRenderingOn.load() && mRenderTarget && mRenderTarget->isShowing() && isVisible();
+           mRenderingOn.load() && mRenderTarget && IsShownInWindow(*mRenderTarget) && isVisible();
 }
 
 void ViewComp::StartFrameTimer()
@@ -484,6 +498,8 @@ void ViewComp::StartFrameTimer()
         // A wanted frame waits until frames may be drawn; repaints do not
         // wait for frames that will not come.
         mFrameTimer.stopTimer();
+        if (PacesRepaintsInSoftware(*this, mContext != nullptr, mFramesPaused))
+            return;
         mAnimationTick.stopTimer();
         FlushPendingRepaints();
         return;
@@ -570,13 +586,13 @@ int ViewComp::AnimationIntervalMs() const
 
 void ViewComp::RepaintAtNextFrame(juce::Component& component)
 {
-    if (!MayDrawFrames())
+    if (!MayDrawFrames() && !PacesRepaintsInSoftware(*this, mContext != nullptr, mFramesPaused))
     {
         component.repaint();
         return;
     }
     // A hidden widget is drawn when it shows; it keeps no tick running.
-    if (!component.isShowing())
+    if (!IsShownInWindow(component))
         return;
     const auto same = [&](const auto& pending) { return pending.getComponent() == &component; };
     if (std::find_if(mPendingRepaints.begin(), mPendingRepaints.end(), same) == mPendingRepaints.end())
@@ -611,7 +627,8 @@ void ViewComp::AnimationTick::timerCallback()
     // A few ticks without a repaint bridge the gaps between the meters'
     // own steps; after them the tick stops until something moves again.
     // A frame the OpenGL parts asked for meanwhile comes with the repaints.
-    if (!mOwner.MayDrawFrames())
+    if (!mOwner.MayDrawFrames() &&
+        !PacesRepaintsInSoftware(mOwner, mOwner.mContext != nullptr, mOwner.mFramesPaused))
     {
         stopTimer();
         mOwner.FlushPendingRepaints();

@@ -1,6 +1,7 @@
 #include "UIMeters/VuMeters/FallingVuMeter.h"
 
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/Showing.h"
 #include "UIMeters/VuMeters/VuLevelModel.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -116,7 +117,7 @@ float FallingVuMeter::MappedValue()
 
 void FallingVuMeter::RepaintIfShowing()
 {
-    if (isShowing())
+    if (DeclarativeUI::IsShownInWindow(*this))
         DeclarativeUI::RepaintAtNextFrame(*this);
 }
 
