@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+
 namespace
 {
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -15,6 +17,8 @@ int IgnoreXIOError(Display*) { return 0; }
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The tests read back what OpenGL draws, on a software rasterizer too.
+    ::setenv("SOLVANE_FORCE_OPENGL", "1", 0);
     XSetErrorHandler(IgnoreXError);
     XSetIOErrorHandler(IgnoreXIOError);
     juce::ScopedJuceInitialiser_GUI juce;

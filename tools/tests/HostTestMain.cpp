@@ -11,6 +11,8 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // The editor tests read back what OpenGL draws, on a software rasterizer too.
+    ::setenv("SOLVANE_FORCE_OPENGL", "1", 0);
     // Each test process keeps its preferences, presets and databases in a data
     // folder of its own, as a fresh machine would: nothing is left from another run.
     const juce::File data = juce::File::createTempFile("solvane-host-tests");

@@ -64,9 +64,10 @@ protected:
             count += a[i] != b[i] ? 1 : 0;
         return count;
     }
+    void ExpectTheLevelMeterMovesAndRests();
 };
 
-TEST_F(Meters, PlayingMovesTheLevelMeterAndSilenceBringsItToRest)
+void Meters::ExpectTheLevelMeterMovesAndRests()
 {
     OpenWindow(800);
     const auto rest = CaptureMeter();
@@ -80,6 +81,26 @@ TEST_F(Meters, PlayingMovesTheLevelMeterAndSilenceBringsItToRest)
     // Release, peak hold and peak release all run out.
     PumpMessages(3000);
     EXPECT_EQ(Differing(rest, CaptureMeter()), 0);
+}
+
+TEST_F(Meters, PlayingMovesTheLevelMeterAndSilenceBringsItToRest)
+{
+    ExpectTheLevelMeterMovesAndRests();
+}
+
+// On a software rasterizer the editor paints without OpenGL unless told
+// otherwise (the test main keeps OpenGL): the meter moves all the same.
+TEST_F(Meters, PaintedWithoutOpenGLTheLevelMeterMovesAndRestsToo)
+{
+    const char* forced = std::getenv("SOLVANE_FORCE_OPENGL");
+    const juce::String before = forced ? juce::String(forced) : juce::String();
+    ::setenv("SOLVANE_FORCE_OPENGL", "0", 1);
+    ExpectTheLevelMeterMovesAndRests();
+    window.reset();
+    if (forced)
+        ::setenv("SOLVANE_FORCE_OPENGL", before.toRawUTF8(), 1);
+    else
+        ::unsetenv("SOLVANE_FORCE_OPENGL");
 }
 
 // The scope reads the mixed output's stream as it is played: a chord draws

@@ -1,5 +1,7 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/OpenGLScreens.h"
+#include "DeclarativeUI/RendererChoice.h"
+#include "DeclarativeUI/Showing.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -296,8 +298,38 @@ bool WarmUpComponentRenderer(juce::OpenGLContext& context)
 }
 }  // namespace
 
+namespace
+{
+// The driver's verdict, on the render thread with the new context current.
+RendererVerdict JudgeCurrentRenderer()
+{
+    using namespace juce::gl;
+    const auto text = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
+    const char* version = text(GL_VERSION);
+    const char* renderer = text(GL_RENDERER);
+    const auto verdict = JudgeRenderer(version, renderer);
+    if (verdict == RendererVerdict::NoVersion)
+        CLog::Log("gui", CLog::kWarning, "OpenGL gives no version text: the interface paints without OpenGL");
+    else if (verdict == RendererVerdict::SoftwareRasterizer)
+        CLog::Log("gui", CLog::kNotice, "OpenGL renderer ", renderer,
+                  IsOpenGLForced() ? " rasterizes in software; kept (SOLVANE_FORCE_OPENGL=1)"
+                                   : " rasterizes in software: the interface paints without OpenGL, which redraws "
+                                     "only what changed (SOLVANE_FORCE_OPENGL=1 keeps OpenGL)");
+    return verdict;
+}
+}  // namespace
+
 void ViewComp::newOpenGLContextCreated()
 {
+    const auto verdict = JudgeCurrentRenderer();
+    SetLastRendererVerdict(verdict);
+    if (DropsContext(verdict, IsOpenGLForced()))
+    {
+        // The message thread removes the context (see StartFrameTimer).
+        juce::OpenGLContext::deactivateCurrentContext();
+        mFrameTimerUpdate.triggerAsyncUpdate();
+        return;
+    }
     // The context paints the components (see UpdateRootViewFromParent).
     if (mContext)
     {
@@ -367,6 +399,12 @@ void ViewComp::UpdateRootViewFromParent()
     if (!mRenderTarget)
         return;
     DetachOpenGLContext();
+    // A driver already found unfit gets no context to remove again.
+    if (DropsContext(LastRendererVerdict(), IsOpenGLForced()))
+    {
+        mRenderTarget->repaint();
+        return;
+    }
     mContext = std::make_unique<juce::OpenGLContext>();
     mContext->setContinuousRepainting(false);
     mContext->setImageCacheSize(0x4000000);
@@ -426,19 +464,42 @@ void ViewComp::SetFramesPaused(bool paused)
     StartFrameTimer();
 }
 
+namespace
+{
+// Without a context the animation tick still gathers the meters' repaints,
+// so that the window paints them together, at the animation pace rather
+// than at each value's own.
+bool PacesRepaintsInSoftware(const ViewComp& view, bool hasContext, bool paused)
+{
+    const auto* target = view.GetRenderTarget();
+    return !hasContext && ViewComp::RepaintIntervalMs(view.GetFrameLimit()) > 0 && !paused && target &&
+           IsShownInWindow(*target) && view.isVisible();
+}
+}  // namespace
+
 bool ViewComp::MayDrawFrames() const
 {
     return RepaintIntervalMs(mFrameLimit) > 0 && !mFramesPaused && mContext && mContextLive.load() &&
-           mRenderingOn.load() && mRenderTarget && mRenderTarget->isShowing() && isVisible();
+           mRenderingOn.load() && mRenderTarget && IsShownInWindow(*mRenderTarget) && isVisible();
 }
 
 void ViewComp::StartFrameTimer()
 {
+    if (mContext && DropsContext(LastRendererVerdict(), IsOpenGLForced()))
+    {
+        // The window paints in software from now on, all of it once.
+        DetachOpenGLContext();
+        if (mRenderTarget)
+            mRenderTarget->repaint();
+        return;
+    }
     if (!MayDrawFrames())
     {
         // A wanted frame waits until frames may be drawn; repaints do not
         // wait for frames that will not come.
         mFrameTimer.stopTimer();
+        if (PacesRepaintsInSoftware(*this, mContext != nullptr, mFramesPaused))
+            return;
         mAnimationTick.stopTimer();
         FlushPendingRepaints();
         return;
@@ -525,13 +586,13 @@ int ViewComp::AnimationIntervalMs() const
 
 void ViewComp::RepaintAtNextFrame(juce::Component& component)
 {
-    if (!MayDrawFrames())
+    if (!MayDrawFrames() && !PacesRepaintsInSoftware(*this, mContext != nullptr, mFramesPaused))
     {
         component.repaint();
         return;
     }
     // A hidden widget is drawn when it shows; it keeps no tick running.
-    if (!component.isShowing())
+    if (!IsShownInWindow(component))
         return;
     const auto same = [&](const auto& pending) { return pending.getComponent() == &component; };
     if (std::find_if(mPendingRepaints.begin(), mPendingRepaints.end(), same) == mPendingRepaints.end())
@@ -566,7 +627,8 @@ void ViewComp::AnimationTick::timerCallback()
     // A few ticks without a repaint bridge the gaps between the meters'
     // own steps; after them the tick stops until something moves again.
     // A frame the OpenGL parts asked for meanwhile comes with the repaints.
-    if (!mOwner.MayDrawFrames())
+    if (!mOwner.MayDrawFrames() &&
+        !PacesRepaintsInSoftware(mOwner, mOwner.mContext != nullptr, mOwner.mFramesPaused))
     {
         stopTimer();
         mOwner.FlushPendingRepaints();
@@ -613,8 +675,9 @@ void ViewComp::renderOpenGL()
     // Only frames that hold the lock paint components over the screens.
     if (locked)
         OpenGLScreens::FrameBegins(mRenderContext);
-    // The draw query: a frame the views do not allow is not drawn at all.
-    if (!mRenderingOn.load() || !MayRender() || !mContext)
+    // The draw query: a frame the views do not allow is not drawn at all,
+    // nor one of a context about to be removed.
+    if (!mRenderingOn.load() || !mContextLive.load() || !MayRender() || !mContext)
         return;
     // The editor's zoom scales the root view inside the render target: the
     // pass draws the tree at the size its components are painted. The

@@ -4,6 +4,7 @@
 // fills the area with the background it stands on, and without the pass the
 // screen paints itself.
 #include "DeclarativeUI/OpenGLScreens.h"
+#include "DeclarativeUI/RendererChoice.h"
 #include "DeclarativeUI/RootViews.h"
 #include "OpenGL/RootViewReadBack.h"
 
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -158,6 +162,64 @@ TEST_F(ScreenInRootView, WithoutAPlainBackgroundUnderItTheScreenPaintsItself)
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(window.At(shown, 150, 40), kPainted) << window.At(shown, 150, 40).toString();
     EXPECT_TRUE(OpenGLScreens::TransparentArea(root.GetRenderContext()).isEmpty());
+}
+
+// SOLVANE_FORCE_OPENGL as a test sets it, then as it was.
+class ForcedOpenGL
+{
+public:
+    explicit ForcedOpenGL(bool on)
+    {
+        if (const char* value = std::getenv(kName))
+            mBefore = value;
+        if (on)
+            ::setenv(kName, "1", 1);
+        else
+            ::unsetenv(kName);
+    }
+    ~ForcedOpenGL()
+    {
+        if (mBefore)
+            ::setenv(kName, mBefore->c_str(), 1);
+        else
+            ::unsetenv(kName);
+    }
+
+private:
+    static constexpr const char* kName = "SOLVANE_FORCE_OPENGL";
+    std::optional<std::string> mBefore;
+};
+
+// On a software rasterizer the root view removes its context, so that the
+// window paints in software and only what changed; the variable keeps it.
+TEST_F(ScreenInRootView, OnASoftwareRasterizerTheScreenPaintsItselfUnlessOpenGLIsForced)
+{
+    // The fixture's context has judged its driver (the variable is read then).
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [] { return LastRendererVerdict() != RendererVerdict::Unknown; }, 10000));
+    if (LastRendererVerdict() != RendererVerdict::SoftwareRasterizer)
+        GTEST_SKIP() << "the display's OpenGL is not a software rasterizer";
+    {
+        ForcedOpenGL forced(false);
+        root.UpdateRootViewFromParent();
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root.GetOpenGLContext() == nullptr; }, 10000));
+        JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+        EXPECT_FALSE(root.HasDrawnFrame());
+        EXPECT_FALSE(OpenGLScreens::DrawnByPass(screen));
+        const auto shown = window.ReadBack();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(window.At(shown, 150, 40), kPainted) << window.At(shown, 150, 40).toString();
+        EXPECT_EQ(window.At(shown, 60, 40), kFrame) << "the frame's own background, painted";
+        EXPECT_EQ(window.At(shown, 5, 5), kPage);
+        EXPECT_EQ(window.At(shown, 40, 80), kAbove);
+    }
+    ForcedOpenGL forced(true);
+    root.UpdateRootViewFromParent();
+    ASSERT_NE(root.GetOpenGLContext(), nullptr);
+    ASSERT_TRUE(window.ShowFreshFrame());
+    const auto shown = window.ReadBack();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(window.At(shown, 60, 40), kDrawnByPass) << window.At(shown, 60, 40).toString();
 }
 
 }  // namespace

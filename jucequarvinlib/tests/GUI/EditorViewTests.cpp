@@ -204,6 +204,43 @@ TEST_F(OpenEditor, IdleEditorPaintsNothing)
     mRoot.removeChildComponent(&counter);
 }
 
+// Painted in software, the meters' repaints still wait for the animation
+// tick: the window paints them together, never faster than its pace.
+TEST_F(OpenEditor, WithoutOpenGLAnimationRepaintsWaitForTheTick)
+{
+    ASSERT_EQ(mRoot.GetOpenGLContext(), nullptr);
+    PaintCounter first, second;
+    first.setBounds(0, 0, 20, 20);
+    second.setBounds(0, 20, 20, 20);
+    mRoot.addAndMakeVisible(first);
+    mRoot.addAndMakeVisible(second);
+    // The view's first paints, whenever they come.
+    JuceTestSupport::PumpMessagesUntil([&] { return first.paints > 0 && second.paints > 0; }, 3000);
+    Pump(200);
+    first.paints = second.paints = 0;
+    mRoot.RepaintAtNextFrame(first);
+    mRoot.RepaintAtNextFrame(second);
+    EXPECT_EQ(mRoot.GetPendingRepaintCount(), 2u);
+    EXPECT_TRUE(mRoot.IsAnimationTickRunning());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return first.paints > 0 && second.paints > 0; }, 5000));
+    EXPECT_EQ(mRoot.GetPendingRepaintCount(), 0u);
+    // Asked for every few milliseconds, they paint at most once a tick (a
+    // loaded machine only slows the tick down; a window of another test may
+    // add an exposure or two).
+    first.paints = 0;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (int step = 0; step < 60; ++step)
+    {
+        mRoot.RepaintAtNextFrame(first);
+        Pump(5);
+    }
+    const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GT(first.paints, 0);
+    EXPECT_LE(first.paints, int(elapsed / mRoot.AnimationIntervalMs()) + 3) << elapsed << " ms";
+    mRoot.removeChildComponent(&first);
+    mRoot.removeChildComponent(&second);
+}
+
 TEST_F(OpenEditor, VisibilityFollowsTheHostWindow)
 {
     mHost.setVisible(false);

@@ -58,12 +58,12 @@ bool LfoShapeScreen::RegisterSlotImpl(const std::string& name)
     if (name == "DisplayFadeCurve")
         RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] {
             mShowFade = true;
-            repaint();
+            RepaintAll();
         });
     else if (name == "HideFadeCurve")
         RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] {
             mShowFade = false;
-            repaint();
+            RepaintAll();
         });
     else
         return SmartComponent::RegisterSlotImpl(name);
@@ -127,7 +127,7 @@ void LfoShapeScreen::UpdateLayout()
     mMargin = 0.1f * static_cast<float>(getHeight());
     mAmplitude = 0.8f * static_cast<float>(getHeight());
     mDirty = true;
-    repaint();
+    RepaintAll();
 }
 
 float LfoShapeScreen::Value(Role role)
@@ -196,28 +196,27 @@ void LfoShapeScreen::UpdateViewFromModel(uint32_t paramId)
             {
                 mShownFade = v;
                 if (mShowFade)
-                    repaint();
+                    RepaintAll();
             }
             break;
         case kPhaseFeedback:
             if (v != mPhaseFeedback)
             {
                 mPhaseFeedback = v;
-                repaint();
+                MoveDot();
             }
             break;
         case kValueFeedback:
             if (v != mValueFeedback)
             {
                 mValueFeedback = v;
-                if (mShape.sampleAndHoldWeight > 0.0f)
-                    repaint();
+                MoveDot();
             }
             break;
         default: break;
         }
         if (mDirty)
-            repaint();
+            RepaintAll();
     }
     catch (const std::exception& e)
     {
@@ -370,6 +369,44 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     {
         CLog::Log("gui", CLog::kError, "LfoShapeScreen [ RenderOpenGLWithinParentContext ] ", e.what());
     }
+}
+
+void LfoShapeScreen::RepaintAll()
+{
+    juce::Point<float> dot;
+    mDotShown = DotPosition(dot);
+    mShownDot = dot;
+    repaint();
+}
+
+juce::Rectangle<int> LfoShapeScreen::DotBounds(juce::Point<float> at) const
+{
+    const float h = static_cast<float>(getHeight());
+    const float r = 0.04f * h + 2.0f;
+    return juce::Rectangle<float>(at.x - r, h - at.y - r, 2.0f * r, 2.0f * r).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> LfoShapeScreen::DotArea()
+{
+    juce::Point<float> dot;
+    return DotPosition(dot) ? DotBounds(dot) : juce::Rectangle<int>();
+}
+
+void LfoShapeScreen::MoveDot()
+{
+    juce::Point<float> dot;
+    const bool shown = DotPosition(dot);
+    if (shown == mDotShown &&
+        (!shown || (std::abs(dot.x - mShownDot.x) < 1.0f && std::abs(dot.y - mShownDot.y) < 1.0f)))
+        return;
+    // The old area is grown by a pixel: a repaint from elsewhere may have
+    // drawn the dot up to a pixel away from where it was last asked to be.
+    if (mDotShown)
+        repaint(DotBounds(mShownDot).expanded(1));
+    if (shown)
+        repaint(DotBounds(dot));
+    mDotShown = shown;
+    mShownDot = dot;
 }
 
 bool LfoShapeScreen::DotPosition(juce::Point<float>& at)

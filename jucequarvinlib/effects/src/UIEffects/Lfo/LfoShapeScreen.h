@@ -59,11 +59,18 @@ public:
     bool DotPosition(juce::Point<float>& at);
     // The zero line's band in pixels up from the bottom.
     juce::Range<float> ZeroLine();
+    // The dot's bounds in component pixels (y down), with room for its
+    // anti-aliased edge; empty while there is no dot.
+    juce::Rectangle<int> DotArea();
 
 private:
     float Value(Role role);
     float DefaultValue(Role role);
     bool EditsDisabled() const;
+    // Repaints the shown and the new dot when the dot moved by a pixel or more.
+    void MoveDot();
+    juce::Rectangle<int> DotBounds(juce::Point<float> at) const;
+    void RepaintAll();
     juce::Colour CurveColour() const;
     juce::Colour ZeroLineColour() const;
     // Only the OpenGL pass draws this geometry, so it is built there when stale.
@@ -89,6 +96,10 @@ private:
     float mAmplitude = 1.0f;
     float mLineThickness = 1.0f;
     bool mDirty = false;
+    // Where the dot was last asked to paint; the feedback moves it often,
+    // mostly by less than a pixel.
+    bool mDotShown = false;
+    juce::Point<float> mShownDot;
     bool mGeometryStale = true;
     std::vector<float> mLineStrip;
     // The curve's centre line, for its smooth edge.

@@ -130,6 +130,85 @@ TEST_F(LfoScreen, AnIgnoredPressLeavesThePointerWhereItIs)
     EXPECT_NE(juce::Desktop::getMousePosition(), press) << "no drag began, so none ends";
 }
 
+// Records what the screen asks to repaint instead of passing it on.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++whole;
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return false;
+    }
+    void releaseResources() override {}
+    void Clear()
+    {
+        whole = 0;
+        areas.clear();
+    }
+    int whole = 0;
+    juce::RectangleList<int> areas;
+};
+
+// The phase feedback moves the dot many times a second, mostly by less than
+// a pixel: only a move of a pixel or more repaints, and only the dot's old
+// and new places, since the curve stays as it is.
+TEST_F(LfoScreen, TheFeedbackRepaintsOnlyTheDotAndOnlyWhenItMovesAPixel)
+{
+    LfoShapeScreen* screen = Build("", Params());
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    screen->setVisible(true);
+    auto* recorder = new RepaintRecorder;
+    screen->setCachedComponentImage(recorder);
+    const auto feed = [&](uint32_t id, float value) {
+        recorder->Clear();
+        builder.generator.params[id].value = value;
+        screen->UpdateViewFromModel(id);
+    };
+    feed(kPhaseFeedback, 0.25f);
+    EXPECT_EQ(recorder->whole, 0);
+    const juce::Rectangle<int> first = screen->DotArea();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(recorder->areas.containsRectangle(first)) << "the dot appears";
+
+    feed(kPhaseFeedback, 0.251f);  // a fifth of a pixel
+    EXPECT_EQ(recorder->whole, 0);
+    EXPECT_TRUE(recorder->areas.isEmpty()) << recorder->areas.getBounds().toString();
+
+    feed(kPhaseFeedback, 0.3f);  // ten pixels on
+    EXPECT_EQ(recorder->whole, 0);
+    const juce::Rectangle<int> second = screen->DotArea();
+    EXPECT_TRUE(recorder->areas.containsRectangle(second));
+    EXPECT_TRUE(recorder->areas.containsRectangle(first)) << "the old dot is wiped";
+    EXPECT_LE(recorder->areas.getBounds().getHeight(), 100 / 2) << "a strip, not the screen";
+    int repainted = 0;
+    for (const auto& area : recorder->areas)
+        repainted += area.getWidth() * area.getHeight();
+    EXPECT_LE(repainted, 2 * (first.getWidth() + 2) * (first.getHeight() + 2));
+
+    feed(kPhaseFeedback, 0.0f);
+    EXPECT_EQ(recorder->whole, 0);
+    EXPECT_TRUE(recorder->areas.containsRectangle(second)) << "the dot goes";
+    EXPECT_TRUE(screen->DotArea().isEmpty());
+
+    // Sample and hold: the value feedback moves the dot up and down.
+    feed(kPhaseFeedback, 0.5f);
+    feed(kShape, 1.0f);
+    EXPECT_EQ(recorder->whole, 1) << "a new curve repaints the screen";
+    const juce::Rectangle<int> held = screen->DotArea();
+    feed(kValueFeedback, 0.002f);
+    EXPECT_TRUE(recorder->areas.isEmpty());
+    feed(kValueFeedback, 0.5f);
+    EXPECT_EQ(recorder->whole, 0);
+    EXPECT_TRUE(recorder->areas.containsRectangle(held));
+    EXPECT_TRUE(recorder->areas.containsRectangle(screen->DotArea()));
+    EXPECT_NE(held, screen->DotArea());
+}
+
 // The Setting selector picks which secondary value shows; the others show
 // their defaults, and a change of one not selected is not shown.
 TEST_F(LfoScreen, TheSettingPicksTheShownSmoothOrFade)

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/Showing.h"
 #include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
@@ -180,7 +181,7 @@ void Oscilloscope::timerCallback()
 {
     try
     {
-        Refresh(NowNs(), isShowing());
+        Refresh(NowNs(), DeclarativeUI::IsShownInWindow(*this));
     }
     catch (const std::exception& e)
     {

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/Showing.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "LookAndFeel/AColour.h"
@@ -370,7 +371,7 @@ void Spectrum::timerCallback()
                     UpdateViewFromModel(mStreamIds[i]);
             return;
         }
-        if (isShowing())
+        if (DeclarativeUI::IsShownInWindow(*this))
         {
             Pull();
             return;

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/Showing.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "LookAndFeel/AColour.h"
@@ -267,7 +268,7 @@ void StreamFeedbackTracer::timerCallback()
     {
         // Hidden, it leaves the rings to the other views of the same streams,
         // and its timer rests until it shows again (or a stream binds).
-        if (!HasAllSources() || !isShowing())
+        if (!HasAllSources() || !DeclarativeUI::IsShownInWindow(*this))
         {
             stopTimer();
             return;

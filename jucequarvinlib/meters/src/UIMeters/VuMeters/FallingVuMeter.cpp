@@ -1,6 +1,7 @@
 #include "UIMeters/VuMeters/FallingVuMeter.h"
 
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/Showing.h"
 #include "UIMeters/VuMeters/VuLevelModel.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -47,6 +48,19 @@ bool FallingVuMeter::State::RestsAt(const State& other) const
     return near(target, other.target) && near(level, other.level) && near(peak, other.peak) &&
            near(step, other.step) && zeroCounter == other.zeroCounter && peakCounter == other.peakCounter &&
            levelFrame == other.levelFrame && peakFrame == other.peakFrame;
+}
+
+bool FallingVuMeter::MovesAPixel(float from, float to, int length)
+{
+    const auto pixel = [length](float v) {
+        return std::isfinite(v) ? static_cast<int>(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(length)) : 0;
+    };
+    return pixel(from) != pixel(to);
+}
+
+bool FallingVuMeter::Moved(float from, float to) const
+{
+    return MovesAPixel(from, to, mSettings.vertical ? getHeight() : getWidth());
 }
 
 int FallingVuMeter::FallTicks(double ms)
@@ -116,7 +130,7 @@ float FallingVuMeter::MappedValue()
 
 void FallingVuMeter::RepaintIfShowing()
 {
-    if (isShowing())
+    if (DeclarativeUI::IsShownInWindow(*this))
         DeclarativeUI::RepaintAtNextFrame(*this);
 }
 
@@ -171,7 +185,7 @@ void FallingVuMeter::UpdateLevel()
             RepaintIfShowing();
         }
     }
-    else if (std::fabs(old - mLevel) > kUnseenChange)
+    else if (Moved(old, mLevel))
         RepaintIfShowing();
     // 3. Peak bookkeeping.
     if (mSettings.showPeak)
@@ -216,7 +230,7 @@ void FallingVuMeter::UpdateLevel()
     }
     else
         mLevel = value;
-    if (changed && std::fabs(previous - mLevel) > kUnseenChange)
+    if (changed && (n > 1 ? std::fabs(previous - mLevel) > kUnseenChange : Moved(previous, mLevel)))
         RepaintIfShowing();
     // 5. The peak sinks to the level once its hold ran out.
     if (mSettings.showPeak && mPeakCounter >= 0 && mPeakCounter <= zeroTicks)
@@ -242,7 +256,7 @@ void FallingVuMeter::UpdateLevel()
                 RepaintIfShowing();
             }
         }
-        else if (std::fabs(oldPeak - mPeak) > kUnseenChange)
+        else if (Moved(oldPeak, mPeak))
             RepaintIfShowing();
     }
 }

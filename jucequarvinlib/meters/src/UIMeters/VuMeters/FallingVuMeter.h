@@ -43,6 +43,9 @@ public:
     // Milliseconds to whole ticks of the fall; at least one, so a rise always
     // shows and nothing divides by zero.
     static int FallTicks(double ms);
+    // Whether a bar or peak cursor over that many pixels moves between the
+    // two levels: it is drawn in whole pixels.
+    static bool MovesAPixel(float from, float to, int length);
 
     void UpdateViewFromModel(uint32_t paramId) override;
     void timerCallback() override;
@@ -77,6 +80,7 @@ private:
     bool NeedsTicks() const { return mSettings.goBackToZero || mSettings.showPeak; }
     float MappedValue();
     void RepaintIfShowing();
+    bool Moved(float from, float to) const;
 
     Settings mSettings;
     float mTarget = 0.0f;

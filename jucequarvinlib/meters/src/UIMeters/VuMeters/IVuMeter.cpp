@@ -1,6 +1,7 @@
 #include "UIMeters/VuMeters/IVuMeter.h"
 
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/Showing.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -105,7 +106,7 @@ void IVuMeter::UpdateLevel()
 {
     const float oldLevel = mBallistics.level;
     mBallistics.StepLevel();
-    const bool repaintLevel = isShowing() && NeedsRepaint(false, oldLevel, mBallistics.level);
+    const bool repaintLevel = NeedsRepaint(false, oldLevel, mBallistics.level) && DeclarativeUI::IsShownInWindow(*this);
     OnLevelUpdated();
     if (repaintLevel)
         DeclarativeUI::RepaintAtNextFrame(*this);
@@ -113,7 +114,7 @@ void IVuMeter::UpdateLevel()
         return;
     const float oldPeak = mBallistics.peak;
     mBallistics.StepPeak();
-    const bool repaintPeak = isShowing() && NeedsRepaint(true, oldPeak, mBallistics.peak);
+    const bool repaintPeak = NeedsRepaint(true, oldPeak, mBallistics.peak) && DeclarativeUI::IsShownInWindow(*this);
     OnPeakUpdated();
     if (repaintPeak)
         DeclarativeUI::RepaintAtNextFrame(*this);
