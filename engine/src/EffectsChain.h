@@ -417,7 +417,7 @@ public:
         // What the lines held when the board went off is long gone from the sound.
         if (mBoardRestart.Restarting())
             Clear();
-        if (mDirty) Update();
+        if (mDirty || mRestoreKnobs) Update();
         const bool routed = Source(kFxCableCutoff) != FxModSource::Off || Source(kFxCableDrive) != FxModSource::Off ||
                             Gated(kFxGateDriveLfo) || Gated(kFxGateReverbLfo);
         if (!routed)
@@ -432,7 +432,7 @@ public:
             RunSlots(left + at, right + at, count);
         }
         // The next unmodulated block starts from the knobs' settings again.
-        mDirty = true;
+        mRestoreKnobs = true;
     }
 
     // The modulators' outputs as the last chunk left them: LFO in -1 .. 1, follower in 0 .. 1.
@@ -443,7 +443,8 @@ public:
     bool ReverbGateOpen() const noexcept { return GateOpen(kFxGateReverbLfo); }
     // The level in dB the EQ, the filter and the band limits give each
     // frequency (as phi = 4 sin^2(w / 2) at the rate), as they run now; an
-    // effect that is off gives kFxCurveOff. Computes pending settings first.
+    // effect that is off gives kFxCurveOff. A null limitsDb skips the limits.
+    // Computes pending settings first.
     static constexpr float kFxCurveOff = 100.f;
     void Responses(const float* phi, int n, float* eqDb, float* filterDb, float* limitsDb) noexcept
     {
@@ -456,18 +457,23 @@ public:
         if (Source(kFxCableCutoff) != FxModSource::Off && mModCutoff >= 0.f)
         {
             DesignFilter(mModCutoff);
-            mDirty = true;
+            mRestoreKnobs = true;
         }
         for (int i = 0; i < n; ++i)
         {
-            float eq = 1.f, filter = 1.f, limits = 1.f;
-            for (const FxBiquad& b : mEq)
-                if (b.active) eq *= b.Power(phi[i]);
-            for (int s = 0; s < mFilterSections; ++s) filter *= mFilter[s].Power(phi[i]);
+            float eq = 1.f;
+            if (eqRuns)
+                for (const FxBiquad& b : mEq)
+                    if (b.active) eq *= b.Power(phi[i]);
+            eqDb[i] = eqRuns ? db(eq) : kFxCurveOff;
+            float filter = 1.f;
+            if (filterRuns)
+                for (int s = 0; s < mFilterSections; ++s) filter *= mFilter[s].Power(phi[i]);
+            filterDb[i] = filterRuns ? db(filter) : kFxCurveOff;
+            if (limitsDb == nullptr) continue;
+            float limits = 1.f;
             for (const FxBiquad* b : {&mLowCut, &mHighCut})
                 if (b->active) limits *= b->Power(phi[i]);
-            eqDb[i] = eqRuns ? db(eq) : kFxCurveOff;
-            filterDb[i] = filterRuns ? db(filter) : kFxCurveOff;
             limitsDb[i] = db(limits);
         }
     }
@@ -830,6 +836,7 @@ private:
     void Update() noexcept
     {
         mDirty = false;
+        mRestoreKnobs = false;
         const double fs = mSampleRate;
         // Bands 1 and 5 are shelves with the view's compensation peak at their frequency.
         for (uint32_t b = 0; b < kFxBands; ++b)
@@ -979,6 +986,8 @@ private:
     uint32_t mCrushCount = 0;
     float mCrushHeld[2] = {};
     bool mDirty = true;
+    // Modulation left its settings in place of the knobs' (curves read them as they are).
+    bool mRestoreKnobs = false;
     // The five bands, then the two shelves' compensation peaks.
     FxBiquad mEq[kFxBands + 2];
     // Up to three identical sections (12, 24, 36 dB per octave).
