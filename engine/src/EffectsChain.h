@@ -254,6 +254,14 @@ struct FxBiquad
         z2[ch] = b2 * x - a2 * y;
         return y;
     }
+    void RunBlock(float* l, float* r, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = Run(0, l[i]);
+            r[i] = Run(1, r[i]);
+        }
+    }
     void Clear() noexcept { z1[0] = z1[1] = z2[0] = z2[1] = 0.f; }
     // The squared magnitude at a frequency given as phi = 4 sin^2(w / 2): the
     // form in phi keeps its precision far below the rate, where the one in
@@ -438,8 +446,7 @@ public:
     // The modulators' outputs as the last chunk left them: LFO in -1 .. 1, follower in 0 .. 1.
     float LfoValue() const noexcept { return std::sin(6.283185307f * mLfoPhase); }
     float FollowerValue() const noexcept { return mFollower; }
-    // Whether the drive or the reverb's send lets sound through at the modulators' current values.
-    bool DriveGateOpen() const noexcept { return GateOpen(kFxGateDriveLfo); }
+    // Whether the reverb's send lets sound through at the modulators' current values.
     bool ReverbGateOpen() const noexcept { return GateOpen(kFxGateReverbLfo); }
     // The level in dB the EQ, the filter and the band limits give each
     // frequency (as phi = 4 sin^2(w / 2) at the rate), as they run now; an
@@ -489,7 +496,7 @@ private:
     {
         const auto changed = [&](uint32_t items) {
             const int item = int(Item(id, items));
-            return ItemOf(before, items) != item ? item : -1;
+            return ListItem(before, int(items)) != item ? item : -1;
         };
         if (id == kFxFilterMode)
         {
@@ -538,7 +545,11 @@ private:
     }
 
     // A gate, when there is one, switches its effect; otherwise the effect's own switch does.
-    bool Switched(uint32_t onId, uint32_t lfoId) const noexcept { return Gated(lfoId) ? GateOpen(lfoId) : On(onId); }
+    bool Switched(uint32_t onId, uint32_t lfoId) const noexcept
+    {
+        const FxSwitchState state = SwitchState(onId, lfoId);
+        return state == FxSwitchState::On || state == FxSwitchState::GateOpen;
+    }
     FxSwitchState SwitchState(uint32_t onId, uint32_t lfoId) const noexcept
     {
         if (Gated(lfoId)) return GateOpen(lfoId) ? FxSwitchState::GateOpen : FxSwitchState::GateShut;
@@ -590,24 +601,10 @@ private:
     void RunSlots(float* left, float* right, int n) noexcept
     {
         for (FxBiquad* b : {&mLowCut, &mHighCut})
-        {
-            if (!b->active) continue;
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = b->Run(0, left[i]);
-                right[i] = b->Run(1, right[i]);
-            }
-        }
+            if (b->active) b->RunBlock(left, right, n);
         if (On(kFxToneOn))
             for (FxBiquad& b : mTone)
-            {
-                if (!b.active) continue;
-                for (int i = 0; i < n; ++i)
-                {
-                    left[i] = b.Run(0, left[i]);
-                    right[i] = b.Run(1, right[i]);
-                }
-            }
+                if (b.active) b.RunBlock(left, right, n);
         bool done[kFxEffects] = {};
         bool reverbRan = false;
         for (uint32_t slot = 0; slot < kFxSlots; ++slot)
@@ -754,8 +751,7 @@ private:
     }
 
 private:
-    static int ItemOf(float normalized, uint32_t items) noexcept { return ListItem(normalized, int(items)); }
-    uint32_t Item(uint32_t id, uint32_t items) const noexcept { return uint32_t(ItemOf(mValues[id], items)); }
+    uint32_t Item(uint32_t id, uint32_t items) const noexcept { return uint32_t(ListItem(mValues[id], int(items))); }
     bool On(uint32_t id) const noexcept { return mValues[id] > 0.5f; }
     bool BandRuns(uint32_t maskId, uint32_t band) const noexcept
     {
@@ -898,28 +894,13 @@ private:
     {
         if (!On(kFxEqOn)) return;
         for (FxBiquad& b : mEq)
-        {
-            if (!b.active) continue;
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = b.Run(0, left[i]);
-                right[i] = b.Run(1, right[i]);
-            }
-        }
+            if (b.active) b.RunBlock(left, right, n);
     }
 
     void RunFilter(float* left, float* right, int n) noexcept
     {
         if (!On(kFxFilterOn)) return;
-        for (int s = 0; s < mFilterSections; ++s)
-        {
-            FxBiquad& b = mFilter[s];
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = b.Run(0, left[i]);
-                right[i] = b.Run(1, right[i]);
-            }
-        }
+        for (int s = 0; s < mFilterSections; ++s) mFilter[s].RunBlock(left, right, n);
     }
 
     void RunDistortion(float* left, float* right, int n) noexcept
