@@ -315,10 +315,7 @@ private:
     {
         const NoteMessage message = ReadNoteMessage(e.mBytes);
         const int key = message.mKey;
-        const bool on = message.mOn;
-        const bool off = message.mOff;
-        const bool allOff = message.mAllOff;
-        if (on)
+        if (message.mOn)
         {
             const bool first = mKeyCount == 0;
             AddKey(key, e.mBytes[2]);
@@ -331,7 +328,7 @@ private:
                 Start(mClock + at);
             return;
         }
-        if (off)
+        if (message.mOff)
         {
             RemoveKey(key);
             if (mPassed[key])
@@ -346,7 +343,7 @@ private:
             }
             return;
         }
-        if (allOff)
+        if (message.mAllOff)
         {
             ReleaseNote(at, o);
             Reset();

@@ -254,6 +254,14 @@ struct FxBiquad
         z2[ch] = b2 * x - a2 * y;
         return y;
     }
+    void RunBlock(float* l, float* r, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = Run(0, l[i]);
+            r[i] = Run(1, r[i]);
+        }
+    }
     void Clear() noexcept { z1[0] = z1[1] = z2[0] = z2[1] = 0.f; }
     // The squared magnitude at a frequency given as phi = 4 sin^2(w / 2): the
     // form in phi keeps its precision far below the rate, where the one in
@@ -417,7 +425,7 @@ public:
         // What the lines held when the board went off is long gone from the sound.
         if (mBoardRestart.Restarting())
             Clear();
-        if (mDirty) Update();
+        if (mDirty || mRestoreKnobs) Update();
         const bool routed = Source(kFxCableCutoff) != FxModSource::Off || Source(kFxCableDrive) != FxModSource::Off ||
                             Gated(kFxGateDriveLfo) || Gated(kFxGateReverbLfo);
         if (!routed)
@@ -432,18 +440,18 @@ public:
             RunSlots(left + at, right + at, count);
         }
         // The next unmodulated block starts from the knobs' settings again.
-        mDirty = true;
+        mRestoreKnobs = true;
     }
 
     // The modulators' outputs as the last chunk left them: LFO in -1 .. 1, follower in 0 .. 1.
     float LfoValue() const noexcept { return std::sin(6.283185307f * mLfoPhase); }
     float FollowerValue() const noexcept { return mFollower; }
-    // Whether the drive or the reverb's send lets sound through at the modulators' current values.
-    bool DriveGateOpen() const noexcept { return GateOpen(kFxGateDriveLfo); }
+    // Whether the reverb's send lets sound through at the modulators' current values.
     bool ReverbGateOpen() const noexcept { return GateOpen(kFxGateReverbLfo); }
     // The level in dB the EQ, the filter and the band limits give each
     // frequency (as phi = 4 sin^2(w / 2) at the rate), as they run now; an
-    // effect that is off gives kFxCurveOff. Computes pending settings first.
+    // effect that is off gives kFxCurveOff. A null limitsDb skips the limits.
+    // Computes pending settings first.
     static constexpr float kFxCurveOff = 100.f;
     void Responses(const float* phi, int n, float* eqDb, float* filterDb, float* limitsDb) noexcept
     {
@@ -456,18 +464,23 @@ public:
         if (Source(kFxCableCutoff) != FxModSource::Off && mModCutoff >= 0.f)
         {
             DesignFilter(mModCutoff);
-            mDirty = true;
+            mRestoreKnobs = true;
         }
         for (int i = 0; i < n; ++i)
         {
-            float eq = 1.f, filter = 1.f, limits = 1.f;
-            for (const FxBiquad& b : mEq)
-                if (b.active) eq *= b.Power(phi[i]);
-            for (int s = 0; s < mFilterSections; ++s) filter *= mFilter[s].Power(phi[i]);
+            float eq = 1.f;
+            if (eqRuns)
+                for (const FxBiquad& b : mEq)
+                    if (b.active) eq *= b.Power(phi[i]);
+            eqDb[i] = eqRuns ? db(eq) : kFxCurveOff;
+            float filter = 1.f;
+            if (filterRuns)
+                for (int s = 0; s < mFilterSections; ++s) filter *= mFilter[s].Power(phi[i]);
+            filterDb[i] = filterRuns ? db(filter) : kFxCurveOff;
+            if (limitsDb == nullptr) continue;
+            float limits = 1.f;
             for (const FxBiquad* b : {&mLowCut, &mHighCut})
                 if (b->active) limits *= b->Power(phi[i]);
-            eqDb[i] = eqRuns ? db(eq) : kFxCurveOff;
-            filterDb[i] = filterRuns ? db(filter) : kFxCurveOff;
             limitsDb[i] = db(limits);
         }
     }
@@ -483,7 +496,7 @@ private:
     {
         const auto changed = [&](uint32_t items) {
             const int item = int(Item(id, items));
-            return ItemOf(before, items) != item ? item : -1;
+            return ListItem(before, int(items)) != item ? item : -1;
         };
         if (id == kFxFilterMode)
         {
@@ -532,7 +545,11 @@ private:
     }
 
     // A gate, when there is one, switches its effect; otherwise the effect's own switch does.
-    bool Switched(uint32_t onId, uint32_t lfoId) const noexcept { return Gated(lfoId) ? GateOpen(lfoId) : On(onId); }
+    bool Switched(uint32_t onId, uint32_t lfoId) const noexcept
+    {
+        const FxSwitchState state = SwitchState(onId, lfoId);
+        return state == FxSwitchState::On || state == FxSwitchState::GateOpen;
+    }
     FxSwitchState SwitchState(uint32_t onId, uint32_t lfoId) const noexcept
     {
         if (Gated(lfoId)) return GateOpen(lfoId) ? FxSwitchState::GateOpen : FxSwitchState::GateShut;
@@ -584,24 +601,10 @@ private:
     void RunSlots(float* left, float* right, int n) noexcept
     {
         for (FxBiquad* b : {&mLowCut, &mHighCut})
-        {
-            if (!b->active) continue;
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = b->Run(0, left[i]);
-                right[i] = b->Run(1, right[i]);
-            }
-        }
+            if (b->active) b->RunBlock(left, right, n);
         if (On(kFxToneOn))
             for (FxBiquad& b : mTone)
-            {
-                if (!b.active) continue;
-                for (int i = 0; i < n; ++i)
-                {
-                    left[i] = b.Run(0, left[i]);
-                    right[i] = b.Run(1, right[i]);
-                }
-            }
+                if (b.active) b.RunBlock(left, right, n);
         bool done[kFxEffects] = {};
         bool reverbRan = false;
         for (uint32_t slot = 0; slot < kFxSlots; ++slot)
@@ -748,8 +751,7 @@ private:
     }
 
 private:
-    static int ItemOf(float normalized, uint32_t items) noexcept { return ListItem(normalized, int(items)); }
-    uint32_t Item(uint32_t id, uint32_t items) const noexcept { return uint32_t(ItemOf(mValues[id], items)); }
+    uint32_t Item(uint32_t id, uint32_t items) const noexcept { return uint32_t(ListItem(mValues[id], int(items))); }
     bool On(uint32_t id) const noexcept { return mValues[id] > 0.5f; }
     bool BandRuns(uint32_t maskId, uint32_t band) const noexcept
     {
@@ -830,6 +832,7 @@ private:
     void Update() noexcept
     {
         mDirty = false;
+        mRestoreKnobs = false;
         const double fs = mSampleRate;
         // Bands 1 and 5 are shelves with the view's compensation peak at their frequency.
         for (uint32_t b = 0; b < kFxBands; ++b)
@@ -891,28 +894,13 @@ private:
     {
         if (!On(kFxEqOn)) return;
         for (FxBiquad& b : mEq)
-        {
-            if (!b.active) continue;
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = b.Run(0, left[i]);
-                right[i] = b.Run(1, right[i]);
-            }
-        }
+            if (b.active) b.RunBlock(left, right, n);
     }
 
     void RunFilter(float* left, float* right, int n) noexcept
     {
         if (!On(kFxFilterOn)) return;
-        for (int s = 0; s < mFilterSections; ++s)
-        {
-            FxBiquad& b = mFilter[s];
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = b.Run(0, left[i]);
-                right[i] = b.Run(1, right[i]);
-            }
-        }
+        for (int s = 0; s < mFilterSections; ++s) mFilter[s].RunBlock(left, right, n);
     }
 
     void RunDistortion(float* left, float* right, int n) noexcept
@@ -979,6 +967,8 @@ private:
     uint32_t mCrushCount = 0;
     float mCrushHeld[2] = {};
     bool mDirty = true;
+    // Modulation left its settings in place of the knobs' (curves read them as they are).
+    bool mRestoreKnobs = false;
     // The five bands, then the two shelves' compensation peaks.
     FxBiquad mEq[kFxBands + 2];
     // Up to three identical sections (12, 24, 36 dB per octave).

@@ -51,7 +51,7 @@ public:
         if (mClock < kPeriod || columns < 2 || !mRead.load()) return false;
         mClock = 0;
         if (columns != mLaidOut) LayOut(columns);
-        chain.Responses(mPhi, int(columns), mNextEq, mNextFilter, mNextLimits);
+        chain.Responses(mPhi, int(columns), mNextEq, mNextFilter, nullptr);
         const std::size_t bytes = sizeof(float) * columns;
         if (columns == mSent && std::memcmp(mNextEq, mEq, bytes) == 0 && std::memcmp(mNextFilter, mFilter, bytes) == 0)
             return false;
@@ -92,7 +92,6 @@ private:
     float mPhi[kMaxColumns] = {};
     float mNextEq[kMaxColumns] = {};
     float mNextFilter[kMaxColumns] = {};
-    float mNextLimits[kMaxColumns] = {};
     float mEq[kMaxColumns] = {};
     float mFilter[kMaxColumns] = {};
 };

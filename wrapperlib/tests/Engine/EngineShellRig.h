@@ -37,6 +37,10 @@ inline void RigCheck(bool ok, const char* what)
 inline int32_t AddDescriptorTable(const std::vector<std::string>& engineNames, uint32_t processorId)
 {
     auto* array = W::InstrumentParamDescArray::GetInstance();
+    // The tables are process-wide and a controller loads its slots into the
+    // slot-numbered ones: keep the rig's past those, or a later controller
+    // in the same test run reads its part into a rig's table.
+    array->Resize(std::max<size_t>(array->GetNbInstrumentParamDesc(), W::kNbProcessorSlots));
     const size_t index = array->GetNbInstrumentParamDesc();
     array->Resize(index + 1);
     W::InstrumentParamDesc& table = (*array)[index];
