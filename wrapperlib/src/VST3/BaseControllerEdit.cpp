@@ -114,7 +114,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
         mQueuedHostValuesTimer.Poke();
         return kResultOk;
     }
-    if (!mApplyingQueuedHostValues && IsOnMessageThread())
+    if (IsOnMessageThread())
         ApplyQueuedHostValues(); // values an audio thread stored came first
     return SetHostValue(id, value);
 }
@@ -134,17 +134,22 @@ void BaseController::ApplyQueuedHostValues()
     if (mApplyingQueuedHostValues)
         return;
     mApplyingQueuedHostValues = true;
-    try
+    HostValue v;
+    while (mQueuedHostValues.Pop(v))
     {
-        HostValue v;
-        while (mQueuedHostValues.Pop(v))
+        // One failure leaves the values behind it to apply.
+        try
+        {
             SetHostValue(v.mId, v.mValue);
-    }
-    catch (...)
-    {
-        CLog::Log("parameters", CLog::kError, "a queued host value failed");
+        }
+        catch (...)
+        {
+            CLog::Log("parameters", CLog::kError, "a queued host value failed: ", v.mId);
+        }
     }
     mApplyingQueuedHostValues = false;
+    // The queued values' learn, before any newer value learns directly.
+    ApplyPendingMidiLearn();
     const uint32_t dropped = mDroppedHostValues.load();
     if (dropped != mDroppedHostValuesLogged)
     {
@@ -654,7 +659,7 @@ void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_
 {
     // Host values taken from the queue learn as they did on the audio
     // thread: the last one stored wins.
-    if (IsOnMessageThread() && !CLog::IsAudioThread() && !mApplyingQueuedHostValues)
+    if (IsOnMessageThread() && !mApplyingQueuedHostValues)
     {
         if (kind == MidiLearnKind::Controller)
             LearnMidiController(number, channel);
@@ -667,8 +672,6 @@ void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_
                             (uint64_t{static_cast<uint32_t>(number) & 0xFFFFu} << 8) |
                             uint64_t{static_cast<uint32_t>(channel) & 0xFFu};
     mPendingMidiLearn.store(packed);
-    if (mProcessDataManager)
-        mProcessDataManager->RequestDrain();
     mQueuedHostValuesTimer.Poke();
 }
 
@@ -676,7 +679,6 @@ void BaseController::RunDeferredWork()
 {
     CreatePresetBrowserAfterFirstBlock();
     ApplyQueuedHostValues();
-    ApplyPendingMidiLearn();
 }
 
 void BaseController::ApplyPendingMidiLearn()
