@@ -360,6 +360,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mTerminated.store(false);
         // Stopped by terminate: a host may initialize again.
         mQueuedHostValuesTimer.StartOnDemand(kQueuedHostValuesMs);
+        // Its pages resident before a host's audio thread writes there.
+        mQueuedHostValues.MakeResident();
         mInitializeDone = true;
         // Limits reach the engines only once the instance counts as initialized.
         mActions->SelectInstruments();

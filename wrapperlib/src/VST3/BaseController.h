@@ -17,7 +17,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "VST3/PluginState.h"
-#include "QuarvinProcessor/MpscQueue.h"
+#include "QuarvinProcessor/ParamValueTransfer.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
 #include "VST3/SlotSwitch.h"
 #include "VST3/StandaloneHostNotifier.h"
@@ -684,12 +684,7 @@ protected:
     std::atomic<uint64_t> mPendingMidiLearn{0};
     // setParamNormalized on the host's audio thread: the values wait here
     // for the message thread, which alone may log, edit and learn.
-    struct HostValue
-    {
-        uint32_t mId = 0;
-        double mValue = 0.;
-    };
-    MpscQueue<HostValue, 512> mQueuedHostValues;
+    ParamValueTransfer mQueuedHostValues{512};
     std::atomic<uint32_t> mDroppedHostValues{0};
     uint32_t mDroppedHostValuesLogged = 0;
     // The thread of the last process call: a host may set values from it.

@@ -109,7 +109,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             return kResultFalse;
         if (!(value >= 0. && value <= 1.)) // NaN too
             return value == -1. ? kResultOk : kResultFalse;
-        if (!mQueuedHostValues.Push(HostValue{id, value}))
+        if (!mQueuedHostValues.Push(id, value))
             mDroppedHostValues.fetch_add(1);
         mQueuedHostValuesTimer.Poke();
         return kResultOk;
@@ -134,17 +134,18 @@ void BaseController::ApplyQueuedHostValues()
     if (mApplyingQueuedHostValues)
         return;
     mApplyingQueuedHostValues = true;
-    HostValue v;
-    while (mQueuedHostValues.Pop(v))
+    Vst::ParamID id = 0;
+    Vst::ParamValue value = 0.;
+    while (mQueuedHostValues.Pop(id, value))
     {
         // One failure leaves the values behind it to apply.
         try
         {
-            SetHostValue(v.mId, v.mValue);
+            SetHostValue(id, value);
         }
         catch (...)
         {
-            CLog::Log("parameters", CLog::kError, "a queued host value failed: ", v.mId);
+            CLog::Log("parameters", CLog::kError, "a queued host value failed: ", id);
         }
     }
     mApplyingQueuedHostValues = false;
