@@ -150,7 +150,14 @@ void BaseController::ApplyQueuedHostValues()
     }
     mApplyingQueuedHostValues = false;
     // The queued values' learn, before any newer value learns directly.
-    ApplyPendingMidiLearn();
+    try
+    {
+        ApplyPendingMidiLearn();
+    }
+    catch (...)
+    {
+        CLog::Log("parameters", CLog::kError, "a queued MIDI learn failed");
+    }
     const uint32_t dropped = mDroppedHostValues.load();
     if (dropped != mDroppedHostValuesLogged)
     {
