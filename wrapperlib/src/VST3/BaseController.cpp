@@ -97,7 +97,6 @@ BaseController::BaseController(const std::string& moduleName)
 {
     mJuceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     mMessageThread = std::make_unique<MessageThreadAttachment>();
-    mQueuedHostValuesTimer.StartOnDemand(kQueuedHostValuesMs);
     mActions = std::make_unique<ControllerActions>(*this);
     mMappingHost = std::make_unique<ControllerMappingHost>(*this);
     mParamMappingMgr.SetHost(mMappingHost.get());
@@ -359,6 +358,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         OnInitialized();
         mIsInitialized.store(true);
         mTerminated.store(false);
+        // Stopped by terminate: a host may initialize again.
+        mQueuedHostValuesTimer.StartOnDemand(kQueuedHostValuesMs);
+        // Its pages resident before a host's audio thread writes there.
+        mQueuedHostValues.MakeResident();
         mInitializeDone = true;
         // Limits reach the engines only once the instance counts as initialized.
         mActions->SelectInstruments();

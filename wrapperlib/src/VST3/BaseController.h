@@ -17,7 +17,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "VST3/PluginState.h"
-#include "QuarvinProcessor/MpscQueue.h"
+#include "QuarvinProcessor/ParamValueTransfer.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
 #include "VST3/SlotSwitch.h"
 #include "VST3/StandaloneHostNotifier.h"
@@ -382,11 +382,12 @@ public:
         Rpn = 2,
         Nrpn = 3,
     };
-    // Learns at once on the message thread. Elsewhere (the host's audio
-    // thread), and for host values the audio thread queued, it only stores
-    // the message, without lock or allocation: learning
-    // edits the configuration and asks the host to restart, which may wait
-    // for the very process call we are in. The last message stored wins.
+    // Learns at once on the message thread. Elsewhere (a host worker
+    // thread), and for host values taken from the audio thread's queue, it
+    // only stores the message, without lock or allocation: learning edits
+    // the configuration and asks the host to restart, which may wait for
+    // the caller. The message thread learns it once the queue is applied;
+    // the last message stored wins.
     void RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_t channel);
     virtual bool AcceptsMidiLearn(int32_t /*controller*/, int32_t /*channel*/) { return true; }
     int32_t GetParamForController(int32_t controller, int32_t channel, int32_t configuration);
@@ -683,12 +684,7 @@ protected:
     std::atomic<uint64_t> mPendingMidiLearn{0};
     // setParamNormalized on the host's audio thread: the values wait here
     // for the message thread, which alone may log, edit and learn.
-    struct HostValue
-    {
-        uint32_t mId = 0;
-        double mValue = 0.;
-    };
-    MpscQueue<HostValue, 512> mQueuedHostValues;
+    ParamValueTransfer mQueuedHostValues{512};
     std::atomic<uint32_t> mDroppedHostValues{0};
     uint32_t mDroppedHostValuesLogged = 0;
     // The thread of the last process call: a host may set values from it.
@@ -728,10 +724,7 @@ protected:
     std::string mDeferredPresetDatabase; // empty once its browser is made
     MessageThreadTimer mDeferredBrowserTimer{[this] { OnDeferredBrowserTimer(); }};
     // Poked when a host value or a MIDI learn waits (any thread, no lock).
-    MessageThreadTimer mQueuedHostValuesTimer{[this] {
-        ApplyQueuedHostValues();
-        ApplyPendingMidiLearn();
-    }};
+    MessageThreadTimer mQueuedHostValuesTimer{[this] { ApplyQueuedHostValues(); }};
     // Preset folders the browser indexes besides its database's: the presets
     // shipped beside the resources, and the user's when the database had to
     // be kept elsewhere.

@@ -109,12 +109,12 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             return kResultFalse;
         if (!(value >= 0. && value <= 1.)) // NaN too
             return value == -1. ? kResultOk : kResultFalse;
-        if (!mQueuedHostValues.Push(HostValue{id, value}))
+        if (!mQueuedHostValues.Push(id, value))
             mDroppedHostValues.fetch_add(1);
         mQueuedHostValuesTimer.Poke();
         return kResultOk;
     }
-    if (!mApplyingQueuedHostValues && IsOnMessageThread())
+    if (IsOnMessageThread())
         ApplyQueuedHostValues(); // values an audio thread stored came first
     return SetHostValue(id, value);
 }
@@ -134,17 +134,30 @@ void BaseController::ApplyQueuedHostValues()
     if (mApplyingQueuedHostValues)
         return;
     mApplyingQueuedHostValues = true;
+    Vst::ParamID id = 0;
+    Vst::ParamValue value = 0.;
+    while (mQueuedHostValues.Pop(id, value))
+    {
+        // One failure leaves the values behind it to apply.
+        try
+        {
+            SetHostValue(id, value);
+        }
+        catch (...)
+        {
+            CLog::Log("parameters", CLog::kError, "a queued host value failed: ", id);
+        }
+    }
+    mApplyingQueuedHostValues = false;
+    // The queued values' learn, before any newer value learns directly.
     try
     {
-        HostValue v;
-        while (mQueuedHostValues.Pop(v))
-            SetHostValue(v.mId, v.mValue);
+        ApplyPendingMidiLearn();
     }
     catch (...)
     {
-        CLog::Log("parameters", CLog::kError, "a queued host value failed");
+        CLog::Log("parameters", CLog::kError, "a queued MIDI learn failed");
     }
-    mApplyingQueuedHostValues = false;
     const uint32_t dropped = mDroppedHostValues.load();
     if (dropped != mDroppedHostValuesLogged)
     {
@@ -654,7 +667,7 @@ void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_
 {
     // Host values taken from the queue learn as they did on the audio
     // thread: the last one stored wins.
-    if (IsOnMessageThread() && !CLog::IsAudioThread() && !mApplyingQueuedHostValues)
+    if (IsOnMessageThread() && !mApplyingQueuedHostValues)
     {
         if (kind == MidiLearnKind::Controller)
             LearnMidiController(number, channel);
@@ -667,8 +680,6 @@ void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_
                             (uint64_t{static_cast<uint32_t>(number) & 0xFFFFu} << 8) |
                             uint64_t{static_cast<uint32_t>(channel) & 0xFFu};
     mPendingMidiLearn.store(packed);
-    if (mProcessDataManager)
-        mProcessDataManager->RequestDrain();
     mQueuedHostValuesTimer.Poke();
 }
 
@@ -676,7 +687,6 @@ void BaseController::RunDeferredWork()
 {
     CreatePresetBrowserAfterFirstBlock();
     ApplyQueuedHostValues();
-    ApplyPendingMidiLearn();
 }
 
 void BaseController::ApplyPendingMidiLearn()

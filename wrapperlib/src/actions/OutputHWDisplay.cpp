@@ -17,7 +17,7 @@ constexpr int kFirstShowMs = 100;
 constexpr int kLastShowMs = 500;
 // More macro hops than this is a mapping loop.
 constexpr int kMaxMacroHops = 16;
-// A burst of moves from the audio thread is taken at most this often.
+// A burst of moves from a worker thread is taken at most this often.
 constexpr int kHandOverMs = 10;
 }
 
@@ -77,6 +77,8 @@ void OutputHWDisplay::ShowParameterValue(uint32_t id, float value) noexcept
         mHandOver.Poke();
         return;
     }
+    // An older move a worker thread handed over must not follow this one.
+    mHandedOver.store(kNoMove);
     ShowNow(id, value);
 }
 

@@ -4,7 +4,7 @@
 // interface, sent by timers on the message thread. Hardware moves a control
 // without an editor too: the timers are the message thread's own, since
 // JUCE's timer thread, once started, wakes ten times a second for good.
-// A move may arrive on the audio thread: it is handed over through an
+// A move may arrive on a host worker thread: it is handed over through an
 // atomic, and the message thread builds the texts and starts the timers.
 
 #include "Interfaces/ISpeechOutput.h"

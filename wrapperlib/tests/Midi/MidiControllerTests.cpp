@@ -265,6 +265,59 @@ TEST_F(MidiController, AudioThreadControllersAreLearnedAndEditedByTheMessageThre
     c->setComponentHandler(nullptr);
 }
 
+// A controller the audio thread queued is older than one the message thread
+// receives after it: the newer one stays learned.
+TEST_F(MidiController, AQueuedLearnNeverOverridesANewerDirectOne)
+{
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    RecordingComponentHandler handler;
+    const uint32_t param = FindPresetFloatParam(*c);
+    ASSERT_NE(param, kInvalidParamId);
+    ScopedMessageThreadAccess access;
+    c->setComponentHandler(&handler);
+    c->SetMidiLearnActive(true);
+    c->SelectParameterForMidiLearn(static_cast<int32_t>(param));
+    ASSERT_EQ(c->GetParamForController(83, 12, 0), -1);
+    ASSERT_EQ(c->GetParamForController(84, 12, 0), -1);
+    std::thread([&] {
+        CLog::ScopedAudioThread audio;
+        EXPECT_EQ(SendCc(83, 12, 10), kResultOk);
+    }).join();
+    EXPECT_EQ(SendCc(84, 12, 10), kResultOk);
+    c->RunDeferredWork(); // what the timer would do later
+    EXPECT_EQ(c->GetParamForController(84, 12, 0), static_cast<int32_t>(param));
+    EXPECT_EQ(c->GetParamForController(83, 12, 0), -1);
+    EXPECT_EQ(handler.restarts.size(), 2u);
+    c->SetMidiLearnActive(false);
+    c->SetMIDICCAssigned(static_cast<int32_t>(param), -1, -1, false, false);
+    c->setComponentHandler(nullptr);
+}
+
+// A host may initialize again after terminate: values its audio thread sets
+// still reach the parameters.
+TEST_F(MidiController, AudioThreadValuesAreAppliedAfterASecondInitialize)
+{
+    const uint32_t param = FindPresetFloatParam(*c);
+    ASSERT_NE(param, kInvalidParamId);
+    ASSERT_EQ(c->terminate(), kResultOk);
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    const double value = c->getParamNormalized(param) > 0.5 ? 0.25 : 0.75;
+    std::thread([&] {
+        CLog::ScopedAudioThread audio;
+        EXPECT_EQ(c->setParamNormalized(param, value), kResultOk);
+    }).join();
+    // Nothing holds the message thread: its timer takes the value.
+    double seen = -1.;
+    for (int i = 0; i < 600 && std::abs(seen - value) > 1e-6; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ScopedMessageThreadAccess poll;
+        seen = c->getParamNormalized(param);
+    }
+    EXPECT_NEAR(seen, value, 1e-6);
+}
+
 // Learn takes a whole RPN or NRPN message: the number controllers before it are
 // never learned as controllers, and the learned number survives a new instance.
 class MidiLearnRpn : public MidiController, public ::testing::WithParamInterface<bool>

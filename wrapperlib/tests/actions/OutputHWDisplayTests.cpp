@@ -97,7 +97,7 @@ TEST_F(HardwareDisplayTest, AMoveStartsNoJuceTimerThread)
     EXPECT_FALSE(JuceTimerThreadRuns());
 }
 
-// The audio thread only hands a move over; the message thread builds the
+// A host worker thread only hands a move over; the message thread builds the
 // texts and starts the timers, and shows the latest move of a burst once.
 TEST_F(HardwareDisplayTest, AMoveFromAnotherThreadIsShownByTheMessageThread)
 {
@@ -117,6 +117,15 @@ TEST_F(HardwareDisplayTest, AMoveFromAnotherThreadIsShownByTheMessageThread)
     display->timerCallback(OutputHWDisplay::kFirstShowTimer);
     display->TakeHandedOverMove();
     EXPECT_FALSE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
+}
+
+// A move handed over before a direct one is older: it is not shown after it.
+TEST_F(HardwareDisplayTest, ADirectMoveDropsAnOlderHandedOverOne)
+{
+    std::thread([this] { display->ShowParameterValue(attack, 0.25f); }).join();
+    display->ShowParameterValue(mode, 0.5f);
+    display->TakeHandedOverMove();
+    EXPECT_EQ(display->GetHeaderText(), "Mode:\nMid");
 }
 
 TEST_F(HardwareDisplayTest, ContinuousValuesUseTheMappingAndTheShortUnit)
