@@ -1,5 +1,6 @@
 #include "PathUtils.h"
 #include "SharedLibrary.h"
+#include "basictools/tests/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +14,6 @@
 #include <unistd.h>
 
 using namespace Quarvin;
-
-namespace {
-
-// Sets or clears an environment variable for one test, restoring it afterwards.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old, mHadOld = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (mHadOld)
-            setenv(mName.c_str(), mOld.c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName;
-    std::string mOld;
-    bool mHadOld = false;
-};
-
-} // namespace
 
 TEST(PathUtils, PathPieces)
 {

@@ -5,11 +5,11 @@
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 #include "X11Capture.h"
+#include "basictools/tests/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -23,6 +23,16 @@ const juce::Rectangle<int> kMeter{604, 106, 14, 80};
 const juce::Rectangle<int> kScope{388, 68, 72, 18};
 // The scope opens the spectrum window, centred over the editor.
 const juce::Point<int> kScopeCentre{424, 77};
+
+// Pixels of the spectrum curve's hue, whatever the gradient's alpha over the
+// dark face.
+int Greens(const std::vector<uint32_t>& pixels)
+{
+    return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+        const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
+        return g > r + 30 && g > b + 10;
+    }));
+}
 
 class Meters : public PluginEditorTest
 {
@@ -92,15 +102,9 @@ TEST_F(Meters, PlayingMovesTheLevelMeterAndSilenceBringsItToRest)
 // otherwise (the test main keeps OpenGL): the meter moves all the same.
 TEST_F(Meters, PaintedWithoutOpenGLTheLevelMeterMovesAndRestsToo)
 {
-    const char* forced = std::getenv("SOLVANE_FORCE_OPENGL");
-    const juce::String before = forced ? juce::String(forced) : juce::String();
-    ::setenv("SOLVANE_FORCE_OPENGL", "0", 1);
+    const ScopedEnv plain("SOLVANE_FORCE_OPENGL", "0");
     ExpectTheLevelMeterMovesAndRests();
     window.reset();
-    if (forced)
-        ::setenv("SOLVANE_FORCE_OPENGL", before.toRawUTF8(), 1);
-    else
-        ::unsetenv("SOLVANE_FORCE_OPENGL");
 }
 
 // The scope reads the mixed output's stream as it is played: a chord draws
@@ -168,11 +172,7 @@ TEST_F(Meters, AChordDrawsTheSpectrumCurveAndTheBands)
     if (png.openedOk() && png.setPosition(0) && png.truncate().wasOk())
         juce::PNGImageFormat().writeImageToStream(shot, png);
     // The curve fades its green to the bottom: count the pixels of its hue.
-    const auto green = std::count_if(playing.begin(), playing.end(), [](uint32_t p) {
-        const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
-        return g > r + 30 && g > b + 10;
-    });
-    EXPECT_GT(green, 1000) << "the spectrum's curve";
+    EXPECT_GT(Greens(playing), 1000) << "the spectrum's curve";
     EXPECT_GT(Near(playing, 0xE8A33D, 40), 100) << "the bands' outline";
     Play(false, 0.1);
 }
@@ -212,31 +212,24 @@ TEST_F(Meters, TheSpectrumsControlsHideRecolourAndRescaleIt)
         ASSERT_TRUE(Xdotool({"key", "Return"}));
         PumpMessages(300);
     };
-    // Pixels of the curve's hue, whatever the gradient's alpha over the dark face.
-    const auto greens = [](const std::vector<uint32_t>& pixels) {
-        return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
-            const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
-            return g > r + 30 && g > b + 10;
-        }));
-    };
     const auto ambers = [](const std::vector<uint32_t>& pixels) {
         return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
             const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
             return r > g && r > b + 30 && g > b + 10;
         }));
     };
-    const int shown = greens(spectrum());
+    const int shown = Greens(spectrum());
     EXPECT_GT(shown, 1000) << "the green curve and the gradient under it";
 
     ClickAt(kCurveSwitch, 100, 300);
-    EXPECT_LT(greens(spectrum()), 50) << "hidden";
+    EXPECT_LT(Greens(spectrum()), 50) << "hidden";
     ClickAt(kCurveSwitch, 100, 300);
-    EXPECT_GT(greens(spectrum()), 1000) << "shown again";
+    EXPECT_GT(Greens(spectrum()), 1000) << "shown again";
 
     choose(kColourBox, 2);
     const auto amber = spectrum();
     EXPECT_GT(ambers(amber), 1000) << "amber now";
-    EXPECT_LT(greens(amber), 50);
+    EXPECT_LT(Greens(amber), 50);
 
     // From -96 .. 0 dB to -30 .. +6 dB: the chord's partials, mostly below -30 dB, sink out of sight.
     choose(kRangeBox, 2);

@@ -3,6 +3,7 @@
 // transparent for it.
 #include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/Showing.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -161,7 +162,7 @@ public:
         if (context != nullptr && PassPaintsNow(*context))
             for (auto& entry : Screens())
                 if (entry.drawnIn == context && entry.screen != nullptr && !entry.area.isEmpty() &&
-                    entry.screen->isShowing())
+                    IsShownInWindow(*entry.screen))
                     holes.emplace_back(entry.screen.getComponent(), entry.area);
         if (holes.empty())
         {

@@ -1,5 +1,7 @@
 #include "DeclarativeUI/RendererChoice.h"
 
+#include "VST3/HostDetection.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -9,22 +11,6 @@ namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 namespace
 {
 std::atomic<RendererVerdict> gLastVerdict{RendererVerdict::Unknown};
-
-// Case-insensitive search, free of the locale.
-bool ContainsWord(const char* text, const char* word)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    const std::size_t length = std::strlen(word);
-    for (const char* start = text; *start != '\0'; ++start)
-    {
-        std::size_t i = 0;
-        while (i < length && start[i] != '\0' && lower(start[i]) == word[i])
-            ++i;
-        if (i == length)
-            return true;
-    }
-    return false;
-}
 }  // namespace
 
 bool IsSoftwareRasterizer(const char* renderer)
@@ -32,7 +18,7 @@ bool IsSoftwareRasterizer(const char* renderer)
     if (renderer == nullptr)
         return false;
     for (const char* name : {"llvmpipe", "softpipe", "swrast"})
-        if (ContainsWord(renderer, name))
+        if (WrapperLib::ContainsNoCase(renderer, name))
             return true;
     return false;
 }

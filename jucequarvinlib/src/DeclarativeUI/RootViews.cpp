@@ -325,8 +325,9 @@ void ViewComp::newOpenGLContextCreated()
     SetLastRendererVerdict(verdict);
     if (DropsContext(verdict, IsOpenGLForced()))
     {
-        // The message thread removes the context (see StartFrameTimer).
+        // The message thread removes the context (see FrameTimerUpdate).
         juce::OpenGLContext::deactivateCurrentContext();
+        mDropContext = true;
         mFrameTimerUpdate.triggerAsyncUpdate();
         return;
     }
@@ -464,41 +465,33 @@ void ViewComp::SetFramesPaused(bool paused)
     StartFrameTimer();
 }
 
-namespace
+bool ViewComp::MayPace() const
 {
-// Without a context the animation tick still gathers the meters' repaints,
-// so that the window paints them together, at the animation pace rather
-// than at each value's own.
-bool PacesRepaintsInSoftware(const ViewComp& view, bool hasContext, bool paused)
-{
-    const auto* target = view.GetRenderTarget();
-    return !hasContext && ViewComp::RepaintIntervalMs(view.GetFrameLimit()) > 0 && !paused && target &&
-           IsShownInWindow(*target) && view.isVisible();
+    return RepaintIntervalMs(mFrameLimit) > 0 && !mFramesPaused && mRenderTarget && IsShownInWindow(*mRenderTarget) &&
+           isVisible();
 }
-}  // namespace
 
 bool ViewComp::MayDrawFrames() const
 {
-    return RepaintIntervalMs(mFrameLimit) > 0 && !mFramesPaused && mContext && mContextLive.load() &&
-           mRenderingOn.load() && mRenderTarget && IsShownInWindow(*mRenderTarget) && isVisible();
+    return MayPace() && mContext && mContextLive.load() && mRenderingOn.load();
+}
+
+bool ViewComp::MayAnimate() const
+{
+    // Without a context the animation tick still gathers the meters'
+    // repaints, so that the window paints them together, at the animation
+    // pace rather than at each value's own.
+    return MayDrawFrames() || (!mContext && MayPace());
 }
 
 void ViewComp::StartFrameTimer()
 {
-    if (mContext && DropsContext(LastRendererVerdict(), IsOpenGLForced()))
-    {
-        // The window paints in software from now on, all of it once.
-        DetachOpenGLContext();
-        if (mRenderTarget)
-            mRenderTarget->repaint();
-        return;
-    }
     if (!MayDrawFrames())
     {
         // A wanted frame waits until frames may be drawn; repaints do not
         // wait for frames that will not come.
         mFrameTimer.stopTimer();
-        if (PacesRepaintsInSoftware(*this, mContext != nullptr, mFramesPaused))
+        if (MayAnimate())
             return;
         mAnimationTick.stopTimer();
         FlushPendingRepaints();
@@ -565,6 +558,19 @@ void ViewComp::IssueFrame()
         mContext->triggerRepaint();
 }
 
+void ViewComp::FrameTimerUpdate::handleAsyncUpdate()
+{
+    if (mOwner.mDropContext.exchange(false))
+    {
+        // The window paints in software from now on, all of it once.
+        mOwner.DetachOpenGLContext();
+        if (mOwner.mRenderTarget)
+            mOwner.mRenderTarget->repaint();
+        return;
+    }
+    mOwner.StartFrameTimer();
+}
+
 void ViewComp::FrameTimer::timerCallback()
 {
     // An interface that holds still draws nothing: the timer stops at the
@@ -586,7 +592,7 @@ int ViewComp::AnimationIntervalMs() const
 
 void ViewComp::RepaintAtNextFrame(juce::Component& component)
 {
-    if (!MayDrawFrames() && !PacesRepaintsInSoftware(*this, mContext != nullptr, mFramesPaused))
+    if (!MayAnimate())
     {
         component.repaint();
         return;
@@ -627,8 +633,7 @@ void ViewComp::AnimationTick::timerCallback()
     // A few ticks without a repaint bridge the gaps between the meters'
     // own steps; after them the tick stops until something moves again.
     // A frame the OpenGL parts asked for meanwhile comes with the repaints.
-    if (!mOwner.MayDrawFrames() &&
-        !PacesRepaintsInSoftware(mOwner, mOwner.mContext != nullptr, mOwner.mFramesPaused))
+    if (!mOwner.MayAnimate())
     {
         stopTimer();
         mOwner.FlushPendingRepaints();
@@ -655,6 +660,8 @@ void ViewComp::DetachOpenGLContext()
         mContext->detach();
         mContext.reset();
     }
+    // The render thread is done with the context: no drop is left for it.
+    mDropContext = false;
     mRenderContext.SetContext(nullptr);
     mContextLive = false;
     mFrameDrawn = false;

@@ -192,12 +192,12 @@ private:
     };
 
     // Starts or stops the frame timer on the message thread, for the
-    // render thread's context events.
+    // render thread's context events; removes a context it found unfit.
     class FrameTimerUpdate : public juce::AsyncUpdater
     {
     public:
         explicit FrameTimerUpdate(ViewComp& owner) : mOwner(owner) {}
-        void handleAsyncUpdate() override { mOwner.StartFrameTimer(); }
+        void handleAsyncUpdate() override;
 
     private:
         ViewComp& mOwner;
@@ -207,6 +207,11 @@ private:
     // Starts the frame timer when frames have work, stops it otherwise.
     void StartFrameTimer();
     bool MayDrawFrames() const;
+    // Animation repaints wait for a tick: while frames may be drawn, or
+    // without a context while the window paints them in software.
+    bool MayAnimate() const;
+    // What frames and paced repaints both need: a pace, not paused, shown.
+    bool MayPace() const;
     // Asks the context for the wanted frame.
     void IssueFrame();
     // Repaints what waits for a frame; true when there was any.
@@ -226,6 +231,8 @@ private:
     std::atomic<bool> mRendererWarm{false};
     std::atomic<bool> mContextToAnnounce{false};
     std::atomic<bool> mContextLive{false};
+    // Set by the render thread for a driver found unfit.
+    std::atomic<bool> mDropContext{false};
     std::atomic<bool> mFrameWanted{false};
     std::atomic<int> mRenderedFrames{0};
     BaseView* mRenderTarget = nullptr;

@@ -7,13 +7,13 @@
 #include "DeclarativeUI/RendererChoice.h"
 #include "DeclarativeUI/RootViews.h"
 #include "OpenGL/RootViewReadBack.h"
+#include "basictools/tests/ScopedEnv.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,32 +164,6 @@ TEST_F(ScreenInRootView, WithoutAPlainBackgroundUnderItTheScreenPaintsItself)
     EXPECT_TRUE(OpenGLScreens::TransparentArea(root.GetRenderContext()).isEmpty());
 }
 
-// SOLVANE_FORCE_OPENGL as a test sets it, then as it was.
-class ForcedOpenGL
-{
-public:
-    explicit ForcedOpenGL(bool on)
-    {
-        if (const char* value = std::getenv(kName))
-            mBefore = value;
-        if (on)
-            ::setenv(kName, "1", 1);
-        else
-            ::unsetenv(kName);
-    }
-    ~ForcedOpenGL()
-    {
-        if (mBefore)
-            ::setenv(kName, mBefore->c_str(), 1);
-        else
-            ::unsetenv(kName);
-    }
-
-private:
-    static constexpr const char* kName = "SOLVANE_FORCE_OPENGL";
-    std::optional<std::string> mBefore;
-};
-
 // On a software rasterizer the root view removes its context, so that the
 // window paints in software and only what changed; the variable keeps it.
 TEST_F(ScreenInRootView, OnASoftwareRasterizerTheScreenPaintsItselfUnlessOpenGLIsForced)
@@ -200,7 +174,7 @@ TEST_F(ScreenInRootView, OnASoftwareRasterizerTheScreenPaintsItselfUnlessOpenGLI
     if (LastRendererVerdict() != RendererVerdict::SoftwareRasterizer)
         GTEST_SKIP() << "the display's OpenGL is not a software rasterizer";
     {
-        ForcedOpenGL forced(false);
+        ScopedEnv forced("SOLVANE_FORCE_OPENGL", nullptr);
         root.UpdateRootViewFromParent();
         ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root.GetOpenGLContext() == nullptr; }, 10000));
         JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
@@ -213,7 +187,7 @@ TEST_F(ScreenInRootView, OnASoftwareRasterizerTheScreenPaintsItselfUnlessOpenGLI
         EXPECT_EQ(window.At(shown, 5, 5), kPage);
         EXPECT_EQ(window.At(shown, 40, 80), kAbove);
     }
-    ForcedOpenGL forced(true);
+    ScopedEnv forced("SOLVANE_FORCE_OPENGL", "1");
     root.UpdateRootViewFromParent();
     ASSERT_NE(root.GetOpenGLContext(), nullptr);
     ASSERT_TRUE(window.ShowFreshFrame());

@@ -1,8 +1,8 @@
 #include "VST3/HostDetection.h"
 
 #include "CLog.h"
+#include "SoundDesign/NameText.h"
 
-#include <locale>
 #include <unistd.h>
 
 #include <cstdio>
@@ -138,13 +138,12 @@ bool ContainsNoCase(std::string_view text, std::string_view searched)
 {
     if (text.size() < searched.size())
         return false;
-    const std::locale locale;
-    const auto& ctype = std::use_facet<std::ctype<char>>(locale);
+    using JuceQuarvinLib::SoundDesignManager::NameText::ToUpper;
     const std::size_t lastStart = text.size() - searched.size();
     for (std::size_t start = 0; start <= lastStart; ++start)
     {
         std::size_t i = 0;
-        while (i < searched.size() && ctype.toupper(text[start + i]) == ctype.toupper(searched[i]))
+        while (i < searched.size() && ToUpper(text[start + i]) == ToUpper(searched[i]))
             ++i;
         if (i == searched.size())
             return true;

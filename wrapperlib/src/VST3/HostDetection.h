@@ -25,6 +25,6 @@ const char* GetHostTypeName(int hostType);
 // Host group stored by the plug-in object at initialisation.
 int GetHostGroup(int hostType);
 
-// Case-insensitive containment, upper-casing through the global locale.
+// Case-insensitive containment, ASCII only: the same whatever the locale.
 bool ContainsNoCase(std::string_view text, std::string_view searched);
 } // namespace Quarvin::WrapperLib

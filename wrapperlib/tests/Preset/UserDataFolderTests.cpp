@@ -1,4 +1,5 @@
 #include "Preset/UserDataFolder.h"
+#include "basictools/tests/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -19,25 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Sets (or, with nullptr, removes) a variable for the scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* previous = std::getenv(name))
-            mPrevious = previous;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { mPrevious ? ::setenv(mName, mPrevious->c_str(), 1) : ::unsetenv(mName); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* mName;
-    std::optional<std::string> mPrevious;
-};
-
 struct DataFolderCase
 {
     const char* mLabel;

@@ -353,7 +353,7 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         DrawPath(colour);
         juce::Point<float> dot;
         if (DotPosition(dot))
-            GLU::FillEllipse(colour, dot, 0.04f * h, 0.04f * h);
+            GLU::FillEllipse(colour, dot, DotRadius(), DotRadius());
         if (mShowFade)
         {
             GLU::SetColour(juce::Colour(mFadeColour));
@@ -379,10 +379,12 @@ void LfoShapeScreen::RepaintAll()
     repaint();
 }
 
+float LfoShapeScreen::DotRadius() const { return 0.04f * static_cast<float>(getHeight()); }
+
 juce::Rectangle<int> LfoShapeScreen::DotBounds(juce::Point<float> at) const
 {
     const float h = static_cast<float>(getHeight());
-    const float r = 0.04f * h + 2.0f;
+    const float r = DotRadius() + 2.0f;
     return juce::Rectangle<float>(at.x - r, h - at.y - r, 2.0f * r, 2.0f * r).getSmallestIntegerContainer();
 }
 
@@ -533,7 +535,7 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
     juce::Point<float> dot;
     if (DotPosition(dot))
     {
-        const float r = 0.04f * h;
+        const float r = DotRadius();
         g.fillEllipse(dot.x - r, row(dot.y) - r, 2.0f * r, 2.0f * r);
     }
     if (mShowFade)

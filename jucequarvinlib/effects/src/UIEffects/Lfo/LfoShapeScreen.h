@@ -69,6 +69,8 @@ private:
     bool EditsDisabled() const;
     // Repaints the shown and the new dot when the dot moved by a pixel or more.
     void MoveDot();
+    // The dot's size follows the screen's height.
+    float DotRadius() const;
     juce::Rectangle<int> DotBounds(juce::Point<float> at) const;
     void RepaintAll();
     juce::Colour CurveColour() const;

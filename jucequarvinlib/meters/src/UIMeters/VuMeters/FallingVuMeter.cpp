@@ -50,14 +50,6 @@ bool FallingVuMeter::State::RestsAt(const State& other) const
            levelFrame == other.levelFrame && peakFrame == other.peakFrame;
 }
 
-bool FallingVuMeter::MovesAPixel(float from, float to, int length)
-{
-    const auto pixel = [length](float v) {
-        return std::isfinite(v) ? static_cast<int>(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(length)) : 0;
-    };
-    return pixel(from) != pixel(to);
-}
-
 bool FallingVuMeter::Moved(float from, float to) const
 {
     return MovesAPixel(from, to, mSettings.vertical ? getHeight() : getWidth());

@@ -43,9 +43,6 @@ public:
     // Milliseconds to whole ticks of the fall; at least one, so a rise always
     // shows and nothing divides by zero.
     static int FallTicks(double ms);
-    // Whether a bar or peak cursor over that many pixels moves between the
-    // two levels: it is drawn in whole pixels.
-    static bool MovesAPixel(float from, float to, int length);
 
     void UpdateViewFromModel(uint32_t paramId) override;
     void timerCallback() override;

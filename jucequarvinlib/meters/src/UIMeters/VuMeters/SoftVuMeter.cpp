@@ -4,6 +4,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
+#include "UIMeters/VuMeters/VuLevelModel.h"
 
 #include "CException.h"
 
@@ -99,10 +100,7 @@ bool SoftVuMeter::NeedsRepaint(bool, float oldValue, float newValue)
     if (oldValue != 0.0f && newValue == 0.0f)
         return true;
     // Drawing limits to 0..1, so further changes show nothing.
-    const float length = static_cast<float>(GetLength());
-    const int oldPixel = Truncate(length * std::clamp(oldValue, 0.0f, 1.0f));
-    const int newPixel = Truncate(length * std::clamp(newValue, 0.0f, 1.0f));
-    return oldPixel != newPixel && std::fabs(oldValue - newValue) > 0.00001f;
+    return MovesAPixel(oldValue, newValue, GetLength()) && std::fabs(oldValue - newValue) > 0.00001f;
 }
 
 uint32_t SoftVuMeter::Brighten(uint32_t colour, float backlight)

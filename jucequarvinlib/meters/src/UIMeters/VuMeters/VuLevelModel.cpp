@@ -38,6 +38,14 @@ float MapParamScale(float position, const MappingTools::PotardMappingVariant& ma
     return std::isfinite(result) ? result : 0.0f;
 }
 
+bool MovesAPixel(float from, float to, int length)
+{
+    const auto pixel = [length](float v) {
+        return std::isfinite(v) ? static_cast<int>(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(length)) : 0;
+    };
+    return pixel(from) != pixel(to);
+}
+
 int MsToTicks(double ms)
 {
     const double ticks = ms * 0.025;

@@ -31,6 +31,11 @@ float MapParamScale(float position, const MappingTools::PotardMappingVariant& ma
 // gives 0, huge values are capped.
 int MsToTicks(double ms);
 
+// Whether a bar or peak cursor over that many pixels moves between the two
+// levels: it is drawn in whole pixels, limited to 0..1; not a number draws
+// as 0.
+bool MovesAPixel(float from, float to, int length);
+
 // Level and peak as the meters step them every tick.
 struct VuBallistics
 {

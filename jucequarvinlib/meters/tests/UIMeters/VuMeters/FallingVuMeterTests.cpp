@@ -50,21 +50,6 @@ TEST(FallTicks, AtLeastOneTick)
     EXPECT_EQ(FallingVuMeter::FallTicks(std::numeric_limits<double>::quiet_NaN()), 1);
 }
 
-// A plain bar and its peak cursor are drawn in whole pixels: a change inside
-// one pixel repaints nothing.
-TEST(FallingPixels, OnlyAWholePixelMoves)
-{
-    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(FallingVuMeter::MovesAPixel(0.50f, 0.51f, 70)) << "0.7 pixel";
-    EXPECT_TRUE(FallingVuMeter::MovesAPixel(0.50f, 0.52f, 70));
-    EXPECT_TRUE(FallingVuMeter::MovesAPixel(0.0f, 0.02f, 70)) << "the first pixel lights";
-    EXPECT_FALSE(FallingVuMeter::MovesAPixel(0.001f, 0.0f, 70)) << "below one pixel nothing showed";
-    EXPECT_FALSE(FallingVuMeter::MovesAPixel(1.0f, 1.5f, 70)) << "the bar ends at its length";
-    EXPECT_TRUE(FallingVuMeter::MovesAPixel(0.5f, 0.51f, 400)) << "a longer bar sees it";
-    EXPECT_FALSE(FallingVuMeter::MovesAPixel(nan, 0.0f, 70));
-    EXPECT_FALSE(FallingVuMeter::MovesAPixel(0.3f, 0.9f, 0)) << "no size yet";
-}
-
 TEST_F(Falling, EachRiseRestartsAFallToZero)
 {
     auto* meter = Find("Bar");

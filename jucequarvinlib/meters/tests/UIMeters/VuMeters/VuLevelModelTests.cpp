@@ -69,6 +69,21 @@ TEST(Ticks, MillisecondsTruncateToWholeTicks)
     EXPECT_GT(MsToTicks(1e300), 0);
 }
 
+// A bar and its peak cursor are drawn in whole pixels: a change inside
+// one pixel repaints nothing.
+TEST(BarPixels, OnlyAWholePixelMoves)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(MovesAPixel(0.50f, 0.51f, 70)) << "0.7 pixel";
+    EXPECT_TRUE(MovesAPixel(0.50f, 0.52f, 70));
+    EXPECT_TRUE(MovesAPixel(0.0f, 0.02f, 70)) << "the first pixel lights";
+    EXPECT_FALSE(MovesAPixel(0.001f, 0.0f, 70)) << "below one pixel nothing showed";
+    EXPECT_FALSE(MovesAPixel(1.0f, 1.5f, 70)) << "the bar ends at its length";
+    EXPECT_TRUE(MovesAPixel(0.5f, 0.51f, 400)) << "a longer bar sees it";
+    EXPECT_FALSE(MovesAPixel(nan, 0.0f, 70));
+    EXPECT_FALSE(MovesAPixel(0.3f, 0.9f, 0)) << "no size yet";
+}
+
 TEST(Ballistics, LevelRisesAtOnceAndFallsLinearly)
 {
     VuBallistics b;
