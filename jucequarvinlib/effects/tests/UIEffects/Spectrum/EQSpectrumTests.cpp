@@ -70,6 +70,17 @@ public:
         builder.BuildUI(path, "", false);
         return dynamic_cast<EQSpectrum*>(builder.FindWidget("EQ"));
     }
+    // The stream, then the filter's parameters in their named order.
+    static std::string ForceFilter()
+    {
+        std::string element = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
+                              "filter-curve-type=\"force-filter\" window-size-samples=\"4096\" min-frequency=\"20\" "
+                              "max-frequency=\"20000\"><multiple_params param=\"10\" title=\"Spectrum Stream 1\"/>";
+        for (std::size_t k = 0; k < EQSpectrum::kForceFilterCount; ++k)
+            element += "<multiple_params param=\"" + std::to_string(kBand + k) + "\" title=\"" +
+                       EQSpectrum::ForceFilterLabels()[k] + "\"/>";
+        return element + "</eq_spectrum>";
+    }
     static std::string ForceEq(const std::string& extra = "")
     {
         std::string text = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
@@ -367,13 +378,7 @@ TEST_F(EQSpectrumWidget, DraggingABandHandleSetsFrequencyAndGain)
 TEST_F(EQSpectrumWidget, ForcedFilterCurveFollowsTheLowPassAndItsHandleEditsIt)
 {
     builder.Exponential(kBand + EQSpectrum::kHighPassFreq, 6.907755f, 20.0f, 20000.0f);
-    std::string element = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
-                          "filter-curve-type=\"force-filter\" window-size-samples=\"4096\" min-frequency=\"20\" "
-                          "max-frequency=\"20000\"><multiple_params param=\"10\" title=\"Spectrum Stream 1\"/>";
-    for (std::size_t k = 0; k < EQSpectrum::kForceFilterCount; ++k)
-        element += "<multiple_params param=\"" + std::to_string(kBand + k) + "\" title=\"" +
-                   EQSpectrum::ForceFilterLabels()[k] + "\"/>";
-    EQSpectrum* eq = Build(element + "</eq_spectrum>");
+    EQSpectrum* eq = Build(ForceFilter());
     ASSERT_NE(eq, nullptr) << builder.GetLastError();
     EXPECT_EQ(eq->GetMode(), EQSpectrum::CurveMode::ForceFilter);
     EXPECT_EQ(eq->HandleCount(), 2);
@@ -412,13 +417,7 @@ TEST_F(EQSpectrumWidget, AFrameBeforeTheFirstCurveDoesNotLoseIt)
     builder.Exponential(kBand + EQSpectrum::kHighPassFreq, 6.907755f, 20.0f, 20000.0f);
     builder.Exponential(kBand + EQSpectrum::kLowPassFreq, 6.907755f, 20.0f, 20000.0f);
     builder.generator.params[kBand + EQSpectrum::kLowPassFreq].value = 1.0f;
-    std::string element = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
-                          "filter-curve-type=\"force-filter\" window-size-samples=\"4096\" min-frequency=\"20\" "
-                          "max-frequency=\"20000\"><multiple_params param=\"10\" title=\"Spectrum Stream 1\"/>";
-    for (std::size_t k = 0; k < EQSpectrum::kForceFilterCount; ++k)
-        element += "<multiple_params param=\"" + std::to_string(kBand + k) + "\" title=\"" +
-                   EQSpectrum::ForceFilterLabels()[k] + "\"/>";
-    EQSpectrum* eq = Build(element + "</eq_spectrum>");
+    EQSpectrum* eq = Build(ForceFilter());
     ASSERT_NE(eq, nullptr) << builder.GetLastError();
     eq->setSize(500, 200);
     eq->UpdateLayout();
