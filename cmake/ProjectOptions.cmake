@@ -30,6 +30,12 @@ function(solvane_target target)
   endif()
 endfunction()
 
+# A test program's precompiled header is 100-400 MB and the test programs
+# have 7 GB of them: a build for a machine short of disk (CI) drops each one
+# once its program is linked. The compile commands stay the same, so the
+# compiler cache still serves every object.
+option(SOLVANE_DROP_TEST_PCH "Remove each test program's precompiled header once it is linked" OFF)
+
 # Precompiled third-party headers: a file that includes JUCE's GUI module or
 # GoogleTest spends most of its compile time parsing them again. Only stable
 # third-party headers go here, never our own (they change every day and a
@@ -122,6 +128,13 @@ function(solvane_test name)
       solvane_pch_kind_of(T_PCH ${T_LIBS})
     endif()
     solvane_pch(${name} test ${T_PCH})
+    if(SOLVANE_PCH AND SOLVANE_DROP_TEST_PCH)
+      # Nothing else reads a test program's header once it is linked; a
+      # later build makes it again (from the compiler cache when there is one).
+      add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E rm -f "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.gch"
+        VERBATIM)
+    endif()
   endif()
   # Tests find their fixtures through these folders, never through __FILE__
   # (ccache rewrites that relative to the build folder).

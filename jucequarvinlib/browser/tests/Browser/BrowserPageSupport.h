@@ -50,6 +50,10 @@ public:
         mBrowser.SetPresetManager(&mManager);
         mManager.SetPresetBrowser(&mBrowser);
         auto* resources = Quarvin::Resources::GetInstance();
+        // A page file given with its folder makes that folder the resources
+        // folder while it is built: what it includes is then found here,
+        // wherever the build folder is.
+        resources->AddNewResourcesPath(resourcesDir);
         resources->AddNewResourcesPath(fontsDir);
         resources->SetResourcesFolder(resourcesDir);
         Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
