@@ -453,6 +453,12 @@ public:
     // effect that is off gives kFxCurveOff. A null limitsDb skips the limits.
     // Computes pending settings first.
     static constexpr float kFxCurveOff = 100.f;
+    // A frequency in Hz as Responses takes it at the given rate.
+    static float PhiOf(float hz, float rate) noexcept
+    {
+        const float half = 3.14159265f * hz / rate;
+        return 4.f * std::sin(half) * std::sin(half);
+    }
     void Responses(const float* phi, int n, float* eqDb, float* filterDb, float* limitsDb) noexcept
     {
         if (mDirty) Update();

@@ -75,10 +75,7 @@ private:
     void LayOut(uint32_t columns) noexcept
     {
         for (uint32_t i = 0; i < columns; ++i)
-        {
-            const float half = 3.14159265f * std::min(ColumnHz(i, columns), 0.5f * mRate) / mRate;
-            mPhi[i] = 4.f * std::sin(half) * std::sin(half);
-        }
+            mPhi[i] = EffectsChain::PhiOf(std::min(ColumnHz(i, columns), 0.5f * mRate), mRate);
         mLaidOut = columns;
         mSent = 0;
     }

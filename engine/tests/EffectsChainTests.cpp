@@ -907,7 +907,7 @@ TEST_P(EffectsLimits, TheLevelAtEachFrequencyIsWhatTheViewDraws)
     const std::vector<float> hz{40.f, 120.f, 400.f, 1000.f, 2500.f, 6000.f};
     std::vector<float> phi;
     for (float f : hz)
-        phi.push_back(4.f * std::pow(std::sin(3.14159265f * f / 48000.f), 2.f));
+        phi.push_back(EffectsChain::PhiOf(f, 48000.f));
     std::vector<float> eq(hz.size()), filter(hz.size()), limits(hz.size()), drawn;
     chain.Responses(phi.data(), int(hz.size()), eq.data(), filter.data(), limits.data());
     namespace View = Quarvin::JuceQuarvinLib::Effects;
@@ -970,7 +970,7 @@ TEST_P(EffectsCurvesRun, ACurveIsOffWhereTheEngineDoesNotRunItsEffect)
     chain.SetParameter(kFxSlot2, c.slot2);
     chain.SetParameter(kFxSlot3, 0.75f);  // distortion
     chain.SetParameter(kFxSlot4, 1.f);    // reverb
-    const float phi = 4.f * std::pow(std::sin(3.14159265f * 1000.f / 48000.f), 2.f);
+    const float phi = EffectsChain::PhiOf(1000.f, 48000.f);
     float eq = 0.f, filter = 0.f, limits = 0.f;
     chain.Responses(&phi, 1, &eq, &filter, &limits);
     EXPECT_EQ(eq == EffectsChain::kFxCurveOff, !c.eqRuns);
@@ -1000,7 +1000,7 @@ TEST(EffectsCurvesCable, TheFilterCurveFollowsTheCabledCutoff)
         chain.Process(left.data(), right.data(), 512);
         std::vector<float> phi, eq(3), filter(3), limits(3);
         for (float f : {300.f, 2000.f, 9000.f})
-            phi.push_back(4.f * std::pow(std::sin(3.14159265f * f / 48000.f), 2.f));
+            phi.push_back(EffectsChain::PhiOf(f, 48000.f));
         chain.Responses(phi.data(), 3, eq.data(), filter.data(), limits.data());
         return filter;
     };
