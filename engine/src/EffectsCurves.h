@@ -86,11 +86,13 @@ private:
     uint32_t mLaidOut = 0;
     uint32_t mSent = 0;
     uint32_t mClock = 0;
-    float mPhi[kMaxColumns] = {};
-    float mNextEq[kMaxColumns] = {};
-    float mNextFilter[kMaxColumns] = {};
-    float mEq[kMaxColumns] = {};
-    float mFilter[kMaxColumns] = {};
+    // Written before they are read (LayOut, Responses, the copy that sets
+    // mSent): left unset, the pages stay untouched until a view asks.
+    float mPhi[kMaxColumns];
+    float mNextEq[kMaxColumns];
+    float mNextFilter[kMaxColumns];
+    float mEq[kMaxColumns];
+    float mFilter[kMaxColumns];
 };
 
 }  // namespace Solvane::Engine

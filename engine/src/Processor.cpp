@@ -86,6 +86,16 @@ constexpr float kMaxTempoSteps = 480.f;
 // band limits views each read a copy of their own.
 constexpr uint32_t kFeedbackStreams = 7;
 
+// A block's events, each written before it is read. Bytes begin the array's
+// life without writing it (the event type zeroes itself when constructed), so
+// its pages stay untouched until a block holds that many events.
+struct EventScratch
+{
+    alignas(SMidiEvent) unsigned char mBytes[kMaxBlockEvents * sizeof(SMidiEvent)];
+    SMidiEvent* data() noexcept { return std::launder(reinterpret_cast<SMidiEvent*>(mBytes)); }
+    SMidiEvent& operator[](uint32_t i) noexcept { return data()[i]; }
+};
+
 // Flushes denormals for the duration of a call, in case the host did not.
 struct FlushDenormals
 {
@@ -460,7 +470,7 @@ private:
 
         // The keys go through the shared transpose and velocity curve, then
         // the arpeggiator, which hands back the notes to play.
-        const uint32_t played = mPerformance.Run(mEvents, mEventCount, n, tempo, mPlayed, kMaxBlockEvents);
+        const uint32_t played = mPerformance.Run(mEvents.data(), mEventCount, n, tempo, mPlayed.data(), kMaxBlockEvents);
 
         // Render between events so that each lands on its sample.
         int pos = 0;
@@ -728,8 +738,8 @@ private:
     std::atomic<float> mTempoSteps{64.f};
     bool mKeyDown[128] = {};
     int mKeysDown = 0;
-    SMidiEvent mEvents[kMaxBlockEvents];
-    SMidiEvent mPlayed[kMaxBlockEvents];
+    EventScratch mEvents;
+    EventScratch mPlayed;
     PerformanceInput mPerformance;
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

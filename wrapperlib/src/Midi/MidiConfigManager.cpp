@@ -48,8 +48,6 @@ const char* kReaderMethod = " [ GetMidiConfigsFromXmlDocument ] ";
 // ---------------------------------------------------------------------------
 // Construction
 
-// Snapshots are default-initialised: value-initialising would zero them whole
-// (80 KB) before their rules take their defaults.
 MidiConfigManager::MidiConfigManager() : mAssignments(std::unique_ptr<AssignmentSnapshot>(new AssignmentSnapshot))
 {
     ResetTakeoverStates();
@@ -668,26 +666,25 @@ bool MidiConfigManager::GetAssignedParam(int32_t controller, int32_t channel, in
     if (snapshot == nullptr)
         return false;
     const auto key = static_cast<size_t>(Config::ControllerKey(controller, channel));
-    const ResolvedRule& pc = snapshot->mController[key];
-    const ResolvedRule& pu = snapshot->mUser[key];
-    const bool useController =
-        controllerPreferred && snapshot->mHasController && pc.mParamId != -1 &&
-        (!snapshot->mControllerIsGeneric || snapshot->mUserNameEmpty);
+    const ResolvedRule* pc = snapshot->Find(snapshot->mController[key]);
+    const ResolvedRule* pu = snapshot->Find(snapshot->mUser[key]);
+    const bool useController = controllerPreferred && snapshot->mHasController && pc != nullptr &&
+                               pc->mParamId != -1 && (!snapshot->mControllerIsGeneric || snapshot->mUserNameEmpty);
     if (useController)
     {
-        paramId = pc.mParamId;
-        min = pc.mMin;
-        max = pc.mMax;
-        relative = pc.mRelative;
-        takeover = pc.mTakeover;
+        paramId = pc->mParamId;
+        min = pc->mMin;
+        max = pc->mMax;
+        relative = pc->mRelative;
+        takeover = pc->mTakeover;
         return true;
     }
-    if (pu.mParamId != -1)
+    if (pu != nullptr && pu->mParamId != -1)
     {
-        paramId = pu.mParamId;
-        min = pu.mMin;
-        max = pu.mMax;
-        relative = pu.mRelative;
+        paramId = pu->mParamId;
+        min = pu->mMin;
+        max = pu->mMax;
+        relative = pu->mRelative;
         takeover = GetGlobalTakeoverMode();
         return true;
     }
@@ -911,12 +908,18 @@ void MidiConfigManager::NotifyMidiConfigChanged()
 std::unique_ptr<MidiConfigManager::AssignmentSnapshot> MidiConfigManager::BuildSnapshot() const
 {
     std::unique_ptr<AssignmentSnapshot> snapshot(new AssignmentSnapshot);
-    auto fill = [](auto& table, const MidiAssignmentConfig& config) {
+    auto fill = [&rules = snapshot->mRules](auto& table, const MidiAssignmentConfig& config) {
         for (const auto& [key, rule] : config.GetControllerRules())
         {
             if (key < 0 || key >= Config::kNbAssignableControllers)
                 continue;
-            ResolvedRule& r = table[static_cast<size_t>(key)];
+            uint16_t& entry = table[static_cast<size_t>(key)];
+            if (entry == 0)
+            {
+                rules.emplace_back();
+                entry = static_cast<uint16_t>(rules.size()); // at most two rules per key
+            }
+            ResolvedRule& r = rules[entry - 1u];
             r.mParamId = rule.mParamId;
             r.mMin = static_cast<float>(rule.mMin) * Config::kControllerStep;
             r.mMax = static_cast<float>(rule.mMax) * Config::kControllerStep;

@@ -175,11 +175,18 @@ private:
         bool mRelative = false;
         int32_t mTakeover = 0;
     };
-    // Both current configurations, flattened by controller key.
+    // Both current configurations, flattened by controller key: a key's
+    // entry is 1 + the index of its rule in mRules, 0 for none. Few keys hold
+    // a rule, and every instance makes a snapshot at creation.
     struct AssignmentSnapshot
     {
-        std::array<ResolvedRule, MidiAssignmentConfig::kNbAssignableControllers> mController;
-        std::array<ResolvedRule, MidiAssignmentConfig::kNbAssignableControllers> mUser;
+        std::array<uint16_t, MidiAssignmentConfig::kNbAssignableControllers> mController{};
+        std::array<uint16_t, MidiAssignmentConfig::kNbAssignableControllers> mUser{};
+        std::vector<ResolvedRule> mRules;
+        const ResolvedRule* Find(uint16_t entry) const noexcept
+        {
+            return entry != 0 && entry <= mRules.size() ? &mRules[entry - 1u] : nullptr;
+        }
         bool mHasController = false;
         bool mControllerIsGeneric = false;
         bool mUserNameEmpty = true;

@@ -135,44 +135,58 @@ std::string Utf16ToUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits)
     return result;
 }
 
-VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std::string& units, int32_t vstFlags,
-                   float defaultNormalized, const std::vector<std::string>* items, int32_t unitId,
-                   const MappingTools::PotardMappingVariant& mapping)
-    : Steinberg::Vst::Parameter(), BaseParameter(id, name, isList, items, units, defaultNormalized), mMapping(mapping)
+Steinberg::Vst::ParameterInfo MakeHostInfo(uint32_t id, const std::string& prefix, const std::string& title,
+                                           const std::string& units, size_t itemCount, double defaultNormalized,
+                                           int32_t flags, int32_t unitId)
 {
-    Utf8ToUtf16(name, info.title, kStringUnits);
+    Steinberg::Vst::ParameterInfo info{};
     info.id = id;
-    Utf8ToUtf16(units, info.units, kStringUnits);
-    info.defaultNormalizedValue = defaultNormalized;
-    valueNormalized = defaultNormalized;
-    const size_t itemCount = mItems->size();
-    info.stepCount = itemCount > 0 ? static_cast<Steinberg::int32>(itemCount - 1) : 0;
-    info.flags = vstFlags;
-    info.unitId = unitId;
-    precision = 4;
-
-    mValue.SetFloat(defaultNormalized);
-    setNormalized(defaultNormalized);
-
+    Utf8ToUtf16(prefix.empty() ? title : prefix + title, info.title, kStringUnits);
+    // The same text in a field of the same size.
+    static_assert(sizeof(info.shortTitle) == sizeof(info.title));
+    std::memcpy(info.shortTitle, info.title, sizeof(info.title));
     if (units.rfind("s-ms", 0) == 0)
         Utf8ToUtf16("s", info.units, kStringUnits);
     else if (units.rfind("ms-s", 0) == 0)
         Utf8ToUtf16("ms", info.units, kStringUnits);
-    // The same text in a field of the same size.
-    static_assert(sizeof(info.shortTitle) == sizeof(info.title));
-    std::memcpy(info.shortTitle, info.title, sizeof(info.title));
+    else
+        Utf8ToUtf16(units, info.units, kStringUnits);
+    info.stepCount = itemCount > 0 ? SaturatingCast<Steinberg::int32>(itemCount - 1) : 0;
+    info.defaultNormalizedValue = defaultNormalized;
+    info.unitId = unitId;
+    info.flags = flags;
+    return info;
+}
+
+VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std::string& units, int32_t vstFlags,
+                   float defaultNormalized, const std::vector<std::string>* items, int32_t unitId,
+                   const MappingTools::PotardMappingVariant& mapping)
+    : BaseParameter(id, name, isList, items, units, defaultNormalized), mMapping(mapping), mFlags(vstFlags),
+      mUnitId(unitId)
+{
+    mValue.SetFloat(defaultNormalized);
+    setNormalized(defaultNormalized);
+}
+
+Steinberg::Vst::ParameterInfo VstParam::getInfo() const
+{
+    return MakeHostInfo(mId, {}, mName, mUnits, mItems->size(), mDefaultValue, mFlags, mUnitId);
 }
 
 bool VstParam::setNormalized(Steinberg::Vst::ParamValue v)
 {
-    const bool changed = Steinberg::Vst::Parameter::setNormalized(v);
-    Publish(static_cast<float>(getNormalized()));
+    if (std::isnan(v))
+        return false;
+    v = std::clamp(v, 0., 1.);
+    const bool changed = v != mNormalized;
+    mNormalized = v;
+    Publish(static_cast<float>(v));
     return changed;
 }
 
 const ParamValue& VstParam::GetValue()
 {
-    mValue.SetFloat(static_cast<float>(getNormalized()));
+    mValue.SetFloat(static_cast<float>(mNormalized));
     return mValue;
 }
 
@@ -181,7 +195,7 @@ void VstParam::ApplyValue(const ParamValue& value, ParamChangeOrigin origin)
     const float x = value.GetFloat();
     if (origin == kOriginExternal || origin == kOriginState)
     {
-        valueNormalized = x;
+        mNormalized = x;
         Publish(x);
     }
     else
@@ -190,10 +204,7 @@ void VstParam::ApplyValue(const ParamValue& value, ParamChangeOrigin origin)
 
 void VstParam::SetName(const std::string& name)
 {
-    const std::string stored = name.empty() ? std::string("Undefined") : name;
-    BaseParameter::SetName(stored);
-    Utf8ToUtf16(stored, info.title, kStringUnits);
-    Utf8ToUtf16(stored, info.shortTitle, kStringUnits);
+    BaseParameter::SetName(name.empty() ? std::string("Undefined") : name);
 }
 
 double PlainOfNormalized(const MappingTools::PotardMappingVariant& mapping, float normalized)
@@ -286,7 +297,7 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::P
     if (string[0] == 0)
         return false;
     const std::string text = Utf16ToUtf8(string, kStringUnits);
-    const auto stepCount = static_cast<size_t>(std::max(0, info.stepCount));
+    const size_t stepCount = mItems->empty() ? 0 : mItems->size() - 1;
     for (size_t i = 0; i <= stepCount && i < mItems->size(); ++i)
     {
         if ((*mItems)[i] == text)

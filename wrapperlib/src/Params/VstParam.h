@@ -4,7 +4,7 @@
 #include "math/mapping/PotardMapping.h"
 
 #include <pluginterfaces/vst/vsttypes.h>
-#include <public.sdk/source/vst/vstparameters.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <string>
 #include <vector>
@@ -21,20 +21,31 @@ double PlainOfNormalized(const MappingTools::PotardMappingVariant& mapping, floa
 // The text a host shows for a plain value: fewer decimals as it grows, no unit.
 std::string PlainValueText(double plain);
 
+// The host's description of a parameter. `prefix` goes before the title;
+// "s-ms" and "ms-s" units show as the first unit.
+Steinberg::Vst::ParameterInfo MakeHostInfo(uint32_t id, const std::string& prefix, const std::string& title,
+                                           const std::string& units, size_t itemCount, double defaultNormalized,
+                                           int32_t flags, int32_t unitId);
+
 // A parameter published to the host. Its value is always the normalized float.
-class VstParam final : public Steinberg::Vst::Parameter, public BaseParameter
+// Its host description is made when asked for: an instance holds hundreds of
+// these, and each fixed-size description would cost most of a kilobyte.
+class VstParam final : public BaseParameter
 {
 public:
     VstParam(uint32_t id, bool isList, const std::string& name, const std::string& units, int32_t vstFlags,
              float defaultNormalized, const std::vector<std::string>* items, int32_t unitId,
              const MappingTools::PotardMappingVariant& mapping);
 
-    void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const override;
-    bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const override;
-    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
-    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
+    Steinberg::Vst::ParameterInfo getInfo() const;
+    Steinberg::Vst::ParamValue getNormalized() const { return mNormalized; }
+    // Kept within [0, 1] (NaN ignored); true when the value changed.
+    bool setNormalized(Steinberg::Vst::ParamValue v);
+    void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const;
+    bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const;
 
-    bool setNormalized(Steinberg::Vst::ParamValue v) override;
     const ParamValue& GetValue() override;
     void ApplyValue(const ParamValue& value, ParamChangeOrigin origin) override;
     void SetName(const std::string& name) override;
@@ -44,6 +55,9 @@ public:
 
 private:
     MappingTools::PotardMappingVariant mMapping;
+    Steinberg::Vst::ParamValue mNormalized = 0.;
+    int32_t mFlags = 0;
+    int32_t mUnitId = 0;
 };
 
 } // namespace Quarvin::WrapperLib

@@ -1,5 +1,7 @@
 #include "QuarvinProcessor/ParamValueTransfer.h"
 
+#include "PopulatedPages.h"
+
 namespace Quarvin::WrapperLib
 {
 ParamValueTransfer::ParamValueTransfer(std::size_t capacityPowerOfTwo)
@@ -19,6 +21,9 @@ void ParamValueTransfer::SetSequence(std::size_t index, std::size_t sequence)
 
 void ParamValueTransfer::MakeResident() noexcept
 {
+    // One call for every page (contents unchanged); a fault per page costs far more.
+    if (PopulatePages(mCells.data(), mCells.size() * sizeof(Cell)))
+        return;
     // An atomic add of nothing to the first sequence starting in each page:
     // a write that changes no cell, safe beside pushes and pops.
     constexpr std::size_t kPage = 4096;

@@ -1,5 +1,7 @@
 #include "QuarvinProcessor/ProcessDataManager.h"
 
+#include "PopulatedPages.h"
+
 #include "Interfaces/IEngineHostController.h"
 #include "Params/ParameterDescriptors.h"
 #include "QuarvinProcessor/EngineLog.h"
@@ -53,6 +55,9 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SProcessQueu
     mPointScratch.reserve(kMaxMappedPoints);
     mMappedValues.reserve(kMaxMappedPairs);
     mMappedScratch.reserve(kMaxMappedPairs);
+    // Written whole here: its pages in one call rather than a fault each.
+    mMappedByPoint.reserve(kMaxMappedPoints * kMaxMappedPairs);
+    PopulatePages(mMappedByPoint.data(), kMaxMappedPoints * kMaxMappedPairs * sizeof(float));
     mMappedByPoint.resize(kMaxMappedPoints * kMaxMappedPairs);
     mForwardTargets.reserve(100);
     for (auto& k : mKeyStates) k = Proc::SParameterEvent{0xFFFFFFFFu, 0, 0.f};

@@ -5,6 +5,8 @@
 // until it is used. The elements start as zero bytes: only for types whose
 // objects those bytes already are (trivially copyable and destructible).
 
+#include "PopulatedPages.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -64,8 +66,14 @@ public:
     // (on the audio thread) find the pages resident.
     void TouchRuns(size_t stride, size_t from, size_t to) noexcept
     {
+        if (to <= from)
+            return;
         for (size_t run = 0; stride > 0 && run + stride <= mSize; run += stride)
+        {
+            // One call for the run's pages instead of a fault on each.
+            PopulatePages(mData + run + from, (to - from) * sizeof(T));
             std::fill(mData + run + from, mData + run + to, T{});
+        }
     }
 
     // Makes every page resident and writable, contents unchanged, so that

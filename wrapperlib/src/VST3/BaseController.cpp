@@ -542,6 +542,10 @@ tresult PLUGIN_API BaseController::terminate()
             slot.mInternalParameters.clear();
             slot.mInstrumentName.clear();
         }
+        mPublishedPartParams.clear();
+        mPublishedSettingParams.clear();
+        mPublishedSettings.clear();
+        mSettingHostIds.clear();
         ClearUnitsAndProgramLists();
 
         CLog::Log("exit", CLog::kDebug, "Out : ", SourceBaseName(__FILE__), ":", __LINE__, " [ terminate ] ");

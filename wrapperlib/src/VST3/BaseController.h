@@ -156,9 +156,12 @@ public:
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
-    Steinberg::Vst::Parameter* GetHostParameterObject(uint32_t id);
-    // The MIDI CC helpers are not in `parameters`: these serve them from the
-    // process's shared set and put them at their place in the host's list.
+    // The main slot's or a part's parameter object of a host id, or null.
+    VstParam* GetHostParameterObject(uint32_t id);
+    // The host's list is made when asked for (`parameters` stays empty): the
+    // main slot's parameters, the process's shared MIDI CC helpers (the tail
+    // of the main slot's range), the published settings, then the parts'
+    // published parameters.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
     void GetHostParameterIds(std::vector<Steinberg::Vst::ParamID>& ids) override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
@@ -655,9 +658,33 @@ protected:
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;
     MidiCCHelperValues mMidiCCHelpers;
     void SetMidiCCHelperValue(uint32_t id, double value);
-    // Part parameter ids in the host's list, with the name each stands for.
-    std::map<uint32_t, std::string> mPublishedPartParams;
-    // Published settings: host id to internal id, and back.
+    // A part's parameter in the host's list, by id, with the table it was
+    // published from. Loading a part replaces its parameter objects, so each
+    // call looks the live one up; while the part holds another instrument (no
+    // parameter of that name at that index) the host sees the published
+    // description and its edits are ignored.
+    struct PublishedPartParam
+    {
+        uint32_t mId;
+        int32_t mTable;
+    };
+    std::vector<PublishedPartParam> mPublishedPartParams; // ascending ids
+    const ParamDescriptor* PublishedDescriptor(const PublishedPartParam& published) const;
+    const PublishedPartParam* FindPublishedPart(uint32_t id) const;
+    VstParam* LivePartParam(const PublishedPartParam& published);
+    // Published settings: the host's objects (ascending ids), host id to internal id, and back.
+    std::vector<VstParam> mPublishedSettingParams;
+    VstParam* FindPublishedSetting(uint32_t hostId);
+    // One entry of the host's list: a parameter object or a published part parameter.
+    struct HostListEntry
+    {
+        const VstParam* mParam = nullptr;
+        const PublishedPartParam* mPart = nullptr;
+    };
+    HostListEntry HostListAt(Steinberg::int32 index) const;
+    // The object that formats and takes a host id's values: a main slot
+    // parameter, a published setting or a published part's live parameter.
+    VstParam* HostVstParam(uint32_t id);
     std::map<uint32_t, uint32_t> mPublishedSettings;
     std::map<uint32_t, uint32_t> mSettingHostIds;
     SSlotSwitchState mSwitch;

@@ -87,9 +87,8 @@ bool IsOnMessageThread()
 
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID id)
 {
-    Vst::Parameter* p = GetHostParameterObject(id);
-    if (p != nullptr)
-        return static_cast<VstParam*>(p)->GetValue().GetFloat();
+    if (VstParam* p = GetHostParameterObject(id))
+        return p->GetValue().GetFloat();
     if (mMidiCCHelpers.Contains(id))
         return mMidiCCHelpers.Get(id);
     if (const auto setting = mPublishedSettings.find(id); setting != mPublishedSettings.end())
@@ -341,10 +340,10 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
         const float current = p != nullptr ? p->GetValue().GetFloat() : -1.f;
         if (current == static_cast<float>(value))
             return kResultOk;
-        Vst::Parameter* sdkParam = getParameterObject(id);
-        if (sdkParam == nullptr)
+        VstParam* hostParam = HostVstParam(id);
+        if (hostParam == nullptr)
             return kResultFalse;
-        sdkParam->setNormalized(value);
+        hostParam->setNormalized(value);
         PerformEdit(kOriginExternal, id, ParamValue(static_cast<float>(value)));
         return kResultOk;
     }

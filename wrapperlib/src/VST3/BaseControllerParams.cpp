@@ -1,6 +1,5 @@
 // Parameter creation, actions creation and lookups of the controller.
 #include "VST3/BaseController.h"
-#include "Params/PartHostParam.h"
 
 #include "VST3/ControllerTables.h"
 #include "VST3/SlotValueSends.h"
@@ -10,6 +9,7 @@
 #include "CTiming.h"
 #include "LogAssert.h"
 #include "LogLines.h"
+#include "NumberText.h"
 #include "PathUtils.h"
 #include "Resources.h"
 #include "xml_tools.h"
@@ -91,34 +91,21 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
     }
 
     if (slot == 0)
-    {
-        parameters.removeAll();
         mMidiCCHelpers.Attach(hasDescriptors ? SharedMidiCCHelpers::ForTable(mParamDescProxy.GetInstrumentParamDesc(0))
                                              : nullptr);
-    }
-    else
-        s.mVstParameters.clear();
+    s.mVstParameters.clear();
     if (hasDescriptors)
     {
         CTiming timing("Add vst params", CLog::kNotice, true);
         const ParamDescRange range = mParamDescProxy.GetVstParamRange(slot);
-        if (slot != 0)
-            s.mVstParameters.reserve(range.size());
+        s.mVstParameters.reserve(range.size());
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
         {
             if (slot == 0 && mMidiCCHelpers.Contains(id))
                 break; // the tail of the list: shared by the process
-            const auto& items = d.GetItems();
-            const float def = DefaultFloatOf(d, true);
-            if (slot == 0)
-                parameters.addParameter(new VstParam(id, d.mIsList, d.mDisplayName, d.mUnit,
-                                                     static_cast<int32_t>(d.mVstFlags), def, &items, d.mVstUnitId,
-                                                     d.mMapping));
-            else
-                s.mVstParameters.emplace_back(id, d.mIsList, d.mDisplayName, d.mUnit,
-                                              static_cast<int32_t>(d.mVstFlags), def, &items, d.mVstUnitId,
-                                              d.mMapping);
+            s.mVstParameters.emplace_back(id, d.mIsList, d.mDisplayName, d.mUnit, static_cast<int32_t>(d.mVstFlags),
+                                          DefaultFloatOf(d, true), &d.GetItems(), d.mVstUnitId, d.mMapping);
             ++id;
         }
     }
@@ -200,11 +187,8 @@ bool IsMusicalPartParameter(const ParamDescriptor& d)
 
 void BaseController::PublishExtraHostParameters()
 {
-    for (const auto& published : mPublishedPartParams)
-        parameters.removeParameter(published.first);
-    for (const auto& published : mPublishedSettings)
-        parameters.removeParameter(published.first);
     mPublishedPartParams.clear();
+    mPublishedSettingParams.clear();
     mPublishedSettings.clear();
     mSettingHostIds.clear();
     if (mParamDescProxy.GetSlotDescriptorsIndex(0) >= 0)
@@ -220,51 +204,67 @@ void BaseController::PublishExtraHostParameters()
             const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(internalId);
             mPublishedSettings.emplace(hostId, internalId);
             mSettingHostIds.emplace(internalId, hostId);
-            parameters.addParameter(new VstParam(hostId, d.mIsList, d.mDisplayName, d.mUnit, kVstCanAutomate,
-                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping));
+            mPublishedSettingParams.emplace_back(hostId, d.mIsList, d.mDisplayName, d.mUnit, kVstCanAutomate,
+                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping);
         }
     }
     for (uint32_t slot = 1; slot < kNbProcessorSlots; ++slot)
     {
-        if (mSlots[slot].mInstrumentId == 0 || mParamDescProxy.GetSlotDescriptorsIndex(slot) < 0)
+        const int32_t table = mParamDescProxy.GetSlotDescriptorsIndex(slot);
+        if (mSlots[slot].mInstrumentId == 0 || table < 0)
             continue;
-        // "Part N " once per part; each name is converted after it.
-        Vst::String128 prefix{};
-        Utf8ToUtf16("Part " + std::to_string(slot) + " ", prefix, std::size(prefix));
-        const size_t prefixUnits = std::char_traits<Vst::TChar>::length(prefix);
         const ParamDescRange range = mParamDescProxy.GetVstParamRange(slot);
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
         {
             const uint32_t paramId = id++;
-            const uint32_t index = paramId - range.mFirstId;
-            if (!IsMusicalPartParameter(d) || index >= mSlots[slot].mVstParameters.size())
-                continue;
-            Vst::ParameterInfo info = mSlots[slot].mVstParameters[index].getInfo();
-            std::memcpy(info.title, prefix, prefixUnits * sizeof(Vst::TChar));
-            Utf8ToUtf16(d.mDisplayName, info.title + prefixUnits, std::size(info.title) - prefixUnits);
-            static_assert(sizeof(info.shortTitle) == sizeof(info.title));
-            std::memcpy(info.shortTitle, info.title, sizeof(info.title));
             // Ids rise within a part and from part to part.
-            mPublishedPartParams.emplace_hint(mPublishedPartParams.end(), paramId, d.mName);
-            parameters.addParameter(new PartHostParam(info, [this](Vst::ParamID hostId) -> Vst::Parameter* {
-                const auto published = mPublishedPartParams.find(hostId);
-                if (published == mPublishedPartParams.end())
-                    return nullptr;
-                const uint32_t part = hostId / kParamIdsPerSlot;
-                // Another instrument in the part: its parameter at that index is not this one.
-                const auto current = mParamDescProxy.GetParamIndex(part, published->second);
-                if (!current || *current != hostId - part * kParamIdsPerSlot)
-                    return nullptr;
-                return GetHostParameterObject(hostId);
-            }));
+            if (IsMusicalPartParameter(d) && paramId - range.mFirstId < mSlots[slot].mVstParameters.size())
+                mPublishedPartParams.push_back({paramId, table});
         }
     }
 }
 
+const ParamDescriptor* BaseController::PublishedDescriptor(const PublishedPartParam& published) const
+{
+    InstrumentParamDescArray* array = InstrumentParamDescArray::GetInstance();
+    if (published.mTable < 0 || static_cast<size_t>(published.mTable) >= array->GetNbInstrumentParamDesc())
+        return nullptr;
+    const auto& descriptors = (*array)[static_cast<size_t>(published.mTable)].mVstParamDescriptors;
+    const uint32_t index = published.mId % kParamIdsPerSlot;
+    return index < descriptors.size() ? &descriptors[index] : nullptr;
+}
+
+const BaseController::PublishedPartParam* BaseController::FindPublishedPart(uint32_t id) const
+{
+    const auto found = std::lower_bound(mPublishedPartParams.begin(), mPublishedPartParams.end(), id,
+                                        [](const PublishedPartParam& p, uint32_t wanted) { return p.mId < wanted; });
+    return found != mPublishedPartParams.end() && found->mId == id ? &*found : nullptr;
+}
+
+VstParam* BaseController::LivePartParam(const PublishedPartParam& published)
+{
+    const ParamDescriptor* d = PublishedDescriptor(published);
+    if (d == nullptr)
+        return nullptr;
+    const uint32_t part = published.mId / kParamIdsPerSlot;
+    // Another instrument in the part: its parameter at that index is not this one.
+    const auto current = mParamDescProxy.GetParamIndex(part, d->mName);
+    if (!current || *current != published.mId - part * kParamIdsPerSlot)
+        return nullptr;
+    return GetHostParameterObject(published.mId);
+}
+
+VstParam* BaseController::FindPublishedSetting(uint32_t hostId)
+{
+    const auto found = std::lower_bound(mPublishedSettingParams.begin(), mPublishedSettingParams.end(), hostId,
+                                        [](const VstParam& p, uint32_t wanted) { return p.GetId() < wanted; });
+    return found != mPublishedSettingParams.end() && found->GetId() == hostId ? &*found : nullptr;
+}
+
 std::optional<uint32_t> BaseController::PublishedHostId(uint32_t id) const
 {
-    if (mPublishedPartParams.count(id) != 0)
+    if (FindPublishedPart(id) != nullptr)
         return id;
     if (const auto setting = mSettingHostIds.find(id); setting != mSettingHostIds.end())
         return setting->second;
@@ -406,19 +406,10 @@ std::function<uint32_t(const std::string&)> BaseController::GetFunParamNameToId(
 // ---------------------------------------------------------------------------
 // Lookup
 
-Vst::Parameter* BaseController::GetHostParameterObject(uint32_t id)
+VstParam* BaseController::GetHostParameterObject(uint32_t id)
 {
     if (IsInternalParamId(id))
         return nullptr;
-    if (id < kParamIdsPerSlot)
-    {
-        // The parts' published parameters follow the main slot's in the host's list.
-        uint32_t mainCount = std::min<uint32_t>(static_cast<uint32_t>(parameters.getParameterCount()),
-                                                mParamDescProxy.GetNbVstParams(0));
-        if (const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared())
-            mainCount = std::min(mainCount, helpers->GetFirstId());
-        return id < mainCount ? parameters.getParameterByIndex(static_cast<int32>(id)) : nullptr;
-    }
     const uint32_t slot = id / kParamIdsPerSlot;
     if (slot >= kNbProcessorSlots)
         return nullptr;
@@ -427,40 +418,64 @@ Vst::Parameter* BaseController::GetHostParameterObject(uint32_t id)
     return index < list.size() ? &list[index] : nullptr;
 }
 
-Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
+VstParam* BaseController::HostVstParam(uint32_t id)
 {
-    return parameters.getParameterCount() + (mMidiCCHelpers.GetShared() ? static_cast<int32>(kNbMidiCCHelpers) : 0);
+    if (id < kParamIdsPerSlot)
+        return GetHostParameterObject(id);
+    if (id >= kFirstPublishedSettingId)
+        return FindPublishedSetting(id);
+    const PublishedPartParam* published = FindPublishedPart(id);
+    return published != nullptr ? LivePartParam(*published) : nullptr;
 }
 
-namespace
+BaseController::HostListEntry BaseController::HostListAt(int32 index) const
 {
-// The host's list: the main slot's parameters, the process's shared MIDI CC
-// helpers at their place within its tail, then the rest of the container.
-const Vst::Parameter* HostListEntry(Vst::ParameterContainer& container, const SharedMidiCCHelpers* helpers,
-                                    int32 hostIndex)
-{
-    int32 index = hostIndex;
-    if (helpers != nullptr && hostIndex >= 0)
+    if (index < 0)
+        return {};
+    auto i = static_cast<size_t>(index);
+    const auto& main = mSlots[0].mVstParameters;
+    if (i < main.size())
+        return {&main[i], nullptr};
+    i -= main.size();
+    if (const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared())
     {
-        const auto u = static_cast<uint32_t>(hostIndex);
-        if (helpers->Contains(u))
-            return &helpers->At(u);
-        if (u >= helpers->GetFirstId())
-            index -= static_cast<int32>(kNbMidiCCHelpers);
+        if (i < kNbMidiCCHelpers)
+            return {&helpers->At(helpers->GetFirstId() + static_cast<uint32_t>(i)), nullptr};
+        i -= kNbMidiCCHelpers;
     }
-    // The container's lookup throws past its end: checked here.
-    if (index < 0 || index >= container.getParameterCount())
-        return nullptr;
-    return container.getParameterByIndex(index);
+    if (i < mPublishedSettingParams.size())
+        return {&mPublishedSettingParams[i], nullptr};
+    i -= mPublishedSettingParams.size();
+    if (i < mPublishedPartParams.size())
+        return {nullptr, &mPublishedPartParams[i]};
+    return {};
 }
-} // namespace
+
+Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
+{
+    const size_t count = mSlots[0].mVstParameters.size() + (mMidiCCHelpers.GetShared() ? kNbMidiCCHelpers : 0) +
+                         mPublishedSettingParams.size() + mPublishedPartParams.size();
+    return static_cast<int32>(count);
+}
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
 {
-    const Vst::Parameter* p = HostListEntry(parameters, mMidiCCHelpers.GetShared(), paramIndex);
-    if (p == nullptr)
+    const HostListEntry entry = HostListAt(paramIndex);
+    if (entry.mParam != nullptr)
+    {
+        info = entry.mParam->getInfo();
+        return kResultTrue;
+    }
+    if (entry.mPart == nullptr)
         return kResultFalse;
-    info = p->getInfo();
+    const ParamDescriptor* d = PublishedDescriptor(*entry.mPart);
+    if (d == nullptr)
+        return kResultFalse;
+    // "Part N " before each name.
+    const uint32_t part = entry.mPart->mId / kParamIdsPerSlot;
+    info = MakeHostInfo(entry.mPart->mId, "Part " + std::to_string(part) + " ", d->mDisplayName, d->mUnit,
+                        d->GetItems().size(), DefaultFloatOf(*d, false), static_cast<int32_t>(d->mVstFlags),
+                        d->mVstUnitId);
     return kResultTrue;
 }
 
@@ -469,48 +484,64 @@ void BaseController::GetHostParameterIds(std::vector<Vst::ParamID>& ids)
     const int32 count = getParameterCount();
     ids.clear();
     ids.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared();
     for (int32 i = 0; i < count; ++i)
-        if (const Vst::Parameter* p = HostListEntry(parameters, helpers, i))
-            ids.push_back(p->getInfo().id);
+    {
+        const HostListEntry entry = HostListAt(i);
+        if (entry.mParam != nullptr)
+            ids.push_back(entry.mParam->GetId());
+        else if (entry.mPart != nullptr)
+            ids.push_back(entry.mPart->mId);
+    }
 }
 
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized,
                                                          Vst::String128 string)
 {
-    if (!mMidiCCHelpers.Contains(id))
-        return EditControllerEx1::getParamStringByValue(id, valueNormalized, string);
-    mMidiCCHelpers.GetShared()->At(id).toString(valueNormalized, string);
+    if (mMidiCCHelpers.Contains(id))
+    {
+        mMidiCCHelpers.GetShared()->At(id).toString(valueNormalized, string);
+        return kResultTrue;
+    }
+    if (const VstParam* p = HostVstParam(id))
+    {
+        p->toString(valueNormalized, string);
+        return kResultTrue;
+    }
+    // A published part parameter while the part holds another instrument: the bare value.
+    const PublishedPartParam* published = FindPublishedPart(id);
+    const ParamDescriptor* d = published != nullptr ? PublishedDescriptor(*published) : nullptr;
+    if (d == nullptr)
+        return kResultFalse;
+    std::memset(string, 0, sizeof(Vst::String128));
+    Utf8ToUtf16(d->GetItems().size() == 2 ? (valueNormalized > 0.5 ? "On" : "Off") : FormatFixed(valueNormalized, 4),
+                string, std::size(Vst::String128{}));
     return kResultTrue;
 }
 
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID id, Vst::TChar* string,
                                                          Vst::ParamValue& valueNormalized)
 {
-    if (!mMidiCCHelpers.Contains(id))
-        return EditControllerEx1::getParamValueByString(id, string, valueNormalized);
-    return mMidiCCHelpers.GetShared()->At(id).fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
+    const VstParam* p = mMidiCCHelpers.Contains(id) ? &mMidiCCHelpers.GetShared()->At(id) : HostVstParam(id);
+    return p != nullptr && p->fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
-    if (!mMidiCCHelpers.Contains(id))
-        return EditControllerEx1::normalizedParamToPlain(id, valueNormalized);
-    return mMidiCCHelpers.GetShared()->At(id).toPlain(valueNormalized);
+    const VstParam* p = mMidiCCHelpers.Contains(id) ? &mMidiCCHelpers.GetShared()->At(id) : HostVstParam(id);
+    return p != nullptr ? p->toPlain(valueNormalized) : valueNormalized;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Vst::ParamID id, Vst::ParamValue plainValue)
 {
-    if (!mMidiCCHelpers.Contains(id))
-        return EditControllerEx1::plainParamToNormalized(id, plainValue);
-    return mMidiCCHelpers.GetShared()->At(id).toNormalized(plainValue);
+    const VstParam* p = mMidiCCHelpers.Contains(id) ? &mMidiCCHelpers.GetShared()->At(id) : HostVstParam(id);
+    return p != nullptr ? p->toNormalized(plainValue) : plainValue;
 }
 
 void BaseController::SetMidiCCHelperValue(uint32_t id, double value)
 {
     if (mMidiCCHelpers.Contains(id))
         mMidiCCHelpers.Set(id, value);
-    else if (Vst::Parameter* helper = GetHostParameterObject(id))
+    else if (VstParam* helper = GetHostParameterObject(id))
         helper->setNormalized(value);
 }
 
@@ -518,8 +549,8 @@ BaseParameter* BaseController::FindParameterQuiet(uint32_t id)
 {
     if (!IsInternalParamId(id))
     {
-        if (Vst::Parameter* p = GetHostParameterObject(id))
-            return static_cast<VstParam*>(p);
+        if (VstParam* p = GetHostParameterObject(id))
+            return p;
         return nullptr;
     }
     const uint32_t slot = GetSlotFromParamId(id);
@@ -534,8 +565,8 @@ BaseParameter* BaseController::FindParameter(uint32_t id)
 {
     if (!IsInternalParamId(id))
     {
-        if (Vst::Parameter* p = GetHostParameterObject(id))
-            return static_cast<VstParam*>(p);
+        if (VstParam* p = GetHostParameterObject(id))
+            return p;
     }
     else
     {
@@ -548,7 +579,7 @@ BaseParameter* BaseController::FindParameter(uint32_t id)
                 return &list[index];
         }
     }
-    LogParamNotFound(id, mSlots[0].mInternalParameters.size(), static_cast<size_t>(parameters.getParameterCount()));
+    LogParamNotFound(id, mSlots[0].mInternalParameters.size(), mSlots[0].mVstParameters.size());
     return nullptr;
 }
 
@@ -696,10 +727,10 @@ bool BaseController::GetParamData(uint32_t id, uint32_t& size, const uint8_t*& d
 
 bool BaseController::GetHostParamInfo(uint32_t id, bool& isList, uint32_t& itemCount, std::string& name)
 {
-    Vst::Parameter* p = GetHostParameterObject(id);
+    const VstParam* p = GetHostParameterObject(id);
     if (p == nullptr && !mMidiCCHelpers.Contains(id))
         return false;
-    const VstParam* vp = p != nullptr ? static_cast<VstParam*>(p) : &mMidiCCHelpers.GetShared()->At(id);
+    const VstParam* vp = p != nullptr ? p : &mMidiCCHelpers.GetShared()->At(id);
     isList = vp->IsList();
     itemCount = static_cast<uint32_t>(vp->GetItems().size());
     name = vp->GetName();
@@ -776,8 +807,8 @@ void BaseController::SetParamDefaultValue(uint32_t id, float value)
 
 void BaseController::SetParamMapping(uint32_t id, const MappingTools::PotardMappingVariant& mapping)
 {
-    if (Vst::Parameter* p = GetHostParameterObject(id))
-        static_cast<VstParam*>(p)->SetMapping(mapping);
+    if (VstParam* p = GetHostParameterObject(id))
+        p->SetMapping(mapping);
     mParamDescProxy.SetParamMapping(id, mapping);
 }
 

@@ -3,6 +3,7 @@
 #include "VST3/sdk/ClassFactory.h"
 
 #include "CLog.h"
+#include "PopulatedPages.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -62,7 +63,20 @@ FUnknown* CreateBaseControllerInstance(void*)
 {
     try
     {
-        auto* controller = new BaseController();
+        // Its constructor writes nearly all of it (the MIDI tables are most):
+        // the pages come in one call. The delete in release frees it as any.
+        void* block = ::operator new(sizeof(BaseController));
+        PopulatePages(block, sizeof(BaseController));
+        BaseController* controller = nullptr;
+        try
+        {
+            controller = new (block) BaseController();
+        }
+        catch (...)
+        {
+            ::operator delete(block, sizeof(BaseController));
+            throw;
+        }
         return static_cast<Vst::IEditController*>(controller);
     }
     catch (...)

@@ -25,15 +25,11 @@ protected:
     }
 
     // A host parameter built from a descriptor, as the controller does.
-    struct Released
-    {
-        void operator()(VstParam* p) const { p->release(); }
-    };
-    std::unique_ptr<VstParam, Released> MakeVstParam(uint32_t slot, const std::string& name)
+    std::unique_ptr<VstParam> MakeVstParam(uint32_t slot, const std::string& name)
     {
         const uint32_t id = mProxy->GetParamId(slot, name).value_or(kInvalidParamId);
         const ParamDescriptor& d = mProxy->GetDescriptor(id);
-        return std::unique_ptr<VstParam, Released>(new VstParam(id, d.mIsList, d.mDisplayName, d.mUnit,
+        return std::unique_ptr<VstParam>(new VstParam(id, d.mIsList, d.mDisplayName, d.mUnit,
                                                                 static_cast<int32_t>(d.mVstFlags),
                                                                 d.mDefaultValue.GetFloat(), &d.GetItems(),
                                                                 d.mVstUnitId, d.mMapping));

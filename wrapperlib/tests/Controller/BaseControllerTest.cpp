@@ -145,6 +145,21 @@ TEST_F(ControllerTest, PublishedPartParametersStandForThePartsOwn)
     ASSERT_FALSE(handler.edits.empty());
     EXPECT_EQ(handler.edits.back().first, pan);
     EXPECT_DOUBLE_EQ(handler.edits.back().second, 0.75);
+
+    // Emptied, the part keeps its published parameters' places and names in
+    // the host's list; the host's edits are refused and values show bare.
+    const int32 count = c->getParameterCount();
+    c->LoadSlotContent(2, 0, "");
+    ASSERT_EQ(c->getParameterCount(), count);
+    ASSERT_EQ(c->getParameterInfo(count - 1, info), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 LFO Fade");
+    EXPECT_EQ(info.id, last);
+    EXPECT_EQ(c->setParamNormalized(pan, 0.5), kResultFalse);
+    ASSERT_EQ(c->getParamStringByValue(pan, 0.25, text), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "0.2500");
+    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(pan, 0.25), 0.25);
+    Vst::ParamValue parsed = -1.;
+    EXPECT_EQ(c->getParamValueByString(pan, text, parsed), kResultFalse);
 }
 
 // The main slot's internal settings marked host_visible are in the host's
@@ -502,7 +517,7 @@ TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
     p->SetValue(ParamValue(0.2f), kOriginInternal, kNotifyNever);
     c->SendSlotValuesToEngines(0, false);
     EXPECT_EQ(engineValue(), low);
-    auto* hostSide = dynamic_cast<Vst::Parameter*>(p);
+    auto* hostSide = dynamic_cast<VstParam*>(p);
     ASSERT_NE(hostSide, nullptr);
     hostSide->setNormalized(0.8);
     c->SendSlotValuesToEngines(0, false);

@@ -14,12 +14,7 @@ using Quarvin::MappingTools::PotardMappingVariant;
 
 namespace
 {
-// The SDK's parameters are reference counted: release instead of delete.
-struct Released
-{
-    void operator()(VstParam* p) const { p->release(); }
-};
-using VstParamPtr = std::unique_ptr<VstParam, Released>;
+using VstParamPtr = std::unique_ptr<VstParam>;
 
 VstParamPtr MakeList(const std::vector<std::string>* items)
 {
@@ -140,6 +135,11 @@ TEST(VstParam, ValueFollowsOriginAndNameFallsBack)
     EXPECT_FLOAT_EQ(param->GetValue().GetFloat(), 1.5f);
     param->ApplyValue(ParamValue(1.5f), kOriginInternal);
     EXPECT_FLOAT_EQ(param->GetValue().GetFloat(), 1.0f);
+    // A host's NaN leaves the value; values outside [0, 1] are clamped.
+    EXPECT_FALSE(param->setNormalized(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(param->setNormalized(-3.));
+    EXPECT_EQ(param->getNormalized(), 0.);
+    EXPECT_FLOAT_EQ(param->GetPublishedFloat(), 0.f);
 
     param->SetName("");
     EXPECT_EQ(param->GetName(), "Undefined");
