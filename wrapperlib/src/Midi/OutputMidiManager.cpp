@@ -105,7 +105,26 @@ OutputMidiManager::OutputMidiManager(IOutputMidiHost* host, int32_t rpnValueMode
                                      std::unique_ptr<IMidiPortSystem> ports)
     : mHost(host), mPorts(std::move(ports)), mRpnValueMode(rpnValueMode)
 {
-    mSenderThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+}
+
+void OutputMidiManager::StartSender()
+{
+    if (mSenderThread.joinable())
+        return;
+    // Queued while no output was open: for no output. This thread is the only
+    // reader until the sender starts.
+    Processor::SParameterEvent stale;
+    while (mAudioOutputQueue.Pop(stale))
+    {
+    }
+    try
+    {
+        mSenderThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("midi", CLog::kError, "OutputMidiManager: the sender thread did not start: ", e.what());
+    }
 }
 
 OutputMidiManager::~OutputMidiManager()
@@ -499,7 +518,10 @@ bool OutputMidiManager::SetMidiOutput(const SHWController& controller, const std
     }
     ReleaseSendLock();
     if (opened != nullptr)
+    {
+        StartSender();
         CLog::Log("midi", CLog::kNotice, "OutputMidiManager::SetMidiOutput ", outputName, " open device");
+    }
     else
         CLog::Log("midi", CLog::kError, "OutputMidiManager::SetMidiOutput ", outputName, " Failed to open device");
     for (const auto& action : controller.mInitActions)

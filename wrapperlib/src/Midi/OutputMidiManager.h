@@ -108,6 +108,9 @@ public:
 
 private:
     void WaitAndSendQueueDataToOutput();
+    // The sender thread starts with the first open output: until then it
+    // would send nothing, and most instances never open one.
+    void StartSender();
     void HandleParamChange(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin);
     uint64_t CurrentFlags() const;
     const SHWController& CurrentController() const;
