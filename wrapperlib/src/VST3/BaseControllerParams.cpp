@@ -11,6 +11,7 @@
 #include "LogLines.h"
 #include "NumberText.h"
 #include "PathUtils.h"
+#include "PopulatedPages.h"
 #include "Resources.h"
 #include "xml_tools.h"
 
@@ -79,6 +80,8 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
         CTiming timing("Add internal params", CLog::kNotice, true);
         const ParamDescRange range = mParamDescProxy.GetInternalParamRange(slot);
         s.mInternalParameters.reserve(range.size());
+        // Hundreds, written next: their pages in one call rather than a fault each.
+        PopulatePages(s.mInternalParameters.data(), range.size() * sizeof(InternalParam));
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
         {
@@ -98,7 +101,13 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
     {
         CTiming timing("Add vst params", CLog::kNotice, true);
         const ParamDescRange range = mParamDescProxy.GetVstParamRange(slot);
-        s.mVstParameters.reserve(range.size());
+        // The main slot's list stops at the shared MIDI CC helpers.
+        size_t count = range.size();
+        if (const SharedMidiCCHelpers* helpers = slot == 0 ? mMidiCCHelpers.GetShared() : nullptr;
+            helpers != nullptr && helpers->GetFirstId() >= range.mFirstId)
+            count = std::min<size_t>(count, helpers->GetFirstId() - range.mFirstId);
+        s.mVstParameters.reserve(count);
+        PopulatePages(s.mVstParameters.data(), count * sizeof(VstParam));
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
         {
