@@ -62,17 +62,19 @@ public:
         mSize = 0;
     }
 
-    // Zeroes [from, to) of every stride-long run, so that later writes there
-    // (on the audio thread) find the pages resident.
+    // Makes [from, to) of every stride-long run resident, so that later
+    // writes there (on the audio thread) take no page fault. The range was
+    // never written: it reads as zero either way.
     void TouchRuns(size_t stride, size_t from, size_t to) noexcept
     {
         if (to <= from)
             return;
         for (size_t run = 0; stride > 0 && run + stride <= mSize; run += stride)
         {
-            // One call for the run's pages instead of a fault on each.
-            PopulatePages(mData + run + from, (to - from) * sizeof(T));
-            std::fill(mData + run + from, mData + run + to, T{});
+            // One call for the run's pages instead of a fault on each; where
+            // the kernel cannot, writing the zeros touches them.
+            if (!PopulatePages(mData + run + from, (to - from) * sizeof(T)))
+                std::fill(mData + run + from, mData + run + to, T{});
         }
     }
 
