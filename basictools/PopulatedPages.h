@@ -31,4 +31,12 @@ inline bool PopulatePages(void* data, std::size_t bytes) noexcept
 #endif
 }
 
+// Room for n elements in a vector about to be filled, its pages resident.
+template <typename Vector>
+void ReserveResident(Vector& vector, std::size_t n)
+{
+    vector.reserve(n);
+    PopulatePages(vector.data(), n * sizeof(typename Vector::value_type));
+}
+
 } // namespace Quarvin

@@ -803,16 +803,16 @@ private:
             for (int a = 0; a < kAllpasses; ++a)
                 total += size_t(allpassCapacity[ch][a] = AllpassLength(a, ch, scale));
         }
-        mLines.clear();
-        mLines.reserve(total);
-        MakeResident(mLines.data(), total * sizeof(float));
-        mLines.assign(total, 0.f);
+        const auto zeroed = [](std::vector<float>& line, size_t n) {
+            line.clear();
+            line.reserve(n);
+            MakeResident(line.data(), n * sizeof(float));
+            line.assign(n, 0.f);
+        };
+        zeroed(mLines, total);
         // The comb's lines hold one period of its lowest frequency.
         mCombFilterCapacity = int(std::ceil(mSampleRate / kFxCombMinHz)) + 4;
-        mCombFilterLine.clear();
-        mCombFilterLine.reserve(2 * size_t(mCombFilterCapacity));
-        MakeResident(mCombFilterLine.data(), 2 * size_t(mCombFilterCapacity) * sizeof(float));
-        mCombFilterLine.assign(2 * size_t(mCombFilterCapacity), 0.f);
+        zeroed(mCombFilterLine, 2 * size_t(mCombFilterCapacity));
         float* next = mLines.data();
         for (int ch = 0; ch < 2; ++ch)
         {

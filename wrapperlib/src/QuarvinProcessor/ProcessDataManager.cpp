@@ -56,8 +56,7 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SProcessQueu
     mMappedValues.reserve(kMaxMappedPairs);
     mMappedScratch.reserve(kMaxMappedPairs);
     // Written whole here: its pages in one call rather than a fault each.
-    mMappedByPoint.reserve(kMaxMappedPoints * kMaxMappedPairs);
-    PopulatePages(mMappedByPoint.data(), kMaxMappedPoints * kMaxMappedPairs * sizeof(float));
+    ReserveResident(mMappedByPoint, kMaxMappedPoints * kMaxMappedPairs);
     mMappedByPoint.resize(kMaxMappedPoints * kMaxMappedPairs);
     mForwardTargets.reserve(100);
     for (auto& k : mKeyStates) k = Proc::SParameterEvent{0xFFFFFFFFu, 0, 0.f};

@@ -84,7 +84,7 @@ public:
     // written back, which must not run beside another thread's writes.
     void TouchPages() noexcept
     {
-        if (mData == nullptr || madvise(mData, mSize * sizeof(T), MADV_POPULATE_WRITE) == 0)
+        if (mData == nullptr || PopulatePages(mData, mSize * sizeof(T)))
             return;
         constexpr size_t kPage = 4096;
         auto* bytes = reinterpret_cast<volatile unsigned char*>(mData);

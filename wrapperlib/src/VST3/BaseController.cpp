@@ -544,8 +544,6 @@ tresult PLUGIN_API BaseController::terminate()
         }
         mPublishedPartParams.clear();
         mPublishedSettingParams.clear();
-        mPublishedSettings.clear();
-        mSettingHostIds.clear();
         ClearUnitsAndProgramLists();
 
         CLog::Log("exit", CLog::kDebug, "Out : ", SourceBaseName(__FILE__), ":", __LINE__, " [ terminate ] ");

@@ -44,6 +44,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin
@@ -672,9 +673,18 @@ protected:
     const ParamDescriptor* PublishedDescriptor(const PublishedPartParam& published) const;
     const PublishedPartParam* FindPublishedPart(uint32_t id) const;
     VstParam* LivePartParam(const PublishedPartParam& published);
-    // Published settings: the host's objects (ascending ids), host id to internal id, and back.
+    // Published settings: the host's objects, by ascending id. A setting's
+    // host id is kFirstPublishedSettingId + its internal index in the main slot.
     std::vector<VstParam> mPublishedSettingParams;
-    VstParam* FindPublishedSetting(uint32_t hostId);
+    const VstParam* FindPublishedSetting(uint32_t hostId) const;
+    VstParam* FindPublishedSetting(uint32_t hostId)
+    {
+        return const_cast<VstParam*>(std::as_const(*this).FindPublishedSetting(hostId));
+    }
+    static constexpr uint32_t SettingInternalId(uint32_t hostId)
+    {
+        return MakeParamId(0, hostId - kFirstPublishedSettingId, true);
+    }
     // One entry of the host's list: a parameter object or a published part parameter.
     struct HostListEntry
     {
@@ -685,8 +695,8 @@ protected:
     // The object that formats and takes a host id's values: a main slot
     // parameter, a published setting or a published part's live parameter.
     VstParam* HostVstParam(uint32_t id);
-    std::map<uint32_t, uint32_t> mPublishedSettings;
-    std::map<uint32_t, uint32_t> mSettingHostIds;
+    // The object that formats a host id's values: HostVstParam's or a shared MIDI CC helper.
+    const VstParam* FormattingParam(uint32_t id);
     SSlotSwitchState mSwitch;
     std::array<SlotSwitchState, kNbProcessorSlots> mSwitchStates;
     // Audio thread: the per-block slot switch machinery of process.

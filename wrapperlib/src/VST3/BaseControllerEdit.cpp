@@ -91,8 +91,8 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID id)
         return p->GetValue().GetFloat();
     if (mMidiCCHelpers.Contains(id))
         return mMidiCCHelpers.Get(id);
-    if (const auto setting = mPublishedSettings.find(id); setting != mPublishedSettings.end())
-        if (BaseParameter* internal = FindParameterQuiet(setting->second); internal != nullptr)
+    if (FindPublishedSetting(id) != nullptr)
+        if (BaseParameter* internal = FindParameterQuiet(SettingInternalId(id)); internal != nullptr)
             return internal->GetValue().GetFloat();
     return 0.;
 }
@@ -180,9 +180,9 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
     try
     {
         // A published setting: the main slot's internal parameter takes the value.
-        if (const auto setting = mPublishedSettings.find(id); setting != mPublishedSettings.end())
+        if (FindPublishedSetting(id) != nullptr)
         {
-            PerformEdit(kOriginExternal, setting->second, ParamValue(static_cast<float>(value)));
+            PerformEdit(kOriginExternal, SettingInternalId(id), ParamValue(static_cast<float>(value)));
             return kResultOk;
         }
         int32_t channelFilter = 0;

@@ -79,9 +79,8 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
     {
         CTiming timing("Add internal params", CLog::kNotice, true);
         const ParamDescRange range = mParamDescProxy.GetInternalParamRange(slot);
-        s.mInternalParameters.reserve(range.size());
         // Hundreds, written next: their pages in one call rather than a fault each.
-        PopulatePages(s.mInternalParameters.data(), range.size() * sizeof(InternalParam));
+        ReserveResident(s.mInternalParameters, range.size());
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
         {
@@ -106,8 +105,7 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
         if (const SharedMidiCCHelpers* helpers = slot == 0 ? mMidiCCHelpers.GetShared() : nullptr;
             helpers != nullptr && helpers->GetFirstId() >= range.mFirstId)
             count = std::min<size_t>(count, helpers->GetFirstId() - range.mFirstId);
-        s.mVstParameters.reserve(count);
-        PopulatePages(s.mVstParameters.data(), count * sizeof(VstParam));
+        ReserveResident(s.mVstParameters, count);
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
         {
@@ -198,8 +196,6 @@ void BaseController::PublishExtraHostParameters()
 {
     mPublishedPartParams.clear();
     mPublishedSettingParams.clear();
-    mPublishedSettings.clear();
-    mSettingHostIds.clear();
     if (mParamDescProxy.GetSlotDescriptorsIndex(0) >= 0)
     {
         const ParamDescRange range = mParamDescProxy.GetInternalParamRange(0);
@@ -211,8 +207,6 @@ void BaseController::PublishExtraHostParameters()
                 continue;
             // The host's copy formats values; the internal parameter holds them.
             const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(internalId);
-            mPublishedSettings.emplace(hostId, internalId);
-            mSettingHostIds.emplace(internalId, hostId);
             mPublishedSettingParams.emplace_back(hostId, d.mIsList, d.mDisplayName, d.mUnit, kVstCanAutomate,
                                                  DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping);
         }
@@ -264,7 +258,7 @@ VstParam* BaseController::LivePartParam(const PublishedPartParam& published)
     return GetHostParameterObject(published.mId);
 }
 
-VstParam* BaseController::FindPublishedSetting(uint32_t hostId)
+const VstParam* BaseController::FindPublishedSetting(uint32_t hostId) const
 {
     const auto found = std::lower_bound(mPublishedSettingParams.begin(), mPublishedSettingParams.end(), hostId,
                                         [](const VstParam& p, uint32_t wanted) { return p.GetId() < wanted; });
@@ -275,8 +269,9 @@ std::optional<uint32_t> BaseController::PublishedHostId(uint32_t id) const
 {
     if (FindPublishedPart(id) != nullptr)
         return id;
-    if (const auto setting = mSettingHostIds.find(id); setting != mSettingHostIds.end())
-        return setting->second;
+    if (IsInternalParamId(id) && GetSlotFromParamId(id) == 0)
+        if (const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(id); FindPublishedSetting(hostId))
+            return hostId;
     return std::nullopt;
 }
 
@@ -437,6 +432,11 @@ VstParam* BaseController::HostVstParam(uint32_t id)
     return published != nullptr ? LivePartParam(*published) : nullptr;
 }
 
+const VstParam* BaseController::FormattingParam(uint32_t id)
+{
+    return mMidiCCHelpers.Contains(id) ? &mMidiCCHelpers.GetShared()->At(id) : HostVstParam(id);
+}
+
 BaseController::HostListEntry BaseController::HostListAt(int32 index) const
 {
     if (index < 0)
@@ -506,12 +506,7 @@ void BaseController::GetHostParameterIds(std::vector<Vst::ParamID>& ids)
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized,
                                                          Vst::String128 string)
 {
-    if (mMidiCCHelpers.Contains(id))
-    {
-        mMidiCCHelpers.GetShared()->At(id).toString(valueNormalized, string);
-        return kResultTrue;
-    }
-    if (const VstParam* p = HostVstParam(id))
+    if (const VstParam* p = FormattingParam(id))
     {
         p->toString(valueNormalized, string);
         return kResultTrue;
@@ -530,19 +525,19 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::P
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID id, Vst::TChar* string,
                                                          Vst::ParamValue& valueNormalized)
 {
-    const VstParam* p = mMidiCCHelpers.Contains(id) ? &mMidiCCHelpers.GetShared()->At(id) : HostVstParam(id);
+    const VstParam* p = FormattingParam(id);
     return p != nullptr && p->fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
-    const VstParam* p = mMidiCCHelpers.Contains(id) ? &mMidiCCHelpers.GetShared()->At(id) : HostVstParam(id);
+    const VstParam* p = FormattingParam(id);
     return p != nullptr ? p->toPlain(valueNormalized) : valueNormalized;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Vst::ParamID id, Vst::ParamValue plainValue)
 {
-    const VstParam* p = mMidiCCHelpers.Contains(id) ? &mMidiCCHelpers.GetShared()->At(id) : HostVstParam(id);
+    const VstParam* p = FormattingParam(id);
     return p != nullptr ? p->toNormalized(plainValue) : plainValue;
 }
 
