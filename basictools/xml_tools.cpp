@@ -374,6 +374,15 @@ bool FileHolds(const std::string& path, const std::string& text)
 }
 } // namespace
 
+bool XmlFileHolds(const std::string& path, const Document* document)
+{
+    if (!document)
+        return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    return FileHolds(path, text);
+}
+
 bool SaveXmlFile(const std::string& path, const Document* document)
 {
     if (!document)

@@ -470,6 +470,9 @@ bool MidiConfigManager::SaveDocument(const std::string& path, const char* method
             for (const auto& config : mUserConfigs)
                 WriteMidiConfigToXml(*document, root, config);
 
+        // Closing an instance saves the list: unchanged, it writes nothing.
+        if (xml_tools::XmlFileHolds(path, document.get()))
+            return true;
         // A failed write must leave the previous file whole: write beside it, then rename.
         const std::string temporary = path + ".tmp";
         std::error_code error;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -47,6 +48,12 @@ private:
     static inline int sCounter = 0;
     fs::path mPath;
 };
+
+ino_t Inode(const std::string& path)
+{
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 std::string Read(const std::string& path)
 {
@@ -281,6 +288,29 @@ TEST_F(MidiConfigManagerTest, EditingABuiltInConfigurationMakesTheFirstFreeUserC
     ASSERT_TRUE(fresh.GetAssignedParam(74, 0, param, min, max, relative, takeover));
     EXPECT_EQ(param, 11);
     EXPECT_TRUE(relative);
+}
+
+// Every instance saves the list when it closes: a save that changes nothing
+// leaves the file as it was (same file, not rewritten), a change replaces it.
+TEST_F(MidiConfigManagerTest, SavingAnUnchangedListWritesNoFile)
+{
+    LoadUser(R"(<midiconfig name="Default"/>)");
+    ASSERT_TRUE(manager.SetMIDICCAssigned(11, 74, 0, false, false));
+    const std::string saved = folder.Path("saved.xml");
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+    const ino_t first = Inode(saved);
+    ASSERT_NE(first, 0u);
+    const std::string text = Read(saved);
+
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+    EXPECT_EQ(Inode(saved), first);
+    EXPECT_EQ(Read(saved), text);
+    EXPECT_FALSE(fs::exists(saved + ".tmp"));
+
+    ASSERT_TRUE(manager.SetMIDICCAssigned(12, 75, 0, false, false));
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+    EXPECT_NE(Read(saved), text);
+    EXPECT_NE(Read(saved).find(R"(controller="75")"), std::string::npos);
 }
 
 TEST_F(MidiConfigManagerTest, LoadsKeepShippedBuiltInsAndReplaceOthers)
