@@ -19,14 +19,20 @@ using namespace InstanceDriver;
 namespace
 {
 
-// CPU time of the whole process (every thread), in ms: on a busy machine a
-// steadier figure than the wall clock.
-double ProcessCpuMs()
+// CPU time of the whole process (every thread), in ms, user and kernel
+// apart: on a busy machine a steadier figure than the wall clock, and the
+// kernel's share is mostly first touches of fresh pages and system calls.
+struct CpuMs
+{
+    double user = 0, system = 0;
+};
+
+CpuMs ProcessCpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
 }
 
 // Page faults of the whole process: each first touch of a page costs kernel
@@ -42,13 +48,13 @@ void Instances(benchmark::State& state, Entry entry)
 {
     const auto count = static_cast<size_t>(state.range(0));
     std::vector<double> ms;
-    double firstMs = 0, bytesPerInstance = 0, cpuMsPerInstance = 0, faultsPerInstance = 0;
+    double firstMs = 0, bytesPerInstance = 0, userMsPerInstance = 0, systemMsPerInstance = 0, faultsPerInstance = 0;
     for (auto _ : state)
     {
         std::vector<std::unique_ptr<Running>> running;
         ms.clear();
         long afterFirst = 0;
-        double cpuAfterFirst = 0;
+        CpuMs cpuAfterFirst;
         long faultsAfterFirst = 0;
         for (size_t i = 0; i < count; ++i)
         {
@@ -71,7 +77,9 @@ void Instances(benchmark::State& state, Entry entry)
                 ms.push_back(took.count());
         }
         bytesPerInstance = double(ResidentBytes() - afterFirst) / double(count - 1);
-        cpuMsPerInstance = (ProcessCpuMs() - cpuAfterFirst) / double(count - 1);
+        const CpuMs cpu = ProcessCpuMs();
+        userMsPerInstance = (cpu.user - cpuAfterFirst.user) / double(count - 1);
+        systemMsPerInstance = (cpu.system - cpuAfterFirst.system) / double(count - 1);
         faultsPerInstance = double(ProcessPageFaults() - faultsAfterFirst) / double(count - 1);
         state.PauseTiming(); // closing is not part of it
         running.clear();
@@ -82,7 +90,9 @@ void Instances(benchmark::State& state, Entry entry)
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["max_ms"] = ms.back();
     state.counters["MB_per_instance"] = bytesPerInstance / 1e6;
-    state.counters["cpu_ms_per_instance"] = cpuMsPerInstance;
+    state.counters["cpu_ms_per_instance"] = userMsPerInstance + systemMsPerInstance;
+    state.counters["user_ms_per_instance"] = userMsPerInstance;
+    state.counters["sys_ms_per_instance"] = systemMsPerInstance;
     state.counters["faults_per_instance"] = faultsPerInstance;
 }
 

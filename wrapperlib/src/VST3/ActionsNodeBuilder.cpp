@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Quarvin::WrapperLib
@@ -36,11 +37,23 @@ void VisitActionElements(xml_tools::Node* node, const std::function<void(xml_too
             visit(child);
 }
 
+// Every instance builds the same actions files: each path is resolved once
+// per process (a resolution walks and reads every folder of the path).
 std::string CanonicalActionsPath(const std::string& path)
 {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::string> resolved;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = resolved.find(path); found != resolved.end())
+            return found->second;
+    }
     std::error_code error;
     const auto canonical = std::filesystem::weakly_canonical(path, error);
-    return error ? path : canonical.string();
+    if (error)
+        return path;
+    std::lock_guard lock(mutex);
+    return resolved.try_emplace(path, canonical.string()).first->second;
 }
 
 }  // namespace

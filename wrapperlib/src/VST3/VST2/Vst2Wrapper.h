@@ -171,7 +171,11 @@ private:
     HostParameterChanges mOutputChanges;
     HostEventList mInputEvents;
     HostEventList mBlockEvents;
-    HostEventList mOutputEvents;
+    // A VST 2.4 host gets none of the processor's note output: a block's
+    // events land here and are cleared by the next, so a small list does
+    // (a full one would be 24 resident pages per instance for nothing).
+    static constexpr Steinberg::int32 kDiscardedOutputEvents = 256;
+    HostEventList mOutputEvents{kDiscardedOutputEvents};
     bool mBuffersResident = false;
     Steinberg::Vst::ProcessContext mProcessContext{};
     bool mHasProcessContext = false; // the host answered the time query
