@@ -9,6 +9,7 @@
 #include "Resources.h"
 #include "Params/Preferences.h"
 #include "Preset/PresetInstruments.h"
+#include "SharedXmlFile.h"
 #include "xml_tools.h"
 
 #include "QuarvinProcessor/ContentLoader.h"
@@ -34,13 +35,15 @@ namespace Quarvin::WrapperLib
 
 namespace
 {
-// The engine processor instance a description file names.
+// The engine processor instance a description file names. Every instance
+// asks for the same files: one shared reading per process.
 std::string ProcessorInstanceOf(const std::string& path)
 {
-    std::unique_ptr<xml_tools::XmlFileDocument> document;
+    std::shared_ptr<const xml_tools::XmlFileDocument> document;
     try
     {
-        if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
+        document = xml_tools::LoadSharedXmlFile(path);
+        if (document == nullptr)
             return {};
     }
     catch (const std::exception&)
