@@ -37,23 +37,33 @@ void VisitActionElements(xml_tools::Node* node, const std::function<void(xml_too
             visit(child);
 }
 
-// Every instance builds the same actions files: each path is resolved once
-// per process (a resolution walks and reads every folder of the path).
+// Every instance builds the same actions files: each absolute path is
+// resolved once per process (a resolution walks and reads every folder of
+// the path). Never destroyed: instances closed while the library unloads may
+// still build actions.
 std::string CanonicalActionsPath(const std::string& path)
 {
-    static std::mutex mutex;
-    static std::unordered_map<std::string, std::string> resolved;
+    struct Cache
     {
-        std::lock_guard lock(mutex);
-        if (const auto found = resolved.find(path); found != resolved.end())
+        std::mutex mutex;
+        std::unordered_map<std::string, std::string> resolved;
+    };
+    static Cache* const cache = new Cache;
+    const bool absolute = !path.empty() && path.front() == '/';
+    if (absolute)
+    {
+        std::lock_guard lock(cache->mutex);
+        if (const auto found = cache->resolved.find(path); found != cache->resolved.end())
             return found->second;
     }
     std::error_code error;
     const auto canonical = std::filesystem::weakly_canonical(path, error);
     if (error)
         return path;
-    std::lock_guard lock(mutex);
-    return resolved.try_emplace(path, canonical.string()).first->second;
+    if (!absolute)
+        return canonical.string();
+    std::lock_guard lock(cache->mutex);
+    return cache->resolved.try_emplace(path, canonical.string()).first->second;
 }
 
 }  // namespace
