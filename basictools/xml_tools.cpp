@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -374,24 +375,11 @@ bool FileHolds(const std::string& path, const std::string& text)
 }
 } // namespace
 
-bool XmlFileHolds(const std::string& path, const Document* document)
+namespace
 {
-    if (!document)
-        return false;
-    std::string text;
-    rapidxml::print(std::back_inserter(text), *document);
-    return FileHolds(path, text);
-}
-
-bool SaveXmlFile(const std::string& path, const Document* document)
+// Writes text as the whole file, forgetting its shared reading before and after.
+bool WriteText(const std::string& path, const std::string& text)
 {
-    if (!document)
-        return false;
-    std::string text;
-    rapidxml::print(std::back_inserter(text), *document);
-    // Nothing changed: nothing is written (start-up saves of unchanged lists write no file).
-    if (FileHolds(path, text))
-        return true;
     ForgetSharedXmlFile(path);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -402,6 +390,40 @@ bool SaveXmlFile(const std::string& path, const Document* document)
     // Again once written: a reader between the two may have kept the old text.
     ForgetSharedXmlFile(path);
     return written && flushed && closed;
+}
+} // namespace
+
+bool SaveXmlFile(const std::string& path, const Document* document)
+{
+    if (!document)
+        return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    // Nothing changed: nothing is written (start-up saves of unchanged lists write no file).
+    return FileHolds(path, text) || WriteText(path, text);
+}
+
+bool SaveXmlFileReplacing(const std::string& path, const Document* document)
+{
+    if (!document)
+        return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    if (FileHolds(path, text))
+        return true;
+    const std::string temporary = path + ".tmp";
+    std::error_code error;
+    if (WriteText(temporary, text))
+    {
+        std::filesystem::rename(temporary, path, error);
+        if (!error)
+        {
+            ForgetSharedXmlFile(path);
+            return true;
+        }
+    }
+    std::filesystem::remove(temporary, error);
+    return false;
 }
 
 Node* AppendNode(Document& document, std::string_view name, Node* parent)

@@ -48,8 +48,9 @@ Node* CreateXmlDocument(std::unique_ptr<Document>& document);
 
 bool SaveXmlFile(const std::string& path, const std::unique_ptr<Document>& document);
 bool SaveXmlFile(const std::string& path, const Document* document);
-// The file at path already holds exactly the text SaveXmlFile would write.
-bool XmlFileHolds(const std::string& path, const Document* document);
+// As SaveXmlFile, but a failed write leaves the previous file whole: the
+// text goes beside it ("<path>.tmp"), then replaces it.
+bool SaveXmlFileReplacing(const std::string& path, const Document* document);
 
 // Names and values are copied into the document's pool.
 Node* AppendNode(Document& document, std::string_view name, Node* parent);

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 namespace Quarvin::JuceQuarvinLib
@@ -471,21 +470,8 @@ bool MidiConfigManager::SaveDocument(const std::string& path, const char* method
                 WriteMidiConfigToXml(*document, root, config);
 
         // Closing an instance saves the list: unchanged, it writes nothing.
-        if (xml_tools::XmlFileHolds(path, document.get()))
-            return true;
-        // A failed write must leave the previous file whole: write beside it, then rename.
-        const std::string temporary = path + ".tmp";
-        std::error_code error;
-        if (!xml_tools::SaveXmlFile(temporary, document))
+        if (!xml_tools::SaveXmlFileReplacing(path, document.get()))
         {
-            std::filesystem::remove(temporary, error);
-            CLog::Log("midi", CLog::kError, method, " Failed to save midi config pref on file ", path);
-            return false;
-        }
-        std::filesystem::rename(temporary, path, error);
-        if (error)
-        {
-            std::filesystem::remove(temporary, error);
             CLog::Log("midi", CLog::kError, method, " Failed to save midi config pref on file ", path);
             return false;
         }
