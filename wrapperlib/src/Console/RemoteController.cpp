@@ -242,6 +242,12 @@ std::string RemoteController::FilterCompletions(const std::string& prefix, const
     return reply;
 }
 
+void RemoteController::ForgetParamNames(uint32_t slot)
+{
+    if (slot < mParamNames.size())
+        mParamNames[slot].clear();
+}
+
 std::string RemoteController::CompleteParamNames(uint32_t slot, const std::string& prefix)
 {
     if (slot >= mParamNames.size() || mController == nullptr)

@@ -52,6 +52,8 @@ public:
     static std::string FilterCompletions(const std::string& prefix, const std::vector<std::string>& candidates,
                                          bool allWhenNone);
     std::string CompleteParamNames(uint32_t slot, const std::string& prefix);
+    // The slot got other contents: its names are read again on next use.
+    void ForgetParamNames(uint32_t slot);
     // Sends each complete message to the standalone host; the empty reply when all were sent.
     std::string SendMidiMessages(const std::vector<uint8_t>& bytes);
 

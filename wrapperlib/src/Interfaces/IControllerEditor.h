@@ -56,6 +56,8 @@ public:
     // The root view's OpenGL multisampling and its frames per second.
     virtual void SetAntiAliasing(bool /*on*/) {}
     virtual void SetFrameLimit(int32_t /*framesPerSecond*/) {}
+    // The status line of the interface's message area (empty clears it).
+    virtual void ShowStatusText(const std::string& /*text*/) {}
     // The view's hooks for widget edits (none act on them yet).
     virtual void NotifyEditBegun(uint32_t /*paramId*/, void* /*component*/) {}
     virtual void NotifyEditEnded(uint32_t /*paramId*/, void* /*component*/) {}

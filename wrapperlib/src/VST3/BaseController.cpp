@@ -378,13 +378,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     }
     catch (const std::exception& e)
     {
-        CLog::Log("internal", CLog::kError, "assert fail  => ", e.what(), "\nat file : ", SourceBaseName(__FILE__),
-                  ":", __LINE__, "\n");
+        // Thrown on only when the log configuration asks for it.
+        CHECK_ASSERT_TEXT(e.what());
     }
     catch (...)
     {
-        CLog::Log("internal", CLog::kError, "assert fail  => false\nat file : ", SourceBaseName(__FILE__), ":",
-                  __LINE__, "\n");
+        CHECK_ASSERT(false);
     }
     return kResultFalse;
 }

@@ -454,7 +454,7 @@ public:
     void ChangePartOctave(uint32_t part, int32_t step);
 
     // ---- Hardware controller: display, speech settings and preset rating
-    // To the "Hardware Display" parameter and the interface's hook.
+    // To the hardware display (ShowHardwareDisplayText).
     void ShowOnHardwareDisplay(const std::string& text);
     // Speech-settings mode: both active-filter buttons held together.
     void EnterSpeechSettings();
@@ -502,9 +502,16 @@ public:
     const ParamDescriptor* FindMidiOutputDescriptor(uint32_t id) override;
     std::string GetMidiControllerPreference() override;
     void SetMidiControllerPreference(const std::string& name) override;
-    virtual void ShowHardwareDisplayText(const std::string&) {}
+    // The hardware controller's display, through the "Hardware Display"
+    // parameter; an empty text clears it.
+    virtual void ShowHardwareDisplayText(const std::string& text);
+    // The status line of the interface, when one is open (empty clears it).
+    void ShowInterfaceStatusText(const std::string& text);
     // A reader for a SysEx bank file; none in this plug-in.
     virtual std::unique_ptr<JuceQuarvinLib::ISysExConverter> GetSysExConverter(const std::string& /*file*/);
+    // After the host's state: the MIDI configuration and hardware controller
+    // the state names ("MidiControllerName") become current.
+    void ResetMidiControllerFromState();
     // The sample-export settings of an instrument: a slot's samples manager
     // when a slot holds it, otherwise its actions file. False when there are none.
     bool GetSampleExportSettings(int32_t instrumentId, SampleExportHelper& settings);

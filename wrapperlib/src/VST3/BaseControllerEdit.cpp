@@ -9,6 +9,7 @@
 #include "Params/DisplayStream.h"
 #include "VST3/HostDetection.h"
 #include "VST3/UndoSystem.h"
+#include "Interfaces/ISpeechOutput.h"
 
 #include "PresetDB/PresetBrowserModel.h"
 #include "CLog.h"
@@ -347,16 +348,16 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
         PerformEdit(kOriginExternal, id, ParamValue(static_cast<float>(value)));
         return kResultOk;
     }
+    // The report keeps the place the logs have always named. Thrown on only
+    // when the log configuration asks for it.
     catch (const std::exception& e)
     {
-        CLog::Log("internal", CLog::kError, "assert fail  => ", "false", "\n", "at file : ", "BaseController", ":",
-                  1989, "\n", e.what());
+        CheckAssertFailed("false", "BaseController", 1989, e.what());
         return kResultFalse;
     }
     catch (...)
     {
-        CLog::Log("internal", CLog::kError, "assert fail  => ", "false", "\n", "at file : ", "BaseController", ":",
-                  1995, "\n");
+        CheckAssertFailed("false", "BaseController", 1995);
         return kResultFalse;
     }
 }
@@ -893,6 +894,9 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
                                           ? "Part 1 & 2 : " + text
                                           : (mParamMappingMgr.mPartSelected[1] ? "Part 1 " : "Part 2 ") + text;
             ShowHardwareDisplayText(d.mDisplayName + ":\n" + label);
+            if (mPluginPresetManager != nullptr)
+                if (ISpeechOutput* speech = GetSpeechOutput())
+                    speech->Speak(d.mDisplayName + label);
         }
     }
     else if (!mParamMappingMgr.mPartSelected[0])
@@ -915,6 +919,15 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         {
             PerformEdit(kOriginInternal, *allSoundsOff, ParamValue(1.f));
             PerformEdit(kOriginInternal, *allSoundsOff, ParamValue(0.f));
+            // The on-screen keys held before the change would never be let go.
+            if (const int32_t keyBase = mSpecialParamIds.mSpecial[0][kSpecialKeyboardNote1]; keyBase != -1)
+                for (uint32_t note = 0; note < 128; ++note)
+                {
+                    const auto keyId = static_cast<uint32_t>(keyBase) + note;
+                    BaseParameter* key = FindParameterQuiet(keyId);
+                    if (key != nullptr && key->GetValue().IsFloat() && key->GetValue().GetFloat() > 0.f)
+                        PerformEdit(kOriginInternal, keyId, ParamValue(0.f));
+                }
         }
     }
 
@@ -936,8 +949,13 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
                            (origin == kOriginInternal || origin > kOriginMappingUpdate)));
     if (!travels)
         return true;
+    if (mIsInitialized.load() && d.HasFlag(kSavedInPrefFile))
+        SaveParamValueForSlot(slot, id);
     if (slot == 0 && !IsInternalParamId(id))
     {
+        if (CLog::IsEnabled("parameters", CLog::kInfo))
+            CLog::Log("parameters", CLog::kInfo, "Controller::performEdit(", d.mName, ") ",
+                      current.IsFloat() ? current.GetFloat() : 0.f);
         // A main-slot host parameter goes to the host, which sends it back
         // to the engine with the next process call.
         const double normalized = current.IsFloat() ? current.GetFloat() : 0.;
@@ -1147,6 +1165,9 @@ void BaseController::NameUndoTransaction(UndoSystem& undo, int32_t instrumentId,
 void BaseController::SetUndoEnabled(bool enabled)
 {
     mUndoSystem->SetEnabled(enabled);
+    // Steps recorded before would undo over edits made while it was off.
+    if (!enabled)
+        mUndoSystem->Clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -1204,23 +1225,25 @@ void BaseController::UnregisterParamListener(uint32_t id, IParamListener* listen
     }
 }
 
-void BaseController::ChangeRegisteredController(IParamListener* listener, uint32_t oldId, uint32_t newId)
+// The names below are those the assertion reports print.
+void BaseController::ChangeRegisteredController(IParamListener* listener, uint32_t inOldParamId, uint32_t inNewParamId)
 {
-    BaseParameter* oldParam = FindParameter(oldId);
-    LOG_ASSERT("internal", oldParam != nullptr, "", oldId, InternalParamIds::GetParamIndex(oldId));
-    if (oldParam == nullptr)
+    BaseParameter* oldparam = FindParameter(inOldParamId);
+    LOG_ASSERT("internal", oldparam != nullptr, "", inOldParamId, InternalParamIds::GetParamIndex(inOldParamId));
+    if (oldparam == nullptr)
         return;
-    const ReaderChange oldChange(oldParam);
-    const bool wasRegistered = oldParam->RemoveListener(listener);
-    LOG_ASSERT("ChangeRegisteredController: must be registered previously", wasRegistered, "", oldId, newId);
-    if (oldChange.Changed()) TellDisplayReaders(oldId, false);
-    BaseParameter* newParam = FindParameter(newId);
-    LOG_ASSERT("internal", newParam != nullptr, "", newId, InternalParamIds::GetParamIndex(newId));
-    if (newParam != nullptr)
+    const ReaderChange oldChange(oldparam);
+    const bool was_registered = oldparam->RemoveListener(listener);
+    LOG_ASSERT("ChangeRegisteredController: must be registered previously", was_registered, "", inOldParamId,
+               inNewParamId);
+    if (oldChange.Changed()) TellDisplayReaders(inOldParamId, false);
+    BaseParameter* newparam = FindParameter(inNewParamId);
+    LOG_ASSERT("internal", newparam != nullptr, "", inNewParamId, InternalParamIds::GetParamIndex(inNewParamId));
+    if (newparam != nullptr)
     {
-        const ReaderChange newChange(newParam);
-        newParam->AddListener(listener);
-        if (newChange.Changed()) TellDisplayReaders(newId, true);
+        const ReaderChange newChange(newparam);
+        newparam->AddListener(listener);
+        if (newChange.Changed()) TellDisplayReaders(inNewParamId, true);
     }
 }
 

@@ -42,8 +42,18 @@ constexpr std::size_t kTitleWidth = 14;
 
 void BaseController::ShowOnHardwareDisplay(const std::string& text)
 {
-    ShowParameterName(text);
     ShowHardwareDisplayText(text);
+}
+
+void BaseController::ShowHardwareDisplayText(const std::string& text)
+{
+    ShowParameterName(text);
+}
+
+void BaseController::ShowInterfaceStatusText(const std::string& text)
+{
+    if (mEditor)
+        mEditor->ShowStatusText(text);
 }
 
 JuceQuarvinLib::BrowseTree& BaseController::CheckHardwareBrowser()
@@ -322,8 +332,9 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
             PressActiveFilter(false, v);
             break;
         case kReservedVstBrowseBack:
-            // Sends its display itself.
-            browser.BrowseBack();
+            // A press; the release does nothing. Sends its display itself.
+            if (v >= 0.5f)
+                browser.BrowseBack();
             break;
         default:
             break;
@@ -384,17 +395,20 @@ void BaseController::ValidateFromButton(uint32_t id, float value, bool filters)
         return;
     if (filters)
     {
-        if (v >= 0.5f)
-        {
-            const JuceQuarvinLib::SBrowseDisplay display = browser.BrowseEnter(true);
-            ShowOnHardwareDisplay(
-                FormatTwoLineDisplayText({display.mLine1, display.mLine2, display.mIsCurrent}, true));
-        }
+        // A press enters the browsed value; the release shows where browsing stands.
+        const JuceQuarvinLib::SBrowseDisplay display = v >= 0.5f ? browser.BrowseEnter(true) : browser.GetBrowseDisplay();
+        ShowOnHardwareDisplay(FormatTwoLineDisplayText({display.mLine1, display.mLine2, display.mIsCurrent}, true));
         return;
     }
     if (v >= 0.5f)
         browser.LoadHighlighted();
-    else if (!browser.IsPlaylistMode())
+    else if (browser.IsPlaylistMode())
+    {
+        // The playlist above, its numbered row below.
+        const JuceQuarvinLib::SBrowseDisplay display = browser.GetBrowseDisplay();
+        ShowOnHardwareDisplay(FormatTwoLineDisplayText({display.mLine1, display.mLine2, false}, false));
+    }
+    else
         ShowOnHardwareDisplay(browser.GetLoadedPresetDisplayText());
 }
 

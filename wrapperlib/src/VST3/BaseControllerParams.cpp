@@ -282,9 +282,33 @@ void BaseController::ApplySavedValuesToSlot(uint32_t slot)
     const InstrumentParamDesc* table = mParamDescProxy.FindTable(slot);
     if (!table)
         return;
+    // Before initialization ends edits do not travel to the engine, and the
+    // audio thread is not processing yet: the main engine is told directly.
+    const bool toEngine = slot == 0 && !mIsInitialized.load();
+    bool handlerMissing = false;
     mSlots[slot].mPreferences->ForEachStoredValue(*table, [&](uint32_t tableId, const ParamValue& value) {
         PerformEdit(kOriginInternal, slot * kParamIdsPerSlot + tableId, value);
+        if (!toEngine)
+            return;
+        const ParamDescriptor& d = table->GetDescriptor(tableId);
+        if (d.mEngineParamId == kUnsetIndex)
+            return;
+        PlugInHandler* handler = mPlugInsManager ? mPlugInsManager->GetActiveHandler(0) : nullptr;
+        if (handler == nullptr)
+        {
+            handlerMissing = true;
+            return;
+        }
+        if (value.IsFloat())
+            handler->SetParameterValue(d.mEngineParamId, value.GetFloat());
+        else
+        {
+            uint32_t size = value.GetSize();
+            handler->SetData(d.mEngineParamId, value.GetData(), &size);
+        }
     });
+    if (handlerMissing)
+        CLog::Log("process", CLog::kError, "invalid processor slot id");
 }
 
 bool BaseController::SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t> paramId)

@@ -1,6 +1,7 @@
 // Loading an instrument into a part slot.
 #include "VST3/BaseController.h"
 #include "VST3/ControllerActions.h"
+#include "Console/RemoteController.h"
 
 #include "CLog.h"
 #include "CTiming.h"
@@ -215,6 +216,8 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
         SetPartPreferencesFolder(slot, instrumentName, path);
     }
     UpdatePartForwarding(slot);
+    if (mRemoteController)
+        mRemoteController->ForgetParamNames(slot);
     SetSlotActiveParam(slot + 1, instrumentId);
     // Sent once everything above has written the part's values, so that a
     // later send finds nothing changed.

@@ -12,6 +12,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Steinberg;
 
 namespace Quarvin::WrapperLib
@@ -33,6 +36,7 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
                 return;
             mStateApplyPosted.store(false);
             setStateFromPresetData(mPluginState.GetPendingState(), true);
+            ResetMidiControllerFromState();
         };
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
         if (!mMessageListener || mm == nullptr || mm->isThisTheMessageThread() ||
@@ -66,6 +70,36 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
 tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
 {
     return mPluginState.SetComponentState(state, false);
+}
+
+void BaseController::ResetMidiControllerFromState()
+{
+    // The standalone application keeps its own controller device.
+    if (mHostName == "Standalone Quarvin")
+        return;
+    const int32_t nameId = mSpecialParamIds.mReservedInternal[0][kReservedMidiControllerName];
+    BaseParameter* held = nameId != -1 ? FindParameter(static_cast<uint32_t>(nameId)) : nullptr;
+    if (held == nullptr || !held->GetValue().IsData() || held->GetValue().GetData() == nullptr)
+        return;
+    const ParamValue& data = held->GetValue();
+    const auto* text = reinterpret_cast<const char*>(data.GetData());
+    const std::string name(text, strnlen(text, data.GetSize()));
+    SetCurrentControllerMIDIConfig(name);
+    if (mOutputMidiManager)
+        mOutputMidiManager->SelectController(name);
+    CLog::Log("state", CLog::kNotice, "Reset the midi controller config to ", name,
+              " for state except for standalone");
+    const int32_t listId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
+    BaseParameter* list = listId != -1 ? FindParameter(static_cast<uint32_t>(listId)) : nullptr;
+    if (list == nullptr)
+        return;
+    const auto& items = list->GetItems();
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end())
+        return;
+    const auto index = static_cast<float>(found - items.begin());
+    const float value = items.size() > 1 ? index / static_cast<float>(items.size() - 1) : 0.f;
+    PerformEdit(kOriginInternal, static_cast<uint32_t>(listId), ParamValue(value));
 }
 
 bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag)

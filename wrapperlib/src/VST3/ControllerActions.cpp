@@ -98,7 +98,7 @@ ControllerActions::ControllerActions(BaseController& controller) : mController(c
     services.uniqueDestination = [this](uint32_t paramId, uint32_t& destination) {
         return mController.GetParamMappingMgr().GetUniqueMappedDestination(paramId, destination);
     };
-    services.showInInterface = [this](const std::string& text) { mController.ShowHardwareDisplayText(text); };
+    services.showInInterface = [this](const std::string& text) { mController.ShowInterfaceStatusText(text); };
     services.showOnHardware = [this](const std::string& text) { mController.ShowParameterName(text); };
     services.speech = [this] { return mController.GetSpeechOutput(); };
     mHardwareDisplay = std::make_unique<OutputHWDisplay>(*this, std::move(services));
@@ -128,9 +128,13 @@ void ControllerActions::SetSamplesManager(uint32_t slot, std::unique_ptr<IParamA
 {
     if (slot >= mRecords.size())
         return;
+    IControllerEditor* editor = mController.GetEditor();
+    // The popup of an interface already built lets the replaced manager go first.
+    if (editor != nullptr && mRecords[slot].mSamplesManager)
+        editor->ForgetSamplesManager(slot);
     mRecords[slot].mSamplesManager = std::move(manager);
-    // An interface already built lists this manager's missing samples too.
-    if (IControllerEditor* editor = mController.GetEditor())
+    // and lists this manager's missing samples.
+    if (editor != nullptr)
         editor->AdoptSamplesManager(slot);
 }
 

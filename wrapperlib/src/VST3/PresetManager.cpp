@@ -160,8 +160,6 @@ void PresetManager::SendHardwareDisplayText(const std::string& text)
 {
     if (mController == nullptr)
         return;
-    // The hardware gets it through its "Hardware Display" parameter; the interface may show it too.
-    mController->ShowParameterName(text);
     mController->ShowHardwareDisplayText(text);
 }
 

@@ -439,6 +439,27 @@ TEST_F(ConsoleTest, TheStandaloneHostStartsAndReplacesTheConsole)
     mController->SetStandaloneHost(nullptr);
 }
 
+// The names a part offers for completion are those of what it holds now.
+TEST_F(ConsoleTest, CompletionsFollowTheInstrumentAPartHolds)
+{
+    mConsole.reset();
+    RecordingHost host;
+    mController->SetStandaloneHost(&host);
+    mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, UniqueServerName().c_str());
+    RemoteController* console = mController->GetRemoteController();
+    ASSERT_NE(console, nullptr);
+    {
+        ScopedMessageThreadAccess access;
+        EXPECT_EQ(console->ExecuteCommand("get1 noise_le --complete 1"), "noise_level");
+        EXPECT_EQ(console->ExecuteCommand("get2 noise_le --complete 1"), "noise_level");
+        // Part 1 emptied: nothing left to complete there; part 2 unchanged.
+        mController->LoadPartInstrument(1, 0);
+        EXPECT_EQ(console->ExecuteCommand("get1 noise_le --complete 1"), "");
+        EXPECT_EQ(console->ExecuteCommand("get2 noise_le --complete 1"), "noise_level");
+    }
+    mController->SetStandaloneHost(nullptr);
+}
+
 TEST_F(ConsoleTest, AConsoleWhoseNameIsTakenReportsThatItDidNotStart)
 {
     RecordingHost host;

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "../PresetDB/PresetDbFixture.h"
+#include "../Support/ErrorLogCapture.h"
 
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <iterator>
 #include <future>
 #include <iterator>
@@ -301,10 +303,15 @@ TEST_F(ControllerTest, WidgetEditIsUndoneAndRedone)
     c->GetUndoSystem().Redo();
     EXPECT_FLOAT_EQ(c->GetParamValue(id), after);
 
-    c->SetUndoEnabled(false);
+    // Switched off, the history goes: an undo would jump over the edit made meanwhile.
+    IBaseController& services = *c;
+    services.SetUndoEnabled(false);
+    EXPECT_FALSE(c->GetUndoSystem().CanUndo());
+    EXPECT_EQ(c->GetUndoSystem().GetTransactionCount(), 0u);
     c->PerformEdit(source, id, ParamValue(before));
-    c->SetUndoEnabled(true);
+    services.SetUndoEnabled(true);
     EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
+    EXPECT_FALSE(c->GetUndoSystem().CanUndo());
 }
 
 TEST_F(ControllerTest, GhostEditsAndWrongKindsNeverStore)
@@ -332,6 +339,14 @@ TEST_F(ControllerTest, ListenerSourceIdsAdvanceByTwo)
     EXPECT_EQ(c->RegisterParamListener(2999999, &listener), first + 4);
     c->ChangeRegisteredController(&listener, 1, 2);
     EXPECT_TRUE(c->FindParameter(2)->HasListener(&listener));
+    {
+        // A move from an id that names nothing is reported and changes nothing.
+        ErrorLogCapture log({"internal"});
+        c->ChangeRegisteredController(&listener, 2999999, 1);
+        EXPECT_TRUE(log.Logged("assert fail  => oldparam != nullptr\n")) << log.Text();
+        EXPECT_TRUE(log.Logged("\n[LOG] ## inOldParamId = 2999999")) << log.Text();
+        EXPECT_FALSE(c->FindParameter(1)->HasListener(&listener));
+    }
     c->UnregisterParamListener(0, &listener);
     c->UnregisterParamListener(2, &listener);
     c->UnregisterParamListener(2999999, &listener);
@@ -1255,4 +1270,50 @@ TEST(BaseControllerDataFolder, WithoutAWritableDataFolderTheBrowserKeepsASession
     fs::remove_all(TestRoot() / "preset");
     ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
     restoreRuntime.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", restoreRuntime.c_str(), 1);
+}
+
+namespace
+{
+
+// An instance whose start fails at its last step.
+class RefusingController : public TestController
+{
+public:
+    void OnInitialized() override { throw std::runtime_error("engine refused"); }
+};
+
+} // namespace
+
+// A failure that reaches initialize is reported as an assertion; the log
+// configuration alone decides whether it goes on to the host.
+TEST(ControllerHostEntries, InitializeThrowsAFailureOnOnlyWhenTheLogAsks)
+{
+    TestRoot();
+    {
+        // An output on and no "internal" line: thrown on with the failure's text.
+        ErrorLogCapture log({"init"});
+        std::unique_ptr<RefusingController, ControllerDeleter> c(new RefusingController());
+        try
+        {
+            c->initialize(nullptr);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const std::logic_error& e)
+        {
+            EXPECT_STREQ(e.what(), "engine refused");
+        }
+        EXPECT_TRUE(log.Logged("assert fail  => engine refused\nat file : BaseController:")) << log.Text();
+        c->terminate();
+    }
+    {
+        ErrorLogCapture log({"internal"}, "assert");
+        std::unique_ptr<RefusingController, ControllerDeleter> c(new RefusingController());
+        EXPECT_EQ(c->initialize(nullptr), kResultFalse);
+        EXPECT_FALSE(log.Logged("assert fail")) << log.Text();
+        c->terminate();
+    }
+    // As shipped, without a configuration: the host gets the failure result.
+    std::unique_ptr<RefusingController, ControllerDeleter> c(new RefusingController());
+    EXPECT_EQ(c->initialize(nullptr), kResultFalse);
+    c->terminate();
 }

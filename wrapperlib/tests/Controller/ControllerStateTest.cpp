@@ -1,7 +1,9 @@
 #include "ControllerFixture.h"
 
 #include "Preset/PresetArchive.h"
+#include "VST3/ControllerTables.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,3 +85,84 @@ TEST(ControllerState, BadStatesAreRefusedAndChangeNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// What the "Hardware Display" parameter holds: the text a hardware
+// controller's lcd action sends to its display.
+std::string HardwareDisplayText(TestController& c)
+{
+    const int32_t id = c.mSpecialParamIds.mReservedInternal[0][kReservedHardwareDisplay];
+    uint32_t size = 0;
+    const uint8_t* data = nullptr;
+    if (id == -1 || !c.GetInternalParamData(static_cast<uint32_t>(id), size, data) || data == nullptr)
+        return "(no display)";
+    const std::string held(reinterpret_cast<const char*>(data), size);
+    return held.substr(0, held.find('\0'));
+}
+
+struct DisplayWatch : IParamListener
+{
+    void OnParamChanged(uint32_t, const ParamValue& value, ParamChangeOrigin) override
+    {
+        if (value.IsData() && value.GetData() != nullptr)
+        {
+            const std::string held(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+            texts.push_back(held.substr(0, held.find('\0')));
+        }
+    }
+    std::vector<std::string> texts;
+};
+
+} // namespace
+
+// The host's state names its preset on the hardware display; terminate
+// leaves the display empty.
+TEST(ControllerState, AStateShowsItsPresetOnTheHardwareDisplayAndTerminateClearsIt)
+{
+    ControllerPtr a = MakeController();
+    const std::string saved = StateOf(*a);
+
+    ControllerPtr b = MakeController();
+    ASSERT_EQ(SetStateFrom(*b, saved), kResultOk);
+    // The name a state's preset carries.
+    const std::string name = b->GetPresetManager()->GetState().mPresetData.mId.mName;
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(HardwareDisplayText(*b), ("Preset:\n" + name).substr(0, 32));
+
+    const int32_t id = b->mSpecialParamIds.mReservedInternal[0][kReservedHardwareDisplay];
+    ASSERT_NE(id, -1);
+    DisplayWatch watch;
+    b->FindParameter(static_cast<uint32_t>(id))->AddListener(&watch);
+    EXPECT_EQ(b->terminate(), kResultOk);
+    ASSERT_FALSE(watch.texts.empty());
+    EXPECT_EQ(watch.texts.front(), "");
+}
+
+// A state brings back the hardware controller it was saved with: its MIDI
+// configuration and the "MIDI Controller" choice.
+TEST(ControllerState, AStateMakesItsHardwareControllerCurrent)
+{
+    ControllerPtr a = MakeController();
+    const int32_t listId = a->mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
+    ASSERT_NE(listId, -1);
+    BaseParameter* list = a->FindParameter(static_cast<uint32_t>(listId));
+    ASSERT_NE(list, nullptr);
+    const auto items = list->GetItems();
+    if (items.size() < 2)
+        GTEST_SKIP() << "the demo knows one hardware controller";
+    ControllerPtr b = MakeController();
+    const std::string before = b->GetCurrentControllerMIDIConfigName();
+    // The other controller than the one a new instance starts with.
+    const auto chosen = static_cast<std::size_t>(
+        std::find(items.begin(), items.end(), before) == items.begin() + 1 ? 0 : 1);
+    const float value = static_cast<float>(chosen) / static_cast<float>(items.size() - 1);
+    a->PerformEdit(kOriginInternal, static_cast<uint32_t>(listId), ParamValue(value));
+    const std::string wanted = a->GetCurrentControllerMIDIConfigName();
+    ASSERT_NE(wanted, before);
+
+    ASSERT_EQ(SetStateFrom(*b, StateOf(*a)), kResultOk);
+    EXPECT_EQ(b->GetCurrentControllerMIDIConfigName(), wanted);
+    EXPECT_NEAR(b->GetParamValue(static_cast<uint32_t>(listId)), value, 1e-6);
+}

@@ -38,7 +38,11 @@ namespace
 class HardwareController : public TestController
 {
 public:
-    void ShowHardwareDisplayText(const std::string& text) override { shown.push_back(text); }
+    void ShowHardwareDisplayText(const std::string& text) override
+    {
+        TestController::ShowHardwareDisplayText(text);
+        shown.push_back(text);
+    }
     std::chrono::steady_clock::time_point Now() const override { return now; }
     std::vector<std::string> shown;
     std::chrono::steady_clock::time_point now{};
@@ -143,6 +147,17 @@ protected:
     }
     float Value() { return static_cast<float>(c->getParamNormalized(mParam)); }
     std::string Shown() { return c->shown.empty() ? std::string() : c->shown.back(); }
+    // What the hardware's lcd action reads: the "Hardware Display" parameter.
+    std::string OnDisplayParameter()
+    {
+        uint32_t size = 0;
+        const uint8_t* data = nullptr;
+        const int32_t id = c->mSpecialParamIds.mReservedInternal[0][kReservedHardwareDisplay];
+        if (id == -1 || !c->GetInternalParamData(static_cast<uint32_t>(id), size, data) || data == nullptr)
+            return "(no display)";
+        const std::string held(reinterpret_cast<const char*>(data), size);
+        return held.substr(0, held.find('\0'));
+    }
 
     J::TestSupport::ScopedFolder mFolder{"hardware"};
     std::unique_ptr<HardwareController, HardwareDeleter> c;
@@ -159,6 +174,7 @@ TEST_F(HardwareBrowsing, KnobBrowsesWithoutLoadingAndValidateLoadsTheBrowsedPres
     Send(kReservedVstBrowsePreset, kUp);
     const std::string browsed = RowName(1);
     EXPECT_EQ(Shown(), "Preset:\n " + browsed);
+    EXPECT_EQ(OnDisplayParameter(), Shown().substr(0, 32));
     ASSERT_GE(LoggingSpeaker::sLog.size(), 2u);
     EXPECT_EQ(LoggingSpeaker::sLog.back(), browsed);
     EXPECT_EQ(LoggingSpeaker::sLog[LoggingSpeaker::sLog.size() - 2], "prefix Browsing presets, ");
@@ -268,7 +284,10 @@ TEST_F(HardwareBrowsing, CategoryButtonBrowsesTheTreeAndValidateEntersAType)
     EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Types", false}, true)) << "one type: the highlight stays";
 
     // Validate chooses the type; its single subtype level is passed through to the presets.
+    // Letting the button go shows where browsing now stands.
     Click(kReservedVstValidateFilter);
+    const J::SBrowseDisplay entered = Hardware().GetBrowseDisplay();
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({entered.mLine1, entered.mLine2, entered.mIsCurrent}, true));
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Keys"});
     EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kPresetListNode);
     EXPECT_TRUE(Hardware().IsBrowsingPresetList());
@@ -281,8 +300,9 @@ TEST_F(HardwareBrowsing, CategoryButtonBrowsesTheTreeAndValidateEntersAType)
     EXPECT_EQ(LoggingSpeaker::sLog,
               (std::vector<std::string>{"prefix Browsing " + list + ", 4presets, ", RowName(1)}));
 
-    // Back skips the subtype level too and clears the filters.
-    Send(kReservedVstBrowseBack, 1.f);
+    // Back skips the subtype level too and clears the filters; letting the
+    // button go does not go up another level.
+    Click(kReservedVstBrowseBack);
     EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kTypesNode);
     EXPECT_TRUE(Model().GetFilterSelection().Empty());
     Model().GetTypesFilter().SetSelectedItems({"Keys"}, true);

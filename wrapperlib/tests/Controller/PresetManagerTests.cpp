@@ -367,7 +367,11 @@ namespace
 class DisplayRecordingController : public TestController
 {
 public:
-    void ShowHardwareDisplayText(const std::string& text) override { shown.push_back(text); }
+    void ShowHardwareDisplayText(const std::string& text) override
+    {
+        TestController::ShowHardwareDisplayText(text);
+        shown.push_back(text);
+    }
     std::vector<std::string> shown;
 };
 
