@@ -3,6 +3,7 @@
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedBaseView.h"
 #include "VST3/BaseController.h"
+#include "VST3/VST2/NKSHostNotifier.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 #include "Preset/IPresetManager.h"
@@ -316,11 +317,16 @@ void JucedViewComp::UpdateSize()
     const bool nks = view && view->GetBuilder() && view->GetBuilder()->IsNksHost();
     if (nks)
     {
+        // A host that switched its view mode (big, compact, not embedded) has
+        // another room for the editor: the height is fitted again.
+        Quarvin::NKSHostNotifier* notifier =
+            view->GetController() != nullptr ? view->GetController()->GetVst2HostLink() : nullptr;
+        const bool modeChanged = notifier != nullptr && notifier->TakeViewModeChanged();
         const int room = std::max(GetAvailableScreenHeight(), 500);
         const int height = std::min(mRequestedHeight, room);
-        if (height != mLastAvailableHeight)
+        if (height != mLastAvailableHeight || modeChanged)
             SetHeight(height);
-        if (mLastAvailableHeight != room)
+        if (mLastAvailableHeight != room || modeChanged)
         {
             mLastAvailableHeight = room;
             repaint();

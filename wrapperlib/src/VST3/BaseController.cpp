@@ -372,7 +372,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         for (uint32_t k = 1; k <= kNbProcessorSlots; ++k)
             SetSlotActiveParam(k, mSlots[k - 1].mInstrumentId);
 
-        mHostFamily = GetHostGroup(GetHostApplicationType());
+        const int hostKind = GetHostApplicationType();
+        mHostFamily = GetHostGroup(hostKind);
+        // Digital Performer is given none of the engines' output MIDI events.
+        constexpr int kDigitalPerformer = 14;
+        if (hostKind == kDigitalPerformer && mProcessDataManager)
+            mProcessDataManager->SetSendMidiToHost(false);
         LOG_HOST_CALLBACK_OUT("initialize");
         return kResultOk;
     }

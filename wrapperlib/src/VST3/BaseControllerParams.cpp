@@ -300,7 +300,12 @@ void BaseController::ApplySavedValuesToSlot(uint32_t slot)
             return;
         }
         if (value.IsFloat())
-            handler->SetParameterValue(d.mEngineParamId, value.GetFloat());
+        {
+            // In the engine's own values, as the slot's binding sends them.
+            Processor::ParameterPacket packet;
+            if (handler->CreateParameterPacket(d, packet, value.GetFloat()))
+                handler->SetParameterValue(d.mEngineParamId, packet.mValue);
+        }
         else
         {
             uint32_t size = value.GetSize();

@@ -47,6 +47,14 @@ protected:
         c = MakeController();
         ASSERT_GT(c->getParameterCount(), 0);
     }
+    // Edits of preference values are saved as they are made: the next test
+    // starts from the shipped preferences.
+    void TearDown() override
+    {
+        c.reset();
+        std::error_code ignored;
+        std::filesystem::remove(SettingsFolder() / "plugin.pref.xml", ignored);
+    }
     ControllerPtr c;
 };
 
@@ -1142,6 +1150,36 @@ TEST_P(ExtraParameters, InstrumentStillPlaysAfterARestart)
     next->terminate();
     std::filesystem::remove(prefs, ignored);
     EXPECT_GT(energy, 1e-4);
+}
+
+// An engine value of the main slot kept as a preference reaches the engine
+// when the instance starts, before the host plays or hears of it.
+TEST(ControllerPreferences, AnEngineValueKeptAsAPreferenceReachesTheEngineAtStart)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    if (InstrumentParamDescArray::GetInstance()->GetNbInstrumentParamDesc() != 0)
+        GTEST_SKIP() << "descriptions are read once per process: this case needs a process of its own";
+    EditedResource edit("Solvane X3.xml", "display_name=\"Master Volume\"", "savedinpreffile=\"1\" ");
+    ASSERT_TRUE(edit.Edited());
+    const auto file = SettingsFolder() / "plugin.pref.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "<?xml version=\"1.0\"?><rootnode><param name=\"master_volume\" value=\"0.25\"/></rootnode>";
+    ControllerPtr c = MakeController();
+    std::filesystem::remove(file);
+    uint32_t id = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "master_volume", id));
+    const ParamDescriptor& d = c->GetParamDescProxy().GetDescriptor(id);
+    ASSERT_TRUE(d.HasFlag(kSavedInPrefFile));
+    ASSERT_NE(d.mEngineParamId, kUnsetIndex);
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), 0.25f);
+    PlugInHandler* engine = c->GetPlugInsManager()->GetActiveHandler(0);
+    ASSERT_NE(engine, nullptr);
+    float held = -1.f;
+    ASSERT_TRUE(engine->GetParameterValue(d.mEngineParamId, &held));
+    EXPECT_NEAR(held, 0.25f, 1e-6f);
+    c->terminate();
+    std::filesystem::remove(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
