@@ -9,6 +9,8 @@
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/MessageThread.h"
 
+#include "CLog.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -201,9 +203,22 @@ bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
     return JuceQuarvinLib::ImportPlaylist(*playlists, path, keys);
 }
 
-size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& /*path*/, const std::string& /*destination*/)
+size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& path, const std::string& destination)
 {
-    return 0;
+    std::vector<PresetData> presets;
+    Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+    // The preset manager converts through the controller's converter and
+    // stores what it made; a converter that fails converted nothing.
+    try
+    {
+        mManager.ImportSysEx(path, presets, destination);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, "sysex import: ", e.what());
+        return 0;
+    }
+    return presets.size();
 }
 
 bool BrowserConsoleAccess::ImportPresets(const std::string& path, std::vector<std::string>* refusals)

@@ -1,9 +1,8 @@
 #pragma once
 // The console's preset commands answered by the preset browser model: finding
 // presets by name, bank and instrument, the completion lists, and loading.
-// Preset and bank bundles are imported by the preset manager, playlist
-// archives by the playlists; projects and SysEx files belong to their own
-// importers and are refused.
+// Preset and bank bundles and SysEx files are imported by the preset
+// manager, playlist archives by the playlists, concerts by the projects.
 
 #include "Console/ConsolePresetAccess.h"
 

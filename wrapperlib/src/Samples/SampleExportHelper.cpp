@@ -5,6 +5,8 @@
 #include "VST3/ActionsNodeBuilder.h"
 
 #include "CException.h"
+#include "DeclarativeXml/SShared.h"
+#include "math/ExpressionEvaluator.h"
 
 #include <charconv>
 #include <cstring>
@@ -32,7 +34,8 @@ void Append(std::vector<std::string>& list, const std::string& value)
         list.push_back(std::move(piece));
 }
 
-void ReadChild(xml_tools::Node* child, SamplesManagerNode& out, bool& extensionRead)
+void ReadChild(xml_tools::Node* child, const JuceQuarvinLib::SShared& shared, SamplesManagerNode& out,
+               bool& extensionRead)
 {
     const std::string name = Name(child);
     if (name == "indexer")
@@ -55,9 +58,11 @@ void ReadChild(xml_tools::Node* child, SamplesManagerNode& out, bool& extensionR
             throw CException("[SAMPLES MANAGER] missing param id for sample and/or processor path " + name,
                              "operator()", __LINE__);
         const char* subfolder = FirstValue(child, "export-subfolder");
-        out.mSettings.mSampleParams.emplace_back(param);
-        out.mSettings.mProcessorParams.emplace_back(processor);
-        out.mSettings.mExportSubfolders.emplace_back(subfolder ? subfolder : "");
+        // A sample inside "for" or "with" names its parameters with the loop's constants.
+        const auto& constants = shared.stringConstants;
+        out.mSettings.mSampleParams.push_back(ReplaceConstants(param, constants));
+        out.mSettings.mProcessorParams.push_back(ReplaceConstants(processor, constants));
+        out.mSettings.mExportSubfolders.push_back(subfolder ? ReplaceConstants(subfolder, constants) : std::string());
     }
     else
         throw CException("[SAMPLES MANAGER] unknown tag name " + name, "operator()", __LINE__);
@@ -103,7 +108,9 @@ SamplesManagerNode ReadSamplesManagerNode(xml_tools::Node* node, const char* sou
         }
     }
     bool extensionRead = false;
-    ExpandActionChildren(node, [&](xml_tools::Node* child) { ReadChild(child, out, extensionRead); });
+    ExpandActionChildren(node, [&](xml_tools::Node* child, const JuceQuarvinLib::SShared& shared) {
+        ReadChild(child, shared, out, extensionRead);
+    });
     return out;
 }
 

@@ -278,7 +278,10 @@ BoundQuery SoundStoreController::BuildPackPresetQuery()
         keys.empty() ? "NULL" : "CASE WHEN " + BuildInstrumentCondition(keys, false) + " THEN '1' ELSE '0' END";
     query.mText = "SELECT pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, pi.instrument_key, " + allowed +
                   ", pi.comment FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Packs p ON "
-                  "p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer" +
+                  "p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer"
+                  // The instrument column sorts by the instruments' table; a
+                  // preset of an instrument missing there still shows.
+                  " LEFT JOIN Instruments i ON i.key_id = pi.instrument_key" +
                   joins + filter.mText + " ORDER BY " + SortColumn(mPresetSortColumn) +
                   (mPresetSortAscending ? " ASC" : " DESC");
     query.mValues = filter.mValues;

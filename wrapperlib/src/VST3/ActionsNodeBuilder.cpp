@@ -23,9 +23,6 @@ namespace
 constexpr uint32_t kActionSlotCount = 3;
 constexpr std::size_t kMaxIncludeDepth = 32;
 
-std::mutex gExpanderMutex;
-ChildExpander gExpander;
-
 // Actions files being built on this thread, outermost first: an include of
 // one of them would never end.
 thread_local std::vector<std::string> tOpenFiles;
@@ -119,25 +116,16 @@ ActionsFileScope::~ActionsFileScope()
     tOpenFiles.pop_back();
 }
 
-void SetActionsChildExpander(ChildExpander expander)
-{
-    std::lock_guard<std::mutex> lock(gExpanderMutex);
-    gExpander = std::move(expander);
-}
-
-void ExpandActionChildren(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit)
+void ExpandActionChildren(
+    xml_tools::Node* node,
+    const std::function<void(xml_tools::Node*, const JuceQuarvinLib::SShared&)>& visit)
 {
     if (node == nullptr)
         return;
-    ChildExpander expander;
-    {
-        std::lock_guard<std::mutex> lock(gExpanderMutex);
-        expander = gExpander;
-    }
-    if (expander)
-        expander(node, nullptr, visit, 5);
-    else
-        VisitActionElements(node, visit);
+    JuceQuarvinLib::SShared shared;
+    JuceQuarvinLib::UIBuilderUtils::ForEachChildNode(
+        node, shared, [&](xml_tools::Node* element) { visit(element, shared); },
+        JuceQuarvinLib::UIBuilderUtils::NumericConstants | JuceQuarvinLib::UIBuilderUtils::NoArrays);
 }
 
 ActionsNodeBuilder::ActionsNodeBuilder(IActionsTarget& target, uint32_t slot, JuceQuarvinLib::SShared* shared,
@@ -150,15 +138,8 @@ void ActionsNodeBuilder::Build(xml_tools::Node* node)
 {
     if (node == nullptr)
         return;
-    ChildExpander expander;
-    {
-        std::lock_guard<std::mutex> lock(gExpanderMutex);
-        expander = gExpander;
-    }
     const auto visit = [this](xml_tools::Node* element) { Dispatch(element); };
-    if (expander)
-        expander(node, mShared, visit, 5);
-    else if (mShared)
+    if (mShared)
         JuceQuarvinLib::UIBuilderUtils::ForEachChildNode(node, *mShared, visit,
                                                         JuceQuarvinLib::UIBuilderUtils::NumericConstants |
                                                             JuceQuarvinLib::UIBuilderUtils::NoArrays);

@@ -81,15 +81,13 @@ struct ParamActionCreators
 
 ParamActionCreators& GetParamActionCreators();
 
-// Runs the child expansion of the UI builder (constants, for, with, if) and
-// calls visit for each resulting element in document order.
-using ChildExpander = std::function<void(xml_tools::Node* node, JuceQuarvinLib::SShared* shared,
-                                         const std::function<void(xml_tools::Node*)>& visit, int options)>;
-// Until the UI builder installs its own, children are visited as they are.
-void SetActionsChildExpander(ChildExpander expander);
-// Visits the elements that the installed expansion yields from node's
-// children, in a fresh build context.
-void ExpandActionChildren(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit);
+// Visits the elements that the builder's child expansion (constants, "for",
+// "with", "if") yields from node's children, in document order and in a
+// fresh build context; visit also gets that context, whose constants hold
+// the loop and alias values of the element.
+void ExpandActionChildren(
+    xml_tools::Node* node,
+    const std::function<void(xml_tools::Node*, const JuceQuarvinLib::SShared&)>& visit);
 
 // Marks an actions file as being built on this thread, so that an include
 // of it (directly or through others) is refused as a cycle.

@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include "Console/RemoteController.h"
+
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
@@ -755,6 +757,64 @@ TEST(ControllerPresets, SysExBanksImportThroughTheControllersConverter)
     const PresetData saved = ReadBack(PresetPath(*c, imported[1].mId));
     EXPECT_EQ(saved.mId.mPackName, "Bank_Sysex");
     EXPECT_FLOAT_EQ(saved.mValues.at("_Slot1_filter_cutoff"), 0.3f);
+}
+
+namespace
+{
+
+// Reads any bank that exists on disk.
+struct AnyBank : OneProgramBank
+{
+    bool Open(const std::string& file) override { return fs::is_regular_file(file); }
+};
+
+class AnyBankController : public TestController
+{
+public:
+    std::unique_ptr<Quarvin::JuceQuarvinLib::ISysExConverter> GetSysExConverter(const std::string&) override
+    {
+        return std::make_unique<AnyBank>();
+    }
+};
+
+std::string ImportThroughConsole(BaseController& c, const std::string& file)
+{
+    RemoteController console(&c, "sysex-console-test." + std::to_string(::getpid()));
+    ScopedMessageThreadAccess access;
+    return console.ExecuteCommand("import \"" + file + "\"");
+}
+
+} // namespace
+
+// The console's 'import' of a SysEx file goes through the preset manager to
+// the controller's converter; this plug-in has none and says so.
+TEST(ControllerPresets, TheConsoleImportsSysExBanksThroughTheConverter)
+{
+    const fs::path folder = TestRoot() / "console-sysex";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string bank = (folder / "Bank.SYX").string();
+    std::ofstream(bank) << "\xF0\xF7";
+
+    ControllerPtr plain = MakeController();
+    plain->GetPresetManager()->SetPresetsRoot((folder / "plain").string());
+    ASSERT_TRUE(plain->CreatePresetBrowser((folder / "plain.db3").string()));
+    EXPECT_EQ(ImportThroughConsole(*plain, bank), "Error: The Sysex file could not be converted.");
+
+    std::unique_ptr<AnyBankController, ControllerDeleter> c(new AnyBankController());
+    c->initialize(nullptr);
+    c->GetPresetManager()->SetPresetsRoot((folder / "converted").string());
+    ASSERT_TRUE(c->CreatePresetBrowser((folder / "converted.db3").string()));
+    EXPECT_EQ(ImportThroughConsole(*c, (folder / "missing.syx").string()),
+              "Error: The Sysex file could not be converted.");
+    EXPECT_EQ(ImportThroughConsole(*c, bank), "");
+    PresetDataId id("User_Sysex", "02 Cold", "Keys", "SysEx", 0);
+    id.mInstrumentId = 6;
+    const PresetData saved = ReadBack(PresetPath(*c, id));
+    EXPECT_FLOAT_EQ(saved.mValues.at("_Slot1_filter_cutoff"), 0.3f);
+    c.reset();
+    plain.reset();
+    fs::remove_all(folder);
 }
 
 namespace

@@ -258,6 +258,81 @@ TEST_F(SamplesFixture, ReadsItsSettingsFromTheNode)
     EXPECT_EQ(W::SplitSampleList("a;;b;"), (std::vector<std::string>{"a", "", "b"}));
 }
 
+// The node's children go through the builder's expansion; the three values
+// of a sample take the constants of the loop or alias around it, the indexer's
+// parameter is used as written.
+struct ExpansionCase
+{
+    const char* mName;
+    const char* mChildren;
+    std::vector<std::string> mIndexers;
+    std::vector<std::string> mSamples;
+    std::vector<std::string> mPaths;
+    std::vector<std::string> mSubfolders;
+};
+
+class SamplesNodeExpansion : public ::testing::TestWithParam<ExpansionCase>
+{
+};
+
+TEST_P(SamplesNodeExpansion, ChildrenAreExpandedAndSampleValuesTakeTheConstants)
+{
+    const ExpansionCase& c = GetParam();
+    std::string xml = std::string("<samplesmanager>") + c.mChildren + "</samplesmanager>";
+    rapidxml::xml_document<> document;
+    document.parse<0>(xml.data());
+    const W::SampleExportHelper settings =
+        W::SampleExportHelper::GetSampleExportHelperFromXML(document.first_node(), W::kOwnInstrumentId);
+    EXPECT_EQ(settings.mIndexerParams, c.mIndexers);
+    EXPECT_EQ(settings.mSampleParams, c.mSamples);
+    EXPECT_EQ(settings.mProcessorParams, c.mPaths);
+    EXPECT_EQ(settings.mExportSubfolders, c.mSubfolders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, SamplesNodeExpansion,
+    ::testing::Values(
+        ExpansionCase{"With",
+                      R"(<with src="L" string="Layer"><indexer param="L Folders"/>)"
+                      R"(<sample param="L Sample" processor_param="L Sample Path" export-subfolder="L"/></with>)",
+                      {"L Folders"}, {"Layer Sample"}, {"Layer Sample Path"}, {"Layer"}},
+        ExpansionCase{"For",
+                      R"(<indexer param="Sample Folders"/><for src="N" from="1" to="2">)"
+                      R"(<sample param="Osc N" processor_param="Osc N Path"/></for>)",
+                      {"Sample Folders"}, {"Osc 1", "Osc 2"}, {"Osc 1 Path", "Osc 2 Path"}, {"", ""}},
+        ExpansionCase{"If",
+                      R"(<indexer param="Sample Folders"/><if constant="0"><sample param="A" processor_param="B"/></if>)"
+                      R"(<if constant="1"><sample param="C" processor_param="D" export-subfolder="E"/></if>)",
+                      {"Sample Folders"}, {"C"}, {"D"}, {"E"}},
+        ExpansionCase{"ConstantsEndWithTheirNode",
+                      R"(<with src="L" string="Layer"><sample param="L" processor_param="L Path"/></with>)"
+                      R"(<sample param="L" processor_param="L Path"/>)",
+                      {}, {"Layer", "L"}, {"Layer Path", "L Path"}, {"", ""}}),
+    [](const auto& info) { return std::string(info.param.mName); });
+
+TEST_F(SamplesFixture, ASampleInsideAnAliasIsListenedToUnderItsExpandedName)
+{
+    mManager = Create(R"(<samplesmanager><indexer param="Sample Folders"/><with src="LAYER" string="Layer">)"
+                      R"(<sample param="LAYER Sample" processor_param="LAYER Sample Path"/></with></samplesmanager>)");
+    EXPECT_EQ(mManager->GetSampleParameters(), (std::vector<uint32_t>{kSampleParam}));
+    EXPECT_EQ(mHost.mParams.at(kSampleParam)->GetListenerCount(), 1u);
+    EXPECT_EQ(mHost.mParams.at(kPathParam)->GetListenerCount(), 1u);
+}
+
+TEST(SamplesNodeExpansionErrors, AnArrayOrAnUnknownElementInsideALoopIsRefused)
+{
+    for (const char* children : {R"(<for src="N" from="1" to="1"><samples/></for>)",
+                                 R"(<array><a v="1"/></array>)"})
+    {
+        std::string xml = std::string("<samplesmanager>") + children + "</samplesmanager>";
+        rapidxml::xml_document<> document;
+        document.parse<0>(xml.data());
+        EXPECT_THROW(W::SampleExportHelper::GetSampleExportHelperFromXML(document.first_node(), W::kOwnInstrumentId),
+                     Quarvin::CException)
+            << children;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Notifications.
 

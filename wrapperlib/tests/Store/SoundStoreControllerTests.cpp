@@ -1023,6 +1023,50 @@ TEST_F(SoundStoreControllerTests, APresetOfAnUnknownInstrumentIsListedWithEveryC
     EXPECT_EQ(mView.mFullRows[1].instrument, "");
 }
 
+// Every column of the store's preset header sorts the chosen pack's presets,
+// both ways; the instrument's sorts by the instruments' names.
+class StorePresetSortTests : public SoundStoreControllerTests, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StorePresetSortTests, EachColumnSortsTheChosenPacksPresetsBothWays)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2", "A3"});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    for (const int32_t id : {1, 6})
+        mStore->GetDatabase().Execute(
+            "INSERT OR IGNORE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, '1', 0)",
+            {id, GetInstrumentInfo(id).mName});
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET instrument_key = 1 WHERE name = 'A2'");
+    const int column = GetParam();
+    const auto key = [column](const StoreResultListRow& row) {
+        switch (column)
+        {
+        case 1: return row.designer;
+        case 2: return row.instrument;
+        case 3: return row.type;
+        default: return row.name;
+        }
+    };
+    for (const bool ascending : {true, false})
+    {
+        mStore->SetPresetSort(column, ascending);
+        mStore->FillPackPresetList();
+        ASSERT_EQ(mView.mFullRows.size(), 3u) << "column " << column;
+        std::vector<std::string> keys;
+        for (const auto& row : mView.mFullRows)
+            keys.push_back(key(row));
+        if (ascending)
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << column;
+        else
+            EXPECT_TRUE(std::is_sorted(keys.rbegin(), keys.rend())) << column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, StorePresetSortTests, ::testing::Values(0, 1, 2, 3));
+
 // ---------------------------------------------------------------- the current pack's parents
 
 struct ParentsCase
