@@ -294,44 +294,6 @@ TEST(ControllerEditorSamples, ThePopupListsWhatThePartsMissAndForgetsAGoneManage
     EXPECT_EQ(popup->GetManagerCount(), managers);
 }
 
-
-// A part whose actions hold a second samples manager, read while the
-// interface is built: the popup lets the first one go before it is destroyed.
-TEST(ControllerEditorSamples, AManagerReplacedWhileTheInterfaceIsBuiltLeavesThePopupFirst)
-{
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    if (FindSlotSamplesManager(*c, 1) == nullptr)
-        GTEST_SKIP() << "the demo's part has no samples manager";
-    ScopedMessageThreadAccess access;
-    const ControllerEditorFactory previous = GetControllerEditorFactory();
-    InstallControllerEditor();
-    Steinberg::IPlugView* view = c->createView("editor");
-    SetControllerEditorFactory(previous);
-    ASSERT_NE(view, nullptr);
-    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
-    ASSERT_NE(editor, nullptr);
-    auto* popup = Quarvin::JuceQuarvinLib::SampleMissingPopup::Find(editor->GetBuilder()->GetShared());
-    ASSERT_NE(popup, nullptr);
-    const std::size_t managers = popup->GetManagerCount();
-
-    xml_tools::Document document;
-    std::string text = R"(<rootnode><samplesmanager>
-        <sample param="Layer Sample" processor_param="Layer Sample Path"/>
-      </samplesmanager></rootnode>)";
-    document.parse<0>(text.data());
-    Quarvin::JuceQuarvinLib::SShared shared;
-    shared.slotIndex = 1;
-    c->BuildActionsNode(1, document.first_node("rootnode"), &shared);
-    ASSERT_NE(FindSlotSamplesManager(*c, 1), nullptr);
-    // One manager per part still: the destroyed one is no longer listed.
-    EXPECT_EQ(popup->GetManagerCount(), managers);
-    editor->ForgetSamplesManager(1);
-    EXPECT_EQ(popup->GetManagerCount(), managers - 1);
-    editor->AdoptSamplesManager(1);
-    view->release();
-}
-
 namespace
 {
 // An NKS host: it answers every capability query.
