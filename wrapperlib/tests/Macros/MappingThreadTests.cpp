@@ -83,10 +83,13 @@ TEST(MappingThreads, PartLoadsWhileTheMainSlotPlaysItsForwardedAndMappedTargets)
     });
     while (blocks.load() < 5)
         std::this_thread::yield();
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 6; ++i)
     {
         ScopedMessageThreadAccess access;
+        rig.c->LoadSlotContent(2, 0, "");
         EXPECT_TRUE(rig.c->LoadSlotContent(2, kOwnInstrumentId, part)) << i;
+        ASSERT_TRUE(proxy.FindParamId(2, "filter_cutoff", cutoff));
+        rig.c->GetParamMappingMgr().SetMappedParameterModel(macro, static_cast<int32_t>(cutoff), 0);
     }
     const int loaded = blocks.load();
     while (blocks.load() < loaded + 5)
