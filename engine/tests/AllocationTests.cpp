@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -25,6 +27,9 @@ std::atomic<bool> gCounting{false};
 // Counts this thread's allocations only, for code beside threads that may allocate.
 thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
+// Mutex locks taken by the thread that switched this on (the audio thread).
+thread_local bool tCountingLocks = false;
+long tLocks = 0;
 } // namespace
 
 // The sanitizers own malloc: there the count is left out (the test carries
@@ -90,6 +95,16 @@ void free(void* p)
 {
     __libc_free(p);
 }
+
+// std::mutex and every condition wait come through here.
+int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    using Lock = int (*)(pthread_mutex_t*);
+    static const Lock real = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    if (tCountingLocks)
+        ++tLocks;
+    return real(mutex);
+}
 }
 #endif
 
@@ -139,7 +154,9 @@ TEST(AudioPath, CounterSeesMallocAndNewOnAnyThread)
     EXPECT_EQ(gAllocations.load(), 2);
 }
 
-TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
+// The audio thread hands part 2 to the mixer's worker and back without a
+// lock; the counter sees std::mutex.
+TEST(AudioPath, AllocatesNothingAndLocksNothingWithNotesParametersAndASlotChange)
 {
     if (!kCounting)
         GTEST_SKIP() << "allocations are not counted under a sanitizer";
@@ -162,15 +179,28 @@ TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
     const int32_t sizes[] = {1, 17, 256, 4096, 64, 333};
     ASSERT_TRUE(rig.Run(256)); // first block outside: lazy one-time set-ups of the system
 
+    {
+        std::mutex probe;
+        tCountingLocks = true;
+        probe.lock();
+        tCountingLocks = false;
+        probe.unlock();
+        ASSERT_EQ(tLocks, 1);
+        tLocks = 0;
+    }
+    ASSERT_TRUE(rig.mMixer->HasWorker());
     gAllocations = 0;
     gCounting = true;
+    tCountingLocks = true;
     for (int b = 0; b < 300; ++b)
     {
         if (b == 150) rig.RequestSwitch(1);
         rig.Run(sizes[b % 6], &changes[b], &events[b]);
     }
+    tCountingLocks = false;
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(tLocks, 0);
     EXPECT_EQ(rig.mSwitch.mSwitchState[1], 0); // the switch went through
     EXPECT_GT(Rms(rig.mHost.mLeft.data(), 333), 0.0);
 }

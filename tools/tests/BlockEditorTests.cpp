@@ -28,7 +28,7 @@ constexpr int kBlock = 256;
 const juce::Point<int> kOscCopy1To2{16 + 44 + 19, 368 + 12 + 128 + 2 + 8};
 const juce::Point<int> kAbSwitch{200 + 368 + 21, 368 + 176 + 2 + 8};
 const juce::Point<int> kAbDuplicate{200 + 368 + 62, 368 + 176 + 2 + 8};
-const juce::Point<int> kUndo{336 + 14, 17 + 11};
+const juce::Point<int> kUndo{336 + 14, 17 + 11}, kRedo{336 + 32 + 14, 17 + 11};
 // The oscillator panel's tabs and its level knob.
 const juce::Point<int> kOscTab1{16 + 48 + 17, 368 + 12 + 10}, kOscTab2{16 + 84 + 17, 368 + 12 + 10};
 const juce::Rectangle<int> kOscLevelKnob{16 + 250, 368 + 12 + 20 + 44, 44, 44};
@@ -289,6 +289,39 @@ TEST_F(BlockEditor, AbSwitchPlaysTheOtherVersionInOneGestureAndUndoesInOneStep)
     Click(kUndo);
     EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f) << "undoing the second switch switches back";
     EXPECT_NEAR(level.getValue(), 0.2f, 1e-4f);
+}
+
+// The history outlives the editor: the A/B steps of a closed editor, undone
+// and redone in the one opened after it, find their comparison gone and
+// change nothing; a switch of the new editor undoes as before.
+TEST_F(BlockEditor, AbStepsOfAClosedEditorUndoAndRedoInTheReopenedOne)
+{
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+    Open();
+    cutoff.setValueNotifyingHost(0.3f);
+    PumpMessages(200);
+    Click(kAbDuplicate);
+    cutoff.setValueNotifyingHost(0.9f);
+    PumpMessages(200);
+    Click(kAbSwitch);
+    ASSERT_NEAR(cutoff.getValue(), 0.3f, 1e-4f);
+
+    window.reset();
+    PumpMessages(200);
+    OpenWindow(600);
+    Click(kUndo);
+    Click(kUndo);
+    Click(kRedo);
+    Click(kRedo);
+    EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f) << "the closed editor's versions went with it";
+
+    Click(kAbDuplicate);
+    cutoff.setValueNotifyingHost(0.7f);
+    PumpMessages(200);
+    Click(kAbSwitch);
+    EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f);
+    Click(kUndo);
+    EXPECT_NEAR(cutoff.getValue(), 0.7f, 1e-4f) << "the new editor's switch undoes";
 }
 
 // Unison takes several voices a note: the part's polyphony shrinks to what

@@ -148,6 +148,28 @@ TEST_F(MsegWindow, AShapeOfThePresetStripLoadsIntoTheEnvelope)
     EXPECT_NEAR(Param("Part 1 MSEG P4 Level").getValue(), 0.2f, 1e-3f);
 }
 
+// The history outlives the editor: a shape load of a closed editor is undone
+// and redone in the one opened after it, its values as the history keeps them.
+TEST_F(MsegWindow, AShapeLoadOfAClosedEditorUndoesAndRedoesInTheReopenedOne)
+{
+    // The header's undo and redo buttons.
+    const juce::Point<int> undo{336 + 14, 17 + 11}, redo{336 + 32 + 14, 17 + 11};
+    OpenWindow(3200);  // the history keeps nothing for a while after the sound is set up
+    ClickAt(kMsegTab, 100, 500);
+    ASSERT_EQ(Param("Part 1 MSEG Loop").getValue(), 0.0f);
+    ClickAt({8 + 16 + 300 + 204 + 43, 368 + 4 + 36 + 3 + 10}, 100, 400);
+    ASSERT_EQ(Param("Part 1 MSEG Loop").getValue(), 1.0f);
+
+    window.reset();
+    PumpMessages(200);
+    OpenWindow(600);
+    ClickAt(undo, 100, 400);
+    EXPECT_EQ(Param("Part 1 MSEG Loop").getValue(), 0.0f);
+    ClickAt(redo, 100, 400);
+    EXPECT_EQ(Param("Part 1 MSEG Loop").getValue(), 1.0f);
+    EXPECT_NEAR(Param("Part 1 MSEG P3 Time").getValue(), 0.2f, 1e-3f);
+}
+
 // The depth knob is drawn through OpenGL on a bare OpenGL host; inside the
 // window's card it paints with the component, so the card cannot hide it.
 TEST_F(MsegWindow, TheDepthKnobShowsItsArcInsideTheCard)

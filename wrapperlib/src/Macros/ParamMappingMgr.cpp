@@ -1057,6 +1057,7 @@ void ParamMappingMgr::PublishSnapshot()
     for (const auto& [id, value] : mBaseValues)
         snapshot->mBaseValues.emplace_back(static_cast<uint32_t>(id), value);
     mHardwareSelect.store(mSlots[0].mSelectHeld || mSlots[1].mSelectHeld || mSlots[2].mSelectHeld);
+    mMainSelect.store(mSlots[0].mSelectHeld);
     mSnapshots.Publish(std::move(snapshot));
 }
 

@@ -266,6 +266,7 @@ public:
     bool GetMappedDestinationAudio(uint32_t source, int32_t& destination, int32_t n) const noexcept;
     void ComputeMappedValues(uint32_t source, float value, std::vector<std::pair<int32_t, float>>& out) noexcept;
     bool IsHardwareSlotSelected() const noexcept { return mHardwareSelect.load(std::memory_order_relaxed); }
+    bool IsMainSelectHeldAudio() const noexcept { return mMainSelect.load(std::memory_order_relaxed); }
 
     // Part selection for part transfer.
     std::array<bool, kNbProcessorSlots> mPartSelected{};
@@ -376,6 +377,7 @@ private:
     AudioValueReader mAudioReader;
     PredictionScratch mScratch;
     std::atomic<bool> mHardwareSelect{false};
+    std::atomic<bool> mMainSelect{false};
 };
 
 } // namespace Quarvin::WrapperLib

@@ -757,6 +757,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
             }
         }
         mHardwareSelect.store(mSlots[0].mSelectHeld || mSlots[1].mSelectHeld || mSlots[2].mSelectHeld);
+        mMainSelect.store(mSlots[0].mSelectHeld);
         if (rewrite && mParamManager)
             mParamManager->performEdit(kOriginInternal, tab->GetId(), ParamValue(tab->GetValue()));
         return;

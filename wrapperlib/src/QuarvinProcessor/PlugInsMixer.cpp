@@ -265,12 +265,11 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                 if (handover)
                 {
                     RunRecord(1, host, sw, true);
-                    WakeRecord(2);
                     PerfScopedMeasure wait(mPerfLogging ? mPerfCounters.get() : nullptr, kMeasureAudioWait);
-                    WaitForWorker(2);
+                    const bool byWorker = FinishHandover(2);
                     wait.Stop();
                     mHandoverInProgress.store(false);
-                    RunRecord(2, host, sw, false);
+                    RunRecord(2, host, sw, !byWorker);
                 }
                 else
                 {
@@ -779,17 +778,22 @@ void PlugInsMixer::PrepareBuffers(int32_t samples)
 
 // --- worker thread ------------------------------------------------------------
 //
-// No thread ever spins on something a thread of lower or equal priority may
-// hold: the worker (real-time class) and the thread that wakes or stops it can
-// share a core. Waking changes mWorkerDone, then locks and unlocks the record's
-// mutex (a worker between its check and its wait holds it) and notifies after
-// releasing everything; the audio thread spins a bounded while for the worker
-// and then blocks until the worker signals.
+// The audio thread never waits on a lock: it posts record 2 in the record's
+// job word and wakes the worker through the word (a futex, no mutex). It
+// gives the worker a bounded spin to take the block; a worker that has not
+// taken it by then (asleep, or on a busy core) loses it, and the audio thread
+// runs the engine itself. Once the worker has taken the block its engine call
+// is under way and the audio thread spins out that call only.
 
 namespace
 {
-// About 10 to 100 microseconds of polling: the usual wait for a worker on
-// another core. A worker on the same core only runs once the waiter blocks.
+constexpr uint32_t kJobIdle = 0;
+constexpr uint32_t kJobPosted = 1;
+constexpr uint32_t kJobRunning = 2;
+constexpr uint32_t kJobStop = 3;
+
+// About 10 to 100 microseconds of polling: the usual time a worker on
+// another core needs to take the block.
 constexpr uint32_t kWorkerSpins = 2048;
 
 inline void CpuRelax() noexcept
@@ -805,33 +809,19 @@ inline void CpuRelax() noexcept
 void PlugInsMixer::WakeRecord(uint32_t r)
 {
     SMixerRecord& rec = mRecords[r];
-    rec.mWorkerDone.store(false);
-    {
-        std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
-    }
-    rec.mWakeCondition.notify_one();
+    rec.mJob.store(kJobPosted);
+    rec.mJob.notify_one();
 }
 
-void PlugInsMixer::WaitForWorker(uint32_t r)
+bool PlugInsMixer::FinishHandover(uint32_t r)
 {
     SMixerRecord& rec = mRecords[r];
-    for (uint32_t i = 0; i < kWorkerSpins; ++i)
-    {
-        if (rec.mWorkerDone.load()) return;
-        CpuRelax();
-    }
-    std::unique_lock<std::mutex> lock(*rec.mWakeMutex);
-    rec.mDoneCondition.wait(lock, [&rec] { return rec.mWorkerDone.load(); });
-}
-
-void PlugInsMixer::SignalWorkerDone(uint32_t r)
-{
-    SMixerRecord& rec = mRecords[r];
-    rec.mWorkerDone.store(true);
-    {
-        std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
-    }
-    rec.mDoneCondition.notify_one();
+    WakeRecord(r);
+    for (uint32_t i = 0; i < kWorkerSpins && rec.mJob.load() == kJobPosted; ++i) CpuRelax();
+    uint32_t expected = kJobPosted;
+    if (rec.mJob.compare_exchange_strong(expected, kJobIdle)) return false;
+    while (rec.mJob.load() != kJobIdle) CpuRelax();
+    return true;
 }
 
 void PlugInsMixer::WorkerThreadMain(uint32_t r)
@@ -842,14 +832,15 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
     sched_param param{};
     param.sched_priority = std::max(1, sched_get_priority_max(SCHED_FIFO) - 10);
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-    const std::shared_ptr<std::mutex> mutex = rec.mWakeMutex;
     for (;;)
     {
+        rec.mJob.wait(kJobIdle);
+        uint32_t expected = kJobPosted;
+        if (!rec.mJob.compare_exchange_strong(expected, kJobRunning))
         {
-            std::unique_lock<std::mutex> lock(*mutex);
-            rec.mWakeCondition.wait(lock, [&] { return !rec.mWorkerDone.load() || mWorkerStop[r].load(); });
+            if (expected == kJobStop || mWorkerStop[r].load()) break;
+            continue;  // the audio thread took the block back
         }
-        if (mWorkerStop[r].load()) break;
         if (rec.mActive && rec.mHandler)
         {
             try
@@ -862,9 +853,8 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
                 CLog::Log("process", CLog::kError, "exception in the mixer worker");
             }
         }
-        SignalWorkerDone(r);
+        rec.mJob.store(kJobIdle);
     }
-    SignalWorkerDone(r);
 }
 
 void PlugInsMixer::StartWorkerThread()
@@ -873,9 +863,8 @@ void PlugInsMixer::StartWorkerThread()
     // Assigning over a running thread object would terminate the process.
     if (mWorkerThread[2].joinable()) return;
     mWorkerStop[2].exchange(false);
-    // The worker checks this under the mutex before it first waits, so a
-    // hand-over made before it runs is not lost.
-    mRecords[2].mWorkerDone.store(true);
+    // A block posted before the worker first waits is still in the word.
+    mRecords[2].mJob.store(kJobIdle);
     mWorkerThread[2] = std::thread([this] { WorkerThreadMain(2); });
     mWorkerRunning.store(true);
 }
@@ -897,11 +886,10 @@ void PlugInsMixer::StopWorker()
     if (mWorkerThread[2].joinable())
     {
         SMixerRecord& rec = mRecords[2];
-        {
-            std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
-        }
-        rec.mWakeCondition.notify_one();
+        rec.mJob.store(kJobStop);
+        rec.mJob.notify_one();
         mWorkerThread[2].join();
+        rec.mJob.store(kJobIdle);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -81,11 +80,9 @@ public:
     {
         uint32_t mSlotId = 0;
         bool mUsePending = false;
-        std::atomic<bool> mWorkerDone{true};
-        std::condition_variable mWakeCondition;
-        // Signalled when the worker finishes, for a waiter that stopped spinning.
-        std::condition_variable mDoneCondition;
-        std::shared_ptr<std::mutex> mWakeMutex = std::make_shared<std::mutex>();
+        // The block handed to the worker: kJobIdle, kJobPosted, kJobRunning
+        // or kJobStop. Waits and wakes go through the word itself, no lock.
+        std::atomic<uint32_t> mJob{0};
         bool mActive = false;
         Processor::SProcessData mProcessData;
         PlugInHandler* mHandler = nullptr;
@@ -126,8 +123,9 @@ private:
     bool HandlerReady(PlugInHandler* h) const;
     bool WorkerWanted() const;
     void WakeRecord(uint32_t r);
-    void WaitForWorker(uint32_t r);
-    void SignalWorkerDone(uint32_t r);
+    // True when the worker ran the record's engine; false when it had not
+    // begun and the caller takes the block back.
+    bool FinishHandover(uint32_t r);
     void StartWorkerThread();
     void StopWorker();
     void WorkerThreadMain(uint32_t r);

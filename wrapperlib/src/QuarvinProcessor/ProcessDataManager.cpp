@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace Quarvin::WrapperLib
 {
@@ -106,28 +107,57 @@ void ProcessDataManager::ClearSlotQueues(uint32_t index, bool clearMidi)
     while (q.mParamOutputQueue.Pop(p)) {}
 }
 
+namespace
+{
+// Counts an access to the value tables for as long as it runs.
+class ValueAccess
+{
+public:
+    explicit ValueAccess(std::atomic<uint32_t>& count) noexcept : mCount(count) { mCount.fetch_add(1); }
+    ~ValueAccess() { mCount.fetch_sub(1); }
+    ValueAccess(const ValueAccess&) = delete;
+    ValueAccess& operator=(const ValueAccess&) = delete;
+
+private:
+    std::atomic<uint32_t>& mCount;
+};
+} // namespace
+
 void ProcessDataManager::InitSlotValueCache(uint32_t slot)
 {
     if (!mController || slot >= 3 || mController->GetSlotDescriptorIndex(slot) < 0) return;
     const InstrumentParamDescProxy* proxy = mController->GetDescriptorProxy();
     if (!proxy) return;
-    const uint32_t nbVst = proxy->GetNbVstParams(slot);
-    const uint32_t nbInternal = proxy->GetNbInternalParams(slot);
-    mLastValues[slot][0].resize(nbVst, 0.f);
-    mLastValues[slot][1].resize(nbInternal, 0.f);
-    for (uint32_t i = 0; i < nbVst; ++i)
+    // Ids hold an index below kParamIdsPerSlot: a larger count is no slot's.
+    const uint32_t counts[2] = {std::min(proxy->GetNbVstParams(slot), kParamIdsPerSlot),
+                                std::min(proxy->GetNbInternalParams(slot), kParamIdsPerSlot)};
+    std::unique_ptr<ValueTable> retired[2];
+    for (uint32_t kind = 0; kind < 2; ++kind)
     {
-        float v = 0.f;
-        if (mController->GetParamFloat(MakeParamId(slot, i, false), v)) mLastValues[slot][0][i] = v;
+        auto table = std::make_unique<ValueTable>(counts[kind]);
+        if (const ValueTable* old = mOwnedValues[slot][kind].get())
+            for (uint32_t i = 0; i < std::min(old->mSize, table->mSize); ++i)
+                table->mValues[i].store(old->mValues[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        for (uint32_t i = 0; i < table->mSize; ++i)
+        {
+            float v = 0.f;
+            if (mController->GetParamFloat(MakeParamId(slot, i, kind == 1), v))
+                table->mValues[i].store(v, std::memory_order_relaxed);
+        }
+        mLastValues[slot][kind].store(table.get());
+        retired[kind] = std::move(mOwnedValues[slot][kind]);
+        mOwnedValues[slot][kind] = std::move(table);
     }
-    for (uint32_t i = 0; i < nbInternal; ++i)
-    {
-        float v = 0.f;
-        if (mController->GetParamFloat(MakeParamId(slot, i, true), v)) mLastValues[slot][1][i] = v;
-    }
-    mAllSoundsOffIndex = mAllNotesOffIndex = -1;
-    if (auto i = proxy->GetParamIndex(0, "VST3_CtrlAllSoundsOff")) mAllSoundsOffIndex = int32_t(*i);
-    if (auto i = proxy->GetParamIndex(0, "VST3_CtrlAllNotesOff")) mAllNotesOffIndex = int32_t(*i);
+    // An access that began before the swap may still hold the old address;
+    // one that begins after it reads the new one.
+    while (mValueAccesses.load() != 0) std::this_thread::yield();
+    retired[0].reset();
+    retired[1].reset();
+
+    const auto soundsOff = proxy->GetParamIndex(0, "VST3_CtrlAllSoundsOff");
+    const auto notesOff = proxy->GetParamIndex(0, "VST3_CtrlAllNotesOff");
+    mAllSoundsOffIndex.store(soundsOff ? int32_t(*soundsOff) : -1);
+    mAllNotesOffIndex.store(notesOff ? int32_t(*notesOff) : -1);
 }
 
 void ProcessDataManager::SetCachedValue(uint32_t id, float value)
@@ -135,8 +165,9 @@ void ProcessDataManager::SetCachedValue(uint32_t id, float value)
     const uint32_t slot = GetSlotFromParamId(id);
     const uint32_t index = GetIndexFromParamId(id);
     if (slot >= 3) return;
-    auto& list = mLastValues[slot][IsInternalParamId(id) ? 1 : 0];
-    if (index < list.size()) list[index] = value;
+    const ValueAccess access(mValueAccesses);
+    const ValueTable* table = mLastValues[slot][IsInternalParamId(id) ? 1 : 0].load();
+    if (table && index < table->mSize) table->mValues[index].store(value, std::memory_order_relaxed);
 }
 
 float ProcessDataManager::GetCachedValue(uint32_t id) const
@@ -144,8 +175,9 @@ float ProcessDataManager::GetCachedValue(uint32_t id) const
     const uint32_t slot = GetSlotFromParamId(id);
     const uint32_t index = GetIndexFromParamId(id);
     if (slot >= 3) return 0.f;
-    const auto& list = mLastValues[slot][IsInternalParamId(id) ? 1 : 0];
-    return index < list.size() ? list[index] : 0.f;
+    const ValueAccess access(mValueAccesses);
+    const ValueTable* table = mLastValues[slot][IsInternalParamId(id) ? 1 : 0].load();
+    return table && index < table->mSize ? table->mValues[index].load(std::memory_order_relaxed) : 0.f;
 }
 
 const uint8_t* ProcessDataManager::GetHeldNotes(uint32_t index, int32_t& count) const
@@ -611,7 +643,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
                     v = c;
                 }
             }
-            if (int32_t(GetIndexFromParamId(t)) == mAllNotesOffIndex || int32_t(GetIndexFromParamId(t)) == mAllSoundsOffIndex)
+            if (int32_t(GetIndexFromParamId(t)) == mAllNotesOffIndex.load() ||
+                int32_t(GetIndexFromParamId(t)) == mAllSoundsOffIndex.load())
             {
                 if (GetSlotFromParamId(t) == 0 && !IsInternalParamId(t))
                 {
@@ -624,15 +657,25 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
             AddParameterPacketOnAudioEngineQueue(d, manager, t, offset, false, v);
         }
 
-        if (!forwarding || mPointScratch.empty()) continue;
-        for (int32_t target : mForwardTargets)
-            for (const auto& [value, offset] : mPointScratch)
-                AddParameterPacketOnAudioEngineQueue(d, manager, uint32_t(target), offset, true, value);
+        if (mPointScratch.empty()) continue;
+        // A held hardware slot-select stops the forwarding only: the mapping runs.
+        if (forwarding)
+            for (int32_t target : mForwardTargets)
+                for (const auto& [value, offset] : mPointScratch)
+                    AddParameterPacketOnAudioEngineQueue(d, manager, uint32_t(target), offset, true, value);
 
         if ((desc->mMappingFlags & kMappable) && ((desc->mMappingFlags & kMapAssignable) || isHelper))
         {
             mMappedValues.clear();
             mController->ComputeMappedValues(t, mPointScratch.front().first, mMappedValues);
+            // A part's destination that maps on in turn keeps its value as the
+            // last one sent, sent now or not: its own mapping starts from it.
+            for (const auto& [dest, value] : mMappedValues)
+            {
+                if (dest < 0 || GetSlotFromParamId(uint32_t(dest)) < 1) continue;
+                const ParamDescriptor* dd = FindDescriptor(mController, uint32_t(dest));
+                if (dd && (dd->mMappingFlags & kMappable) && dd->mNbMapping >= 2) SetCachedValue(uint32_t(dest), value);
+            }
             const size_t pairs = std::min(mMappedValues.size(), kMaxMappedPairs);
             if (16384 - d.mParamEventNumber < pairs * mPointScratch.size())
             {

@@ -169,9 +169,22 @@ private:
     // The destinations' values at each point: [point * kMaxMappedPairs + pair].
     std::vector<float> mMappedByPoint;
     std::vector<int32_t> mForwardTargets;
-    std::vector<float> mLastValues[3][2]; // [slot][0 host, 1 internal]
-    int32_t mAllSoundsOffIndex = -1;
-    int32_t mAllNotesOffIndex = -1;
+    // The last value sent of each parameter, [slot][0 host, 1 internal]. A
+    // part load builds its slot's tables anew on the message thread while the
+    // audio thread runs the main slot, which writes the parts' forwarded and
+    // mapped targets: a table is published whole, and the one it replaces is
+    // freed once no access that may have read the old address is running.
+    struct ValueTable
+    {
+        explicit ValueTable(uint32_t size) : mSize(size), mValues(new std::atomic<float>[size]()) {}
+        const uint32_t mSize;
+        const std::unique_ptr<std::atomic<float>[]> mValues;
+    };
+    std::atomic<ValueTable*> mLastValues[3][2] = {};
+    std::unique_ptr<ValueTable> mOwnedValues[3][2];
+    mutable std::atomic<uint32_t> mValueAccesses{0};
+    std::atomic<int32_t> mAllSoundsOffIndex{-1};
+    std::atomic<int32_t> mAllNotesOffIndex{-1};
     bool mSendMidiToHost = true;
     float mStreamRate = 0.f;
     Processor::SParameterEvent mKeyStates[128];

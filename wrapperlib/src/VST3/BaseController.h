@@ -556,6 +556,7 @@ public:
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming) override;
     bool IsHardwareSlotSelected() const override { return mParamMappingMgr.IsHardwareSlotSelected(); }
+    bool IsSlot0SelectedFromHardware() const override { return mParamMappingMgr.IsMainSelectHeldAudio(); }
     bool GetMappedDestination(uint32_t source, int32_t& destination, int32_t n) const override
     {
         return mParamMappingMgr.GetMappedDestinationAudio(source, destination, n);

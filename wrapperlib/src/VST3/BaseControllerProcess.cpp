@@ -283,6 +283,9 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
 
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
+    // Inactive, no process call comes: values for the engines go to them at once.
+    if (!state)
+        ResetProcessCalled();
     if (!mPlugInsMixer)
         return kResultOk;
     mPlugInsMixer->SetActive(state != 0);
@@ -307,6 +310,10 @@ tresult PLUGIN_API BaseController::setProcessing(TBool state)
         PerformEdit(kOriginInternal, static_cast<uint32_t>(mPanicParamIndex), ParamValue(1.f));
         PerformEdit(kOriginInternal, static_cast<uint32_t>(mPanicParamIndex), ParamValue(0.f));
     }
+    // No block follows until processing starts again: what is sent to the
+    // engines and the slot switches no longer wait for one.
+    if (!state)
+        ResetProcessCalled();
     return kResultOk;
 }
 

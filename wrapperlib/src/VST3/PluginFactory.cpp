@@ -74,7 +74,7 @@ FUnknown* CreateBaseControllerInstance(void*)
         }
         catch (...)
         {
-            ::operator delete(block, sizeof(BaseController));
+            ::operator delete(block);
             throw;
         }
         return static_cast<Vst::IEditController*>(controller);

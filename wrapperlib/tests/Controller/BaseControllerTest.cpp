@@ -500,6 +500,60 @@ TEST_F(ControllerTest, StartingSendsEachLoadedSlotOnce)
     EXPECT_EQ(SlotValueSendCount() - before, loaded);
 }
 
+// A part's value goes to its engine at once while no block comes (before the
+// first one and again once the host stops processing), and waits for the
+// next block while the host processes.
+TEST_F(ControllerTest, PartValuesReachTheEngineAtOnceWhileTheHostDoesNotProcess)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    constexpr uint32_t part = 1;
+    PlugInHandler* engine = c->GetPlugInsManager()->GetActiveHandler(part);
+    ASSERT_NE(engine, nullptr);
+    const auto& proxy = c->GetParamDescProxy();
+    uint32_t index = kInvalidParamId;
+    for (uint32_t k = 0; k < proxy.GetNbVstParams(part) && index == kInvalidParamId; ++k)
+    {
+        const ParamDescriptor& d = proxy.GetDescriptor(part, k);
+        if (d.mEngineParamId != kUnsetIndex && d.mTransmittedToProcessor && d.mDefaultValue.IsFloat() && !d.mIsList &&
+            d.mMappingFlags == 0)
+            index = k;
+    }
+    ASSERT_NE(index, kInvalidParamId);
+    const uint32_t id = part * kParamIdsPerSlot + index;
+    const uint32_t engineId = proxy.GetDescriptor(part, index).mEngineParamId;
+    const auto engineValue = [&] {
+        float v = -1.f;
+        EXPECT_TRUE(engine->GetParameterValue(engineId, &v));
+        return v;
+    };
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 64, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    ASSERT_EQ(c->setProcessing(true), kResultOk);
+    StereoOutputBlock block(64);
+
+    ScopedMessageThreadAccess access;
+    c->PerformEdit(kOriginInternal, id, ParamValue(0.2f));
+    const float low = engineValue();
+    c->PerformEdit(kOriginInternal, id, ParamValue(0.8f));
+    const float high = engineValue();
+    ASSERT_NE(low, high) << "before the first block the engine has each value at once";
+
+    ASSERT_EQ(c->process(block.data), kResultOk);
+    c->PerformEdit(kOriginInternal, id, ParamValue(0.2f));
+    EXPECT_EQ(engineValue(), high) << "while processing, the value waits for the block";
+    ASSERT_EQ(c->process(block.data), kResultOk);
+    EXPECT_EQ(engineValue(), low);
+
+    ASSERT_EQ(c->setProcessing(false), kResultOk);
+    c->PerformEdit(kOriginInternal, id, ParamValue(0.8f));
+    EXPECT_EQ(engineValue(), high) << "processing stopped: at once again";
+    ASSERT_EQ(c->setActive(false), kResultOk);
+    c->PerformEdit(kOriginInternal, id, ParamValue(0.2f));
+    EXPECT_EQ(engineValue(), low);
+}
+
 // A part's engine is sent its values again only when a value changed since its last send.
 TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
 {

@@ -307,13 +307,27 @@ TEST(MacroAssignment, ALoopInAStateIsBrokenWhenItLoads)
     EXPECT_TRUE(log.Logged("Refused loaded mapping")) << log.Text();
 }
 
-TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
+// Also while a hardware select button is held: that stops the forwarding to
+// the parts, not the macros.
+class MacroAutomation : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MacroAutomation, AHostMovedMacroChangesTheSound)
 {
     if (!EngineBuilt())
         GTEST_SKIP() << "engine library not built";
     MacroRig rig;
     ScopedMessageThreadAccess access;
     const uint32_t macro = IdOf(*rig.c, "Macro3");
+    if (GetParam())
+    {
+        // Part 1's button: the main one would keep the note from the parts.
+        const int32_t select = rig.c->GetSpecialParamId(0, kRoleControllerTabSelect1);
+        ASSERT_NE(select, -1);
+        rig.c->PerformEdit(kOriginExternal, static_cast<uint32_t>(select) + 1, ParamValue(1.f));
+        ASSERT_TRUE(rig.c->IsHardwareSlotSelected());
+    }
     // The parts' levels follow the macro inside the block that moved it.
     const auto settle = [&](float value) {
         double energy = 0.;
@@ -330,6 +344,44 @@ TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
     ASSERT_GT(loud, 1e-6);
     // Levels 1.0 and 0.2 apart in amplitude: the energy falls well below half.
     EXPECT_LT(quiet, loud * 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelectButtons, MacroAutomation, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Held" : "Free"; });
+
+// While the main select button of a hardware controller is held its keys
+// reach no part; released, they play again.
+TEST(SelectButtons, TheHeldMainSelectKeepsTheKeysFromTheParts)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    MacroRig rig;
+    ScopedMessageThreadAccess access;
+    const int32_t select = rig.c->GetSpecialParamId(0, kRoleControllerTabSelect1);
+    ASSERT_NE(select, -1);
+    const auto play = [&] {
+        double energy = 0.;
+        for (int block = 0; block < 8; ++block)
+            energy += rig.Block();
+        Steinberg::Vst::Event off{};
+        off.type = Steinberg::Vst::Event::kNoteOffEvent;
+        off.noteOff.pitch = 57;
+        off.noteOff.noteId = -1;
+        rig.events.addEvent(off);
+        for (int block = 0; block < 40; ++block)
+            rig.Block();
+        return energy;
+    };
+    rig.c->PerformEdit(kOriginExternal, static_cast<uint32_t>(select), ParamValue(1.f));
+    EXPECT_EQ(play(), 0.) << "the held note (the rig's first block) reached a part";
+    rig.c->PerformEdit(kOriginExternal, static_cast<uint32_t>(select), ParamValue(0.f));
+    Steinberg::Vst::Event on{};
+    on.type = Steinberg::Vst::Event::kNoteOnEvent;
+    on.noteOn.pitch = 57;
+    on.noteOn.velocity = 1.f;
+    on.noteOn.noteId = -1;
+    rig.events.addEvent(on);
+    EXPECT_GT(play(), 1e-6);
 }
 
 TEST(MacroAssignment, ATouchedParameterJoinsTheEditedMacroWhileAssigning)

@@ -577,9 +577,12 @@ bool PresetInfoViewer::StoreCharacteristics(PresetBrowserModel& model)
         {
             // Groups the interface offers no choice for stay as they are.
             std::map<std::string, std::vector<std::string>> linked = chosen;
-            for (const auto& [group, names] : current)
-                if (std::none_of(mSets.begin(), mSets.end(), [&](const auto& set) { return set.first == group; }))
-                    linked[group] = names;
+            for (const auto& entry : current)
+            {
+                const std::string& group = entry.first;
+                if (std::none_of(mSets.begin(), mSets.end(), [&group](const auto& set) { return set.first == group; }))
+                    linked[group] = entry.second;
+            }
             indexer.LinkPresetToCharacteristics(linked, key);
             continue;
         }

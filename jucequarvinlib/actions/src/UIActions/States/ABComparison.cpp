@@ -207,10 +207,15 @@ void ABComparison::SwitchStates()
     const bool pauseRecording = undo && undo->IsEnabled();
     if (pauseRecording)
     {
-        auto switchBack = [this] {
-            RunSwitch();
-            if (GetParamIdxFromId(mViewParam) >= 0)
-                SetValue(mViewParam, false, 1.0f - GetParameterController(mViewParam)->GetValue());
+        auto switchBack = [alive = std::weak_ptr<ABComparison*>(mAlive)] {
+            const auto self = alive.lock();
+            if (!self)
+                return true;
+            ABComparison& comparison = **self;
+            comparison.RunSwitch();
+            if (comparison.GetParamIdxFromId(comparison.mViewParam) >= 0)
+                comparison.SetValue(comparison.mViewParam, false,
+                                    1.0f - comparison.GetParameterController(comparison.mViewParam)->GetValue());
             return true;
         };
         undo->AddLambdaChange(switchBack, switchBack, "Switch A / B");
@@ -249,14 +254,24 @@ void ABComparison::DuplicateCurrentState()
         std::map<uint32_t, std::vector<uint8_t>> data;
         for (const auto& [id, other] : mOtherData)
             data[id].assign(other.begin(), other.begin() + static_cast<std::ptrdiff_t>(std::min(LiveLength(id), other.size())));
-        undo->AddLambdaChange([this] { RunDuplicate(); return true; },
-                              [this, values, data] {
-                                  mOther = values;
-                                  for (const auto& [id, bytes] : data)
-                                      Store(mOtherData[id], bytes.data(), std::min(LiveLength(id), bytes.size()));
-                                  return true;
-                              },
-                              "Duplicate A / B");
+        const std::weak_ptr<ABComparison*> alive = mAlive;
+        undo->AddLambdaChange(
+            [alive] {
+                if (const auto self = alive.lock())
+                    (*self)->RunDuplicate();
+                return true;
+            },
+            [alive, values, data] {
+                const auto self = alive.lock();
+                if (!self)
+                    return true;
+                ABComparison& comparison = **self;
+                comparison.mOther = values;
+                for (const auto& [id, bytes] : data)
+                    Store(comparison.mOtherData[id], bytes.data(), std::min(comparison.LiveLength(id), bytes.size()));
+                return true;
+            },
+            "Duplicate A / B");
     }
     RunDuplicate();
 }

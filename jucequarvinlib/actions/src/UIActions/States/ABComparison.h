@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ private:
     std::map<uint32_t, std::vector<uint8_t>> mShadowData;
     bool mSwitching = false;
     boost::signals2::signal<void(int)> mStartSwitching;
+    // The undo history outlives the editor and every rebuilt interface: its
+    // steps reach this comparison only while it exists.
+    std::shared_ptr<ABComparison*> mAlive = std::make_shared<ABComparison*>(this);
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -19,6 +19,14 @@ public:
 
     void Print(const std::string& line) override
     {
+        // The logger queues an audio thread's lines without a lock and prints
+        // them from its writer thread. One handed here on an audio thread
+        // itself would lock and allocate there: it is counted as dropped.
+        if (CLog::IsAudioThread())
+        {
+            mAudioDropped.fetch_add(1);
+            return;
+        }
         const std::lock_guard<std::recursive_mutex> lock(mMutex);
         if (mView != nullptr)
             mView->WriteLine(line);
@@ -34,8 +42,10 @@ public:
         if (mView == view)
             mView = nullptr;
     }
+    uint64_t GetAudioDropped() const { return mAudioDropped.load(); }
 
 private:
+    std::atomic<uint64_t> mAudioDropped{0};
     // Recursive: inserting a line on the message thread may log again.
     std::recursive_mutex mMutex;
     LoggerOutputView* mView = nullptr;
@@ -69,7 +79,7 @@ juce::CodeEditorComponent::ColourScheme LoggerOutputView::CodeTok::getDefaultCol
 // ---- LoggerOutputView ---------------------------------------------------------------
 
 LoggerOutputView::LoggerOutputView(const std::string& name)
-    : SmartComponent(name), mEditor(mDocument, &mTokeniser)
+    : SmartComponent(name), mEditor(mDocument, &mTokeniser), mReportedDropped(LogSink::Get().GetAudioDropped())
 {
     mEditor.setVisible(true);
     addChildComponent(mEditor, 0);
@@ -96,6 +106,11 @@ void LoggerOutputView::UpdateLayout()
 
 void LoggerOutputView::WriteLine(const std::string& line)
 {
+    if (CLog::IsAudioThread())
+    {
+        ++mDropped;
+        return;
+    }
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages != nullptr && messages->isThisTheMessageThread())
     {
@@ -137,7 +152,7 @@ void LoggerOutputView::Drain()
     }
     for (const auto& line : lines)
         Insert(line);
-    const uint64_t dropped = mDropped.load();
+    const uint64_t dropped = mDropped.load() + LogSink::Get().GetAudioDropped();
     if (dropped != mReportedDropped)
     {
         Insert("[log view] " + std::to_string(dropped - mReportedDropped) + " lines dropped\n");

@@ -66,6 +66,27 @@ TEST(LoggerOutputView, FullQueueDropsAndReports)
     EXPECT_TRUE(view.GetDocument().getAllContent().contains("3 lines dropped"));
 }
 
+// The logger hands an audio thread's lines over without a lock and prints
+// them from its writer thread; a line that reaches the view on an audio
+// thread itself takes no lock and allocates nothing there: it is dropped.
+TEST(LoggerOutputView, ALineOnAnAudioThreadIsNotQueuedThere)
+{
+    auto view = std::make_unique<LoggerOutputView>("Log");
+    view->Install();
+    CLog::Output* output = CLog::GetInstance()->mOutput.load();
+    ASSERT_NE(output, nullptr);
+    std::thread audio([&] {
+        CLog::ScopedAudioThread audioThread;
+        output->Print("[LOG] 1 | a | process | error | from the audio thread\n");
+        view->WriteLine("[LOG] 2 | a | process | error | from the audio thread\n");
+    });
+    audio.join();
+    EXPECT_EQ(view->GetPendingCount(), 0u);
+    view->WriteLine("[LOG] 3 | t | gui | notice | on the message thread\n");
+    EXPECT_TRUE(view->GetDocument().getAllContent().contains("2 lines dropped"));
+    EXPECT_FALSE(view->GetDocument().getAllContent().contains("from the audio thread"));
+}
+
 TEST(LoggerOutputView, IsTheLoggersOutputUntilDestroyed)
 {
     auto view = std::make_unique<LoggerOutputView>("Log");

@@ -171,8 +171,10 @@ void MsegPresetBrowser::LoadPresetAt(std::size_t index)
     if (opened)
     {
         undo->BeginTransaction("MSEG Envelope : Preset Load", true);
-        const auto emit = [this] {
-            mPresetLoaded();
+        // The history outlives the editor: its step finds no browser once closed.
+        const auto emit = [safe = juce::Component::SafePointer<MsegPresetBrowser>(this)] {
+            if (auto* browser = safe.getComponent())
+                browser->mPresetLoaded();
             return true;
         };
         undo->AddLambdaChange(emit, emit, "");
