@@ -127,7 +127,9 @@ TEST_F(ToolbarTest, AFailedSaveIsShownAndExportsNothing)
     Load("Tour");
     const std::string before = ReadAll(tour);
     controller->SetStepTitle("Renamed");
+    // Not empty: the failed save cannot clear it away.
     fs::create_directories(tour + ".tmp");
+    std::ofstream(tour + ".tmp/keep") << "x";
 
     Bar().buttonClicked(&Bar().GetSaveButton());
     EXPECT_EQ(Bar().GetNameLabel().getText(), "Cannot save Tour.xml");
@@ -144,7 +146,7 @@ TEST_F(ToolbarTest, AFailedSaveIsShownAndExportsNothing)
     Bar().buttonClicked(&Bar().GetCancelButton());
 
     // Once it can write, the edit is saved and exported.
-    fs::remove(tour + ".tmp");
+    fs::remove_all(tour + ".tmp");
     Bar().ExportInto(Ed::TutoEditorToolbar::kExport, folder.Path() + "out");
     EXPECT_NE(ReadAll(folder.Path() + "out/Tour.xml").find("Renamed"), std::string::npos);
 }
