@@ -307,7 +307,7 @@ bool Database::CloseDatabase()
     if (!mLoaded)
         return true;
     for (auto& entry : mStatements)
-        mApi->finalize(entry.second);
+        mApi->finalize(entry.second.statement);
     mStatements.clear();
     if (!mConnection)
         return true;
@@ -359,7 +359,7 @@ bool Database::DropAllObjects()
         dropped = Execute(sql) == kSqlOk && dropped;
         if (auto cached = mStatements.find(sql); cached != mStatements.end())
         {
-            mApi->finalize(cached->second);
+            mApi->finalize(cached->second.statement);
             mStatements.erase(cached);
         }
     }
@@ -430,12 +430,13 @@ std::string Database::LastMessage() const
     return message ? message : "Unknown sqlite error";
 }
 
-sqlite3_stmt* Database::Prepare(std::string_view sql, int& code)
+Database::StatementCache::iterator Database::PrepareCached(std::string_view sql, int& code)
 {
     if (auto found = mStatements.find(sql); found != mStatements.end())
     {
         code = kSqlOk;
-        return found->second;
+        found->second.lastUse = ++mStatementClock;
+        return found;
     }
     sqlite3_stmt* statement = nullptr;
     code = mApi->prepare_v2(mConnection, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
@@ -445,10 +446,37 @@ sqlite3_stmt* Database::Prepare(std::string_view sql, int& code)
             code = kSqlError; // an empty text
         CLog::Log(kDatabaseLogCategory, CLog::kError, "[execute] query failed with error code ", code, " (", LastMessage(),
                   "): ", sql);
-        return nullptr;
+        return mStatements.end();
     }
-    mStatements.emplace(std::string(sql), statement);
-    return statement;
+    if (mStatements.size() >= kStatementCacheLimit)
+        EvictLeastRecentStatement();
+    return mStatements.emplace(std::string(sql), CachedStatement{statement, ++mStatementClock, 0}).first;
+}
+
+void Database::EvictLeastRecentStatement()
+{
+    auto oldest = mStatements.end();
+    for (auto it = mStatements.begin(); it != mStatements.end(); ++it)
+        if (it->second.running == 0 && (oldest == mStatements.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    if (oldest == mStatements.end())
+        return;
+    mApi->finalize(oldest->second.statement);
+    mStatements.erase(oldest);
+}
+
+int Database::RunCached(StatementCache::iterator entry, const SqlValue* values, size_t count,
+                        const SqlRowCallback& onRow, std::string_view sql)
+{
+    struct Running
+    {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(entry->second.running);
+    return Run(entry->second.statement, values, count, onRow, sql);
 }
 
 int Database::Run(sqlite3_stmt* statement, const SqlValue* values, size_t count, const SqlRowCallback& onRow,
@@ -525,10 +553,10 @@ int Database::Execute(std::string_view sql, std::initializer_list<SqlValue> valu
     if (CLog::IsEnabled(kDatabaseLogCategory, CLog::kDebug))
         CLog::Log(kDatabaseLogCategory, CLog::kDebug, "[execute] ", sql);
     int code = kSqlOk;
-    sqlite3_stmt* statement = Prepare(sql, code);
-    if (statement == nullptr)
+    const auto entry = PrepareCached(sql, code);
+    if (entry == mStatements.end())
         return code;
-    return Run(statement, values.begin(), values.size(), onRow, sql);
+    return RunCached(entry, values.begin(), values.size(), onRow, sql);
 }
 
 int Database::Execute(std::string_view sql, const std::vector<SqlValue>& values, const SqlRowCallback& onRow)
@@ -538,10 +566,10 @@ int Database::Execute(std::string_view sql, const std::vector<SqlValue>& values,
     if (CLog::IsEnabled(kDatabaseLogCategory, CLog::kDebug))
         CLog::Log(kDatabaseLogCategory, CLog::kDebug, "[execute] ", sql);
     int code = kSqlOk;
-    sqlite3_stmt* statement = Prepare(sql, code);
-    if (statement == nullptr)
+    const auto entry = PrepareCached(sql, code);
+    if (entry == mStatements.end())
         return code;
-    return Run(statement, values.data(), values.size(), onRow, sql);
+    return RunCached(entry, values.data(), values.size(), onRow, sql);
 }
 
 std::optional<std::string> Database::QueryString(std::string_view sql, std::initializer_list<SqlValue> values)

@@ -158,6 +158,9 @@ public:
     int Changes() const;
     // Number of prepared statements held in the cache.
     size_t CachedStatementCount() const { return mStatements.size(); }
+    // The cache keeps at most this many texts; the least recently run goes
+    // first (texts built per call, "IN (?,?,...)", would grow it for ever).
+    static constexpr size_t kStatementCacheLimit = 128;
 
     static std::string NotLoadedMessage() { return "sqlite library not loaded"; }
 
@@ -175,7 +178,6 @@ private:
     // False when the connection stays open (logged).
     bool CloseDatabase();
     bool CheckIntegrity();
-    sqlite3_stmt* Prepare(std::string_view sql, int& code);
     int Run(sqlite3_stmt* statement, const SqlValue* values, size_t count, const SqlRowCallback& onRow,
             std::string_view sql);
     std::string LastMessage() const;
@@ -188,7 +190,21 @@ private:
     bool mLoaded = false;
     bool mRecreated = false;
     bool mReadOnly = false;
-    std::map<std::string, sqlite3_stmt*, std::less<>> mStatements;
+    struct CachedStatement
+    {
+        sqlite3_stmt* statement = nullptr;
+        uint64_t lastUse = 0;
+        // Running (a row callback may run another statement): never evicted.
+        int running = 0;
+    };
+    using StatementCache = std::map<std::string, CachedStatement, std::less<>>;
+    StatementCache::iterator PrepareCached(std::string_view sql, int& code);
+    void EvictLeastRecentStatement();
+    int RunCached(StatementCache::iterator entry, const SqlValue* values, size_t count, const SqlRowCallback& onRow,
+                  std::string_view sql);
+
+    StatementCache mStatements;
+    uint64_t mStatementClock = 0;
 };
 
 // One open transaction: BEGIN when made, COMMIT on Commit, ROLLBACK when

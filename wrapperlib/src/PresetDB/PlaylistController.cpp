@@ -11,11 +11,13 @@
 #include "Projects/ProjectController.h"
 
 #include "CLog.h"
+#include "NumberText.h"
 #include "SafePath.h"
 #include "ZipFile.h"
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <chrono>
 #include <ctime>
@@ -489,20 +491,33 @@ bool PlaylistController::SelectPreset(int row, bool skipAutosave, bool markOnly)
     if (mRows[static_cast<size_t>(row)].isPlaylist)
         return false;
     FlagScope selecting(mSelecting);
-    if (!skipAutosave && !IsAutosaveBypassed())
+    const bool hadCurrent = mCurrentRow >= 0 && mCurrentRow < static_cast<int>(mRows.size());
+    if (!skipAutosave && row != mCurrentRow && hadCurrent && !IsAutosaveBypassed())
         SaveModifiedCurrentPreset();
+    // The preset already playing is not read again: its unsaved edits stay.
+    const std::string path = mRows[static_cast<size_t>(row)].preset.filePath;
+    const bool load = !markOnly && mLoadPreset &&
+                      (!hadCurrent || mRows[static_cast<size_t>(mCurrentRow)].isPlaylist ||
+                       mRows[static_cast<size_t>(mCurrentRow)].preset.filePath != path);
+    // The undo step remembers the row it comes from: taken before the row moves.
+    if (load && mPresetManager != nullptr)
+        mPresetManager->BeginPresetUndo(0);
     mCurrentRow = row;
     mSelectedRow = row;
-    if (!markOnly && mLoadPreset)
+    if (load)
     {
+        bool loaded = false;
         try
         {
-            mLoadPreset(mRows[static_cast<size_t>(row)].preset.filePath);
+            loaded = mLoadPreset(path);
         }
         catch (const std::exception& e)
         {
             CLog::Log(kInternal, CLog::kError, " [ SelectPreset ] ", "Playlist preset not loaded: ", e.what());
         }
+        // A refused load leaves no open step to keep the history switched off.
+        if (!loaded && mPresetManager != nullptr)
+            mPresetManager->CancelPresetUndo();
     }
     const std::vector<IView*> views = mViews;
     for (IView* view : views)
@@ -1039,24 +1054,24 @@ int PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pres
                   ": its folder is not in the playlists folder");
         return 0;
     }
-    // The current row follows its preset as rows are inserted before it.
-    const int currentPlaylist = GetPlaylistOfRow(mCurrentRow);
+    // The rows stay as they were until the reload, which finds the current
+    // preset again by its file; a current header row of a later playlist
+    // moves down by the rows added.
+    const bool currentIsLaterHeader = !mSelecting && !mReloadSuspended && mCurrentRow >= 0 && mCurrentRow < static_cast<int>(mRows.size()) &&
+                                      mRows[static_cast<size_t>(mCurrentRow)].isPlaylist &&
+                                      GetPlaylistOfRow(mCurrentRow) > playlist;
     int added = 0;
     for (const PresetData& preset : presets)
     {
         if (AddOnePreset(preset, folder, *key, position) < 0)
             continue;
-        if (mCurrentRow >= 0 && mCurrentRow < static_cast<int>(mRows.size()))
-        {
-            const PlaylistRow& row = mRows[static_cast<size_t>(mCurrentRow)];
-            if (playlist < currentPlaylist ||
-                (playlist == currentPlaylist && !row.isPlaylist && row.preset.idx > position))
-                ++mCurrentRow;
-        }
         ++position;
         ++added;
     }
+    const int headerRow = mCurrentRow + added;
     LoadPlaylists();
+    if (currentIsLaterHeader && headerRow < static_cast<int>(mRows.size()))
+        mCurrentRow = headerRow;
     return added;
 }
 
@@ -1322,6 +1337,8 @@ bool PlaylistController::DeleteAllPlaylists()
 void PlaylistController::RemovePresetsFromPlaylists(const std::vector<std::string>& paths)
 {
     bool changed = false;
+    // A path that cannot be resolved is logged and skipped: the others asked
+    // for still go.
     for (const std::string& path : paths)
     {
         const auto fail = [&path](const char* what) {
@@ -1331,7 +1348,7 @@ void PlaylistController::RemovePresetsFromPlaylists(const std::vector<std::strin
         if (!key || key->empty())
         {
             fail("preset key id not found in database.");
-            break;
+            continue;
         }
         const auto playlistKey = mDatabase.QueryString(
             "SELECT Playlists.key_id FROM Playlists, Preset_Playlists WHERE Preset_Playlists.playlist_key = "
@@ -1340,7 +1357,7 @@ void PlaylistController::RemovePresetsFromPlaylists(const std::vector<std::strin
         if (!playlistKey || playlistKey->empty())
         {
             fail("playlist key id not found in database.");
-            break;
+            continue;
         }
         const auto position = mDatabase.QueryString(
             "SELECT idx FROM Preset_Playlists WHERE playlist_key = ? AND preset_key = ?", {*playlistKey, *key});
@@ -1348,7 +1365,7 @@ void PlaylistController::RemovePresetsFromPlaylists(const std::vector<std::strin
         if (!ToInt(position, index))
         {
             fail("inner index not found in database.");
-            break;
+            continue;
         }
         TransactionGuard transaction(mDatabase);
         const bool ok =
@@ -1363,7 +1380,7 @@ void PlaylistController::RemovePresetsFromPlaylists(const std::vector<std::strin
             if (ok)
                 mDatabase.Execute("ROLLBACK");
             fail("the database could not be changed.");
-            break;
+            continue;
         }
         changed = true;
         // Only a preset's own folder inside a playlist's folder is ever removed.
@@ -1693,7 +1710,10 @@ void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, con
                 for (const xml_tools::Node* node : XmlChildIterator(root, "playlist"))
                 {
                     LegacyPlaylist playlist;
-                    playlist.idx = std::atoi(RequiredAttribute(node, "idx"));
+                    // Read without the locale and clamped: a huge idx places it last.
+                    playlist.idx = static_cast<int>(std::clamp<int64_t>(
+                        ReadLeadingInteger(RequiredAttribute(node, "idx")), std::numeric_limits<int>::min(),
+                        std::numeric_limits<int>::max()));
                     playlist.name = RequiredAttribute(node, "name");
                     for (const xml_tools::Node* item : XmlChildIterator(node, "item"))
                     {

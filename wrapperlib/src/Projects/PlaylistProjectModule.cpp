@@ -61,6 +61,8 @@ void PlaylistProjectModule::OnProjectLoaded()
     for (std::size_t row = 0; row < rows.size(); ++row)
         if (!rows[row].isPlaylist && rows[row].preset.name == current)
         {
+            // The project brought its own copy of the file: read even at the same path.
+            mPlaylists->SelectPreset(-1, true, true);
             mPlaylists->SelectPreset(static_cast<int>(row), false, false);
             return;
         }

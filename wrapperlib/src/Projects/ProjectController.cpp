@@ -677,6 +677,10 @@ bool ProjectController::DeleteProject(const std::string& name)
     }
     if (name == mCurrentName)
         mCurrentName.clear();
+    // The demonstration copy is gone: a project saved later under its name is
+    // the user's own.
+    if (name == kDemoProjectName)
+        fs::remove(DemoInstalledMarker(), ec);
     std::vector<ProjectEntry> entries = ReadProjectEntries();
     const auto found =
         std::find_if(entries.begin(), entries.end(), [&](const ProjectEntry& entry) { return entry.name == name; });
@@ -707,15 +711,25 @@ bool ProjectController::LoadDemoProject()
     try
     {
         fs::create_directories(ReservedFolder());
-        if (fs::exists(installed) || fs::exists(backup))
+        if (fs::exists(fs::symlink_status(user)))
         {
-            // The file here is the demonstration copy of an earlier load; the
-            // user's own project, if any, is already set aside.
-            fs::remove_all(user);
-        }
-        else if (fs::exists(user))
-        {
-            fs::rename(user, backup);
+            // Only the copy an earlier load installed may go; a project of
+            // that name saved since is the user's and is set aside, never
+            // over an earlier set-aside one.
+            if (fs::exists(installed))
+            {
+                fs::remove_all(user);
+            }
+            else if (fs::exists(fs::symlink_status(backup)))
+            {
+                CLog::Log(kInternal, CLog::kError, "Cannot install the demonstration project: a ", kDemoProjectName,
+                          " project of the user is already set aside");
+                return false;
+            }
+            else
+            {
+                fs::rename(user, backup);
+            }
         }
         fs::copy_file(factory, user);
         std::ofstream(installed.string()) << kDemoProjectName << '\n';
@@ -729,7 +743,11 @@ bool ProjectController::LoadDemoProject()
     if (mPanel != nullptr)
     {
         if (mPlaylistController != nullptr)
+        {
+            // A repeated load reads the demonstration's preset again.
+            mPlaylistController->SelectPreset(-1, true, true);
             mPlaylistController->SelectPreset(1, false, false);
+        }
         else
             CLog::Log(kInternal, CLog::kError, "The preset Browser Controller hasn't been created yet");
     }
@@ -748,24 +766,36 @@ void ProjectController::RestoreUserDemoProject()
         mList->ClosePlaylistView();
     // Only the copy this controller installed goes: a second BACK, or one
     // without DEMO, would otherwise delete the user's own project of that name.
-    std::error_code markerError;
+    // The marker goes with the copy (DeleteProject), so a project the user
+    // saved under that name after deleting the copy is never taken.
+    std::error_code ec;
     const fs::path installed = DemoInstalledMarker();
-    if (!fs::exists(installed, markerError))
+    const fs::path user = GetProjectFilePath(kDemoProjectName);
+    const fs::path backup = fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + "_tmp" + kProjectExtension);
+    const bool ours = fs::exists(installed, ec);
+    if (!ours && !fs::exists(fs::symlink_status(backup, ec)))
     {
         CLog::Log(kInternal, CLog::kNotice, "No demonstration project to take back");
         return;
     }
-    DeleteProject(kDemoProjectName);
-    fs::remove(installed, markerError);
-    const fs::path user = GetProjectFilePath(kDemoProjectName);
-    const fs::path backup = fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + "_tmp" + kProjectExtension);
-    std::error_code ec;
-    if (fs::exists(backup, ec))
+    if (ours)
     {
-        fs::rename(backup, user, ec);
-        if (ec)
-            CLog::Log(kInternal, CLog::kError, "Cannot restore the user's ", kDemoProjectName, " project: ",
-                      ec.message());
+        DeleteProject(kDemoProjectName);
+        fs::remove(installed, ec);
+    }
+    if (fs::exists(fs::symlink_status(backup, ec)))
+    {
+        // rename() replaces a file: the user's later project of that name wins.
+        if (fs::exists(fs::symlink_status(user, ec)))
+            CLog::Log(kInternal, CLog::kError, "Cannot restore the user's ", kDemoProjectName,
+                      " project: a project of that name exists; the copy stays in ", backup.string());
+        else
+        {
+            fs::rename(backup, user, ec);
+            if (ec)
+                CLog::Log(kInternal, CLog::kError, "Cannot restore the user's ", kDemoProjectName, " project: ",
+                          ec.message());
+        }
     }
     const std::vector<std::string> names = GetProjectNames();
     if (std::find(names.begin(), names.end(), mPreviousName) != names.end())

@@ -6,6 +6,8 @@
 #include "PresetDB/PresetListQueries.h"
 
 #include <filesystem>
+#include <optional>
+#include <type_traits>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -19,6 +21,26 @@ PresetBrowserModel* ModelOf(IPresetManager& manager)
 }
 }  // namespace
 
+template <typename Body>
+auto BrowserSoundDesignPresets::Locked(Body&& body)
+{
+    using Result = decltype(body());
+    if (!mRunLocked)
+        return body();
+    if constexpr (std::is_void_v<Result>)
+    {
+        if (!mRunLocked([&] { body(); }))
+            throw TaskCancelled();
+    }
+    else
+    {
+        std::optional<Result> result;
+        if (!mRunLocked([&] { result.emplace(body()); }))
+            throw TaskCancelled();
+        return std::move(*result);
+    }
+}
+
 bool BrowserSoundDesignPresets::HasBrowser()
 {
     return ModelOf(mManager) != nullptr;
@@ -26,41 +48,51 @@ bool BrowserSoundDesignPresets::HasBrowser()
 
 std::vector<PresetDataId> BrowserSoundDesignPresets::GetPackPresets(const std::string& pack, int instrumentKey)
 {
-    std::vector<PresetDataId> presets;
-    PresetBrowserModel* model = ModelOf(mManager);
-    if (model == nullptr)
+    return Locked([&] {
+        std::vector<PresetDataId> presets;
+        PresetBrowserModel* model = ModelOf(mManager);
+        if (model == nullptr)
+            return presets;
+        for (PresetDataId& id : model->GetInstrumentPresets(2, instrumentKey))
+            if (id.mPackName == pack)
+                presets.push_back(std::move(id));
         return presets;
-    for (PresetDataId& id : model->GetInstrumentPresets(2, instrumentKey))
-        if (id.mPackName == pack)
-            presets.push_back(std::move(id));
-    return presets;
+    });
 }
 
 std::vector<std::string> BrowserSoundDesignPresets::GetPackNames()
 {
-    PresetBrowserModel* model = ModelOf(mManager);
-    return model == nullptr ? std::vector<std::string>{} : model->GetPackNames(2, 2, 6);
+    return Locked([&] {
+        PresetBrowserModel* model = ModelOf(mManager);
+        return model == nullptr ? std::vector<std::string>{} : model->GetPackNames(2, 2, 6);
+    });
 }
 
 std::vector<std::string> BrowserSoundDesignPresets::GetResultListPaths()
 {
-    std::vector<std::string> paths;
-    if (PresetBrowserModel* model = ModelOf(mManager))
-        for (const auto& row : model->GetRows())
-            paths.push_back(row.mFilePath);
-    return paths;
+    return Locked([&] {
+        std::vector<std::string> paths;
+        if (PresetBrowserModel* model = ModelOf(mManager))
+            for (const auto& row : model->GetRows())
+                paths.push_back(row.mFilePath);
+        return paths;
+    });
 }
 
 std::string BrowserSoundDesignPresets::GetPresetFilePath(const PresetDataId& id, bool withFactory)
 {
-    PresetBrowserModel* model = ModelOf(mManager);
-    return model == nullptr ? std::string() : model->FindPresetFilePath(id, withFactory);
+    return Locked([&] {
+        PresetBrowserModel* model = ModelOf(mManager);
+        return model == nullptr ? std::string() : model->FindPresetFilePath(id, withFactory);
+    });
 }
 
 bool BrowserSoundDesignPresets::RemovePreset(const std::string& path)
 {
-    PresetBrowserModel* model = ModelOf(mManager);
-    return model != nullptr && DeletePresetAtPath(*model, path);
+    return Locked([&] {
+        PresetBrowserModel* model = ModelOf(mManager);
+        return model != nullptr && DeletePresetAtPath(*model, path);
+    });
 }
 
 bool BrowserSoundDesignPresets::SavePreset(const std::string& path, PresetData& preset)
@@ -71,8 +103,10 @@ bool BrowserSoundDesignPresets::SavePreset(const std::string& path, PresetData& 
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (!WritePresetFile(path, preset))
         return false;
-    if (PresetBrowserModel* model = ModelOf(mManager))
-        model->AddOrUpdatePreset(preset.mId, path);
+    Locked([&] {
+        if (PresetBrowserModel* model = ModelOf(mManager))
+            model->AddOrUpdatePreset(preset.mId, path);
+    });
     return true;
 }
 
@@ -84,41 +118,47 @@ void BrowserSoundDesignPresets::CheckPresetSamples(IPresetCheckReport& report, c
 
 void BrowserSoundDesignPresets::RefreshBrowser()
 {
-    if (PresetBrowserModel* model = ModelOf(mManager))
-        model->ReloadAfterDatabaseEdit();
+    Locked([&] {
+        if (PresetBrowserModel* model = ModelOf(mManager))
+            model->ReloadAfterDatabaseEdit();
+    });
 }
 
 bool BrowserSoundDesignPresets::ShowResultList(const std::vector<std::string>& paths)
 {
-    PresetBrowserModel* model = ModelOf(mManager);
-    if (model == nullptr)
-        return false;
-    std::vector<PresetResultRow> rows;
-    for (const std::string& path : paths)
-    {
-        PresetResultRow row;
-        row.mKey = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
-                                                     {GetCanonicalPath(path, true)});
-        row.mId = model->GetPresetIdByKey(row.mKey);
-        row.mFilePath = path;
-        rows.push_back(std::move(row));
-    }
-    model->ShowResultRows(std::move(rows));
-    return true;
+    return Locked([&] {
+        PresetBrowserModel* model = ModelOf(mManager);
+        if (model == nullptr)
+            return false;
+        std::vector<PresetResultRow> rows;
+        for (const std::string& path : paths)
+        {
+            PresetResultRow row;
+            row.mKey = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                         {GetCanonicalPath(path, true)});
+            row.mId = model->GetPresetIdByKey(row.mKey);
+            row.mFilePath = path;
+            rows.push_back(std::move(row));
+        }
+        model->ShowResultRows(std::move(rows));
+        return true;
+    });
 }
 
 bool BrowserSoundDesignPresets::LoadPreset(const std::string& path)
 {
-    PresetBrowserModel* model = ModelOf(mManager);
-    if (model == nullptr || path.empty())
-        return false;
-    return model->LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
+    return Locked([&] {
+        PresetBrowserModel* model = ModelOf(mManager);
+        return model != nullptr && !path.empty() && model->LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
+    });
 }
 
 PresetDataId BrowserSoundDesignPresets::GetPresetIdFromPath(const std::string& path)
 {
-    PresetBrowserModel* model = ModelOf(mManager);
-    return model == nullptr ? PresetDataId() : model->GetPresetIdByPath(path);
+    return Locked([&] {
+        PresetBrowserModel* model = ModelOf(mManager);
+        return model == nullptr ? PresetDataId() : model->GetPresetIdByPath(path);
+    });
 }
 
 std::string BrowserSoundDesignPresets::GetPresetsRoot()

@@ -6,16 +6,31 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
 
+// A task stopped while it waited for the message thread.
+class TaskCancelled : public std::runtime_error
+{
+public:
+    TaskCancelled() : std::runtime_error("Task cancelled") {}
+};
+
+// Runs its argument while the message thread is held; false (not run) when
+// the task was cancelled meanwhile.
+using MessageLockRunner = std::function<bool(const std::function<void()>&)>;
+
 class ISoundDesignPresets
 {
 public:
     virtual ~ISoundDesignPresets() = default;
+    // How calls from a task reach what the message thread also uses.
+    virtual void SetMessageLock(MessageLockRunner /*runLocked*/) {}
     // False until the preset browser and its database exist.
     virtual bool HasBrowser() = 0;
     // The presets of the pack (any mode, the tool's instrument), by lower-case name.
@@ -61,9 +76,16 @@ public:
     bool ShowResultList(const std::vector<std::string>& paths) override;
     bool LoadPreset(const std::string& path) override;
     PresetDataId GetPresetIdFromPath(const std::string& path) override;
+    // The browser's database connection and rows belong to the message
+    // thread: a task's calls hold it (throwing TaskCancelled when cancelled).
+    void SetMessageLock(MessageLockRunner runLocked) override { mRunLocked = std::move(runLocked); }
 
 private:
+    template <typename Body>
+    auto Locked(Body&& body);
+
     IPresetManager& mManager;
+    MessageLockRunner mRunLocked;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

@@ -129,11 +129,13 @@ void SoundDesignerModeController::ValidatePack()
             SetStatus("Validation cancelled", StatusWarning);
             return;
         }
-        const std::lock_guard<std::mutex> lock(mMutex);
-        PresetData preset;
         if (!Presets().HasBrowser())
             throw std::runtime_error(kNoBrowserMessage);
+        // Looked up before the results are locked: the lookup waits for the
+        // message thread, which takes that lock to show the status.
         const std::string path = Presets().GetPresetFilePath(presets[i], true);
+        const std::lock_guard<std::mutex> lock(mMutex);
+        PresetData preset;
         const bool read = !path.empty() && ReadPresetFile(path, preset, kReadConvert);
         if (!read)
         {
@@ -147,7 +149,7 @@ void SoundDesignerModeController::ValidatePack()
             mStatusLevel = StatusError;
             continue;
         }
-        const int version = CheckPresetFileHeader(mErrors, Presets().GetPresetFilePath(presets[i], true), index);
+        const int version = CheckPresetFileHeader(mErrors, path, index);
         if (version >= kFirstUnreadableVersion)
             AddPresetCheckResult(mErrors, PresetDataVersionTooNew,
                                  GetPresetRelativePath(preset.mId) +

@@ -17,6 +17,7 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetM
 {
     mErrors.mRootFolder = mPresets->GetPresetsRoot();
     mWarnings.mRootFolder = mErrors.mRootFolder;
+    mPresets->SetMessageLock([this](const std::function<void()>& fn) { return RunWithMessageLock(fn); });
 }
 
 SoundDesignerModeController::~SoundDesignerModeController()
@@ -54,6 +55,10 @@ void SoundDesignerModeController::StartTask(const std::function<void()>& task)
             try
             {
                 task();
+            }
+            catch (const TaskCancelled&)
+            {
+                SetStatus("Task cancelled", StatusWarning);
             }
             // What stopped the task is shown, not only logged.
             catch (const std::exception& e)
@@ -118,8 +123,28 @@ void SoundDesignerModeController::SetMessageLockForTesting(std::function<bool()>
     mExitLock = std::move(exit);
 }
 
+namespace
+{
+// How many RunWithMessageLock calls this thread is inside: a nested one
+// already holds the message thread.
+thread_local int tMessageLockDepth = 0;
+
+struct LockDepth
+{
+    LockDepth() { ++tMessageLockDepth; }
+    ~LockDepth() { --tMessageLockDepth; }
+    LockDepth(const LockDepth&) = delete;
+    LockDepth& operator=(const LockDepth&) = delete;
+};
+} // namespace
+
 bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>& fn)
 {
+    if (tMessageLockDepth > 0)
+    {
+        fn();
+        return true;
+    }
     const auto waitUntilHeld = [this](const std::function<bool()>& tryEnter) {
         while (!tryEnter())
         {
@@ -135,6 +160,7 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
             return false;
         try
         {
+            const LockDepth depth;
             fn();
         }
         catch (...)
@@ -149,6 +175,7 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
     // Without a message thread (headless) nothing else reads what fn writes.
     if (manager == nullptr || manager->isThisTheMessageThread())
     {
+        const LockDepth depth;
         fn();
         return true;
     }
@@ -173,6 +200,7 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
         juce::MessageManager::Lock& mLock;
         ~Exit() { mLock.exit(); }
     } exitAtEnd{lock};
+    const LockDepth depth;
     fn();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Tutorials/TutoEditorController.h"
 
 #include "Tutorials/TutorialAction.h"
+#include "CLog.h"
 #include "DeclarativeXml/SShared.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetInstruments.h"
@@ -374,11 +375,11 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
     Notify();
 }
 
-void TutoEditorController::SaveTutoFile()
+bool TutoEditorController::SaveTutoFile()
 {
     // Without its root the document is not the file: writing it would empty the file.
     if (!mTutoLoaded || !mRoot || !Exists(mFilePath) || !mDocument)
-        return;
+        return true;
     StoreZones();
     for (const auto& step : mSteps)
     {
@@ -440,7 +441,14 @@ void TutoEditorController::SaveTutoFile()
         ReplaceChildren(screen, "body", bodies, mShared);
         ReplaceChildren(screen, "zone", zones, mShared);
     }
-    xml_tools::SaveXmlFile(mFilePath, mDocument);
+    // Written beside and renamed over: a failed write leaves the file whole.
+    if (xml_tools::SaveXmlFileReplacing(mFilePath, mDocument.get()))
+        return true;
+    const std::string text = "Cannot save " + std::filesystem::path(mFilePath).filename().string();
+    CLog::Log("TutoEditor", CLog::kError, "[SaveTutoFile] ", text, " into ", mFilePath);
+    if (mShowError)
+        mShowError(text);
+    return false;
 }
 
 void TutoEditorController::CloseTutoFile()

@@ -107,7 +107,8 @@ public:
     ~TutoEditorController() override;
 
     void LoadTutoFile(const std::string& path);
-    void SaveTutoFile();
+    // False when the file could not be written: the error is shown and logged.
+    bool SaveTutoFile();
     void SelectStep(int id);
     void AddStep();
     void DeleteStep(int id);

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace Quarvin::JuceQuarvinLib;
 using TestSupport::ScopedFolder;
@@ -57,6 +59,39 @@ TEST(DatabaseTests, OpensInWalModeAndRoundTripsBoundTexts)
     const size_t cached = db.CachedStatementCount();
     EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM t WHERE name = ?", {texts[2]}), 1);
     EXPECT_EQ(db.CachedStatementCount(), cached);
+}
+
+// Texts built per call ("IN (?,?,...)" for n names) do not grow the cache
+// without bound, and a statement whose rows are still being read is never
+// the one that goes, however many others its row callback runs.
+TEST(DatabaseTests, TheStatementCacheIsBoundedAndKeepsRunningStatements)
+{
+    ScopedFolder folder("cache");
+    Database db(folder.DatabasePath());
+    db.Execute("CREATE TABLE t (a INTEGER)");
+    db.Execute("INSERT INTO t VALUES (1), (2), (3)");
+    std::string placeholders = "?";
+    std::vector<SqlValue> values{1};
+    for (int n = 1; n <= 300; ++n)
+    {
+        ASSERT_EQ(db.Execute("SELECT COUNT(*) FROM t WHERE a IN (" + placeholders + ")", values), kSqlOk);
+        placeholders += ",?";
+        values.emplace_back(n + 1);
+        ASSERT_LE(db.CachedStatementCount(), Database::kStatementCacheLimit);
+    }
+
+    std::vector<int64_t> outer;
+    int64_t inner = 0;
+    ASSERT_EQ(db.Execute("SELECT a FROM t ORDER BY a", {}, [&](const SqlRow& row) {
+        outer.push_back(row.Integer(0));
+        for (size_t k = 0; k < Database::kStatementCacheLimit + 10; ++k)
+            inner += db.QueryInteger("SELECT " + std::to_string(k) + " + ?", {row.Integer(0)});
+    }), kSqlOk);
+    EXPECT_EQ(outer, (std::vector<int64_t>{1, 2, 3}));
+    const int64_t perRow = static_cast<int64_t>((Database::kStatementCacheLimit + 10) *
+                                                (Database::kStatementCacheLimit + 9) / 2);
+    EXPECT_EQ(inner, 3 * perRow + 6 * static_cast<int64_t>(Database::kStatementCacheLimit + 10));
+    EXPECT_LE(db.CachedStatementCount(), Database::kStatementCacheLimit);
 }
 
 TEST(DatabaseTests, FailedStatementsReturnTheirCodeAndTypedQueriesStayEmpty)

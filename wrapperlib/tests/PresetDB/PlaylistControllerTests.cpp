@@ -366,17 +366,18 @@ TEST_F(PlaylistControllerTest, RemovingPresetsClosesTheGapAndKeepsOtherFolders)
     EXPECT_EQ(PresetNames(0), std::vector<std::string>{"A"});
 }
 
-// What was removed before a path that stops the removal stays removed, and
-// the lists show it; deleting the playlist of the current preset leaves no
-// other preset marked current.
+// A path that cannot be resolved is skipped and the presets after it still
+// go; deleting the playlist of the current preset leaves no other preset
+// marked current.
 TEST_F(PlaylistControllerTest, RemovalsLeaveTheListsTrue)
 {
     ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
     ASSERT_TRUE(C().CreatePlaylist("Spare", -1, false));
-    AddNamed(0, {"A", "B"});
+    AddNamed(0, {"A", "B", "D"});
     AddNamed(1, {"C"});
     const std::string a = C().GetPlaylist(0).presets[0].filePath;
-    C().RemovePresetsFromPlaylists({a, (mFolder.Path() / "nowhere").string(), C().GetPlaylist(0).presets[1].filePath});
+    const std::string d = C().GetPlaylist(0).presets[2].filePath;
+    C().RemovePresetsFromPlaylists({a, (mFolder.Path() / "nowhere").string(), d});
     EXPECT_EQ(PresetNames(0), std::vector<std::string>{"B"});
     ExpectConsistent();
 
@@ -385,6 +386,31 @@ TEST_F(PlaylistControllerTest, RemovalsLeaveTheListsTrue)
     ASSERT_TRUE(C().DeletePlaylists({0}));
     EXPECT_EQ(C().GetCurrentRow(), -1);
     EXPECT_EQ(C().GetCurrentPreset().name, "");
+    ExpectConsistent();
+}
+
+// Presets inserted in front of the current one, or in an earlier playlist
+// than a current header, leave the same entry current.
+TEST_F(PlaylistControllerTest, InsertingSeveralPresetsKeepsTheCurrentEntry)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Spare", -1, false));
+    AddNamed(0, {"A", "B", "C"});
+    AddNamed(1, {"S"});
+    ASSERT_TRUE(C().SelectPreset(3, true, true));
+    ASSERT_EQ(C().GetCurrentPreset().name, "C");
+    AddNamed(0, {"X", "Y"}, 0);
+    EXPECT_EQ(C().GetCurrentPreset().name, "C");
+    AddNamed(0, {"P", "Q", "R"}, 4);
+    EXPECT_EQ(C().GetCurrentPreset().name, "C");
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"X", "Y", "A", "B", "P", "Q", "R", "C"}));
+
+    // The second playlist's header as the current row.
+    const int header = C().GetHeaderRowOfPlaylist(1);
+    ASSERT_TRUE(C().MarkCurrentRow(header));
+    AddNamed(0, {"U", "V"}, 1);
+    EXPECT_EQ(C().GetCurrentRow(), C().GetHeaderRowOfPlaylist(1));
+    EXPECT_EQ(C().GetCurrentRow(), header + 2);
     ExpectConsistent();
 }
 
@@ -649,6 +675,21 @@ TEST_F(PlaylistControllerTest, TheOldestPlaylistFileIsImportedOnce)
     EXPECT_TRUE(fs::exists(file));
 }
 
+// An idx past the int range is read whole (no wrap to a small place): the
+// playlist goes last.
+TEST_F(PlaylistControllerTest, AnOldPlaylistIndexBeyondTheIntRangeGoesLast)
+{
+    PreferenceManager manager;
+    mController = MakeController(&manager);
+    const fs::path user = mFolder.Path() / "user";
+    fs::create_directories(user);
+    std::ofstream(user / kLegacyPlaylistFileName) << "<rootnode><playlist idx=\"0\" name=\"A\"/>"
+                                                     "<playlist idx=\"1\" name=\"B\"/>"
+                                                     "<playlist idx=\"4294967296\" name=\"Late\"/></rootnode>";
+    C().ImportPlaylistLegacy(user.string(), (mFolder.Path() / "presets").string());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "Late"}));
+}
+
 // In single-playlist mode a concert of several playlists reads back as one:
 // the presets of the others follow the first playlist's in order, with their
 // folders, and the emptied playlists go. A full first playlist stops the
@@ -860,7 +901,9 @@ TEST_P(PlaylistEntryTest, SelectEntryInPlaylist)
     mLoaded.clear();
     EXPECT_EQ(C().SelectEntryInPlaylist(GetParam().mEntry), GetParam().mSelected);
     EXPECT_EQ(C().GetCurrentRow(), GetParam().mRow);
-    EXPECT_EQ(mLoaded.size(), GetParam().mSelected ? 1u : 0u) << "a chosen entry is loaded";
+    // The entry already playing is not read again: its unsaved edits stay.
+    const bool load = GetParam().mSelected && GetParam().mRow != GetParam().mCurrentRow;
+    EXPECT_EQ(mLoaded.size(), load ? 1u : 0u) << "a chosen entry is loaded unless it already plays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, PlaylistEntryTest,

@@ -257,5 +257,46 @@ TEST_F(ProjectOperationsTest, BackRemovesOnlyTheDemonstrationCopy)
     EXPECT_FALSE(fs::exists(file)) << "the demonstration copy was taken for the user's";
 }
 
+// A project saved under the demonstration's name after its copy was deleted
+// is the user's: neither DEMO nor BACK deletes it.
+TEST_F(ProjectOperationsTest, DemoAndBackNeverDeleteAProjectSavedAfterTheCopyWasDeleted)
+{
+    const fs::path factory = mFolder.Path() / "factory.qplst";
+    WriteRawZip(factory, {{"Demo Playlist.qplst/Playlist/Set/list.xml", "demo"}});
+    C().SetFactoryDemoFile(factory.string());
+    const fs::path file = ProjectsFolder() / "Demo Playlist.qplst";
+    SaveProjectWith("Gig", "gig");
+
+    // No earlier project of that name: the new one is set aside and comes back.
+    ASSERT_TRUE(C().LoadDemoProject());
+    ASSERT_TRUE(C().DeleteProject("Demo Playlist"));
+    SaveProjectWith("Demo Playlist", "saved after");
+    const std::string after = FileBytes(file);
+    ASSERT_TRUE(C().LoadDemoProject());
+    EXPECT_EQ(LiveText(), "demo");
+    C().RestoreUserDemoProject();
+    EXPECT_EQ(FileBytes(file), after) << "DEMO then BACK";
+
+    // With the user's earlier project set aside, both survive.
+    const std::string mine = after;
+    ASSERT_TRUE(C().LoadDemoProject());
+    ASSERT_TRUE(C().DeleteProject("Demo Playlist"));
+    SaveProjectWith("Demo Playlist", "second");
+    const std::string second = FileBytes(file);
+    EXPECT_FALSE(C().LoadDemoProject());
+    EXPECT_EQ(FileBytes(file), second) << "DEMO";
+    C().RestoreUserDemoProject();
+    EXPECT_EQ(FileBytes(file), second) << "BACK";
+    EXPECT_TRUE(mLog.Logged("Cannot restore the user's Demo Playlist project: a project of that name exists"));
+    const fs::path backup = ProjectsFolder() / "reserved" / "Demo Playlist_tmp.qplst";
+    EXPECT_EQ(FileBytes(backup), mine);
+
+    // Once the user's project of that name is gone, BACK brings the set-aside one back.
+    ASSERT_TRUE(C().DeleteProject("Demo Playlist"));
+    C().RestoreUserDemoProject();
+    EXPECT_EQ(FileBytes(file), mine);
+    EXPECT_FALSE(fs::exists(backup));
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib::ProjectTesting

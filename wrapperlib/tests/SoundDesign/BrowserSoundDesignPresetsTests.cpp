@@ -9,6 +9,16 @@
 #include "SoundDesign/PresetCheckFixes.h"
 #include "SoundDesignFixture.h"
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
 {
 namespace
@@ -123,6 +133,57 @@ TEST_F(DatabasePresetsTest, ALoadIsTrueOnlyWhenThePluginTookThePreset)
     EXPECT_FALSE(presets.LoadPreset((mFolder.Path() / "Solvane X3" / "gone.preset").string()));
     mTarget.mRefuse = true;
     EXPECT_FALSE(presets.LoadPreset(mGood));
+}
+
+// A validation task reads the browser's database while the message thread
+// searches it: the task's reads wait for the message thread, so the one
+// connection and its statements are never used by two threads at once
+// (ThreadSanitizer sees the two otherwise). A cancel ends a wait for it.
+TEST_F(DatabasePresetsTest, ATaskReadsTheDatabaseOnlyWhileTheMessageThreadWaits)
+{
+    const bool ownMessages = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    const auto pump = [] {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+    };
+    std::atomic<int> rounds{0};
+    mController->StartTask([&] {
+        for (int i = 0; i < 40; ++i)
+        {
+            mController->ValidatePack();
+            ++rounds;
+        }
+    });
+    while (mController->GetTaskState() == TaskRunning)
+    {
+        mModel->RefreshResults();
+        EXPECT_EQ(mModel->FindPresetFilePath(GoodPreset("Alpha").mId, true), mGood);
+        pump();
+    }
+    ASSERT_TRUE(mController->CollectFinishedTask());
+    EXPECT_EQ(rounds.load(), 40);
+    EXPECT_EQ(mController->GetStatus(), std::make_pair(std::string("Night Pads is not valid"), int(StatusWarning)));
+
+    // Cancelled while it waits for the message thread, which does not answer.
+    std::atomic<bool> waiting{false};
+    mController->StartTask([&] {
+        waiting = true;
+        mController->Presets().GetPresetFilePath(GoodPreset("Alpha").mId, true);
+        ++rounds;
+    });
+    while (!waiting.load())
+        std::this_thread::yield();
+    mController->RequestCancel();
+    while (mController->GetTaskState() != TaskFinished)
+        std::this_thread::yield();
+    ASSERT_TRUE(mController->CollectFinishedTask());
+    EXPECT_EQ(rounds.load(), 40);
+    EXPECT_EQ(mController->GetStatus(), std::make_pair(std::string("Task cancelled"), int(StatusWarning)));
+    pump();
+    if (ownMessages)
+        juce::MessageManager::deleteInstance();
 }
 
 }  // namespace

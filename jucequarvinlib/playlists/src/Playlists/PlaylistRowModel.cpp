@@ -181,11 +181,13 @@ void MoveRows(PlaylistController& controller, int targetRow, const std::set<int>
         const int size = static_cast<int>(controller.GetPlaylists()[static_cast<size_t>(destination)].presets.size());
         target = header + 1 + std::clamp(index, 0, std::max(0, size - 1));
     }
-    int place = targetPlaylist;
+    // Row -1 is before the first playlist: the moved playlists go to the top.
+    const bool top = targetRow == -1;
+    int place = top ? -1 : targetPlaylist;
     for (const std::string& name : items.mPlaylistNames)
     {
         const int from = FindPlaylistByName(controller, name);
-        if (from < 0 || place < 0)
+        if (from < 0 || (place < 0 && !top))
             continue;
         if (from != place)
         {
@@ -203,10 +205,13 @@ bool CopyRows(PlaylistController& controller, int targetRow, const std::set<int>
 {
     const RowItems items = CollectItems(controller, rows, false);
     const auto& all = controller.GetRows();
-    int playlist = SongOfRow(all, targetRow);
-    if (playlist < 0)
+    // Row -1 is before the first playlist: copied playlists go to the top.
+    const bool top = targetRow == -1;
+    int playlist = top ? -1 : SongOfRow(all, targetRow);
+    if (playlist < 0 && !top)
         return items.mPresetPaths.empty() && items.mPlaylistNames.empty();
-    const int position = all[static_cast<size_t>(targetRow)].isPlaylist ? 0 : PresetIndexOfRow(all, targetRow) + 1;
+    const int position =
+        top || all[static_cast<size_t>(targetRow)].isPlaylist ? 0 : PresetIndexOfRow(all, targetRow) + 1;
     if (!items.mPresetPaths.empty())
         controller.AddPresetFilesToPlaylist(items.mPresetPaths, playlist, position);
     bool ok = true;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace Quarvin::JuceQuarvinLib::Playlists
@@ -59,7 +60,13 @@ public:
         data.mId.mComment = comment;
         return data;
     }
+    void BeginPresetUndo(uint32_t) override
+    {
+        if (onBeginUndo)
+            onBeginUndo();
+    }
     std::string comment = "warm";
+    std::function<void()> onBeginUndo;
 };
 
 const juce::Colour kLit(0xFF1E63B5u);
@@ -241,6 +248,38 @@ TEST_F(LivePanelTest, ClicksOnSongsAndPresetsShowAndLoad)
     EXPECT_TRUE(mColumn->GetPresetButtons().empty());
     EXPECT_FALSE(mColumn->isVisible());
     EXPECT_EQ(mColumn->getHeight(), 1);
+}
+
+// The preset already playing is not read again when its lit button is
+// tapped (its unsaved edits stay); a load takes its undo snapshot while the
+// row it leaves is still current.
+TEST_F(LivePanelTest, TappingTheLitPresetKeepsItsEditsAndUndoRemembersTheRowLeft)
+{
+    std::vector<int> undoRows;
+    mManager.onBeginUndo = [this, &undoRows] { undoRows.push_back(mController->GetCurrentRow()); };
+    PlaylistController::Services services;
+    services.mPresetManager = &mManager;
+    services.mLoadPreset = [this](const std::string& path) {
+        mLoaded.push_back(path);
+        return true;
+    };
+    mController = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
+                                                       (mFolder.Path() / "Playlist").string(), services);
+    mBrowser.playlists = mController.get();
+    Build();
+    Click(*mColumn->GetPresetButtons()[1]);
+    Click(*mColumn->GetPresetButtons()[0]);
+    ASSERT_EQ(mController->GetCurrentRow(), 1);
+    ASSERT_EQ(mLoaded.size(), 2u);
+    ASSERT_EQ(undoRows.size(), 2u);
+    EXPECT_EQ(undoRows[1], 2) << "the snapshot is taken before the row moves";
+
+    Click(*mColumn->GetPresetButtons()[0]);
+    EXPECT_EQ(mLoaded.size(), 2u) << "the lit preset was read again";
+    EXPECT_EQ(undoRows.size(), 2u);
+    EXPECT_EQ(PresetStates(), (std::vector<bool>{true, false}));
+    mRoot.reset();
+    mController.reset();
 }
 
 TEST_F(LivePanelTest, ArrowKeysStepThroughEverySongAndAreAlwaysTaken)

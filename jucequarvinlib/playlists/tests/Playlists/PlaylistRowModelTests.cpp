@@ -194,6 +194,16 @@ TEST_F(RowEditTest, DropsMoveRowsAfterTheTarget)
     EXPECT_EQ(Layout(), "Two: X B Y | One: | Three: C A");
 }
 
+// Row -1 is before the first playlist: moved and pasted playlists go to the
+// top, in order.
+TEST_F(RowEditTest, PlaylistsMovedOrPastedBeforeTheFirstRowGoToTheTop)
+{
+    MoveRows(*mController, -1, {7, 4});
+    EXPECT_EQ(Layout(), "Two: X Y | Three: | One: A B C");
+    EXPECT_TRUE(CopyRows(*mController, -1, {0, 3}));  // Two and Three
+    EXPECT_EQ(Layout(), "Two (1): X Y | Three (1): | Two: X Y | Three: | One: A B C");
+}
+
 TEST_F(RowEditTest, PasteDuplicateAndDelete)
 {
     EXPECT_TRUE(CopyRows(*mController, 4, {2, 5}));  // B and X at the top of Two

@@ -162,6 +162,52 @@ TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
     EXPECT_EQ(mController->GetPlaylists().size(), 1u);
 }
 
+// A playlist dragged above the first row's middle goes to the top.
+TEST_F(PlaylistViewsTest, APlaylistDroppedBeforeTheFirstRowMovesToTheTop)
+{
+    juce::Component root;
+    root.setBounds(0, 0, 300, 400);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    root.addAndMakeVisible(view);
+    view.setBounds(0, 0, 300, 400);
+    view.ClickRow(4, {}, true);
+    juce::DragAndDropTarget::SourceDetails drop(kPlaylistPresetDrag, &view, {10, view.GetRow(0)->getY() + 1});
+    ASSERT_TRUE(view.isInterestedInDragSource(drop));
+    view.itemDropped(drop);
+    Pump();
+    EXPECT_EQ(view.GetRowText(0), "Ballad");
+    EXPECT_EQ(view.GetRowText(1), "1    Pad");
+    EXPECT_EQ(view.GetRowText(2), "Opening");
+    EXPECT_EQ(view.GetNumberOfRows(), 6);
+}
+
+// Deleting presets goes on past one the database no longer knows: the
+// others confirmed still go.
+TEST_F(PlaylistViewsTest, DeletingPresetsSkipsOneThatCannotBeFound)
+{
+    juce::Component root;
+    root.setBounds(0, 0, 300, 400);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    root.addAndMakeVisible(view);
+    view.setBounds(0, 0, 300, 400);
+    const std::string piano = mController->GetPlaylist(0).presets[0].filePath;
+    view.ClickRow(1, {}, true);
+    ClickModifiers command;
+    command.mCommand = true;
+    view.ClickRow(3, command, true);
+    {
+        Database db(mFolder.DatabasePath());
+        ASSERT_EQ(db.Execute("DELETE FROM Preset_Id WHERE file_path = ?", {piano}), kSqlOk);
+    }
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    Pump();
+    ASSERT_TRUE(AnswerQuestion("Delete"));
+    std::vector<std::string> names;
+    for (const PlaylistPresetRow& preset : mController->GetPlaylist(0).presets)
+        names.push_back(preset.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Strings"}));
+}
+
 // A result list from which n presets are dragged; counts how often they are read.
 class PresetSource : public juce::Component, public IPresetDragSource
 {

@@ -5,12 +5,14 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
+#include "NumberText.h"
 #include "math/ExpressionEvaluator.h"
 #include "math/mapping/PotardMappingUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace Quarvin::JuceQuarvinLib
@@ -108,7 +110,11 @@ GraduationComponent* GraduationComponent::Create(xml_tools::Node* node, const st
     };
     const auto integer = [&](const char* attribute, int fallback) {
         const auto* found = Utils::GetAttribute(attribute, node, style);
-        return found ? std::atoi(Utils::AttributeText(found).c_str()) : fallback;
+        if (!found)
+            return fallback;
+        // atoi's leading integer, without its overflow.
+        return static_cast<int>(std::clamp<int64_t>(ReadLeadingInteger(Utils::AttributeText(found)),
+                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
 
     Settings settings;

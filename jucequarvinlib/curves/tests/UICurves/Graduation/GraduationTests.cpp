@@ -127,4 +127,35 @@ TEST(Graduation, ResizingScalesFromTheReferenceSize)
     EXPECT_NE(image.getPixelAt(29, 100).getARGB(), 0xFFFFFFFFu);
 }
 
+// "draw-text" is a whole number read as atoi reads it, without its overflow:
+// a number past the int range still turns the text on.
+TEST(Graduation, AHugeDrawTextNumberStillDrawsTheText)
+{
+    const auto snapshot = [](const std::string& drawText) {
+        JuceTestSupport::TempFolder folder;
+        const std::string file = folder.Path() + "gui.xml";
+        std::ofstream(file) << "<rootnode><components x=\"0\" y=\"0\" w=\"100\" h=\"300\"><graduation title=\"G\" "
+                               "x=\"0\" y=\"0\" w=\"60\" h=\"100\" padding=\"5\" mapping-min=\"0\" "
+                               "mapping-max=\"10\" graduation-step=\"5\" text-color=\"FFFFFFFF\" draw-text=\""
+                            << drawText << "\"/></components></rootnode>";
+        CurvesTests::BuiltInterface ui;
+        EXPECT_TRUE(ui.builder.BuildUI(file, "", false)) << ui.builder.GetLastError();
+        auto* scale = ui.Find<GraduationComponent>("G");
+        return scale == nullptr ? juce::Image()
+                                : scale->createComponentSnapshot(scale->getLocalBounds(), false, 1.0f);
+    };
+    const auto same = [](const juce::Image& a, const juce::Image& b) {
+        if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    const juce::Image on = snapshot("1");
+    EXPECT_FALSE(same(on, snapshot("0"))) << "the text shows";
+    EXPECT_TRUE(same(on, snapshot("99999999999999999999")));
+}
+
 }  // namespace

@@ -63,12 +63,14 @@ FeedbackTracer* FeedbackTracer::Create(xml_tools::Node* node, const std::string&
         tracer->mDataType = DataType::kByte;
     else
         throw CException(name + ": feedback-data-type unknown: " + type, "FeedbackTracer", __LINE__);
+    // The history keeps up to this many samples before it trims: bounded,
+    // so that a file cannot make it grow for good.
+    constexpr uint64_t kMaxHistory = uint64_t{1} << 20;
     uint64_t capacity = DeclarativeUI::GetBoundedAttribute<uint64_t>("feedback-history-size", node, style, 0,
-                                                                     shared.numericConstants,
-                                                                     std::numeric_limits<uint64_t>::max());
+                                                                     shared.numericConstants, kMaxHistory);
     if (capacity == 0)
         if (auto* controller = tracer->GetParameterController(kNoParam); controller && controller->IsDataParameter())
-            capacity = controller->GetValueData().size();
+            capacity = std::min<uint64_t>(controller->GetValueData().size(), kMaxHistory);
     tracer->mHistory.SetCapacity(capacity);
     return tracer.release();
 }

@@ -92,4 +92,18 @@ TEST(TracerBuild, UnknownDataTypeIsRefusedWithTheWidgetName)
         << builder.GetLastError();
 }
 
+// A history size the file gives beyond the bound is refused: the history
+// would otherwise never be trimmed.
+TEST(TracerBuild, AHistoryBeyondTheBoundIsRefused)
+{
+    JuceTestSupport::UseRepoResources();
+    RegisterUIMeters();
+    SmartComponent root{"View Component"};
+    MetersTests::FakeBuilder builder{&root};
+    EXPECT_FALSE(builder.BuildUI(MetersTests::kData + "huge_tracer_gui.xml", "", false));
+    EXPECT_NE(builder.GetLastError().find("attribute feedback-history-size too big: 1000000000000 (max 1048576)"),
+              std::string::npos)
+        << builder.GetLastError();
+}
+
 }  // namespace

@@ -33,8 +33,31 @@ std::vector<uint8_t> RollBytesOf(const std::vector<float>& values)
     return bytes;
 }
 
+// Far more than a sequencer shows; each grid holds rows x steps floats.
+constexpr uint32_t kMaxRollRows = 1024;
+constexpr uint32_t kMaxRollSteps = 4096;
+constexpr uint64_t kMaxRollCells = uint64_t{1} << 20;
+
+// Before anything is allocated for the grid.
+void CheckRollSize(uint32_t rows, uint32_t steps)
+{
+    const auto tooBig = [](const std::string& what, uint64_t value, uint64_t max) {
+        throw CException("Piano Roll : " + what + " too big: " + std::to_string(value) + " (max " +
+                             std::to_string(max) + ")",
+                         kRollSource, __LINE__);
+    };
+    if (rows > kMaxRollRows)
+        tooBig("rows-count", rows, kMaxRollRows);
+    if (steps > kMaxRollSteps)
+        tooBig("steps-count", steps, kMaxRollSteps);
+    const uint64_t cells = static_cast<uint64_t>(rows) * steps;
+    if (cells > kMaxRollCells)
+        tooBig("rows-count x steps-count", cells, kMaxRollCells);
+}
+
 SPianoRollSettings RollInitialSettings(uint32_t rows, uint32_t steps, bool edit)
 {
+    CheckRollSize(rows, steps);
     SPianoRollSettings settings;
     settings.rows = rows;
     settings.steps = steps;
@@ -192,14 +215,14 @@ PianoRoll* PianoRoll::Create(xml_tools::Node* node, const std::string& name, SSh
     const SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const auto& constants = shared.numericConstants;
-    constexpr int32_t kMaxInt = 2147483647;
-    const auto readInt = [&](const char* attribute, int32_t fallback) {
-        return GetBoundedAttribute<int32_t>(attribute, node, style, fallback, constants, kMaxInt);
+    const auto readInt = [&](const char* attribute, int32_t fallback, int32_t max = 2147483647) {
+        return GetBoundedAttribute<int32_t>(attribute, node, style, fallback, constants, max);
     };
-    const int32_t rows = readInt("rows-count", 4);
-    const int32_t steps = readInt("steps-count", 32);
+    const int32_t rows = readInt("rows-count", 4, static_cast<int32_t>(kMaxRollRows));
+    const int32_t steps = readInt("steps-count", 32, static_cast<int32_t>(kMaxRollSteps));
     if (rows < 0 || steps < 0)
         throw CException("Piano Roll : rows-count and steps-count cannot be negative", kRollSource, __LINE__);
+    CheckRollSize(static_cast<uint32_t>(rows), static_cast<uint32_t>(steps));
     bool edit = false;
     if (const auto* attribute = Utils::GetAttribute("edit", node, style))
         edit = xml_tools::ParseBool(Utils::AttributeText(attribute), Utils::NodeName(node), "edit");

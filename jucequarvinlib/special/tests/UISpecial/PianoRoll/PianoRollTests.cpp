@@ -129,6 +129,45 @@ INSTANTIATE_TEST_SUITE_P(
                   12, "Piano Roll : Parameter TrackLength expected size is 16"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Counts from the file are refused before any grid is made for them.
+struct SizeCase
+{
+    const char* name;
+    const char* attributes;
+    const char* error;
+};
+
+class PianoRollSizes : public ::testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P(PianoRollSizes, RefusesCountsBeyondTheirBoundsBeforeAllocating)
+{
+    const SizeCase& c = GetParam();
+    BuiltInterface ui;
+    MakeGrid(ui, kState, 64);
+    for (uint32_t id : {kStep, kInStep})
+    {
+        ui.Param(id).isData = true;
+        ui.Param(id).dataSize = 16;
+    }
+    EXPECT_EQ(BuildRoll(ui, c.attributes), nullptr);
+    EXPECT_NE(ui.builder.GetLastError().find(c.error), std::string::npos) << ui.builder.GetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, PianoRollSizes,
+    ::testing::Values(
+        SizeCase{"ManyRows", "rows-count=\"50000000\" steps-count=\"16\"",
+                 "attribute rows-count too big: 50000000 (max 1024)"},
+        SizeCase{"ManySteps", "rows-count=\"4\" steps-count=\"2147483647\"",
+                 "attribute steps-count too big: 2147483647 (max 4096)"},
+        SizeCase{"ManyCells", "rows-count=\"1024\" steps-count=\"4096\"",
+                 "Piano Roll : rows-count x steps-count too big: 4194304 (max 1048576)"},
+        SizeCase{"Negative", "rows-count=\"-1\" steps-count=\"16\"",
+                 "Piano Roll : rows-count and steps-count cannot be negative"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 template <typename Sig>
 void Connect(PianoRoll& roll, const std::string& name, std::function<Sig> f)
 {

@@ -215,9 +215,10 @@ void TutoEditorToolbar::RunMenuChoice(int id)
         ChooseExportFolder(id);
         return;
     case kRun:
-        if (mController->mTutoLoaded && mController->mTutoAction && mController->GetShared())
+        // A failed save would run the file as it was: its error stays shown instead.
+        if (mController->mTutoLoaded && mController->mTutoAction && mController->GetShared() &&
+            mController->SaveTutoFile())
         {
-            mController->SaveTutoFile();
             mController->mTutoAction->ReloadTutos(*mController->GetShared());
             mController->mTutoAction->CloseTuto();
             mController->mTutoAction->LoadTuto(mController->mTutoIndex);
@@ -265,7 +266,8 @@ void TutoEditorToolbar::PromptSave()
     std::string copyFrom;
     if (mDuplicate && mController->mTutoLoaded)
     {
-        mController->SaveTutoFile();
+        if (!mController->SaveTutoFile())
+            return;
         copyFrom = mController->mFilePath;
     }
     switch (CreateTutorialFile(folder, name, copyFrom, path, error))
@@ -282,7 +284,9 @@ void TutoEditorToolbar::PromptSave()
         mNameLabel.setText(juce::String::fromUTF8(name.c_str()), juce::dontSendNotification);
         break;
     case CreateResult::kCreated:
-        mController->SaveTutoFile();
+        // The edits of the tutorial left would be lost: it stays loaded.
+        if (!mController->SaveTutoFile())
+            return;
         if (mController->GetShared())
             action->ReloadTutos(*mController->GetShared());
         mController->LoadTutoFile(path);
@@ -335,7 +339,9 @@ void TutoEditorToolbar::ExportInto(int id, const std::string& dir)
         ShowError("No tutorial to export");
         return;
     }
-    mController->SaveTutoFile();
+    // The file as it was is no export of what is shown.
+    if (!mController->SaveTutoFile())
+        return;
     std::string error;
     if (id == kExport)
     {

@@ -116,6 +116,41 @@ TEST_F(ToolbarTest, ExportsGoIntoTheChosenFolderAndAnUnknownIndexIsRefusedWithAM
     EXPECT_EQ(Bar().GetNameLabel().getText(), "Load a tutorial before exporting it");
 }
 
+// A save that cannot write (a folder stands where the file's replacement is
+// written) says so in the toolbar, keeps the file as it was, and no export
+// copies that old file.
+TEST_F(ToolbarTest, AFailedSaveIsShownAndExportsNothing)
+{
+    const std::string tour = Tutorial("Tour", kThreeSteps);
+    Open();
+    fs::create_directories(folder.Path() + "out");
+    Load("Tour");
+    const std::string before = ReadAll(tour);
+    controller->SetStepTitle("Renamed");
+    // Not empty: the failed save cannot clear it away.
+    fs::create_directories(tour + ".tmp");
+    std::ofstream(tour + ".tmp/keep") << "x";
+
+    Bar().buttonClicked(&Bar().GetSaveButton());
+    EXPECT_EQ(Bar().GetNameLabel().getText(), "Cannot save Tour.xml");
+    EXPECT_EQ(Bar().GetNameLabel().findColour(juce::Label::textColourId), juce::Colour(0xFFFF8A80));
+    EXPECT_EQ(ReadAll(tour), before);
+
+    Bar().ExportInto(Ed::TutoEditorToolbar::kExport, folder.Path() + "out");
+    EXPECT_FALSE(fs::exists(folder.Path() + "out/Tour.xml"));
+    EXPECT_EQ(Bar().GetNameLabel().getText(), "Cannot save Tour.xml");
+
+    Prompt(Ed::TutoEditorToolbar::kDuplicate, "Tour Copy");
+    EXPECT_FALSE(fs::exists(TutorialsFolder() + "Tour Copy.xml"));
+    EXPECT_EQ(Bar().GetExistsLabel().getText(), "Cannot save Tour.xml");
+    Bar().buttonClicked(&Bar().GetCancelButton());
+
+    // Once it can write, the edit is saved and exported.
+    fs::remove_all(tour + ".tmp");
+    Bar().ExportInto(Ed::TutoEditorToolbar::kExport, folder.Path() + "out");
+    EXPECT_NE(ReadAll(folder.Path() + "out/Tour.xml").find("Renamed"), std::string::npos);
+}
+
 TEST_F(ToolbarTest, ASuccessfulImportReloadsThePlayerAndDropsTheReplacedFile)
 {
     Tutorial("Old", kThreeSteps);
