@@ -173,8 +173,12 @@ class GeometryHide : public Geometry, public ::testing::WithParamInterface<HideC
 TEST_P(GeometryHide, PositiveValuesClose)
 {
     shared.numericConstants["SHOWN"] = 0.0;
-    SmartComponent* child = Read(std::string(R"(<e x="0" y="0" w="5" h="5" hide=")") + GetParam().hide + "\"/>");
-    EXPECT_EQ(child->isVisible(), GetParam().visible);
+    ParsedXml parsed(std::string(R"(<e x="0" y="0" w="5" h="5" hide=")") + GetParam().hide + "\"/>");
+    SmartComponent child("child");
+    parent.addAndMakeVisible(child);
+    SmartComponent::GetSmartComponentAttribute(parsed.node, &child, shared);
+    EXPECT_EQ(child.isVisible(), GetParam().visible);
+    parent.removeChildComponent(&child);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, GeometryHide,

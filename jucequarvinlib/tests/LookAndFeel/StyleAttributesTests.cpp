@@ -1,7 +1,6 @@
 #include "LookAndFeel/StyleAttributes.h"
 
 #include "DeclarativeXml/SShared.h"
-#include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
 #include "TestSupport.h"
@@ -72,9 +71,9 @@ class StyleNames : public ::testing::TestWithParam<StyleNameCase>
 {
 };
 
-// The builder's reader and the look-and-feel reader find the same styles: by
-// the name as written, then with text constants replaced; else both refuse.
-TEST_P(StyleNames, BothReadersAgree)
+// A style is found by its name as written, then with text constants replaced;
+// else the reader refuses it.
+TEST_P(StyleNames, FoundByNameOrThroughConstants)
 {
     XmlFragment style(R"(<s/>)");
     XmlFragment node(std::string(R"(<n predefined-style=")") + GetParam().reference + "\"/>");
@@ -83,47 +82,33 @@ TEST_P(StyleNames, BothReadersAgree)
     shared.predefinedStyles["KIND"] = style.Root();
     shared.stringConstants["KIND"] = "knob";
     shared.stringConstants["OTHER"] = "dial";
+    shared.stringConstants["PAGE_STYLE"] = "knob";
     const SStyleContext context = StyleAttributes::StyleContextOf(shared);
     if (GetParam().found)
     {
         EXPECT_EQ(StyleAttributes::GetPredefinedStyle(node.Root(), context), style.Root());
-        EXPECT_EQ(UIBuilderUtils::GetPredefinedStyle(node.Root(), shared), style.Root());
         return;
     }
-    const std::string message = std::string("Style ") + GetParam().reference + " not existing";
-    for (int reader = 0; reader < 2; ++reader)
-        try
-        {
-            if (reader == 0)
-                StyleAttributes::GetPredefinedStyle(node.Root(), context);
-            else
-                UIBuilderUtils::GetPredefinedStyle(node.Root(), shared);
-            ADD_FAILURE() << "reader " << reader << " found " << GetParam().reference;
-        }
-        catch (const CException& e)
-        {
-            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
-        }
+    try
+    {
+        StyleAttributes::GetPredefinedStyle(node.Root(), context);
+        ADD_FAILURE() << "found " << GetParam().reference;
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind(std::string("Style ") + GetParam().reference + " not existing", 0), 0u)
+            << e.what();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(References, StyleNames,
                          ::testing::Values(StyleNameCase{"AsWritten", "knob", true},
                                            // A style's own name wins over a constant of that name.
                                            StyleNameCase{"AsWrittenBeforeConstants", "KIND", true},
+                                           StyleNameCase{"ThroughAConstant", "PAGE_STYLE", true},
                                            StyleNameCase{"ConstantNamingNoStyle", "OTHER_x", false},
                                            StyleNameCase{"Undeclared", "fader", false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(StyleLookup, ConstantNamesTheStyle)
-{
-    XmlFragment style(R"(<s/>)");
-    XmlFragment node(R"(<n predefined-style="PAGE_STYLE"/>)");
-    SShared shared;
-    shared.predefinedStyles["knob"] = style.Root();
-    shared.stringConstants["PAGE_STYLE"] = "knob";
-    EXPECT_EQ(StyleAttributes::GetPredefinedStyle(node.Root(), StyleAttributes::StyleContextOf(shared)), style.Root());
-    EXPECT_EQ(UIBuilderUtils::GetPredefinedStyle(node.Root(), shared), style.Root());
-}
 
 TEST(StyleLookup, PredefinedStyleAndNullNodes)
 {

@@ -97,6 +97,7 @@ TEST_P(ButtonHit, FollowsTheFaceAndAlphaHitTest)
     SShared shared;
     SmartComponent parent("parent");
     parent.setBounds(0, 0, 100, 100);
+    parent.setVisible(true);
     std::unique_ptr<SmartComponent> button(Button::Create(xml.Root(), "b", shared));
     parent.addAndMakeVisible(*button);
     SmartComponent::GetSmartComponentAttribute(xml.Root(), button.get(), shared);

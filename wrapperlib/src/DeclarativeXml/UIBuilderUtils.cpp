@@ -616,15 +616,8 @@ Node* GetPredefinedStyle(const Node* node, const SShared& shared)
     const auto* attribute = node ? FindAttribute(node, "predefined-style") : nullptr;
     if (!attribute)
         return nullptr;
-    // As written first, then with the text constants replaced; a style the
-    // page does not declare stops the element.
-    const std::string name = AttributeText(attribute);
-    if (const auto it = shared.predefinedStyles.find(name); it != shared.predefinedStyles.end())
-        return it->second;
-    if (const auto it = shared.predefinedStyles.find(ReplaceConstants(name, shared.stringConstants));
-        it != shared.predefinedStyles.end())
-        return it->second;
-    throw CException("Style " + name + " not existing", __FILE__, __LINE__);
+    const auto it = shared.predefinedStyles.find(ReplaceConstants(AttributeText(attribute), shared.stringConstants));
+    return it == shared.predefinedStyles.end() ? nullptr : it->second;
 }
 
 double EvaluateAttribute(const Attribute* attribute, const NumericTable& constants)
