@@ -195,6 +195,11 @@ struct SmartComponentAttributeReader
             component->SetShouldSaveBounds(StrictFlag(save));
         ReadResizeMode();
         CheckBounds(x, y, width, height);
+        // Buffering and opacity are settled before the first bounds.
+        if (const auto* buffered = Find("save-buffer-to-image"))
+            component->setBufferedToImage(StrictFlag(buffered));
+        if (const auto* opaque = Find("is-opaque"))
+            component->setOpaque(StrictFlag(opaque));
 
         const int ix = UIBuilderUtils::ConvertEvaluated<int32_t>(x, "x");
         const int iy = UIBuilderUtils::ConvertEvaluated<int32_t>(y, "y");
@@ -379,6 +384,11 @@ struct SmartComponentAttributeReader
             return;
         const int w = component->getWidth();
         const int h = component->getHeight();
+        // The drawables are placed in the component, with no previous sibling.
+        shared.numericConstants["PW"] = w;
+        shared.numericConstants["PH"] = h;
+        for (const char* sibling : {"PXB", "PXE", "PXC", "PYB", "PYE", "PYC", "FILL"})
+            shared.numericConstants.erase(sibling);
         for (Node* child = graphics->first_node(); child; child = child->next_sibling())
         {
             const auto* titleAttribute = child->first_attribute("title");
@@ -425,17 +435,14 @@ struct SmartComponentAttributeReader
         if (const auto* text = Find("text"))
             component->ADrawable::SetText(
                 std::string_view(ReplaceConstants(UIBuilderUtils::AttributeText(text), shared.stringConstants)));
-        if (const auto* intercept = Find("intercept-mouse"))
-        {
-            bool allowChildren = true;
-            bool self = true;
-            component->getInterceptsMouseClicks(self, allowChildren);
-            component->setInterceptsMouseClicks(StrictFlag(intercept), allowChildren);
-        }
+        // A component that takes no clicks passes them to its children only when asked.
+        if (Find("intercept-mouse") && !Flag("intercept-mouse", true))
+            component->setInterceptsMouseClicks(false, Flag("allow-click-on-children", false));
         if (const auto* disable = Find("disable"))
             component->setEnabled(!StrictFlag(disable));
-        if (const auto* hide = Find("hide"))
-            component->setVisible(!StrictFlag(hide));
+        // An expression: positive hides, through the closing signals.
+        if (const auto* hide = Find("hide"); hide && static_cast<float>(Evaluate(hide)) > 0.0f)
+            component->CloseComponent({});
         // Only read inside a host: the standalone build ignores the values.
         if (shared.hosted)
         {

@@ -634,9 +634,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
                 CheckConstantName(mShared.colourConstants, name,
                                   "Conflict in color constant names (one is a substring of the other): ");
                 ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
-                // Colour names and skins belong to the look and feel; literals are read here.
-                const std::string text = ReplaceConstants(AttributeText(value), mShared.stringConstants);
-                mShared.colourConstants.emplace(name, ParseSlotColour(text));
+                // Read as a colour attribute: a malformed value stops the build instead of becoming "not set".
+                mShared.colourConstants.emplace(name, Widgets::ReadColourConstantValue(mShared, std::string(AttributeText(value))));
             }
             else if (kind == "string")
             {

@@ -78,10 +78,12 @@ const xml_tools::Node* GetPredefinedStyle(const xml_tools::Node* node, const SSt
     if (!attribute)
         return nullptr;
     const std::string name(AttributeText(attribute));
-    const auto found = context.mPredefinedStyles.find(name);
-    if (found == context.mPredefinedStyles.end())
-        throw CException("Style " + name + " not existing", kLocation, __LINE__);
-    return found->second;
+    if (const auto found = context.mPredefinedStyles.find(name); found != context.mPredefinedStyles.end())
+        return found->second;
+    if (const auto found = context.mPredefinedStyles.find(ReplaceConstants(name, context.mTextConstants));
+        found != context.mPredefinedStyles.end())
+        return found->second;
+    throw CException("Style " + name + " not existing", kLocation, __LINE__);
 }
 
 double EvaluateAttribute(const xml_tools::Attribute* attribute, const SStyleContext& context)

@@ -16,11 +16,18 @@
 #include "Widgets/Slider.h"
 #include "Widgets/TextBox.h"
 #include "Widgets/TopLevel.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include <mutex>
 
 namespace Quarvin::JuceQuarvinLib::Widgets
 {
+
+uint32_t ReadColourConstantValue(const SShared& shared, const std::string& text)
+{
+    return AColour::GetColourFromString(StyleAttributes::StyleContextOf(shared), text).getARGB();
+}
 
 using DeclarativeUI::SmartComponent;
 using DeclarativeUI::UIBuilder;

@@ -360,14 +360,25 @@ bool Button::hitTest(int x, int y)
 {
     if (!SmartComponent::hitTest(x, y))
         return false;
+    // "alpha-hit-test"="0": the whole rectangle is the button.
+    if (IsAlphaIgnoredInHitTest())
+        return true;
     const juce::Image& image = mState ? mImageOn : mImageOff;
     if (!image.isValid())
-        return true;
+    {
+        // Where the face is painted: an unset background still paints the default face.
+        const uint32_t background = GetCurrentBackground();
+        return background == kColourNotSet || (background >> 24) != 0;
+    }
     if (getWidth() <= 0 || getHeight() <= 0)
         return true;
-    const int px = static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth());
-    const int py = static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight());
-    return image.getPixelAt(px, py).getAlpha() > 0;
+    const int px = juce::jlimit(0, image.getWidth() - 1,
+                                static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()));
+    const int py = juce::jlimit(0, image.getHeight() - 1,
+                                static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()));
+    // "alpha-hit-test-threshold" is one of the common attributes.
+    const float threshold = GetAttributesMap().At("alpha-hit-test-threshold").getter(*this).ToFloat();
+    return image.getPixelAt(px, py).getFloatAlpha() >= threshold;
 }
 
 namespace
@@ -432,9 +443,13 @@ void Button::PaintButton(juce::Graphics& g)
         g.setColour(juce::Colour(isMouseOver() && mBorderHover != kColourNotSet ? mBorderHover : border));
         g.drawRoundedRectangle(bounds.reduced(0.5f), 3.0f, 1.0f);
     }
+    const bool disabled = !isEnabled();
     if (!GetText().empty())
     {
-        const uint32_t text = GetCurrentTextColour();
+        uint32_t text = GetCurrentTextColour();
+        // A disabled label takes "text-disable-color" when the XML gives one.
+        if (disabled && GetTextDisableColour().getARGB() != kColourNotSet)
+            text = GetTextDisableColour().getARGB();
         g.setColour(text == kColourNotSet && !mCustomColours ? juce::Colours::white : juce::Colour(text));
         g.setFont(LabelFont(*this));
         // Beside an icon the label keeps to the area the icon layout left it.
@@ -444,7 +459,15 @@ void Button::PaintButton(juce::Graphics& g)
                          1);
     }
     PaintIcon(g);
-    if (!isEnabled() && !mImageDisable.isValid())
+    if (!disabled || mImageDisable.isValid())
+        return;
+    if (image.isValid())
+    {
+        // The image's opaque parts tinted with "disable-color".
+        g.setColour(GetDisableColour());
+        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, true);
+    }
+    else
         g.fillAll(juce::Colour(0x80000000u));
 }
 

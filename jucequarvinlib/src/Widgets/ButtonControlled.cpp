@@ -60,28 +60,37 @@ void ButtonControlled::SetButtonControlledAttributes(xml_tools::Node* node, SSha
     if (shared.recordUsedNames)
         shared.usedNames.insert(context + "_automatic-reset-ms");
     mResetTimer.mDuration = GetBoundedAttribute<int>("automatic-reset-ms", node, style, 0, {}, 600000);
-    const auto side = [&](const char* plainName, const char* discreteName, float& value) {
+    const std::string prefix = "buttoncontrolled " + getName().toStdString() + ": ";
+    const auto side = [&](const char* plainName, const char* discreteName, float& value, bool onSide) {
         const auto* plain = Utils::GetAttribute(plainName, node, style);
         const auto* discrete = Utils::GetAttribute(discreteName, node, style);
         if (plain && discrete)
-            throw CException(std::string(plainName) + " and " + discreteName + " are exclusive on " + context,
-                             __FILE__, __LINE__);
+            throw CException(prefix + plainName + " and " + discreteName + " are exclusive.", __FILE__, __LINE__);
         if (plain)
             value = static_cast<float>(Utils::EvaluateAttribute(plain, shared.numericConstants));
         if (discrete)
         {
-            const int32_t n = GetParameterController(kNoParam)->GetNbDiscreteValues();
+            IParameterController* controller = GetParameterController(kNoParam);
+            const int32_t n = controller->GetNbDiscreteValues();
             if (n <= 0)
-                throw CException(std::string(discreteName) + " needs a discrete parameter on " + context, __FILE__,
-                                 __LINE__);
+                throw CException(prefix + "can't use " + discreteName + " with non-discrete parameter" +
+                                     (onSide ? "." : " ") + controller->GetName(),
+                                 __FILE__, __LINE__);
             const double v = std::trunc(Utils::EvaluateAttribute(discrete, shared.numericConstants));
             if (!(v < n))
-                throw CException(std::string(discreteName) + " out of range on " + context, __FILE__, __LINE__);
+            {
+                const std::string shown = std::isfinite(v) && std::fabs(v) < 1e15
+                                              ? std::to_string(static_cast<long long>(v))
+                                              : Utils::AttributeText(discrete);
+                throw CException(prefix + "using " + discreteName + "=\"" + shown + "\" but param has " +
+                                     std::to_string(n) + " discrete values.",
+                                 __FILE__, __LINE__);
+            }
             value = n == 1 ? 0.0f : static_cast<float>(v / (n - 1));
         }
     };
-    side("state-on-value", "state-on-discrete-value", mOnValue);
-    side("state-off-value", "state-off-discrete-value", mOffValue);
+    side("state-on-value", "state-on-discrete-value", mOnValue, true);
+    side("state-off-value", "state-off-discrete-value", mOffValue, false);
     if (const auto* midiOnly = Utils::GetAttribute("midi-only", node, style))
         mMidiOnly = xml_tools::ParseBool(Utils::AttributeText(midiOnly), context, "midi-only");
 }

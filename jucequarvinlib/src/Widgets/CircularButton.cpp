@@ -99,7 +99,8 @@ void CircularButton::mouseUp(const juce::MouseEvent& event)
     if (!isEnabled() || mMouseDownConsumed)
         return;
     Button::SetToggleState(false);
-    if (!mTriggerOnMouseDown)
+    // An Alt-click picks the button for the debug inspector: no step.
+    if (!mTriggerOnMouseDown && !InspectionClick(event))
         Step();
     SmartComponent::mouseUp(event);
 }

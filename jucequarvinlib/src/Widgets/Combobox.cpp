@@ -3,6 +3,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 #include "LookAndFeel/AFont.h"
 
 #include "CException.h"
@@ -10,6 +11,7 @@
 #include "math/ExpressionEvaluator.h"
 #include "xml_tools.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -38,12 +40,19 @@ std::vector<std::string> SplitList(const std::string& text, char separator)
     return pieces;
 }
 
+// As the standard decimal conversion reads a piece: leading blanks skipped, the
+// number's digits taken, what follows them ignored.
 int ParseOrderIndex(const std::string& text, const std::string& context)
 {
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
+    if (start < text.size() && text[start] == '+')
+        ++start;
     int value = 0;
-    const char* begin = text.data();
-    const auto result = std::from_chars(begin, begin + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != begin + text.size())
+    const char* begin = text.data() + start;
+    const auto result = std::from_chars(begin, text.data() + text.size(), value);
+    if (result.ec != std::errc())
         throw CException("Combobox " + context + ": display order entry is not a number: " + text, __FILE__,
                          __LINE__);
     return value;
@@ -65,7 +74,7 @@ void ComboboxDisplayOrder::Reset(int count)
     mSubMenus.clear();
 }
 
-void ComboboxDisplayOrder::SetOrder(const std::vector<int>& indices)
+void ComboboxDisplayOrder::SetOrder(const std::vector<int>& indices, const std::string& component)
 {
     const int n = Count();
     std::fill(mParamToDisplay.begin(), mParamToDisplay.end(), -1);
@@ -76,11 +85,12 @@ void ComboboxDisplayOrder::SetOrder(const std::vector<int>& indices)
     {
         const int k = indices[i];
         if (k < 0 || k >= n)
-            throw CException("Combobox display order: indexParam " + std::to_string(static_cast<unsigned>(k)) +
-                                 " out of range",
+            throw CException("display-order attribute on component " + component + " out of order for indexParam " +
+                                 std::to_string(static_cast<unsigned>(k)),
                              "SetDisplayOrder", __LINE__);
         if (static_cast<int>(i) == n)
-            throw CException("Combobox display order: indexDisplay " + std::to_string(i) + " out of range",
+            throw CException("display-order attribute on component " + component + " out of order for indexDisplay " +
+                                 std::to_string(n),
                              "SetDisplayOrder", __LINE__);
         mParamToDisplay[static_cast<std::size_t>(k)] = static_cast<int>(i);
         mDisplayToParam[i] = k;
@@ -89,18 +99,19 @@ void ComboboxDisplayOrder::SetOrder(const std::vector<int>& indices)
     mMainCount = mPositionCount;
 }
 
-void ComboboxDisplayOrder::AddSubMenu(const std::string& title, const std::vector<int>& indices)
+void ComboboxDisplayOrder::AddSubMenu(const std::string& title, const std::vector<int>& indices,
+                                      const std::string& component, const std::string& orderText)
 {
     const int n = Count();
+    const std::string outOfOrder =
+        "display-order " + orderText + " attribute on component " + component + " out of order for indexParam ";
     SubMenu menu{title, {}};
     for (const int k : indices)
     {
         if (mPositionCount >= n)
-            throw CException("Combobox submenu: display order out of order at " + std::to_string(mPositionCount),
-                             "AddSubMenu", __LINE__);
+            throw CException(outOfOrder + std::to_string(mPositionCount), "AddSubMenu", __LINE__);
         if (k < 0 || k >= n)
-            throw CException("Combobox submenu: display order out of order at " + std::to_string(static_cast<unsigned>(k)),
-                             "AddSubMenu", __LINE__);
+            throw CException(outOfOrder + std::to_string(static_cast<unsigned>(k)), "AddSubMenu", __LINE__);
         const int position = mPositionCount++;
         menu.positions.push_back(position);
         mParamToDisplay[static_cast<std::size_t>(k)] = position;
@@ -208,7 +219,7 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
     mUsesIcon = flag("uses-icon", false);
     if (mUsesIcon)
         if (const auto* active = Utils::GetAttribute("bg-active-color", node, style))
-            mActiveBackground = AColour::ParseColour(Utils::AttributeText(active)).getARGB();
+            mActiveBackground = AColour::GetColourFromAttribute(active, StyleAttributes::StyleContextOf(shared)).getARGB();
     if (const std::string header = text("header-name"); !header.empty())
         mHeaderText = header;
     const auto& texts = Texts();
@@ -216,23 +227,27 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         for (std::size_t i = 0; i < texts.size(); ++i)
             if (texts[i] == piece)
                 return static_cast<int>(i);
-        throw CException("Combobox " + name + ": " + attribute + " element " + piece + " not found", __FILE__,
-                         __LINE__);
+        throw CException(name + ": " + attribute + ": '" + piece + "' not found in text array.", __FILE__, __LINE__);
     };
     const auto* order = Utils::GetAttribute("display-order", node, style);
     const auto* exclude = Utils::GetAttribute("exclude-elements", node, style);
     if (order && exclude)
-        throw CException("Combobox " + name + ": display-order and exclude-elements are incompatible", __FILE__,
-                         __LINE__);
+        throw CException(name + ": display-order and exclude-elements are not compatible", __FILE__, __LINE__);
+    const auto notWellFormed = [&](const std::string& orderText) {
+        return CException("display-order " + orderText + " attribute on component " + name +
+                              " not well formed (idxVstX_idxVstY_...)",
+                          __FILE__, __LINE__);
+    };
     if (order)
     {
-        const auto pieces = SplitList(ReplaceConstants(Utils::AttributeText(order), shared.stringConstants), '_');
+        const std::string orderText = ReplaceConstants(Utils::AttributeText(order), shared.stringConstants);
+        const auto pieces = SplitList(orderText, '_');
         if (static_cast<int>(pieces.size()) > ParamCount())
-            throw CException("Combobox " + name + ": display-order not well formed", __FILE__, __LINE__);
+            throw notWellFormed(orderText);
         std::vector<int> indices;
         for (const auto& piece : pieces)
             indices.push_back(ParseOrderIndex(piece, name));
-        mOrder.SetOrder(indices);
+        mOrder.SetOrder(indices, name);
     }
     else if (exclude)
     {
@@ -244,7 +259,7 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         for (std::size_t i = 0; i < texts.size(); ++i)
             if (!excluded[i])
                 indices.push_back(static_cast<int>(i));
-        mOrder.SetOrder(indices);
+        mOrder.SetOrder(indices, name);
     }
     if (const std::string disabled = text("disable-elements"); !disabled.empty())
         for (const auto& piece : SplitList(disabled, ','))
@@ -256,7 +271,7 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         {
             const auto pair = SplitList(piece, ',');
             if (pair.size() != 2)
-                throw CException("Combobox " + name + ": renamed-elements badly formatted", __FILE__, __LINE__);
+                throw CException(name + ": renamed-elements badly formatted", __FILE__, __LINE__);
             pairs[pair[0]] = pair[1];
         }
         for (const auto& [key, value] : pairs)
@@ -269,13 +284,14 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         const auto* childOrder = child->first_attribute("display-order");
         if (!title || !childOrder || Utils::AttributeText(title).empty() || Utils::AttributeText(childOrder).empty())
             continue;
-        const auto pieces = SplitList(Utils::AttributeText(childOrder), '_');
+        const std::string orderText = Utils::AttributeText(childOrder);
+        const auto pieces = SplitList(orderText, '_');
         if (static_cast<int>(pieces.size()) > ParamCount())
-            throw CException("Combobox " + name + ": submenu display-order not well formed", __FILE__, __LINE__);
+            throw notWellFormed(orderText);
         std::vector<int> indices;
         for (const auto& piece : pieces)
             indices.push_back(ParseOrderIndex(piece, name));
-        mOrder.AddSubMenu(Utils::AttributeText(title), indices);
+        mOrder.AddSubMenu(Utils::AttributeText(title), indices, name, orderText);
     }
     mShowPopup = flag("show-popup", true);
     if (Utils::GetAttribute("display-drop-down", node, style))
@@ -291,7 +307,7 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         const bool responsive = flag("responsive-drop-down", false);
         uint32_t colour = kColourNotSet;
         if (const auto* glyphColour = Utils::GetAttribute("drop-down-color", node, style))
-            colour = AColour::ParseColour(Utils::AttributeText(glyphColour)).getARGB();
+            colour = AColour::GetColourFromAttribute(glyphColour, StyleAttributes::StyleContextOf(shared)).getARGB();
         mGlyphShown = flag("display-drop-down", false);
         mGlyph = std::move(glyphText);
         mGlyphSize = size;

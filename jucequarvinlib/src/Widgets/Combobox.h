@@ -31,10 +31,11 @@ public:
     // Identity order over n values.
     void Reset(int count);
     // The main list; throws CException for an index outside 0..n-1 or more
-    // entries than values.
-    void SetOrder(const std::vector<int>& indices);
+    // entries than values. The component and the order's text name the error.
+    void SetOrder(const std::vector<int>& indices, const std::string& component = {});
     // Appends a submenu after the positions in use; same errors.
-    void AddSubMenu(const std::string& title, const std::vector<int>& indices);
+    void AddSubMenu(const std::string& title, const std::vector<int>& indices, const std::string& component = {},
+                    const std::string& orderText = {});
     // Forgets the submenus (their positions go with the order).
     void ClearSubMenus() { mSubMenus.clear(); }
 

@@ -55,8 +55,20 @@ void DoubleSlider::SelectParameter(int index)
 
 void DoubleSlider::SwitchForGesture(const juce::ModifierKeys& mods)
 {
-    if (mods.isCtrlDown() || mods.isRightButtonDown() || mods.isShiftDown())
+    const bool popup = mods.isCtrlDown() || mods.isRightButtonDown();
+    // The first parameter hears the popup press (MIDI learn, menus) before the switch.
+    if (popup)
+    {
+        if (IParameterController* controller = GetParameterController(kNoParam))
+            controller->HandleMouseDown(true, false);
         SelectParameter(1);
+    }
+    if (mods.isShiftDown())
+    {
+        SelectParameter(1);
+        if (IParameterController* controller = GetParameterController(kNoParam))
+            controller->HandleMouseDown(popup, false);
+    }
 }
 
 void DoubleSlider::mouseDown(const juce::MouseEvent& event)

@@ -17,20 +17,19 @@ using namespace DeclarativeUI;
 namespace
 {
 constexpr const char* kPopupWord = "MessagePopup";
-
-bool RunPopupCallback(const MessagePopup::Callback& callback)
-{
-    // An empty callback does nothing and counts as success.
-    return callback ? callback() : true;
-}
+// The information glyph of the title's icon.
+constexpr const char* kInfoIcon = "\xEE\xA4\x8E";  // U+E90E
 }  // namespace
 
 MessagePopup::MessagePopup(const std::string& name) : ATopLevelComponent(name, kDarkenParent)
 {
     const auto at = name.rfind(kPopupWord);
     if (at == std::string::npos)
-        throw CException("The message popup name " + name + " must contain " + kPopupWord, __FILE__, __LINE__);
+        throw CException(std::string("Popup title must have the format \"<some optional string> ") + kPopupWord + "\"",
+                         __FILE__, __LINE__);
     mNamePrefix = name.substr(0, at);
+    // Sized by the interface's global scale, as "using-scale" asks.
+    SetScaleMode(kScaleGlobal);
 }
 
 MessagePopup::~MessagePopup()
@@ -53,10 +52,8 @@ void MessagePopup::UpdateAfterChildrenLoading()
     const auto child = [this](const char* suffix) { return FindChild(mNamePrefix + suffix, true); };
     mTitle = dynamic_cast<Button*>(child("MessagePopup Title"));
     mMessage = child("MessagePopup Message");
-    if (mTitle == nullptr)
-        throw CException("Mandatory component " + mNamePrefix + "MessagePopup Title not found", __FILE__, __LINE__);
-    if (mMessage == nullptr)
-        throw CException("Mandatory component " + mNamePrefix + "MessagePopup Message not found", __FILE__, __LINE__);
+    if (mTitle == nullptr || mMessage == nullptr)
+        throw CException("Missing mandatory button in MessagePopup", __FILE__, __LINE__);
     mSeparator = child("MessagePopup Separator");
     mCheckboxBox = dynamic_cast<Button*>(child("MessagePopup Checkbox"));
     mCheckboxText = child("MessagePopup Checkbox Text");
@@ -70,10 +67,21 @@ void MessagePopup::UpdateAfterChildrenLoading()
     Reset();
 }
 
+void MessagePopup::UpdateLayout()
+{
+    if (mLayoutInProgress)
+        return;
+    ATopLevelComponent::UpdateLayout();
+    mRestHeight = getHeight() - (mMessage != nullptr ? mMessage->getHeight() : 0);
+}
+
 void MessagePopup::Reset()
 {
     if (mTitle != nullptr)
+    {
         mTitle->SetText("Info");
+        mTitle->SetIconText(kInfoIcon);
+    }
     if (mMessage != nullptr)
         SetMessage({});
     SetButton(0, "Ok", {}, true, true);
@@ -116,28 +124,45 @@ void MessagePopup::SetMessage(const std::string& text)
 {
     if (mMessage == nullptr)
         return;
+    // Long messages wrap at the message's width instead of shrinking.
+    mMessage->SetMultiline(true);
+    mMessage->SetFitted(false);
     mMessage->SetText(text);
     FitToMessage(text);
 }
 
 void MessagePopup::FitToMessage(const std::string& text)
 {
-    const juce::Font font(14.0f);
+    // The children keep their fitted geometry: the relative layout must not
+    // place them by their old fractions while the popup changes size.
+    mLayoutInProgress = true;
+    const juce::Font font = mMessage->GetCurrentFont();
     juce::GlyphArrangement glyphs;
     glyphs.addJustifiedText(font, juce::String::fromUTF8(text.c_str()), 0.0f, 0.0f,
-                            static_cast<float>(std::max(1, mMessage->getWidth())), juce::Justification::centred);
+                            static_cast<float>(std::max(1, mMessage->getWidth())),
+                            juce::Justification(mMessage->mJustification));
     const int messageHeight = MessageHeight(mRestHeight, glyphs.getBoundingBox(0, -1, true).getHeight());
+    mMessage->SetHeight(messageHeight);
+    // The font stays the one measured, not one scaled to the new height.
+    mMessage->SetFont(font);
     std::array<int, 3> distances{};
     for (std::size_t i = 0; i < mButtons.size(); ++i)
         if (mButtons[i].button != nullptr)
             distances[i] = getHeight() - mButtons[i].button->getY();
-    // The popup first: its relative layout places the children, which are
-    // then given their fitted geometry.
     setSize(getWidth(), messageHeight + mRestHeight);
-    mMessage->setSize(mMessage->getWidth(), messageHeight);
+    if (dynamic_cast<SmartComponent*>(getParentComponent()) != nullptr)
+        UpdateScaledPosition();
+    ResizeDrawables();
+    for (SmartComponent* child : {static_cast<SmartComponent*>(mTitle), mSeparator, mMessage})
+        if (child != nullptr)
+            SetRelativeChildBounds(child, child->getBounds());
     for (std::size_t i = 0; i < mButtons.size(); ++i)
         if (Button* button = mButtons[i].button)
+        {
             button->setTopLeftPosition(button->getX(), getHeight() - distances[i]);
+            SetRelativeChildBounds(button, button->getBounds());
+        }
+    mLayoutInProgress = false;
     repaint();
 }
 
@@ -167,7 +192,7 @@ void MessagePopup::SetCheckbox(const std::string& text, Callback callback, const
 {
     if (mCheckboxBox == nullptr || mCheckboxText == nullptr)
     {
-        CLog::Log("gui", CLog::kError, "MessagePopup ", getName().toStdString(), ": no checkbox to set");
+        CLog::Log("gui", CLog::kWarning, "Trying to use a checkbox in a popup that does not have it.");
         return;
     }
     mCheckboxUsed = true;
@@ -179,28 +204,49 @@ void MessagePopup::SetCheckbox(const std::string& text, Callback callback, const
     mCheckboxBox->SetToggleState(ticked);
 }
 
-void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
+void MessagePopup::RunCallback(const Callback& callback, const char* what) const
 {
+    if (!callback)
+        return;
+    try
+    {
+        callback();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "MessagePopup ", getName().toStdString(), " ", what, ": ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Log("gui", CLog::kError, "MessagePopup ", getName().toStdString(), " ", what, ": unknown exception");
+    }
+}
+
+void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    // A click beside the buttons (the panel, the parent) closes unless asked
+    // not to; index 3 stands for it in the checkbox's button list.
+    bool close = !mKeepOpenOnOtherClicks;
+    int index = 3;
     for (std::size_t i = 0; i < mButtons.size(); ++i)
     {
-        if (component != mButtons[i].button || component == nullptr)
+        // A copy: the callback may reset the popup and replace the entries.
+        const PopupButton entry = mButtons[i];
+        if (entry.button == nullptr || component != entry.button)
             continue;
-        // Copies: a callback may reset the popup and replace the entries.
-        const Callback callback = mButtons[i].callback;
-        const bool close = mButtons[i].closeOnClick;
-        const bool checkbox = mCheckboxUsed && mCheckboxBox != nullptr && mCheckboxBox->GetToggleState() &&
-                              std::find(mCheckboxButtons.begin(), mCheckboxButtons.end(), static_cast<int>(i)) !=
-                                  mCheckboxButtons.end();
-        const Callback checkboxCallback = mCheckboxCallback;
-        if (close)
-            CloseComponent({});
-        RunPopupCallback(callback);
-        if (checkbox)
-            RunPopupCallback(checkboxCallback);
-        return;
+        RunCallback(entry.callback, "button");
+        close = entry.closeOnClick;
+        index = static_cast<int>(i);
+        break;
     }
-    if (component == &GetPanel() && !mKeepOpenOnOtherClicks)
-        ATopLevelComponent::onSmartComponentClicked(component, event);
+    if (mCheckboxUsed && mCheckboxBox != nullptr && mCheckboxBox->GetToggleState() &&
+        std::find(mCheckboxButtons.begin(), mCheckboxButtons.end(), index) != mCheckboxButtons.end())
+    {
+        const Callback checkbox = mCheckboxCallback;
+        RunCallback(checkbox, "checkbox");
+    }
+    if (close)
+        CloseComponent({});
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

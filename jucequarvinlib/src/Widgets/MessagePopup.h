@@ -27,6 +27,8 @@ public:
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     void UpdateAfterChildrenLoading() override;
+    // Keeps the rest height up to date, except while the popup fits itself.
+    void UpdateLayout() override;
     void Reset();
     void SetTitle(const std::string& text);
     void SetMessage(const std::string& text);
@@ -50,6 +52,8 @@ private:
         bool closeOnClick = true;
     };
     void FitToMessage(const std::string& text);
+    // Runs a caller's callback; what it throws is logged, not passed to JUCE.
+    void RunCallback(const Callback& callback, const char* what) const;
 
     std::string mNamePrefix;
     Button* mTitle = nullptr;
@@ -62,6 +66,7 @@ private:
     std::vector<int> mCheckboxButtons;
     bool mCheckboxUsed = false;
     int mRestHeight = 0;
+    bool mLayoutInProgress = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -6,6 +6,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -223,8 +224,9 @@ SmartComponent* Slider::Create(xml_tools::Node* node, const std::string& name, S
     const auto* focusedBorder = Utils::GetAttribute("focused-border-color", node, style);
     if (focusedBackground && focusedBorder)
     {
-        editor.focusedBackground = AColour::ParseColour(Utils::AttributeText(focusedBackground)).getARGB();
-        editor.focusedBorder = AColour::ParseColour(Utils::AttributeText(focusedBorder)).getARGB();
+        const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+        editor.focusedBackground = AColour::GetColourFromAttribute(focusedBackground, context).getARGB();
+        editor.focusedBorder = AColour::GetColourFromAttribute(focusedBorder, context).getARGB();
     }
     editor.typeValue = Utils::GetAttribute("type-value", node, style) != nullptr;
     slider->SetEditorAttributes(editor);
@@ -579,7 +581,7 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& event)
                        !(controller != nullptr && controller->IsResetable() && !mEditorAttributes.typeValue);
     if (typed)
         OpenTextEditor();
-    else if (controller != nullptr)
+    else if (controller != nullptr && controller->IsResetable())
     {
         float target = controller->GetDefaultValue();
         if (event.mods.isCtrlDown())
@@ -1072,7 +1074,7 @@ void Slider::UpdateLayout()
 
 bool Slider::hitTest(int x, int y)
 {
-    if (mStyle != kRotaryKnob && mStyle != kVerticalFader)
+    if ((mStyle != kRotaryKnob && mStyle != kVerticalFader) || IsAlphaIgnoredInHitTest())
         return true;
     const juce::Image* image = nullptr;
     if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()))
@@ -1105,6 +1107,15 @@ void Slider::UpdateAfterChildrenLoading()
         mTextEditor->applyFontToAllText(GetCurrentFont());
     }
     mReferenceHeight = getHeight();
+    // A fader or bar drawn without a strip has no image to test against.
+    if (mStyle >= 1 && mStyle <= 6 && mImageCount <= 1 && !IsAlphaIgnoredInHitTest())
+    {
+        CLog::Log("gui", CLog::kError, "The Fader/Bar slider ", getName().toStdString(),
+                  " with only one image should have the attribute alpha-hit-test to 0. The fader/bar is not supported "
+                  "in the hittest.",
+                  " ", __FILE__, " ", __LINE__);
+        SetIgnoreAlphaInHitTest(true);
+    }
 }
 
 bool Slider::RegisterSignalImpl(const std::string& name)

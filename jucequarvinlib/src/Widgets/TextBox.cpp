@@ -11,6 +11,7 @@
 #include "math/SaturatingCast.h"
 #include "xml_tools.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -85,6 +86,26 @@ std::string TextBox::FilterText(const std::string& text, int dataType, int maxLe
     }
     return kept.toStdString();
 }
+
+namespace
+{
+// Whether the digits ParseUnsigned accepted name more than 32 bits (it gives 0xFFFFFFFF then).
+bool ExceedsUnsigned32(const std::string& text, bool hex)
+{
+    std::string_view digits(text);
+    if (hex && digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    const std::string_view largest = hex ? std::string_view("ffffffff") : std::string_view("4294967295");
+    if (digits.size() != largest.size())
+        return digits.size() > largest.size();
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(digits[i])) != largest[i])
+            return true;
+    return false;
+}
+}  // namespace
 
 bool TextBox::ParseUnsigned(const std::string& text, bool hex, uint32_t& value)
 {
@@ -479,7 +500,18 @@ void TextBox::SetEditable(bool editable)
 {
     if (!editable)
     {
-        UpdateTextFromEditor();
+        const bool previous = mCommittingForEditable;
+        mCommittingForEditable = true;
+        try
+        {
+            UpdateTextFromEditor();
+        }
+        catch (...)
+        {
+            mCommittingForEditable = previous;
+            throw;
+        }
+        mCommittingForEditable = previous;
         SetFocusState(false);
     }
     mEditor.setEnabled(editable);
@@ -939,7 +971,7 @@ void TextBoxControlled::EncodeText()
 {
     TextBox::EncodeText();
     IParameterController* controller = GetParameterController(kNoParam);
-    if (!mGestureOpen)
+    if (!mGestureOpen && !IsCommittingForEditable())
     {
         controller->BeginEdit();
         mGestureOpen = true;
@@ -949,14 +981,20 @@ void TextBoxControlled::EncodeText()
     if (controller->IsDataParameter())
     {
         std::vector<uint8_t> block;
-        if (mDataType == kString || mDataType == kFilename || mDataType == kLimitedString)
+        // A limited-string box holds a number like "dec": ModelText reads the four bytes back.
+        if (mDataType == kString || mDataType == kFilename)
             block.assign(text.begin(), text.end());
         else
         {
             uint32_t value = 0;
             if (ParseUnsigned(text, hex, value))
+            {
+                if (value == 0xFFFFFFFFu && ExceedsUnsigned32(text, hex))
+                    CLog::Log("gui", CLog::kWarning, "TextBox [ EncodeText ] the integer entered in textbox is too big : ",
+                              text, ".");
                 for (int i = 0; i < 4; ++i)
                     block.push_back(static_cast<uint8_t>(value >> (8 * i)));
+            }
             else
                 CLog::Log("gui", CLog::kError, "TextBox [ EncodeText ] the text entered in textbox is non ",
                           hex ? "hexa" : "decimal : ", text);

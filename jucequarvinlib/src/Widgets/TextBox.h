@@ -177,6 +177,8 @@ public:
     bool RegisterSlotImpl(const std::string& name) override;
 
 protected:
+    // Set while SetEditable commits the editor's text: that commit is no user edit.
+    bool IsCommittingForEditable() const { return mCommittingForEditable; }
     void StartEditing();
     void ShowEditor(bool show);
     // With "hide-editor-if-not-focused": the editor shows while editing or
@@ -229,6 +231,7 @@ protected:
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeyPressed;
     boost::signals2::signal<void(const std::string&)> mTextValidatedSuccessfully;
     GlobalMouseHandler mGlobalMouse{this};
+    bool mCommittingForEditable = false;
 
     // The click watcher and the caret, only while the editor has the focus.
     void WatchWhileEditing(bool editing);

@@ -86,7 +86,7 @@ void ATopLevelComponent::ReadTopLevelAttributes(xml_tools::Node* node, SShared& 
         }
     if ((mFlags & kDarkenParent) != 0)
         if (const auto* colour = Utils::GetAttribute("darkening-color", node, style))
-            mDarkening = AColour::ParseColour(Utils::AttributeText(colour));
+            mDarkening = AColour::GetColourFromAttribute(colour, StyleAttributes::StyleContextOf(shared));
 }
 
 void ATopLevelComponent::UpdateAfterChildrenLoading()

@@ -158,6 +158,77 @@ TEST_F(Geometry, LayoutAttributes)
     EXPECT_EQ(Read(R"(<e x="0" y="0" w="1" h="1" is-resizing="0"/>)")->GetResizeMode(), 0);
 }
 
+struct HideCase
+{
+    const char* name;
+    const char* hide;
+    bool visible;
+};
+
+class GeometryHide : public Geometry, public ::testing::WithParamInterface<HideCase>
+{
+};
+
+// "hide" is an expression: a positive value closes the component.
+TEST_P(GeometryHide, PositiveValuesClose)
+{
+    shared.numericConstants["SHOWN"] = 0.0;
+    ParsedXml parsed(std::string(R"(<e x="0" y="0" w="5" h="5" hide=")") + GetParam().hide + "\"/>");
+    SmartComponent child("child");
+    parent.addAndMakeVisible(child);
+    SmartComponent::GetSmartComponentAttribute(parsed.node, &child, shared);
+    EXPECT_EQ(child.isVisible(), GetParam().visible);
+    parent.removeChildComponent(&child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, GeometryHide,
+                         ::testing::Values(HideCase{"Zero", "0", true}, HideCase{"One", "1", false},
+                                           HideCase{"Expression", "SHOWN+0.5", false},
+                                           HideCase{"Negative", "-1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A component that takes no clicks hands them to its children only when asked.
+TEST_F(Geometry, ClicksOnChildrenOnlyWhenAllowed)
+{
+    for (const bool allowed : {false, true})
+    {
+        SmartComponent* panel =
+            Read(std::string(R"(<e x="0" y="0" w="100" h="100" intercept-mouse="0" allow-click-on-children=")") +
+                 (allowed ? "1" : "0") + "\"/>");
+        panel->setVisible(true);
+        SmartComponent inner("inner");
+        inner.setBounds(10, 10, 20, 20);
+        panel->addAndMakeVisible(inner);
+        bool self = true, children = true;
+        panel->getInterceptsMouseClicks(self, children);
+        EXPECT_FALSE(self);
+        EXPECT_EQ(children, allowed);
+        EXPECT_EQ(panel->getComponentAt(15, 15), allowed ? &inner : nullptr);
+        panel->removeChildComponent(&inner);
+    }
+}
+
+TEST_F(Geometry, BufferingAndOpacity)
+{
+    SmartComponent* child = Read(R"(<e x="0" y="0" w="5" h="5" save-buffer-to-image="1" is-opaque="1"/>)");
+    EXPECT_NE(child->getCachedComponentImage(), nullptr);
+    EXPECT_TRUE(child->isOpaque());
+    EXPECT_THROW(Read(R"(<e x="0" y="0" w="5" h="5" is-opaque="yes"/>)"), std::exception);
+}
+
+// Extra drawables are placed in the component: PW and PH are its own size and
+// no previous sibling is known to them.
+TEST_F(Geometry, GraphicsArePlacedInTheComponent)
+{
+    SmartComponent* child =
+        Read(R"(<e x="PXE" y="0" w="80" h="30"><graphics><drawable title="d" x="0" y="0" w="PW" h="PH"/></graphics></e>)");
+    EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(60, 0, 80, 30));
+    EXPECT_EQ(shared.numericConstants.at("PW"), 80.0);
+    EXPECT_EQ(shared.numericConstants.at("PH"), 30.0);
+    for (const char* removed : {"PXB", "PXE", "PXC", "PYB", "PYE", "PYC", "FILL"})
+        EXPECT_EQ(shared.numericConstants.count(removed), 0u) << removed;
+}
+
 TEST_F(Geometry, StyleSuppliesMissingAttributes)
 {
     ParsedXml style(R"(<predefined-style w="33" h="11"/>)");

@@ -24,6 +24,46 @@ public:
     void UpdateViewFromModel(uint32_t) override {}
 };
 
+// A widget that keeps the ghost values it is given.
+class GhostWidget : public Widget
+{
+public:
+    using Widget::Widget;
+    void SetGhostValue(uint32_t, float value) override { ghosts.push_back(value); }
+    std::vector<float> ghosts;
+};
+
+// A new assignment clears the ghost of the controller's raw position; a
+// rename of the parameter reaches the name the widget shows.
+TEST(MidiLearnOverlay, AssignmentClearsTheGhostAndRenamesReachTheWidget)
+{
+    auto c = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    if (c->GetMidiAssignParamId() == -1)
+        GTEST_SKIP() << "no MIDI learn switch in this instrument";
+    SmartComponent root("View Component");
+    JucedUIBuilder builder(c->GetPresetManager(), c.get(), &root, 0, c.get(), &c->GetParamDescProxy());
+    {
+        GhostWidget widget(&builder, id);
+        widget.setBounds(0, 0, 20, 20);
+        widget.InitMidiOverlays(c.get());
+        c->SetMidiLearnActive(true);
+        c->AssignMidiController(static_cast<int32_t>(id), 22, 0, false, false);
+        c->SetMidiLearnActive(false);
+        ASSERT_FALSE(widget.ghosts.empty());
+        EXPECT_FLOAT_EQ(widget.ghosts.back(), -1.0f);
+
+        const std::string before = widget.GetParamDisplayName(id);
+        c->SetParamDisplayName(id, "Renamed Macro Target");
+        EXPECT_EQ(widget.GetParamDisplayName(id), "Renamed Macro Target");
+        c->SetParamDisplayName(id, "");
+        EXPECT_EQ(widget.GetParamDisplayName(id), before);
+    }
+    c->terminate();
+}
+
 TEST(MidiLearnOverlay, FollowsTheControllersLearnState)
 {
     auto c = MakeController();

@@ -1,6 +1,10 @@
 #include "LookAndFeel/AColour.h"
 
 #include "CException.h"
+#include "Widgets/Combobox.h"
+#include "Widgets/FakeBuilder.h"
+#include "Widgets/Slider.h"
+#include "Widgets/TopLevel.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +187,81 @@ TEST_F(Registry, StyleWithoutNameStoresNothing)
     JuceTestSupport::XmlFragment skin(R"(<skin name="odd"><style color="FF0000"/></skin>)");
     EXPECT_THROW(AColour::GetInstance()->ReadSkin(skin.Root(), mContext), CException);
     EXPECT_FALSE(AColour::GetInstance()->HasSkin("odd"));
+}
+
+}  // namespace
+
+// A page built from its gui file: colour constants, one naming another, and a
+// text constant naming one reach every colour attribute, whatever the widget.
+
+namespace
+{
+
+using Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent;
+
+class ColourConstantsPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JuceTestSupport::UseRepoResources();
+        auto& voices = builder.generator.params[3];
+        voices.discreteCount = 3;
+        voices.items = {"1", "2", "4"};
+        builder.generator.params[4].resetable = false;
+    }
+    bool Build(const std::string& constants, const std::string& components)
+    {
+        const std::string file = folder.Write("page_gui.xml", "<rootnode><constants>" + constants +
+                                                                  "</constants><components x=\"0\" y=\"0\" w=\"300\" "
+                                                                  "h=\"200\">" +
+                                                                  components + "</components></rootnode>");
+        return builder.BuildUI(file, "", false);
+    }
+
+    JuceTestSupport::TempFolder folder;
+    SmartComponent root{"View Component"};
+    WidgetTests::FakeBuilder builder{&root};
+};
+
+const char* const kConstants = R"(<color name="ACCENT" value="FF112233"/><color name="ALIAS" value="ACCENT"/>)"
+                               R"(<color name="NAMED" value="red"/><string name="PAGE_TINT" value="ACCENT"/>)";
+
+TEST_F(ColourConstantsPage, ReachTheWidgetsThatReadTheirOwnColours)
+{
+    ASSERT_TRUE(Build(kConstants,
+                      R"(<toplevel title="Pop" x="0" y="0" w="100" h="100" darkening-parent="1" darkening-color="ALIAS"/>)"
+                      R"(<combobox title="Voices" x="0" y="0" w="60" h="20" param="3" uses-icon="1")"
+                      R"( bg-active-color="PAGE_TINT" display-drop-down="1" drop-down-color="NAMED"/>)"
+                      R"(<knob title="Typed" x="0" y="30" w="60" h="20" param="4" style="kDraggableText")"
+                      R"( mapping-min="0" mapping-max="100" focused-bg-color="ACCENT" focused-border-color="ALIAS"/>)"))
+        << builder.GetLastError();
+    EXPECT_EQ(builder.GetShared().colourConstants.at("ALIAS"), 0xFF112233u);
+    EXPECT_EQ(builder.GetShared().colourConstants.at("NAMED"), 0xFFFF0000u);
+
+    auto* top = dynamic_cast<ATopLevelComponent*>(builder.FindWidget("Pop"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetDarkeningColour().getARGB(), 0xFF112233u);
+
+    auto* combobox = dynamic_cast<Combobox*>(builder.FindWidget("Voices"));
+    ASSERT_NE(combobox, nullptr);
+    EXPECT_EQ(combobox->GetAttributesMap().At("bg-active-color").getter(*combobox).ToColour().getARGB(), 0xFF112233u);
+
+    auto* knob = dynamic_cast<Slider*>(builder.FindWidget("Typed"));
+    ASSERT_NE(knob, nullptr);
+    knob->mouseDoubleClick(WidgetTests::MouseAt(*knob, {5, 5}, juce::ModifierKeys::leftButtonModifier, 2));
+    ASSERT_NE(knob->GetTextEditor(), nullptr);
+    ASSERT_TRUE(knob->GetTextEditor()->isVisible());
+    EXPECT_EQ(knob->GetTextEditor()->findColour(juce::TextEditor::backgroundColourId).getARGB(), 0xFF112233u);
+    knob->textEditorEscapeKeyPressed(*knob->GetTextEditor());
+}
+
+// A constant that names no colour stops the page instead of becoming "not set".
+TEST_F(ColourConstantsPage, MalformedConstantStopsTheBuild)
+{
+    EXPECT_FALSE(Build(R"(<color name="BROKEN" value="nocolour"/>)", ""));
+    EXPECT_NE(builder.GetLastError().find("Attribute color malformed nocolour"), std::string::npos)
+        << builder.GetLastError();
 }
 
 }  // namespace

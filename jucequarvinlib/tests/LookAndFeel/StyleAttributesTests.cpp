@@ -1,5 +1,7 @@
 #include "LookAndFeel/StyleAttributes.h"
 
+#include "DeclarativeXml/SShared.h"
+
 #include "CException.h"
 #include "TestSupport.h"
 
@@ -57,6 +59,56 @@ TEST_F(NumericAttribute, StyleGivesWhatTheElementLacks)
     EXPECT_EQ(Read(R"(<n size="4"/>)", 0.0f, 10.0f, style.Root()), 4.0f);
     EXPECT_THROW(Read(R"(<n size="V"/>)", 0.0f, 10.0f), CException) << "unknown constant";
 }
+
+struct StyleNameCase
+{
+    const char* name;
+    const char* reference;
+    bool found;
+};
+
+class StyleNames : public ::testing::TestWithParam<StyleNameCase>
+{
+};
+
+// A style is found by its name as written, then with text constants replaced;
+// else the reader refuses it.
+TEST_P(StyleNames, FoundByNameOrThroughConstants)
+{
+    XmlFragment style(R"(<s/>)");
+    XmlFragment node(std::string(R"(<n predefined-style=")") + GetParam().reference + "\"/>");
+    SShared shared;
+    shared.predefinedStyles["knob"] = style.Root();
+    shared.predefinedStyles["KIND"] = style.Root();
+    shared.stringConstants["KIND"] = "knob";
+    shared.stringConstants["OTHER"] = "dial";
+    shared.stringConstants["PAGE_STYLE"] = "knob";
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    if (GetParam().found)
+    {
+        EXPECT_EQ(StyleAttributes::GetPredefinedStyle(node.Root(), context), style.Root());
+        return;
+    }
+    try
+    {
+        StyleAttributes::GetPredefinedStyle(node.Root(), context);
+        ADD_FAILURE() << "found " << GetParam().reference;
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind(std::string("Style ") + GetParam().reference + " not existing", 0), 0u)
+            << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(References, StyleNames,
+                         ::testing::Values(StyleNameCase{"AsWritten", "knob", true},
+                                           // A style's own name wins over a constant of that name.
+                                           StyleNameCase{"AsWrittenBeforeConstants", "KIND", true},
+                                           StyleNameCase{"ThroughAConstant", "PAGE_STYLE", true},
+                                           StyleNameCase{"ConstantNamingNoStyle", "OTHER_x", false},
+                                           StyleNameCase{"Undeclared", "fader", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StyleLookup, PredefinedStyleAndNullNodes)
 {

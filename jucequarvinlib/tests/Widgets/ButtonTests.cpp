@@ -77,6 +77,77 @@ TEST(ButtonState, ToggleFlipsOnReleaseInsideOnly)
     EXPECT_TRUE(button.GetToggleState());
 }
 
+struct HitCase
+{
+    const char* name;
+    const char* attributes;
+    bool hit;
+};
+
+class ButtonHit : public ::testing::TestWithParam<HitCase>
+{
+};
+
+// Built as the builder builds it: a transparent face is no hit unless
+// "alpha-hit-test"="0" makes the whole rectangle the button.
+TEST_P(ButtonHit, FollowsTheFaceAndAlphaHitTest)
+{
+    JuceTestSupport::XmlFragment xml(std::string(R"(<button title="b" x="0" y="0" w="40" h="20" )") +
+                                     GetParam().attributes + "/>");
+    SShared shared;
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 100, 100);
+    parent.setVisible(true);
+    std::unique_ptr<SmartComponent> button(Button::Create(xml.Root(), "b", shared));
+    parent.addAndMakeVisible(*button);
+    SmartComponent::GetSmartComponentAttribute(xml.Root(), button.get(), shared);
+    button->UpdateAfterChildrenLoading();
+    EXPECT_EQ(button->hitTest(10, 10), GetParam().hit);
+    EXPECT_EQ(parent.getComponentAt(10, 10) == button.get(), GetParam().hit);
+    parent.removeChildComponent(button.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, ButtonHit,
+    ::testing::Values(HitCase{"DefaultFace", "", true}, HitCase{"OpaqueFace", R"(bg-color="FF202020")", true},
+                      HitCase{"TransparentFace", R"(bg-color="00000000")", false},
+                      HitCase{"TransparentFaceWholeRectangle", R"(bg-color="00000000" alpha-hit-test="0")", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A disabled label is drawn in "text-disable-color".
+TEST(ButtonPainting, DisabledLabelTakesTheDisableTextColour)
+{
+    JuceTestSupport::XmlFragment xml(
+        R"(<button title="b" x="0" y="0" w="60" h="24" text="MMMMMM" bg-color="FF000000" text-color="FF00FF00" text-disable-color="FFFF0000"/>)");
+    SShared shared;
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 100, 100);
+    std::unique_ptr<SmartComponent> button(Button::Create(xml.Root(), "b", shared));
+    parent.addAndMakeVisible(*button);
+    SmartComponent::GetSmartComponentAttribute(xml.Root(), button.get(), shared);
+    button->UpdateAfterChildrenLoading();
+    const auto reddest = [&] {
+        const juce::Image image = button->createComponentSnapshot(button->getLocalBounds(), false);
+        int red = 0, green = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                red = std::max(red, static_cast<int>(c.getRed()) - c.getGreen());
+                green = std::max(green, static_cast<int>(c.getGreen()) - c.getRed());
+            }
+        return std::make_pair(red, green);
+    };
+    const auto enabled = reddest();
+    EXPECT_GT(enabled.second, 100);
+    EXPECT_LT(enabled.first, 20);
+    button->setEnabled(false);
+    const auto disabled = reddest();
+    EXPECT_GT(disabled.first, 40);
+    EXPECT_LT(disabled.second, 20);
+    parent.removeChildComponent(button.get());
+}
+
 // Under the debug window an Alt-click selects a button without pressing it.
 TEST(ButtonState, AltClickUnderInspectionLeavesTheStateAlone)
 {
@@ -227,6 +298,54 @@ TEST(BoundButton, ClickWritesAndParameterFollows)
     generator.Change(3, 1.0f);
     EXPECT_TRUE(button.GetToggleState());
 }
+
+struct RefusedSideCase
+{
+    const char* name;
+    const char* attributes;
+    int32_t discreteCount;
+    const char* message;
+};
+
+class BoundButtonRefusal : public ::testing::TestWithParam<RefusedSideCase>
+{
+};
+
+TEST_P(BoundButtonRefusal, NamesTheButtonAndTheAttribute)
+{
+    const RefusedSideCase& c = GetParam();
+    FakeGenerator generator;
+    generator.params[3].discreteCount = c.discreteCount;
+    JuceTestSupport::XmlFragment xml(std::string(R"(<buttoncontrolled title="solo" param="Mix Mode" )") + c.attributes +
+                                     "/>");
+    SShared shared;
+    shared.generator = &generator;
+    shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return 3u; };
+    try
+    {
+        std::unique_ptr<SmartComponent> component(ButtonControlled::Create(xml.Root(), "solo", shared));
+        ADD_FAILURE() << "accepted " << c.attributes;
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, BoundButtonRefusal,
+    ::testing::Values(
+        RefusedSideCase{"Exclusive", R"(state-on-value="1" state-on-discrete-value="1")", 3,
+                        "buttoncontrolled solo: state-on-value and state-on-discrete-value are exclusive."},
+        RefusedSideCase{"ExclusiveOff", R"(state-off-value="0" state-off-discrete-value="0")", 3,
+                        "buttoncontrolled solo: state-off-value and state-off-discrete-value are exclusive."},
+        RefusedSideCase{"NotDiscreteOn", R"(state-on-discrete-value="1")", 0,
+                        "buttoncontrolled solo: can't use state-on-discrete-value with non-discrete parameter.param"},
+        RefusedSideCase{"NotDiscreteOff", R"(state-off-discrete-value="1")", 0,
+                        "buttoncontrolled solo: can't use state-off-discrete-value with non-discrete parameter param"},
+        RefusedSideCase{"OutOfRange", R"(state-on-discrete-value="3")", 3,
+                        "buttoncontrolled solo: using state-on-discrete-value=\"3\" but param has 3 discrete values."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

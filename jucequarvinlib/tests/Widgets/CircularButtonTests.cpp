@@ -123,6 +123,22 @@ TEST_F(CircularButtonWidget, ContinuousParameterChangesNothing)
     EXPECT_TRUE(Param().log.empty());
 }
 
+// While the debug window inspects, Alt-click picks the button and steps nothing.
+TEST_F(CircularButtonWidget, InspectionClickDoesNotStep)
+{
+    auto button = Make("", 4, 0.0f);
+    button->SetDebugInspection(true);
+    const auto alt = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    button->mouseDown(MouseAt(*button, {5, 5}, alt));
+    button->mouseUp(MouseAt(*button, {5, 5}, alt));
+    EXPECT_FLOAT_EQ(Param().value, 0.0f);
+    EXPECT_TRUE(Param().log.empty());
+    button->SetDebugInspection(false);
+    button->mouseDown(MouseAt(*button, {5, 5}, alt));
+    button->mouseUp(MouseAt(*button, {5, 5}, alt));
+    EXPECT_FLOAT_EQ(Param().value, 1.0f / 3.0f);
+}
+
 TEST_F(CircularButtonWidget, BadStepIsRefused)
 {
     EXPECT_THROW(Make(R"(step="2147483648")", 4, 0.0f), std::exception);

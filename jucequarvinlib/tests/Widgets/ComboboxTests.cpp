@@ -134,6 +134,62 @@ TEST_F(ComboboxWidget, DisplayOrderFaceAndChoice)
     EXPECT_EQ(generator.params[kId].log, (std::vector<std::string>{"begin", "end"}));
 }
 
+struct RefusedAttributesCase
+{
+    const char* name;
+    const char* attributes;
+    const char* message;
+};
+
+class ComboboxRefusal : public ComboboxWidget, public ::testing::WithParamInterface<RefusedAttributesCase>
+{
+};
+
+// Every refusal names the component, and the order or the piece at fault.
+TEST_P(ComboboxRefusal, SaysWhatIsWrong)
+{
+    try
+    {
+        Make(GetParam().attributes, 0.0f);
+        ADD_FAILURE() << "accepted " << GetParam().attributes;
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind(GetParam().message, 0), 0u) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ComboboxRefusal,
+    ::testing::Values(
+        RefusedAttributesCase{"OrderAndExclusion", R"(display-order="0_1" exclude-elements="Saw")",
+                              "c: display-order and exclude-elements are not compatible"},
+        RefusedAttributesCase{"TooManyPieces", R"(display-order="0_1_2_3_4_0")",
+                              "display-order 0_1_2_3_4_0 attribute on component c not well formed (idxVstX_idxVstY_...)"},
+        RefusedAttributesCase{"IndexBeyond", R"(display-order="0_5")",
+                              "display-order attribute on component c out of order for indexParam 5"},
+        RefusedAttributesCase{"NegativeIndex", R"(display-order="-1")",
+                              "display-order attribute on component c out of order for indexParam 4294967295"},
+        RefusedAttributesCase{"UnknownExcluded", R"(exclude-elements="Saw,Pulse")",
+                              "c: exclude-elements: 'Pulse' not found in text array."},
+        RefusedAttributesCase{"UnknownDisabled", R"(disable-elements="Pulse")",
+                              "c: disable-elements: 'Pulse' not found in text array."},
+        RefusedAttributesCase{"RenamedWithoutPair", R"(renamed-elements="Sine")", "c: renamed-elements badly formatted"},
+        // The submenu's value 4 is in the main list already: no position left.
+        RefusedAttributesCase{"SubmenuWithoutRoom", "",
+                              "display-order 4 attribute on component c out of order for indexParam 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// As the standard conversion reads them: "2 " and "1x" are 2 and 1.
+TEST_F(ComboboxWidget, OrderPiecesAreReadAsTheirLeadingNumber)
+{
+    auto combobox = Make(R"(display-order="2_1x_0")", 0.0f);
+    const auto entries = combobox->GetMenuEntries();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[0].text, "Square");
+    EXPECT_EQ(entries[1].text, "Saw");
+}
+
 // The height of the menu a combobox of that many values opens on the screen.
 int OpenedMenuHeight(int values)
 {

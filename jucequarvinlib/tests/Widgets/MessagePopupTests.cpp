@@ -76,21 +76,90 @@ TEST_F(Popup, ButtonsRunTheirCallbacksAndClose)
     EXPECT_FALSE(popup->isVisible());
 }
 
+// Title and message stay where they are, the buttons keep their distance from
+// the bottom, and the next layout of the popup keeps that geometry.
 TEST_F(Popup, GrowsToTheMessageAndKeepsButtonsAtTheBottom)
 {
     const int restHeight = popup->GetRestHeight();
     const int fromBottom = popup->getHeight() - first->getY();
+    const juce::Rectangle<int> titleBounds = popup->FindChild("MessagePopup Title")->getBounds();
     popup->SetMessage(std::string(40, 'x') + "\n" + std::string(40, 'y') + "\nthird line\nfourth line\nfifth line");
     EXPECT_GT(message->getHeight(), 40);
+    EXPECT_EQ(message->getY(), 30);
     EXPECT_EQ(popup->getHeight(), message->getHeight() + restHeight);
     EXPECT_EQ(popup->getHeight() - first->getY(), fromBottom);
+    EXPECT_EQ(popup->FindChild("MessagePopup Title")->getBounds(), titleBounds);
+    EXPECT_EQ(popup->GetRestHeight(), restHeight);
+    const int grown = popup->getHeight();
+    popup->UpdateLayout();
+    EXPECT_EQ(popup->FindChild("MessagePopup Title")->getBounds(), titleBounds);
+    EXPECT_EQ(popup->getHeight() - first->getY(), fromBottom);
+    // A short message shrinks it again to the same rest.
+    popup->SetMessage("one line");
+    EXPECT_LT(popup->getHeight(), grown);
+    EXPECT_EQ(popup->getHeight() - message->getHeight(), restHeight);
+    EXPECT_EQ(popup->FindChild("MessagePopup Title")->getBounds(), titleBounds);
     EXPECT_EQ(MessagePopup::MessageHeight(80, 20.5f), 32);
     EXPECT_EQ(MessagePopup::MessageHeight(80, std::nanf("")), 0);
 }
 
+// A long line wraps at the message's width: the message grows in height.
+TEST_F(Popup, LongLinesWrap)
+{
+    popup->SetMessage("a sentence long enough to need more than one line in a message only 180 pixels wide");
+    EXPECT_TRUE(message->mMultiline);
+    EXPECT_FALSE(message->mFitted);
+    juce::GlyphArrangement one;
+    one.addLineOfText(message->GetCurrentFont(), "a", 0.0f, 0.0f);
+    EXPECT_GT(message->getHeight(), static_cast<int>(2 * one.getBoundingBox(0, -1, true).getHeight()));
+}
+
+// Beside the buttons: closes after a reset, stays open when asked; a ticked
+// checkbox that lists index 3 hears such clicks too.
+TEST_F(Popup, ClicksBesideTheButtons)
+{
+    popup->OpenComponent({});
+    popup->onSmartComponentClicked(&popup->GetPanel(), MouseAt(*popup, {1, 1}));
+    EXPECT_FALSE(popup->isVisible());
+
+    popup->Reset();
+    popup->mKeepOpenOnOtherClicks = true;
+    popup->OpenComponent({});
+    popup->onSmartComponentClicked(&popup->GetPanel(), MouseAt(*popup, {1, 1}));
+    EXPECT_TRUE(popup->isVisible());
+    popup->CloseComponent({});
+}
+
+TEST_F(Popup, ButtonCallbackRunsBeforeTheCloseAndMayReset)
+{
+    std::vector<std::string> heard;
+    popup->SetButton(0, "Go", [&] {
+        heard.push_back(popup->isVisible() ? "button while open" : "button after close");
+        popup->Reset();
+        return true;
+    }, true, false);
+    popup->OpenComponent({});
+    Click(*first);
+    // The click keeps the entry's close-on-click of before the reset.
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(heard, (std::vector<std::string>{"button while open"}));
+    EXPECT_EQ(first->GetText(), "Ok");
+    popup->CloseComponent({});
+}
+
 TEST(PopupName, MustContainTheWord)
 {
-    EXPECT_THROW(MessagePopup("Dialog"), std::exception);
+    try
+    {
+        MessagePopup("Dialog");
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Popup title must have the format \"<some optional string> MessagePopup\"", 0),
+                  0u)
+            << e.what();
+    }
     EXPECT_NO_THROW(MessagePopup("Preset MessagePopup"));
 }
 

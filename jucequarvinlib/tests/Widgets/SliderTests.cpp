@@ -301,6 +301,37 @@ TEST_F(SliderGesture, WheelNotchIsOneEditFineWithShift)
     EXPECT_EQ(Param().log, expected);
 }
 
+// A fader without a strip cannot be tested against its image: every point of
+// it is a hit; a knob keeps testing its image.
+TEST_F(SliderGesture, FaderWithoutStripSwitchesTheAlphaHitTestOff)
+{
+    auto fader = Make(Slider::kVerticalFader, 0.5f);
+    EXPECT_TRUE(fader->IsAlphaIgnoredInHitTest());
+    EXPECT_TRUE(fader->hitTest(1, 1));
+    auto knob = Make(Slider::kRotaryKnob, 0.5f);
+    EXPECT_FALSE(knob->IsAlphaIgnoredInHitTest());
+}
+
+// JUCE's whole sequence on a parameter that may not be reset: no write, no gesture.
+TEST_F(SliderGesture, DoubleClickLeavesANonResettableParameter)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.9f);
+    Param().resetable = false;
+    for (const auto mods : {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)})
+    {
+        for (int click = 1; click <= 2; ++click)
+        {
+            slider->mouseDown(MouseAt(*slider, {20, 100}, mods, click));
+            slider->mouseUp(MouseAt(*slider, {20, 100}, mods, click));
+        }
+        Param().log.clear();
+        slider->mouseDoubleClick(MouseAt(*slider, {20, 100}, mods, 2));
+        EXPECT_TRUE(Param().log.empty()) << Param().log.front();
+        EXPECT_FLOAT_EQ(Param().value, 0.9f);
+    }
+}
+
 TEST_F(SliderGesture, DoubleClickResetIsInsideItsGesture)
 {
     auto slider = Make(Slider::kRotaryKnob, 0.9f);
@@ -411,6 +442,31 @@ TEST_F(SliderGesture, ShiftDragMovesTheSecondParameter)
     slider.mouseDoubleClick(MouseAt(slider, {20, 75}));
     EXPECT_FLOAT_EQ(generator.params[1].value, 0.0f);
     EXPECT_FLOAT_EQ(generator.params[2].value, 0.0f);
+}
+
+// A Ctrl press reaches the first parameter (its MIDI learn, its menu) before
+// the gesture moves to the second; the release is the second's.
+TEST_F(SliderGesture, CtrlPressIsHeardByTheFirstParameter)
+{
+    generator.params[1].value = 0.5f;
+    generator.params[2].value = 0.5f;
+    SSliderAttribute record;
+    record.unboundedDrag = false;
+    DoubleSlider slider("d", record, &generator, std::vector<uint32_t>{1, 2});
+    slider.setBounds(0, 0, 40, 200);
+    slider.SelectParameter(0);
+    const int secondBefore = generator.params[2].pressesSeen;
+    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    slider.mouseDown(MouseAt(slider, {20, 100}, ctrl));
+    EXPECT_EQ(generator.params[1].pressesSeen, 1);
+    EXPECT_EQ(slider.GetSelectedIndex(), 1);
+    slider.mouseDrag(MouseAt(slider, {20, 60}, ctrl));
+    slider.mouseUp(MouseAt(slider, {20, 60}, ctrl));
+    EXPECT_EQ(generator.params[1].pressesSeen, 1);
+    EXPECT_GT(generator.params[2].pressesSeen, secondBefore + 1);
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.5f);
+    EXPECT_GT(generator.params[2].value, 0.5f);
+    EXPECT_EQ(slider.GetSelectedIndex(), 0);
 }
 
 struct CursorCase

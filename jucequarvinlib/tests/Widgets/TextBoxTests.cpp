@@ -566,19 +566,62 @@ TEST_F(BoundTextBox, TextSlotCommitsAndTheParameterIsWrittenBeforeTextChanged)
     EXPECT_TRUE(Param().log.empty());
 }
 
-TEST_F(BoundTextBox, DataParameterStoresTextOrNumberBytes)
+struct DataCommitCase
+{
+    const char* name;
+    const char* attributes;
+    const char* typed;
+    std::vector<uint8_t> block;
+    const char* shown;
+};
+
+class BoundTextBoxData : public BoundTextBox, public ::testing::WithParamInterface<DataCommitCase>
+{
+};
+
+// On an 8-byte data parameter: the texts keep their bytes, every other type is
+// a 32-bit number that reads back as the text it shows.
+TEST_P(BoundTextBoxData, WritesTheBlockAndShowsItBack)
+{
+    const DataCommitCase& c = GetParam();
+    Param().isData = true;
+    Param().data.assign(8, 0xAA);
+    auto box = Make(c.attributes);
+    box->SetText(c.typed);
+    EXPECT_EQ(Param().data, c.block);
+    EXPECT_EQ(box->ModelText(), c.shown);
+    box->UpdateViewFromModel(kId);
+    EXPECT_EQ(box->GetCommittedText(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, BoundTextBoxData,
+    ::testing::Values(
+        DataCommitCase{"String", R"(data-type="string")", "abc", {'a', 'b', 'c', 0, 0, 0, 0, 0}, "abc"},
+        DataCommitCase{"StringCut", R"(data-type="string")", "abcdefghijkl", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'},
+                       "abcdefgh"},
+        DataCommitCase{"LimitedStringNumber", R"(data-type="limited-string")", "256", {0, 1, 0, 0, 0, 0, 0, 0}, "256"},
+        DataCommitCase{"LimitedStringName", R"(data-type="limited-string")", "Lead 2", {0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+        DataCommitCase{"Hex", R"(data-type="hex")", "0x1234", {0x34, 0x12, 0, 0, 0, 0, 0, 0}, "0x1234"},
+        DataCommitCase{"DecTooBig", R"(data-type="dec")", "99999999999", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+                       "4294967295"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Making the box a display commits what the editor holds, without a host gesture.
+TEST_F(BoundTextBox, LeavingEditabilityCommitsWithoutAGesture)
 {
     Param().isData = true;
     Param().data.assign(8, 0);
-    auto limited = Make(R"(data-type="limited-string")");
-    limited->SetText("Lead 2");
-    EXPECT_EQ(std::string(Param().data.begin(), Param().data.begin() + 6), "Lead 2");
-    EXPECT_EQ(Param().data.size(), 8u);
-
-    auto hex = Make(R"(data-type="hex")");
-    hex->SetText("0x1234");
-    EXPECT_EQ(Param().data, (std::vector<uint8_t>{0x34, 0x12, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(hex->ModelText(), "0x1234");
+    auto box = Make(R"(data-type="dec" editable="1" immediate-text-update="0")");
+    box->GetEditor().setText("42", false);
+    box->SetEditable(false);
+    EXPECT_EQ(Param().data, (std::vector<uint8_t>{42, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Param().log, (std::vector<std::string>{"data 8"}));
+    // A typed commit afterwards still opens and closes its own.
+    box->SetEditable(true);
+    box->SetText("43");
+    box->NotifyTextValidated(true);
+    EXPECT_EQ(Param().log, (std::vector<std::string>{"data 8", "begin", "data 8", "end"}));
 }
 
 TEST_F(BoundTextBox, ContinuousParameterIsRefused)

@@ -95,8 +95,9 @@ void JucedGuiParamController::UpdateViewFromModel(const ParamValue&)
 
 void JucedGuiParamController::SetGhostValue(const ParamValue& value)
 {
-    if (mView)
-        mView->SetGhostValue(mParamId, value.IsFloat() ? value.GetFloat() : 0.0f);
+    // A data value has no position to show.
+    if (mView && value.IsFloat())
+        mView->SetGhostValue(mParamId, value.GetFloat());
 }
 
 float JucedGuiParamController::GetValue() const
@@ -151,6 +152,10 @@ const std::string& JucedGuiParamController::GetName() const
 
 const std::string& JucedGuiParamController::GetDisplayName() const
 {
+    // The parameter keeps the name shown: renamed at run time (macro titles,
+    // parameter info modifiers), it is no longer the descriptor's.
+    if (BaseParameter* param = mManager ? mManager->GetParamInterface(mParamId) : nullptr)
+        return param->GetName();
     if (mDescriptor && !mDescriptor->mDisplayName.empty())
         return mDescriptor->mDisplayName;
     return GetName();

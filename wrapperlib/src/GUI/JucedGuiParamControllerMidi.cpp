@@ -10,6 +10,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
 #include "math/SaturatingCast.h"
+#include "CLog.h"
 
 #include <cstring>
 
@@ -90,35 +91,49 @@ public:
         else if (id == mMapTargetId && value.IsFloat())
             mOverlay.SetMappingTarget(SaturatingCast<int64_t>(value.GetFloat(), -1) ==
                                       static_cast<int64_t>(mOwner.mParamId));
-        else if (int32_t record[2]; id == mMacroAssignedId && ReadRecord(value, record))
+        else if (int32_t record[2]; id == mMacroAssignedId && ReadRecord(value, record, "MacroAssignedParamIdChanged", 8))
         {
             if (record[0] == -1)
                 mOverlay.SetAssignedToSource(false);
             else if (record[0] == static_cast<int32_t>(mOwner.mParamId))
                 mOverlay.SetAssignedToSource(record[1] != 0);
         }
-        else if (int32_t assignment[3]; id == mAssignmentId && ReadRecord(value, assignment))
+        else if (int32_t assignment[3];
+                 id == mAssignmentId && ReadRecord(value, assignment, "ParamIdMidiAssignmentChanged", 24))
         {
-            // -1 speaks for every parameter; a mapped control shows its sole
-            // destination's controller.
+            // -1 speaks for every parameter; the widget's macro and a mapped
+            // control's sole destination stand for it too.
+            const uint32_t macroId = mOwner.mView != nullptr ? mOwner.mView->GetMacroParamId()
+                                                             : JuceQuarvinLib::DeclarativeUI::IViewControlled::kNoParam;
             int32_t destination = -1;
             if (assignment[0] == -1 || assignment[0] == static_cast<int32_t>(mOwner.mParamId) ||
+                (macroId != JuceQuarvinLib::DeclarativeUI::IViewControlled::kNoParam &&
+                 assignment[0] == static_cast<int32_t>(macroId)) ||
                 (mController.GetParamMappingMgr().GetUniqueMappedDestination(mOwner.mParamId, destination) &&
                  destination != -1 && assignment[0] == destination))
+            {
                 mOverlay.SetAssignedController(assignment[1], assignment[2]);
+                // The controller's raw position shown so far belongs to the old assignment.
+                if (mOwner.mView != nullptr)
+                    mOwner.mView->SetGhostValue(mOwner.mParamId, -1.0f);
+            }
         }
     }
 
 private:
-    // A data value's first N integers; false when it holds fewer bytes.
+    // A data value's first N integers. A record of another size than the
+    // expected one is logged, and read when it holds the integers needed.
     template <std::size_t N>
-    static bool ReadRecord(const ParamValue& value, int32_t (&record)[N])
+    bool ReadRecord(const ParamValue& value, int32_t (&record)[N], const char* name, uint32_t expected) const
     {
         if (!value.IsData())
             return false;
         const uint8_t* data = nullptr;
         uint32_t size = 0;
         value.GetDataAndSize(data, size);
+        if (size != expected)
+            CLog::Log("gui", CLog::kError, name, " data value size is wrong for param :", mOwner.mParamId, ", is ",
+                      size, " should be :", expected);
         if (data == nullptr || size < sizeof(record))
             return false;
         std::memcpy(record, data, sizeof(record));

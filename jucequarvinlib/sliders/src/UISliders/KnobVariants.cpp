@@ -2,6 +2,7 @@
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "CException.h"
 #include "math/SaturatingCast.h"
@@ -63,7 +64,7 @@ void SoftImageKnob::SetSpecificAttributes(const xml_tools::Node* node, const SSh
     const std::string name = getName().toStdString();
     const auto colour = [&](const char* attribute, juce::Colour fallback) {
         const auto* found = Utils::GetAttribute(attribute, node, style);
-        return found ? AColour::ParseColour(Utils::AttributeText(found)) : fallback;
+        return found ? AColour::GetColourFromAttribute(found, StyleAttributes::StyleContextOf(shared)) : fallback;
     };
     const auto text = [&](const char* attribute) {
         return Utils::GetAttributeString(attribute, node, style, std::string(), shared);

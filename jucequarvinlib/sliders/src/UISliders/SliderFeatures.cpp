@@ -46,18 +46,13 @@ float ReadFloat(const xml_tools::Node* node, const xml_tools::Node* style, const
     return static_cast<float>(Utils::GetAttributeDouble(name, node, style, fallback, shared.numericConstants));
 }
 
-juce::Colour ReadColour(const xml_tools::Node* node, const xml_tools::Node* style, const char* name,
-                        juce::Colour fallback)
-{
-    const auto* attribute = Utils::GetAttribute(name, node, style);
-    return attribute ? AColour::ParseColour(Utils::AttributeText(attribute)) : fallback;
-}
-
-// The same, where the page's colour constants may name the colour.
+// Colour constants and skin colours name colours here as on any element; the
+// build context is copied only for an attribute that is there.
 juce::Colour ReadColour(const xml_tools::Node* node, const xml_tools::Node* style, const char* name,
                         const SShared& shared, juce::Colour fallback)
 {
-    return AColour::GetOptionalColourAttribute(name, node, style, fallback, StyleAttributes::StyleContextOf(shared));
+    const auto* attribute = Utils::GetAttribute(name, node, style);
+    return attribute ? AColour::GetColourFromAttribute(attribute, StyleAttributes::StyleContextOf(shared)) : fallback;
 }
 
 }  // namespace
@@ -132,7 +127,7 @@ void WithFader::SetAttributes(xml_tools::Node* node, const std::string& name, SS
             throw CException("Can't get size of image: " + image, __FILE__, __LINE__);
         mSize = static_cast<float>(slider.IsHorizontal() ? width : height);
     }
-    mColour = ReadColour(node, style, "fader-color", mColour);
+    mColour = ReadColour(node, style, "fader-color", shared, mColour);
     mJumpToMouse = ReadBool(node, style, "jump-to-mouse", shared, mJumpToMouse);
     const float glowSize = ReadFloat(node, style, "fader-glow-size", shared, -1.0f);
     if (glowSize != -1.0f)
@@ -149,7 +144,7 @@ void WithFader::SetAttributes(xml_tools::Node* node, const std::string& name, SS
     mWithText = ReadBool(node, style, "fader-with-text", shared, mWithText);
     mEnableHitTest = ReadBool(node, style, "enable-hit-test", shared, mEnableHitTest);
     mBorderThickness = ReadFloat(node, style, "fader-border-thickness", shared, mBorderThickness);
-    mBorderColour = ReadColour(node, style, "fader-border-color", mBorderColour);
+    mBorderColour = ReadColour(node, style, "fader-border-color", shared, mBorderColour);
     if (mGlow && mInnerShadowRadius > 0.0f)
         throw CException(name + ": fader-glow and fader-inner-shadow-radius are exclusive.", __FILE__, __LINE__);
     // A styled fader without its own release position puts the pointer on
@@ -346,7 +341,7 @@ void WithGhost::AddAttributesToMap(AttributesMap& map)
 void WithGhost::SetAttributes(xml_tools::Node* node, const std::string&, SShared& shared,
                               SParameterAttribute&)
 {
-    mGhostColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "ghost-color", mGhostColour);
+    mGhostColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "ghost-color", shared, mGhostColour);
 }
 
 void WithGhost::Paint(juce::Graphics& g)
@@ -617,7 +612,7 @@ void WithHideOnDefaultValue::AddAttributesToMap(AttributesMap& map)
 void WithHideOnDefaultValue::SetAttributes(xml_tools::Node* node, const std::string&, SShared& shared,
                                            SParameterAttribute&)
 {
-    mHiddingColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "hidding-color", mHiddingColour);
+    mHiddingColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "hidding-color", shared, mHiddingColour);
 }
 
 void WithHideOnDefaultValue::Paint(juce::Graphics& g)
@@ -712,7 +707,7 @@ void WithSecondaryParam::SetAttributes(xml_tools::Node* node, const std::string&
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     mHideSecondaryTooltip = ReadBool(node, style, "hide-secondary-tooltip", shared, mHideSecondaryTooltip);
     mShowBothParams = ReadBool(node, style, "show-both-params", shared, mShowBothParams);
-    mSecondaryColour = ReadColour(node, style, "secondary-color", mSecondaryColour);
+    mSecondaryColour = ReadColour(node, style, "secondary-color", shared, mSecondaryColour);
 }
 
 void WithSecondaryParam::OnParamChanged(uint32_t paramId)
@@ -1428,10 +1423,10 @@ void WithModulationDisplay::SetAttributes(xml_tools::Node* node, const std::stri
     WithFeedback::SetAttributes(node, name, shared, parameters);
     ISlider& slider = *GetSlider();
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
-    mModColour = ReadColour(node, style, "mod-color", mModColour);
-    mModInactiveColour = ReadColour(node, style, "mod-inactive-color", mModInactiveColour);
-    mModNoAmountColour = ReadColour(node, style, "mod-no-amount-color", mModNoAmountColour);
-    mModHoverColour = ReadColour(node, style, "mod-hover-color", mModHoverColour);
+    mModColour = ReadColour(node, style, "mod-color", shared, mModColour);
+    mModInactiveColour = ReadColour(node, style, "mod-inactive-color", shared, mModInactiveColour);
+    mModNoAmountColour = ReadColour(node, style, "mod-no-amount-color", shared, mModNoAmountColour);
+    mModHoverColour = ReadColour(node, style, "mod-hover-color", shared, mModHoverColour);
     const std::string amountClick = Utils::GetAttributeString("mod-amount-click", node, style, std::string(), shared);
     if (!amountClick.empty())
         mAmountClickModifiers = ParseMouseModifiers(amountClick);
@@ -1689,7 +1684,7 @@ void WithHighlightedRegion::SetAttributes(xml_tools::Node* node, const std::stri
 {
     ISlider& slider = *GetSlider();
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
-    mHighlightColour = ReadColour(node, style, "highlight-color", mHighlightColour);
+    mHighlightColour = ReadColour(node, style, "highlight-color", shared, mHighlightColour);
     mEditRange = ReadBool(node, style, "highlight-edit-range", shared, true);
     mRegionIndex = ParamTitleIndex(parameters, "highlighted-region");
     if (mRegionIndex < 0)

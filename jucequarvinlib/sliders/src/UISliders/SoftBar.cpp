@@ -2,6 +2,7 @@
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "CException.h"
 #include "xml_tools.h"
@@ -130,7 +131,7 @@ void SoftBar::SetSpecificAttributes(const xml_tools::Node* node, const SShared& 
     };
     const auto readColour = [&](const char* attribute, juce::Colour fallback) {
         const auto* found = Utils::GetAttribute(attribute, node, style);
-        return found ? AColour::ParseColour(Utils::AttributeText(found)) : fallback;
+        return found ? AColour::GetColourFromAttribute(found, StyleAttributes::StyleContextOf(shared)) : fallback;
     };
     const auto readInner = [&](const char* innerName, const char* marginName, float& field) {
         const int32_t inner = readInt(innerName, 0);

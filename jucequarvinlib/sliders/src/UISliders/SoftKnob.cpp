@@ -3,6 +3,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "math/SaturatingCast.h"
 #include "xml_tools.h"
@@ -146,7 +147,7 @@ void SoftKnob::SetSpecificAttributes(const xml_tools::Node* node, const SShared&
     };
     const auto readColour = [&](const char* name, juce::Colour fallback) {
         const auto* found = Utils::GetAttribute(name, node, style);
-        return found ? AColour::ParseColour(Utils::AttributeText(found)) : fallback;
+        return found ? AColour::GetColourFromAttribute(found, StyleAttributes::StyleContextOf(shared)) : fallback;
     };
 
     mAngle = readFloat("angle", mAngle);

@@ -2,6 +2,7 @@
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 #include "LookAndFeel/AFont.h"
 
 #include "CException.h"
@@ -198,7 +199,7 @@ void TextSlider::SetSpecificAttributes(const xml_tools::Node* node, const SShare
         const auto* colour = Utils::GetAttribute("arrows-color", node, style);
         if (!colour)
             throw CException("Attribute (arrows-color) required not defined", __FILE__, __LINE__);
-        mArrowsColour = AColour::ParseColour(Utils::AttributeText(colour));
+        mArrowsColour = AColour::GetColourFromAttribute(colour, StyleAttributes::StyleContextOf(shared));
         mArrowIcon = Utils::GetAttributeString("arrow-icon", node, style, "\xEE\xA9\x8A", shared);
         mArrowsSize = static_cast<float>(
             Utils::GetAttributeDouble("arrows-size", node, style, -1.0, constants, std::numeric_limits<float>::max()));

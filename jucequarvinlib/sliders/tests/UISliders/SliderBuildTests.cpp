@@ -74,4 +74,34 @@ TEST_F(SliderBuild, UnknownTypeStopsTheBuildNamingIt)
         << builder.GetLastError();
 }
 
+// The page's colour constants, one naming another, on the colours the sliders
+// and their features read themselves.
+TEST_F(SliderBuild, ColourConstantsReachTheSlidersAndTheirFeatures)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write(
+        "colours_gui.xml",
+        R"(<rootnode><constants><color name="ACCENT" value="FF112233"/><color name="ALIAS" value="ACCENT"/>)"
+        R"(</constants><components x="0" y="0" w="400" h="300">)"
+        R"(<softknob title="Cutoff" x="0" y="0" w="60" h="60" param="3" type="fader" fader-size="8")"
+        R"( fader-color="ALIAS" center-value-color="ACCENT"/>)"
+        R"(<slider title="Level" view="softbar" x="70" y="0" w="20" h="100" param="4" center-color="ALIAS"/>)"
+        R"(<textslider title="Amount" x="100" y="0" w="80" h="20" param="4" display-arrows="1" arrows-color="ACCENT"/>)"
+        R"(<softimageknob title="Dial" x="200" y="0" w="56" h="56" param="3" bg-image-color="ALIAS")"
+        R"( center-image="images/knob1.png"/>)"
+        R"(</components></rootnode>)");
+    ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+    const auto colourOf = [&](const char* widget, const char* attribute) {
+        SmartComponent* found = builder.FindWidget(widget);
+        if (found == nullptr || !found->GetAttributesMap().Contains(attribute))
+            return juce::uint32{0};
+        return found->GetAttributesMap().At(attribute).getter(*found).ToColour().getARGB();
+    };
+    EXPECT_EQ(colourOf("Cutoff", "center-value-color"), 0xFF112233u);
+    EXPECT_EQ(colourOf("Cutoff", "fader-color"), 0xFF112233u);
+    EXPECT_EQ(colourOf("Level", "center-color"), 0xFF112233u);
+    EXPECT_EQ(colourOf("Dial", "bg-image-color"), 0xFF112233u);
+    EXPECT_NE(builder.FindWidget("Amount"), nullptr);
+}
+
 }  // namespace

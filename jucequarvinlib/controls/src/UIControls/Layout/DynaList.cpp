@@ -4,6 +4,7 @@
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Drawables/DrawableImage.h"
 #include "Widgets/Button.h"
 
 #include "CException.h"
@@ -238,6 +239,13 @@ SmartComponent* DynaList::CloneComponent(SmartComponent* component, const std::s
     clone->setBounds(component->getBounds());
     DeclarativeUI::CopyAttributes(*clone, *component);
     clone->SetText(component->GetText());
+    // The template's "graphics" drawables belong to every item; the template
+    // gets its own back in their order.
+    for (auto& drawable : component->TakeDrawables())
+    {
+        clone->AddDrawable(CopyDrawable(drawable.get()).release());
+        component->AddDrawable(drawable.release());
+    }
     for (const auto& record : component->GetRelativeChildren())
     {
         if (!record.child)

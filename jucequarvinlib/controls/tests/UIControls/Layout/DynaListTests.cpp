@@ -101,6 +101,18 @@ TEST_F(DynaListBuilt, EachCopyIsPrefixedAndConnectedToItself)
     EXPECT_EQ(list->GetCopies()[0]->FindChild("0label", true)->GetText(), "");
 }
 
+// The template's extra drawables come with every copy.
+TEST_F(DynaListBuilt, CopiesKeepTheTemplatesGraphics)
+{
+    for (std::size_t i = 0; i < list->GetCopies().size(); ++i)
+    {
+        auto* label = list->GetCopies()[i]->FindChild(std::to_string(i) + "label", true);
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(label->GetDrawableCount(), 1u);
+        EXPECT_NE(label->GetDrawable("mark"), nullptr);
+    }
+}
+
 TEST_F(DynaListBuilt, ResizeEmplaceAndDeleteBack)
 {
     Resize(1);
