@@ -323,6 +323,7 @@ void WebBrowser::mouseUp(const juce::MouseEvent& event)
 
 void WebBrowser::mouseMove(const juce::MouseEvent& event)
 {
+    SmartComponent::mouseMove(event);
     const bool over = ShowsOutsideForm() && GetOpenButtonBounds().contains(event.getPosition());
     if (over != mButtonHovered)
     {
@@ -332,8 +333,9 @@ void WebBrowser::mouseMove(const juce::MouseEvent& event)
     }
 }
 
-void WebBrowser::mouseExit(const juce::MouseEvent&)
+void WebBrowser::mouseExit(const juce::MouseEvent& event)
 {
+    SmartComponent::mouseExit(event);
     if (mButtonHovered)
     {
         mButtonHovered = false;
