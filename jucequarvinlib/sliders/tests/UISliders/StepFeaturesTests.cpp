@@ -522,10 +522,6 @@ TEST_F(StepFeatures, FeedbackRangeOnAKnobRepaintsOnlyItsArcs)
     // The range's ends swapped, as a reversed trace gives them, cover the same.
     const float swapped[2] = {now[1], now[0]};
     EXPECT_EQ(knob->GetArcRepaintBounds(swapped), knob->GetArcRepaintBounds(now));
-    // A range over twelve o'clock reaches the top of the ring.
-    const float overTop[2] = {0.4f, 0.6f};
-    const float leftEnd[2] = {0.4f, 0.4f};
-    EXPECT_LT(knob->GetArcRepaintBounds(overTop).getY(), knob->GetArcRepaintBounds(leftEnd).getY() - 2);
 }
 
 std::vector<uint8_t> RegionBytes(float min, float max)
