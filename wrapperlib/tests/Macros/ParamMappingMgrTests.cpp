@@ -343,10 +343,8 @@ TEST(MappingDump, SelectingAParameterPrintsItsMapping)
         return testing::internal::GetCapturedStdout();
     };
     EXPECT_EQ(printed("master_volume"), "ParamName: master_volume mappable : 0\n");
-    const std::string macro = printed("Macro4");
-    EXPECT_EQ(macro.rfind("ParamName: Macro4 mappable : 1\nMapped: master_volume\nMapped - NbMapping: ", 0), 0u)
-        << macro;
-    EXPECT_NE(macro.find("Mapped - Mappable:0\n"), std::string::npos) << macro;
+    // A macro is a source, with rows rather than one destination of its own.
+    EXPECT_EQ(printed("Macro4"), "ParamName: Macro4 mappable : 1\n");
 }
 
 TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
