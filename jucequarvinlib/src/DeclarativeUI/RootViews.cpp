@@ -187,6 +187,24 @@ void RepaintAtNextFrame(SmartComponent& component)
         component.repaint();
 }
 
+void RenderContext::RepaintAtNextFrame(juce::Component& component, juce::Rectangle<int> area)
+{
+    if (auto* view = dynamic_cast<ViewComp*>(mRoot))
+        view->RepaintAtNextFrame(component, area);
+    else
+        component.repaint(area);
+}
+
+void RepaintAtNextFrame(SmartComponent& component, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+    if (auto* context = component.FindRenderContext())
+        context->RepaintAtNextFrame(component, area);
+    else
+        component.repaint(area);
+}
+
 void RenderContext::DeleteShaderPrograms()
 {
     for (auto& program : mPrograms)
@@ -592,17 +610,27 @@ int ViewComp::AnimationIntervalMs() const
 
 void ViewComp::RepaintAtNextFrame(juce::Component& component)
 {
+    RepaintAtNextFrame(component, {});
+}
+
+void ViewComp::RepaintAtNextFrame(juce::Component& component, juce::Rectangle<int> area)
+{
     if (!MayAnimate())
     {
-        component.repaint();
+        if (area.isEmpty())
+            component.repaint();
+        else
+            component.repaint(area);
         return;
     }
     // A hidden widget is drawn when it shows; it keeps no tick running.
     if (!IsShownInWindow(component))
         return;
-    const auto same = [&](const auto& pending) { return pending.getComponent() == &component; };
-    if (std::find_if(mPendingRepaints.begin(), mPendingRepaints.end(), same) == mPendingRepaints.end())
-        mPendingRepaints.emplace_back(&component);
+    const auto same = [&](const auto& pending) { return pending.component.getComponent() == &component; };
+    if (auto it = std::find_if(mPendingRepaints.begin(), mPendingRepaints.end(), same); it == mPendingRepaints.end())
+        mPendingRepaints.push_back({&component, area});
+    else if (!it->area.isEmpty())
+        it->area = area.isEmpty() ? area : it->area.getUnion(area);
     // Even the first one waits for the tick: meters on timers of their own
     // would otherwise each restart the pace out of step with the others.
     if (!mAnimationTick.isTimerRunning())
@@ -616,9 +644,14 @@ bool ViewComp::FlushPendingRepaints()
     // A repaint may ask for the next frame: it goes to a fresh list.
     const auto pending = std::move(mPendingRepaints);
     mPendingRepaints.clear();
-    for (const auto& component : pending)
-        if (auto* live = component.getComponent())
-            live->repaint();
+    for (const auto& entry : pending)
+        if (auto* live = entry.component.getComponent())
+        {
+            if (entry.area.isEmpty())
+                live->repaint();
+            else
+                live->repaint(entry.area);
+        }
     return true;
 }
 

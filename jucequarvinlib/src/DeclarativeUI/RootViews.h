@@ -74,6 +74,8 @@ public:
     // Message thread: component repaints at the root view's next animation
     // frame, together with every other one asked for meanwhile.
     void RepaintAtNextFrame(juce::Component& component);
+    // The same for an area of the component (local pixels).
+    void RepaintAtNextFrame(juce::Component& component, juce::Rectangle<int> area);
 
     // Written on the message thread, read on the render thread.
     std::atomic<float> sizeFactor{1.0f};
@@ -148,6 +150,9 @@ public:
     // frames to wait for (no context yet, hidden, rendering off) they happen
     // at once.
     void RepaintAtNextFrame(juce::Component& component);
+    // An area (local pixels) of the component; areas asked for meanwhile are
+    // joined, and a whole repaint covers them.
+    void RepaintAtNextFrame(juce::Component& component, juce::Rectangle<int> area);
     static constexpr int kAnimationRate = 30;
     int AnimationIntervalMs() const;
     bool IsAnimationTickRunning() const { return mAnimationTick.isTimerRunning(); }
@@ -240,13 +245,19 @@ private:
     RenderContext mRenderContext{this};
     FrameTimer mFrameTimer{*this};
     FrameTimerUpdate mFrameTimerUpdate{*this};
-    std::vector<juce::Component::SafePointer<juce::Component>> mPendingRepaints;
+    struct SPendingRepaint
+    {
+        juce::Component::SafePointer<juce::Component> component;
+        juce::Rectangle<int> area;  // empty: the whole component
+    };
+    std::vector<SPendingRepaint> mPendingRepaints;
     AnimationTick mAnimationTick{*this};
 };
 
 // Message thread: the component repaints at its root view's next animation
 // frame, or at once outside a root view.
 void RepaintAtNextFrame(SmartComponent& component);
+void RepaintAtNextFrame(SmartComponent& component, juce::Rectangle<int> area);
 
 class BaseView : public SmartComponent
 {

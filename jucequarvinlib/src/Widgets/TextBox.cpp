@@ -4,6 +4,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
+#include "UIControls/Text/RemoveCharactersFilter.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -258,7 +259,11 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
     mEditor.setInterceptsMouseClicks(false, false);
     setWantsKeyboardFocus(true);
     addChildComponent(mEditor);
-    mEditor.setInputFilter(new DataTypeFilter(*this, mDataType, mMaxLength), true);
+    if (mDataType == kFilename)
+        mEditor.setInputFilter(new RemoveCharactersFilter(RemoveCharactersFilter::kFileNameCharacters, mMaxLength),
+                               true);
+    else
+        mEditor.setInputFilter(new DataTypeFilter(*this, mDataType, mMaxLength), true);
     // The box paints background and border; the editor only text and caret.
     for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::focusedOutlineColourId,
                          juce::TextEditor::outlineColourId, juce::TextEditor::shadowColourId})

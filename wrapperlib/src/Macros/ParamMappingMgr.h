@@ -196,7 +196,8 @@ public:
     // (not added) when the parameter has no list.
     bool RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot = 0);
     void UnregisterWidget(IMappedWidget* widget);
-    std::string DumpMapping(uint32_t id);
+    // Prints to standard output what the parameter drives, and what that drives.
+    void DumpMapping(uint32_t id);
 
     // ---- Macros
     bool MacroHasDestination(uint64_t n);

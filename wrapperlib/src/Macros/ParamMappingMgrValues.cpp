@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <set>
 
 namespace Quarvin::WrapperLib
@@ -582,18 +583,15 @@ ParamMappingMgr::DisplayNameBatch::~DisplayNameBatch()
     }
 }
 
-std::string ParamMappingMgr::DumpMapping(uint32_t id)
+void ParamMappingMgr::DumpMapping(uint32_t id)
 {
-    std::string out;
-    const auto line = [&](const std::string& text) {
-        out += text + "\n";
-    };
+    const auto line = [](const std::string& text) { std::cout << text << '\n' << std::flush; };
     const ParamDescriptor* d = Descriptor(static_cast<int32_t>(id));
     const std::string name = d ? d->mName : std::string();
     line("ParamName: " + name + " mappable : " + (IsSource(static_cast<int32_t>(id)) ? "1" : "0"));
     int32_t f = -1;
     if (!GetUniqueMappedDestination(id, f) || f == -1)
-        return out;
+        return;
     const ParamDescriptor* fd = Descriptor(f);
     line("Mapped: " + (fd ? fd->mName : std::string()));
     line("Mapped - NbMapping: " + std::to_string(fd ? fd->mNbMapping : 0));
@@ -604,7 +602,6 @@ std::string ParamMappingMgr::DumpMapping(uint32_t id)
         const ParamDescriptor* gd = GetUniqueMappedDestination(static_cast<uint32_t>(f), g) ? Descriptor(g) : nullptr;
         line("MappedMapped: " + (gd ? gd->mName : std::string("NONE")));
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------

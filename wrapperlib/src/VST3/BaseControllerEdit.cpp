@@ -576,6 +576,7 @@ void BaseController::SetLastSelectedParameterId(int32_t id, bool removeAssignmen
         ClearMidiLearnSelection();
         return;
     }
+    mParamMappingMgr.DumpMapping(static_cast<uint32_t>(id));
     if (mParamMappingMgr.IsMappingInProgress())
         AssignTouchedParameter(*this, id);
     const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(id));

@@ -110,10 +110,20 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     // The audio thread leaves the slots alone while their engines are re-sent.
     SetSlotsLoading(true, 0);
     mParamMappingMgr.SetApplyingState(true);
-    const bool result = PluginState::ApplyState(preset, flag, *mPresetManager, mIsInitialized.load(), mApplyingState,
-                                                [this](const std::string& text) { ShowHardwareDisplayText(text); });
-    mParamMappingMgr.SetApplyingState(false);
-    mParamMappingMgr.SelectSlot(0);
+    bool result = false;
+    // A state whose mappings fail still ends its load: the slots play on.
+    try
+    {
+        result = PluginState::ApplyState(preset, flag, *mPresetManager, mIsInitialized.load(), mApplyingState,
+                                         [this](const std::string& text) { ShowHardwareDisplayText(text); });
+        mParamMappingMgr.SetApplyingState(false);
+        mParamMappingMgr.SelectSlot(0);
+    }
+    catch (const std::exception& e)
+    {
+        mParamMappingMgr.SetApplyingState(false);
+        CLog::Log("state", CLog::kError, "State not fully applied: ", e.what());
+    }
     // The host's state is restored exactly: the locks take up its values.
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
         mActions->RememberLockedValues(slot);

@@ -79,14 +79,18 @@ class DefaultMacro : public testing::TestWithParam<MacroMove>
 // The demo's mapping file replaced by other default macros while it lives.
 struct MappingFile
 {
-    explicit MappingFile(const std::string& macros) : path(TestRoot() / "resources" / "mapping.pref.xml")
+    explicit MappingFile(const std::string& macros)
+        : MappingFile("<defaultmappingmacro name=\"Test\">" + macros + "</defaultmappingmacro>", true)
+    {
+    }
+    // body: the whole content of the root node.
+    MappingFile(const std::string& body, bool) : path(TestRoot() / "resources" / "mapping.pref.xml")
     {
         std::ifstream in(path);
         std::ostringstream old;
         old << in.rdbuf();
         saved = old.str();
-        std::ofstream(path) << "<?xml version=\"1.0\"?>\n<rootnode><defaultmappingmacro name=\"Test\">" << macros
-                            << "</defaultmappingmacro></rootnode>\n";
+        std::ofstream(path) << "<?xml version=\"1.0\"?>\n<rootnode>" << body << "</rootnode>\n";
     }
     ~MappingFile() { std::ofstream(path) << saved; }
     std::filesystem::path path;
@@ -305,6 +309,42 @@ TEST(MacroAssignment, ALoopInAStateIsBrokenWhenItLoads)
     const bool sevenDrivesSix = HolderOf(*b, "Macro7_Mapped1") == back;
     EXPECT_TRUE(sixDrivesSeven != sevenDrivesSix) << "one link of the loop is kept, the other refused";
     EXPECT_TRUE(log.Logged("Refused loaded mapping")) << log.Text();
+}
+
+// A mapping file that breaks after its first family leaves that family
+// without a macro index, so every load of the default macros fails on it.
+TEST(MacroState, AStateWhoseMappingsFailLeavesThePluginPlaying)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    const MappingFile file(R"(<param name="Macro1_Mapped" dest_slot="any"><slot id="0"><dest name="master_volume"/>
+                              </slot></param><block name="Broken" nbblock="many"/>)",
+                           true);
+    MacroRig rig;
+    ScopedMessageThreadAccess access;
+    const std::string state = StateOf(*rig.c);
+    ErrorLogCapture log({"state"});
+    SetStateFrom(*rig.c, state);
+    EXPECT_TRUE(log.Logged("State not fully applied")) << log.Text();
+    double energy = 0.;
+    for (int block = 0; block < 8; ++block)
+        energy += rig.Block();
+    EXPECT_GT(energy, 0.) << "the slots were left loading";
+}
+
+// Selecting a parameter prints what it drives.
+TEST(MappingDump, SelectingAParameterPrintsItsMapping)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    const auto printed = [&](const std::string& name) {
+        testing::internal::CaptureStdout();
+        c->SetLastSelectedParameterId(static_cast<int32_t>(IdOf(*c, name)), false, false);
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(printed("master_volume"), "ParamName: master_volume mappable : 0\n");
+    // A macro is a source, with rows rather than one destination of its own.
+    EXPECT_EQ(printed("Macro4"), "ParamName: Macro4 mappable : 1\n");
 }
 
 // Also while a hardware select button is held: that stops the forwarding to

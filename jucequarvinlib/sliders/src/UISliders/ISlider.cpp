@@ -1,6 +1,7 @@
 #include "UISliders/ISlider.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -381,6 +382,12 @@ juce::Rectangle<float> ISlider::GetThumbBounds(int thumbSize, float value) const
 void ISlider::RepaintValue(float, float)
 {
     repaint();
+}
+
+void ISlider::RepaintValueRanges(const float*, const float*)
+{
+    // Ranges come from traces fed many times a second: drawn at the next frame.
+    DeclarativeUI::RepaintAtNextFrame(*this);
 }
 
 void ISlider::SetSpecificAttributes(const xml_tools::Node*, const SShared&) {}

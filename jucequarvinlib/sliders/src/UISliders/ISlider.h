@@ -117,6 +117,9 @@ public:
     // The thumb of a value: across the slider, placed along the drag axis.
     virtual juce::Rectangle<float> GetThumbBounds(int thumbSize, float value) const;
     virtual void RepaintValue(float oldValue, float newValue);
+    // Two value ranges (each a low and a high value) that changed: the base
+    // repaints the whole slider, views only what covers both.
+    virtual void RepaintValueRanges(const float* rangeA, const float* rangeB);
     // Features draw value spans, regions and markers through the view.
     virtual void PaintValueSpan(juce::Graphics&, juce::Colour, juce::Colour, bool /*bipolar*/, float /*start*/,
                                 float /*length*/)

@@ -1265,8 +1265,10 @@ void WithFeedback::OnParamChanged(uint32_t paramId)
             const auto stats = AnalyseFeedback(mHistory, static_cast<std::size_t>(mHistorySize), mSmoothWindow, mReverse);
             if (!(stats == mStats))
             {
+                const float before[2] = {mStats.min, mStats.max};
+                const float after[2] = {stats.min, stats.max};
                 mStats = stats;
-                DeclarativeUI::RepaintAtNextFrame(slider);
+                slider.RepaintValueRanges(before, after);
             }
         }
     }

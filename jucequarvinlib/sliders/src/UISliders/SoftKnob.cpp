@@ -1,5 +1,6 @@
 #include "UISliders/SoftKnob.h"
 
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "LookAndFeel/AColour.h"
@@ -568,6 +569,44 @@ void SoftKnob::RepaintValue(float oldValue, float newValue)
         if (!area.isEmpty())
             repaint(area);
     }
+}
+
+juce::Rectangle<int> SoftKnob::GetArcRepaintBounds(const float* range) const
+{
+    // A reversed trace gives its range high end first.
+    const float low = std::min(range[0], range[1]);
+    const float high = std::max(range[0], range[1]);
+    if (!std::isfinite(low) || !std::isfinite(high) || mAngle <= 0.0f)
+        return {};
+    const auto factors = CurrentFactors();
+    const float outer = BaseRadius() * factors.radius;
+    const float r = (1.0f - factors.ring / 2.0f) * outer;
+    const auto centre = Centre();
+    const auto pointAt = [&](float value) {
+        const float theta = KnobAngle(value, mAngle);
+        return juce::Point<float>(centre.x + std::sin(theta) * r, centre.y - std::cos(theta) * r);
+    };
+    juce::Rectangle<float> box(pointAt(low), pointAt(high));
+    // The arc bulges past its ends where it crosses nine, twelve and three o'clock.
+    const float halfPi = juce::MathConstants<float>::halfPi;
+    for (const float turn : {(mAngle - halfPi) / (2.0f * mAngle), 0.5f, (mAngle + halfPi) / (2.0f * mAngle)})
+        if (turn >= low && turn <= high)
+            box = box.getUnion(juce::Rectangle<float>(pointAt(turn), pointAt(turn)));
+    const float grow = factors.ring / 2.0f * outer + 1.0f;
+    box = box.expanded(grow);
+    const int x0 = static_cast<int>(std::floor(box.getX()));
+    const int y0 = static_cast<int>(std::floor(box.getY()));
+    const int x1 = static_cast<int>(std::ceil(box.getRight()));
+    const int y1 = static_cast<int>(std::ceil(box.getBottom()));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void SoftKnob::RepaintValueRanges(const float* rangeA, const float* rangeB)
+{
+    const auto a = GetArcRepaintBounds(rangeA);
+    const auto b = GetArcRepaintBounds(rangeB);
+    const auto area = (a.isEmpty() ? b : b.isEmpty() ? a : a.getUnion(b)).getIntersection(getLocalBounds());
+    DeclarativeUI::RepaintAtNextFrame(*this, area);
 }
 
 juce::Rectangle<float> SoftKnob::GetThumbBounds(int thumbSize, float value) const

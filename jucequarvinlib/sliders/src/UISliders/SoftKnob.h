@@ -47,6 +47,10 @@ public:
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     juce::Rectangle<float> GetThumbBounds(int thumbSize, float value) const override;
     void RepaintValue(float oldValue, float newValue) override;
+    void RepaintValueRanges(const float* rangeA, const float* rangeB) override;
+    // What the arc of a range (low and high value) covers on the ring, in
+    // whole pixels; empty for a range that is no number.
+    juce::Rectangle<int> GetArcRepaintBounds(const float* range) const;
     void PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour b, bool twoSided, float start,
                         float length) override;
     void PaintValueRegion(juce::Graphics& g, juce::Colour a, juce::Colour b, const bool flags[2], float from,

@@ -2,6 +2,7 @@
 // tables and their composed sliders driven by mouse events.
 #include "UISliders/SliderFactory.h"
 #include "UISliders/SliderFeatures.h"
+#include "UISliders/SoftKnob.h"
 
 #include "TestSupport.h"
 #include "Widgets/WidgetTestSupport.h"
@@ -470,6 +471,57 @@ TEST_F(StepFeatures, FeedbackHistoryFromADataParameter)
                                                   0),
                   0u);
     }
+}
+
+// On a knob the trace's range repaints the arcs it covered and covers, not
+// the whole knob: every pixel its change draws lies within them.
+TEST_F(StepFeatures, FeedbackRangeOnAKnobRepaintsOnlyItsArcs)
+{
+    auto& data = generator.params[9];
+    data.isData = true;
+    data.data.assign(8, 0);
+    mXml = std::make_unique<XmlFragment>("<softknob x='0' y='0' w='100' h='100' param='7' type='feedback' "
+                                         "feedback-color='FFFF2020'><multiple_params param='9' title='feedback'/>"
+                                         "</softknob>");
+    std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "k", nullptr, shared));
+    slider->setBounds(0, 0, 100, 100);
+    slider->UpdateAfterChildrenLoading();
+    auto* knob = dynamic_cast<SoftKnob*>(slider.get());
+    ASSERT_NE(knob, nullptr);
+    auto& feedback = dynamic_cast<WithFeedback&>(*slider);
+    generator.params[9].views.push_back(slider.get());
+    const auto feed = [&](float a, float b) {
+        const float block[2] = {a, b};
+        data.data.assign(reinterpret_cast<const uint8_t*>(block), reinterpret_cast<const uint8_t*>(block) + 8);
+        generator.Change(9, 0.0f);
+    };
+    const auto snapshot = [&] {
+        juce::Image image(juce::Image::ARGB, 100, 100, true);
+        juce::Graphics g(image);
+        slider->paintEntireComponent(g, false);
+        return image;
+    };
+    feed(0.1f, 0.15f);
+    const float was[2] = {feedback.mStats.min, feedback.mStats.max};
+    const auto before = snapshot();
+    feed(0.12f, 0.3f);
+    const float now[2] = {feedback.mStats.min, feedback.mStats.max};
+    ASSERT_FLOAT_EQ(now[1], 0.3f);
+    const auto after = snapshot();
+    const auto area = knob->GetArcRepaintBounds(was).getUnion(knob->GetArcRepaintBounds(now));
+    EXPECT_LT(area.getWidth() * area.getHeight(), 100 * 100 / 2) << "a small part of the knob";
+    int changed = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (before.getPixelAt(x, y) != after.getPixelAt(x, y))
+            {
+                ++changed;
+                EXPECT_TRUE(area.contains(x, y)) << x << "," << y << " outside " << area.toString();
+            }
+    EXPECT_GT(changed, 0);
+    // The range's ends swapped, as a reversed trace gives them, cover the same.
+    const float swapped[2] = {now[1], now[0]};
+    EXPECT_EQ(knob->GetArcRepaintBounds(swapped), knob->GetArcRepaintBounds(now));
 }
 
 std::vector<uint8_t> RegionBytes(float min, float max)

@@ -26,6 +26,7 @@
 #include "UISpecial/Sliders/OpenGLSlider.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "UIControls/Layout/DynaList.h"
 
 #include <mutex>
 
@@ -52,6 +53,22 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "confirmationbutton", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) {
                 return ConfirmationButton::Create(node, title, shared);
+            });
+        // Copies in dynamic lists keep the shadow and the spinning.
+        Controls::DynaList::RegisterCloneKind(
+            "shadower", [](DeclarativeUI::SmartComponent& component, const std::string& name)
+                            -> DeclarativeUI::SmartComponent* {
+                auto* shadower = dynamic_cast<Shadower*>(&component);
+                return shadower ? shadower->CloneAs(name) : nullptr;
+            });
+        Controls::DynaList::RegisterCloneKind(
+            "spinner", [](DeclarativeUI::SmartComponent& component, const std::string& name)
+                           -> DeclarativeUI::SmartComponent* {
+                auto* spinner = dynamic_cast<Spinner*>(&component);
+                if (!spinner)
+                    return nullptr;
+                return new Spinner(name, static_cast<float>(40.0 * juce::MathConstants<double>::pi /
+                                                             (1000.0 * static_cast<double>(spinner->GetAngleStep()))));
             });
         UIBuilder::RegisterComponentCreator(
             "shadower", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)

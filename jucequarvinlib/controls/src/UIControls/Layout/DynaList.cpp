@@ -5,6 +5,7 @@
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Drawables/DrawableImage.h"
+#include "UIControls/Bars/StatusBars.h"
 #include "Widgets/Button.h"
 
 #include "CException.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace Quarvin::JuceQuarvinLib::Controls
 {
@@ -194,6 +197,40 @@ SmartComponent* DynaList::CreateCustomClone(SmartComponent*, const std::string&)
     return nullptr;
 }
 
+namespace
+{
+std::mutex& CloneKindsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, DynaList::CloneKind>& CloneKinds()
+{
+    static std::map<std::string, DynaList::CloneKind> kinds;
+    return kinds;
+}
+
+SmartComponent* CloneOfRegisteredKind(SmartComponent& component, const std::string& newName)
+{
+    std::map<std::string, DynaList::CloneKind> kinds;
+    {
+        const std::lock_guard<std::mutex> lock(CloneKindsMutex());
+        kinds = CloneKinds();
+    }
+    for (const auto& entry : kinds)
+        if (SmartComponent* clone = entry.second(component, newName))
+            return clone;
+    return nullptr;
+}
+}  // namespace
+
+void DynaList::RegisterCloneKind(const std::string& kind, CloneKind clone)
+{
+    const std::lock_guard<std::mutex> lock(CloneKindsMutex());
+    CloneKinds()[kind] = std::move(clone);
+}
+
 void DynaList::Resize(std::size_t count, const std::vector<SDynaListAssignment>& assignments)
 {
     const std::size_t current = mCopies.size();
@@ -229,11 +266,18 @@ SmartComponent* DynaList::CloneComponent(SmartComponent* component, const std::s
     SmartComponent* clone = nullptr;
     if (auto* button = dynamic_cast<Button*>(component))
         clone = new Button(newName, button->IsToggleMode());
+    else if (auto* bar = dynamic_cast<ProgressBar*>(component))
+    {
+        auto* copy = new ProgressBar(newName);
+        copy->mFullHide = bar->mFullHide;
+        copy->mConcatenate = bar->mConcatenate;
+        clone = copy;
+    }
     else if (dynamic_cast<DeclarativeUI::SmartComponentMouseGroup*>(component))
         clone = new DeclarativeUI::SmartComponentMouseGroup(newName);
     else if (dynamic_cast<Flex*>(component))
         clone = new Flex(newName);
-    else if (!(clone = CreateCustomClone(component, newName)))
+    else if (!(clone = CloneOfRegisteredKind(*component, newName)) && !(clone = CreateCustomClone(component, newName)))
         clone = new SmartComponent(newName);
     std::unique_ptr<SmartComponent> guard(clone);
     clone->setBounds(component->getBounds());

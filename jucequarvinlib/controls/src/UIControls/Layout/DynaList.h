@@ -6,6 +6,7 @@
 #include "UIControls/Layout/Flex.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ public:
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
     virtual DeclarativeUI::SmartComponent* CreateCustomClone(DeclarativeUI::SmartComponent* templateComponent,
                                                              const std::string& newName);
+    // A kind of component of a family built on this one, which copies keep:
+    // the copy made under the new name, or null when the component is not of
+    // that kind. Registered once per kind name.
+    using CloneKind =
+        std::function<DeclarativeUI::SmartComponent*(DeclarativeUI::SmartComponent& component, const std::string&)>;
+    static void RegisterCloneKind(const std::string& kind, CloneKind clone);
 
     void Resize(std::size_t count, const std::vector<SDynaListAssignment>& assignments = {});
     void ConnectItemSignals(const std::vector<SDynaListAssignment>& assignments = {});

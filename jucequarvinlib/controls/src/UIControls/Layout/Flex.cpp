@@ -476,6 +476,8 @@ void Flex::PerformLayout()
         }
     }
     ResizeDrawables();
+    // The turn is about the centre, which the pass may have moved.
+    SetRotation(GetRotation());
     EmitSizeSignals();
     mInLayout = false;
 }

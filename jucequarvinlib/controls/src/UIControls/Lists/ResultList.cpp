@@ -164,9 +164,6 @@ int ResultList::GetLastVisibleRow() const
     const auto area = mZoomableParent->GetViewArea();
     const int quotient = (area.getY() + area.getHeight() - 1) / rowH;
     const int end = (quotient < 0 || quotient >= count + mExtraRows) ? 0 : quotient + 1;
-    // A view below the last row still ends at the last row.
-    if (quotient >= count + mExtraRows && quotient >= 0)
-        return count;
     return std::clamp(end, 0, count);
 }
 
@@ -404,11 +401,9 @@ void ResultList::RecordClick(int x, int y, bool popup, bool command, bool shift)
         return;
     }
     const int row = GetRowAt(y);
-    // A release above or below the rows is no click on any row.
-    if (row == -1)
-        return;
     const int count = mModel.GetNumRows();
-    const int clicked = std::min(row, count);
+    // A release dragged out above or below the list acts on the first row.
+    const int clicked = row == -1 ? 0 : std::min(row, count);
     const auto now = mNow();
     if (now - mLastClickTime < std::chrono::microseconds(400000) && clicked == mClickedRow)
     {
@@ -563,9 +558,7 @@ void ResultList::mouseDrag(const juce::MouseEvent& event)
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
     if (!container)
         return;
-    // The rows travel from where the press was: by the time the threshold
-    // is passed the pointer may be over another row or none.
-    const int row = GetRowAt(event.getMouseDownY());
+    const int row = GetRowAt(event.y);
     const int count = mModel.GetNumRows();
     if (row < 0 || row >= count)
         return;
@@ -605,7 +598,9 @@ void ResultList::mouseDrag(const juce::MouseEvent& event)
                            w / 2 - margin, rowH, juce::Justification::centredLeft, false);
             }
         }
-        const auto it = std::find(mDraggedRows.begin(), mDraggedRows.end(), row);
+        const int downRow = GetRowAt(event.getMouseDownY());
+        const int downIndex = downRow == -1 ? 0 : std::min(downRow, count);
+        const auto it = std::find(mDraggedRows.begin(), mDraggedRows.end(), downIndex);
         const int j = it == mDraggedRows.end() ? n - 1 : static_cast<int>(it - mDraggedRows.begin());
         const juce::Point<int> offset(-juce::roundToInt(event.getMouseDownX()), rowH / 2 - (j + 1) * rowH);
         mSelection = saved;

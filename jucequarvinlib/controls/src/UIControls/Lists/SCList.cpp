@@ -98,6 +98,15 @@ void SCList::UpdateLayout()
             item.component->setBounds(item.component->getX(), item.component->getY(), getWidth(),
                                       item.component->getHeight());
     ResizeDrawables();
+    // Those that follow the list's size are told as after the base layout.
+    for (const char* name : {"HeightChanged", "WidthChanged"})
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        if (!GetSignal(name, entry))
+            continue;
+        if (auto* const* signal = boost::any_cast<boost::signals2::signal<void(int)>*>(&entry.value); signal && *signal)
+            (**signal)(name[0] == 'H' ? getHeight() : getWidth());
+    }
 }
 
 void SCList::Recolour(int index, uint32_t colour)

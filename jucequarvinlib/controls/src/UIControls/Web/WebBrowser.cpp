@@ -1,10 +1,14 @@
 #include "UIControls/Web/WebBrowser.h"
 
+#include "LookAndFeel/AFont.h"
+
 #include "CLog.h"
 #include "Resources.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #if JUCE_WEB_BROWSER
@@ -17,9 +21,67 @@ namespace Quarvin::JuceQuarvinLib
 namespace
 {
 const char* const kLoadingText = "Loading...";
-// Built without the web view, a click opens the page in the desktop's browser.
-const char* const kOpenOutsideText = "Click to open this page in your web browser:";
+const char* const kOpenOutsideText = "Open in your web browser";
+// The interface's panel colours and fonts.
+const juce::Colour kPanelColour{0xFF1B1D22u};
+const juce::Colour kBorderColour{0xFF2A2D35u};
+const juce::Colour kTitleColour{0xFFE8ECF4u};
+const juce::Colour kAddressColour{0xFFA9B1C0u};
+const juce::Colour kButtonColour{0xFF1E63B5u};
+const juce::Colour kButtonHoverColour{0xFF2E78CCu};
+const char* const kTitleFont = "Inter-SemiBold.otf";
+const char* const kTextFont = "Inter-Regular.otf";
+
+juce::Font FontOf(const char* name, float height)
+{
+    try
+    {
+        return AFont::GetInstance()->GetFont(name).withHeight(height);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kWarning, "[WebBrowser] ", error.what());
+        return juce::Font(height);
+    }
 }
+
+// The text of a local page's title element, or the file's name.
+std::string TitleOfPage(const std::string& url)
+{
+    const juce::URL address(juce::String::fromUTF8(url.c_str()));
+    if (!address.isLocalFile())
+        return url;
+    const juce::File file = address.getLocalFile();
+    juce::String title;
+    // Titles sit in the head: the first part of the file is enough.
+    if (juce::FileInputStream in(file); in.openedOk())
+    {
+        juce::MemoryBlock head;
+        in.readIntoMemoryBlock(head, 65536);
+        const juce::String text = head.toString();
+        const int open = text.indexOfIgnoreCase("<title>");
+        const int close = open < 0 ? -1 : text.indexOfIgnoreCase(open, "</title>");
+        if (close > open)
+            title = text.substring(open + 7, close)
+                        .replace("&amp;", "&")
+                        .replace("&lt;", "<")
+                        .replace("&gt;", ">")
+                        .replace("&quot;", "\"")
+                        .replace("&#39;", "'")
+                        .trim();
+    }
+    if (title.isEmpty())
+        title = file.getFileNameWithoutExtension();
+    return title.toStdString();
+}
+
+// An address as a person reads it: a local file by its path.
+juce::String ReadableAddress(const std::string& url)
+{
+    const juce::URL address(juce::String::fromUTF8(url.c_str()));
+    return address.isLocalFile() ? address.getLocalFile().getFullPathName() : juce::String::fromUTF8(url.c_str());
+}
+}  // namespace
 
 bool IsLocalPage(const std::string& url)
 {
@@ -149,6 +211,139 @@ WebBrowser::PageViewFactory WebBrowser::SetPageViewFactory(PageViewFactory facto
     return std::exchange(Factory(), std::move(factory));
 }
 
+namespace
+{
+WebBrowser::PageOpener& Opener()
+{
+    static WebBrowser::PageOpener opener;
+    return opener;
+}
+}  // namespace
+
+WebBrowser::PageOpener WebBrowser::SetPageOpener(PageOpener opener)
+{
+    return std::exchange(Opener(), std::move(opener));
+}
+
+bool WebBrowser::ShowsOutsideForm() const
+{
+    return mView == nullptr && !Factory() && !IsAvailable();
+}
+
+juce::Rectangle<int> WebBrowser::GetOpenButtonBounds() const
+{
+    const int w = std::min(getWidth() - 24, 220);
+    const int h = 30;
+    return {(getWidth() - w) / 2, getHeight() / 2 + 24, std::max(0, w), h};
+}
+
+void WebBrowser::OpenOutside()
+{
+    const std::string url = GetURL();
+    if (url.empty() || !IsLocalPage(url))
+    {
+        CLog::Log("gui", CLog::kInfo, "[WebBrowser] Refused to load url ", url);
+        return;
+    }
+    CLog::Log("gui", CLog::kInfo, "[WebBrowser] Trying to load url ", url);
+    AnnounceLoad(url);
+    bool opened = false;
+    try
+    {
+        opened = Opener() ? Opener()(url) : juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "[WebBrowser] ", error.what());
+    }
+    if (!opened)
+    {
+        CLog::Log("gui", CLog::kError, "[WebBrowser] The desktop's web browser did not open ", url);
+        return;
+    }
+    CLog::Log("gui", CLog::kInfo, "[WebBrowser] Finished to load url ", url);
+    AnnounceFinished(url);
+}
+
+void WebBrowser::PaintSmartComponent(juce::Graphics& g)
+{
+    if (!ShowsOutsideForm())
+    {
+        SmartComponent::PaintSmartComponent(g);
+        return;
+    }
+    const auto bounds = getLocalBounds();
+    g.setColour(kPanelColour);
+    g.fillRect(bounds);
+    g.setColour(kBorderColour);
+    g.drawRect(bounds, 1);
+    const int margin = 12;
+    const int width = std::max(0, getWidth() - 2 * margin);
+    const auto button = GetOpenButtonBounds();
+    // Title and address stand above the button; long ones wrap, never cut.
+    const juce::Font title = FontOf(kTitleFont, 17.0f);
+    g.setFont(title);
+    g.setColour(kTitleColour);
+    const juce::String titleText = juce::String::fromUTF8(mPageTitle.c_str());
+    const int titleHeight = static_cast<int>(std::ceil(title.getHeight())) * 2;
+    const int addressHeight = 16 * 3;
+    const int top = std::max(margin, button.getY() - 10 - addressHeight - titleHeight);
+    g.drawFittedText(titleText, margin, top, width, titleHeight, juce::Justification::centredBottom, 2, 1.0f);
+    g.setFont(FontOf(kTextFont, 12.0f));
+    g.setColour(kAddressColour);
+    g.drawFittedText(ReadableAddress(GetURL()), margin, top + titleHeight + 4, width, addressHeight,
+                     juce::Justification::centredTop, 3, 1.0f);
+    if (button.isEmpty() || GetURL().empty())
+        return;
+    g.setColour(mButtonHovered || mButtonPressed ? kButtonHoverColour : kButtonColour);
+    g.fillRoundedRectangle(button.toFloat(), 4.0f);
+    g.setColour(kTitleColour);
+    g.setFont(FontOf(kTitleFont, 13.0f));
+    g.drawFittedText(kOpenOutsideText, button.reduced(8, 0), juce::Justification::centred, 1, 1.0f);
+}
+
+void WebBrowser::mouseDown(const juce::MouseEvent& event)
+{
+    // The page opens from the button only, never from a click elsewhere.
+    if (!ShowsOutsideForm())
+        return;
+    mButtonPressed = !GetURL().empty() && GetOpenButtonBounds().contains(event.getPosition());
+    repaint(GetOpenButtonBounds());
+}
+
+void WebBrowser::mouseUp(const juce::MouseEvent& event)
+{
+    if (!ShowsOutsideForm())
+        return;
+    const bool pressed = std::exchange(mButtonPressed, false);
+    repaint(GetOpenButtonBounds());
+    if (pressed && GetOpenButtonBounds().contains(event.getPosition()))
+        OpenOutside();
+}
+
+void WebBrowser::mouseMove(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseMove(event);
+    const bool over = ShowsOutsideForm() && GetOpenButtonBounds().contains(event.getPosition());
+    if (over != mButtonHovered)
+    {
+        mButtonHovered = over;
+        setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        repaint(GetOpenButtonBounds());
+    }
+}
+
+void WebBrowser::mouseExit(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseExit(event);
+    if (mButtonHovered)
+    {
+        mButtonHovered = false;
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        repaint(GetOpenButtonBounds());
+    }
+}
+
 WebBrowser::WebBrowser(const std::string& name) : SmartComponent(name)
 {
     RegisterSignal("newurl", DeclarativeUI::e_void_string, &mNewUrl);
@@ -261,11 +456,9 @@ void WebBrowser::UpdateLayout()
 void WebBrowser::SetURL(const std::string& url)
 {
     SmartComponent::SetURL(ResolvePage(url));
-#if !JUCE_WEB_BROWSER
-    // Without a web view a click hands the page to the desktop's browser.
-    SetText(std::string(kOpenOutsideText) + " " + GetURL());
-#endif
+    mPageTitle = TitleOfPage(GetURL());
     Navigate();
+    repaint();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

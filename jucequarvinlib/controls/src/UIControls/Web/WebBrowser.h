@@ -4,8 +4,8 @@
 // shows and unloads its page while hidden; every load and finished load is
 // logged and signalled. Pages come
 // from local files only: anything else is refused, nothing is downloaded.
-// Built without the web view, the widget shows the address, and a click
-// opens it in the desktop's web browser.
+// Built without the web view, the widget shows the page's title and
+// address, and its button opens the page in the desktop's web browser.
 // Only WebBrowser.cpp is compiled with JUCE's web view switched on, so this
 // header declares the same class either way. Message thread only.
 
@@ -49,6 +49,10 @@ public:
     // Page views are made by this factory from now on; an empty one goes
     // back to the platform's (none without the web view). Gives the previous one.
     static PageViewFactory SetPageViewFactory(PageViewFactory factory);
+    // What hands a page to the desktop's web browser (true when it went);
+    // an empty one goes back to JUCE's. Gives the previous one.
+    using PageOpener = std::function<bool(const std::string& url)>;
+    static PageOpener SetPageOpener(PageOpener opener);
 
     explicit WebBrowser(const std::string& name);
     ~WebBrowser() override;
@@ -60,6 +64,19 @@ public:
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void SetURL(const std::string& url) override;
+    void PaintSmartComponent(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+
+    // Without a page view: the page is shown as its title and address with
+    // a button that opens it outside.
+    bool ShowsOutsideForm() const;
+    const std::string& GetPageTitle() const { return mPageTitle; }
+    juce::Rectangle<int> GetOpenButtonBounds() const;
+    // Hands the page to the desktop's web browser, signalling the load.
+    void OpenOutside();
 
     // True once the widget has shown.
     bool HasBrowser() const { return mView != nullptr; }
@@ -74,6 +91,9 @@ private:
     void Navigate();
 
     std::unique_ptr<PageView> mView;
+    std::string mPageTitle;
+    bool mButtonHovered = false;
+    bool mButtonPressed = false;
     boost::signals2::signal<void(const std::string&)> mNewUrl;
     boost::signals2::signal<void(const std::string&)> mNewUrlFinished;
 };

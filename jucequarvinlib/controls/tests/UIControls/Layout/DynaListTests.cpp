@@ -2,6 +2,11 @@
 // connections of each copy, and slots that survive a failing copy.
 #include "UIControls/Layout/DynaList.h"
 
+#include "UIControls/Bars/StatusBars.h"
+#include "UISpecial/Decorators/Decorators.h"
+#include "UISpecial/Indicators/Spinner.h"
+#include "UISpecial/RegisterUISpecial.h"
+
 #include "UIControls/ControlsTestSupport.h"
 
 #include "xml_tools.h"
@@ -142,6 +147,28 @@ TEST_F(DynaListBuilt, AFailingCopyIsDroppedAndTheSlotReturns)
     ASSERT_TRUE(broken->GetSlot("Resize", entry));
     EXPECT_NO_THROW(boost::any_cast<std::function<void(int)>>(entry.value)(2));
     EXPECT_TRUE(broken->GetCopies().empty());
+}
+
+// Copies keep the kind of each component of the template, those of the
+// families built on the list's included.
+TEST(DynaListKinds, CopiesKeepProgressBarsShadowsAndSpinners)
+{
+    Quarvin::JuceQuarvinLib::Special::RegisterUISpecial();
+    BuiltInterface ui;
+    ASSERT_TRUE(ui.Build("dynalist_kinds_gui.xml")) << ui.builder.GetLastError();
+    auto* list = ui.Find<DynaList>("Jobs");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCopies().size(), 2u);
+    auto* copy = list->GetCopies()[1];
+    EXPECT_NE(dynamic_cast<ProgressBar*>(copy->FindChild("1bar", true)), nullptr);
+    auto* shade = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Shadower*>(copy->FindChild("1shade", true));
+    ASSERT_NE(shade, nullptr);
+    auto* spinner = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Spinner*>(copy->FindChild("1busy", true));
+    ASSERT_NE(spinner, nullptr);
+    auto* original = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Spinner*>(list->FindChild("busy", true));
+    ASSERT_NE(original, nullptr);
+    EXPECT_FLOAT_EQ(spinner->GetAngleStep(), original->GetAngleStep());
+    EXPECT_TRUE(shade->IsShadowShown());
 }
 
 TEST(DynaListCreate, OnlyTheFirstSignalsChildIsRead)

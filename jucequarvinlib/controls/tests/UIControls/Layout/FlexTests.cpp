@@ -188,6 +188,32 @@ TEST(FlexBuild, FlexSharesAndAdaptedLength)
     EXPECT_EQ(heights.back(), 1);
 }
 
+// A turned container that adapts its length turns about its new centre.
+TEST(FlexBuild, ARotatedColumnTurnsAboutItsAdaptedCentre)
+{
+    BuiltInterface ui;
+    ASSERT_TRUE(ui.Build("flex_gui.xml")) << ui.builder.GetLastError();
+    auto* column = ui.Find<Flex>("Turned");
+    ASSERT_NE(column, nullptr);
+    const auto turnedAboutCentre = [column] {
+        return juce::AffineTransform::rotation(juce::MathConstants<float>::halfPi, column->getWidth() * 0.5f,
+                                               column->getHeight() * 0.5f);
+    };
+    const auto centreStays = [&] {
+        const juce::Point<float> centre(column->getWidth() * 0.5f, column->getHeight() * 0.5f);
+        const auto moved = centre.transformedBy(column->getTransform());
+        return moved.getDistanceFrom(centre.transformedBy(turnedAboutCentre())) < 0.01f;
+    };
+    EXPECT_EQ(column->getHeight(), 51);
+    EXPECT_TRUE(centreStays());
+    ui.builder.FindWidget("Turned Bottom")->setVisible(false);
+    column->StopAnimationAndLayout();
+    ASSERT_EQ(column->getHeight(), 21);
+    const auto corner = juce::Point<float>(0.0f, 0.0f).transformedBy(column->getTransform());
+    const auto expected = juce::Point<float>(0.0f, 0.0f).transformedBy(turnedAboutCentre());
+    EXPECT_LT(corner.getDistanceFrom(expected), 0.01f) << corner.toString() << " " << expected.toString();
+}
+
 // A child hidden while the row's panel is hidden is no showing change the
 // row hears; when the panel shows, the row lays out without it.
 TEST(FlexShowing, ARowLaysOutAgainWhenItStartsShowing)

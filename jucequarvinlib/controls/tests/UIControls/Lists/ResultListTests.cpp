@@ -80,7 +80,7 @@ TEST_P(ResultListClicks, ResolvesToTheExpectedReports)
     {
         switch (step.op)
         {
-            case Step::Click: list.RecordClick(5, step.value, false, false, false); break;
+            case Step::Click: list.mouseUp(WidgetTests::MouseAt(list, {5.0f, static_cast<float>(step.value)})); break;
             case Step::Popup: list.RecordClick(5, step.value, true, false, false); break;
             case Step::Command: list.RecordClick(5, step.value, false, true, false); break;
             case Step::Shift: list.RecordClick(5, step.value, false, false, true); break;
@@ -118,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"PopupClickAsClickReportsKind2", {P(2), T}, true, true, -1, -1, {{2, 2}}, 0, {2}},
         ClickCase{"EmptyFirstCellChangesNothing", {C(4), T}, true, false, 4, -1, {}, 0, {}},
         ClickCase{"BlankRowBelowTheLastIsIgnored", {C(6), T}, true, false, -1, -1, {}, 0, {}},
-        ClickCase{"ReleaseFarBelowDoesNothing", {C(1), T, {Step::Click, 5000}, T}, true, false, -1, -1, {{1, 1}}, 0,
-                  {1}},
-        ClickCase{"ReleaseAboveDoesNothing", {{Step::Click, -30}, T}, true, false, -1, -1, {}, 0, {}},
-        ClickCase{"ReleaseOutsideIsNoSecondClickOnRowZero", {C(0), W(100), {Step::Click, 5000}, T}, true, false, -1,
-                  -1, {{0, 1}}, 0, {0}},
+        ClickCase{"ReleaseFarBelowActsOnRowZero", {C(1), T, {Step::Click, 5000}, T}, true, false, -1, -1,
+                  {{1, 1}, {0, 1}}, 0, {0}},
+        ClickCase{"ReleaseAboveActsOnRowZero", {{Step::Click, -30}, T}, true, false, -1, -1, {{0, 1}}, 0, {0}},
+        ClickCase{"ReleaseOutsideSoonAfterRowZeroIsADoubleClick", {C(0), W(100), {Step::Click, 5000}, T}, true,
+                  false, -1, -1, {{0, 0}}, 1, {0}},
         ClickCase{"CommandClickTogglesWithoutReport", {C(1), T, M(3), T, M(1), T}, true, false, -1, -1, {{1, 1}}, 0,
                   {3}},
         ClickCase{"ShiftClickSelectsTheRange", {C(5), T, S(2), T}, true, false, -1, -1, {{5, 1}}, 0, {2, 3, 4, 5}},
@@ -345,7 +345,7 @@ protected:
     TextRows rows;
 };
 
-TEST_P(ResultListDrag, DragsThePressedRow)
+TEST_P(ResultListDrag, DragsTheRowUnderThePointer)
 {
     const auto& c = GetParam();
     DragHost host;
@@ -373,10 +373,11 @@ TEST_P(ResultListDrag, DragsThePressedRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultListDrag,
-    ::testing::Values(DragCase{"PointerOverAnotherRow", YOf(1), YOf(4), {1}},
-                      DragCase{"PointerBelowTheRows", YOf(2), 5000, {2}},
-                      DragCase{"PointerAboveTheRows", YOf(0), -40, {0}},
-                      DragCase{"PressOnTheBlankRow", YOf(6), YOf(2), {}},
+    ::testing::Values(DragCase{"PointerOverAnotherRow", YOf(1), YOf(4), {4}},
+                      DragCase{"PointerOverThePressedRow", YOf(2), YOf(2) + 8, {2}},
+                      DragCase{"PointerBelowTheRows", YOf(2), 5000, {}},
+                      DragCase{"PointerAboveTheRows", YOf(0), -40, {}},
+                      DragCase{"PressOnTheBlankRow", YOf(6), YOf(2), {2}},
                       DragCase{"BelowTheThreshold", YOf(1), YOf(1) + 6, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

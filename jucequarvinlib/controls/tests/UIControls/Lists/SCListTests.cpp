@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 
@@ -125,6 +127,28 @@ TEST_F(SCListBuilt, SlotSelectsPastTheEndAsLastAndZeroColourOnlyKeepsBookkeeping
     EXPECT_EQ(list->GetCurrentIndex(), 0);
     EXPECT_EQ(ColourOf(0), kPlain);
     EXPECT_EQ(emitted.back(), 0);
+}
+
+// A fitted list lays out its items itself and still tells its size to
+// those that follow it.
+TEST(SCListFitted, ResizingSpreadsTheItemsAndSignalsTheNewSize)
+{
+    BuiltInterface ui;
+    ASSERT_TRUE(ui.Build("lists_gui.xml")) << ui.builder.GetLastError();
+    auto* list = ui.Find<SCList>("fitted");
+    ASSERT_NE(list, nullptr);
+    std::map<std::string, int> told;
+    for (const char* name : {"HeightChanged", "WidthChanged"})
+    {
+        SSignalSlotEntry entry;
+        ASSERT_TRUE(list->GetSignal(name, entry)) << name;
+        boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
+            [&told, name](int value) { told[name] = value; });
+    }
+    list->setSize(140, 40);
+    const std::map<std::string, int> expected{{"HeightChanged", 40}, {"WidthChanged", 140}};
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(list->GetItem(1)->getBounds(), juce::Rectangle<int>(0, 20, 140, 20));
 }
 
 TEST(SCListItems, InsertedItemsStackGrowTheListAndGoWithIt)

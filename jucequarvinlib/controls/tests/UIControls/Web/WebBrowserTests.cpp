@@ -102,8 +102,8 @@ TEST_F(WebPage, TheBrowserLivesWhileTheWidgetShows)
     EXPECT_TRUE(IsLocalPage(web->GetURL()));
     if (!WebBrowser::IsAvailable())
     {
-        EXPECT_NE(web->GetText().find("open this page in your web browser"), std::string::npos);
-        EXPECT_NE(web->GetText().find(web->GetURL()), std::string::npos);
+        EXPECT_TRUE(web->ShowsOutsideForm());
+        EXPECT_EQ(web->GetPageTitle(), "help page") << "a page without a title goes by its file's name";
         return;
     }
     EXPECT_EQ(web->GetText(), "Loading...");
@@ -222,6 +222,62 @@ TEST_F(WebHooks, ANestedBrowserFollowsWhatItsParentShows)
     EXPECT_EQ(counter.loads, 1);
     EXPECT_EQ(counter.finished, 1);
     window.removeFromDesktop();
+}
+
+// Without the web view the page shows as a finished panel: its title and
+// address readable, and a button that hands it to the desktop's browser
+// with the two load signals.
+TEST(WebOutsideForm, TheHelpPageShowsItsTitleAndTheButtonOpensIt)
+{
+    if (WebBrowser::IsAvailable())
+        GTEST_SKIP() << "built with the web view";
+    BuiltInterface ui;
+    ASSERT_TRUE(ui.Build("web_gui.xml")) << ui.builder.GetLastError();
+    auto* web = ui.Find<WebBrowser>("Help Page");
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(web->ShowsOutsideForm());
+    EXPECT_EQ(web->GetPageTitle(), "Solvane X3 Help");
+    ASSERT_TRUE(IsLocalPage(web->GetURL()));
+
+    std::vector<std::string> opened;
+    bool desktopOpens = true;
+    const auto previous = WebBrowser::SetPageOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return desktopOpens;
+    });
+    LoadCounter counter(*web);
+    const auto click = [&](juce::Point<float> at) {
+        web->mouseDown(WidgetTests::MouseAt(*web, at));
+        web->mouseUp(WidgetTests::MouseAt(*web, at));
+    };
+    click({5.0f, 5.0f});
+    EXPECT_TRUE(opened.empty()) << "only the button opens the page";
+    const auto button = web->GetOpenButtonBounds();
+    ASSERT_FALSE(button.isEmpty());
+    click(button.getCentre().toFloat());
+    EXPECT_EQ(opened, std::vector<std::string>{web->GetURL()});
+    EXPECT_EQ(counter.loads, 1);
+    EXPECT_EQ(counter.finished, 1);
+    // A desktop that opens nothing: the load is announced, its end is not.
+    desktopOpens = false;
+    click(button.getCentre().toFloat());
+    EXPECT_EQ(counter.loads, 2);
+    EXPECT_EQ(counter.finished, 1);
+    WebBrowser::SetPageOpener(previous);
+
+    // Light text on the dark panel above the button, the button in the accent colour.
+    juce::Image image(juce::Image::ARGB, web->getWidth(), web->getHeight(), true);
+    {
+        juce::Graphics g(image);
+        web->paintEntireComponent(g, false);
+    }
+    int light = 0;
+    for (int y = 0; y < button.getY(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            light += image.getPixelAt(x, y).getBrightness() > 0.7f ? 1 : 0;
+    EXPECT_GT(light, 100) << "no readable title or address";
+    EXPECT_EQ(image.getPixelAt(button.getX() + 6, button.getY() + 3).getARGB(), 0xFF1E63B5u);
+    EXPECT_LT(image.getPixelAt(2, 2).getBrightness(), 0.2f) << "a panel in the interface's look, not a white box";
 }
 
 }  // namespace

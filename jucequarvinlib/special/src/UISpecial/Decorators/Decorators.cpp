@@ -95,6 +95,19 @@ Shadower* Shadower::Create(xml_tools::Node* node, const std::string& name, SShar
     return shadower.release();
 }
 
+Shadower* Shadower::CloneAs(const std::string& name) const
+{
+    auto copy = std::make_unique<Shadower>(name);
+    const float h = static_cast<float>(getHeight());
+    copy->mRadius = mRadius * h;
+    copy->mOffsetX = mOffsetX * h;
+    copy->mOffsetY = mOffsetY * h;
+    copy->mAlpha = mAlpha;
+    copy->mClipShadow = mClipShadow;
+    copy->mToggleMode = mToggleMode;
+    return copy.release();
+}
+
 void Shadower::UpdateAfterChildrenLoading()
 {
     // Pixels at the loading height become fractions of it.

@@ -49,6 +49,9 @@ public:
     void onSmartComponentResized(DeclarativeUI::SmartComponent*) override { repaint(); }
 
     bool IsShadowShown() const { return mShown; }
+    // A copy with the same shadow, its sizes in pixels of this one's height
+    // until the copy loads its children.
+    Shadower* CloneAs(const std::string& name) const;
 
 private:
     void UpdateShown(DeclarativeUI::SmartComponent* child);

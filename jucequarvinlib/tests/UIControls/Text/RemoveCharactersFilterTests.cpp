@@ -1,5 +1,10 @@
 #include "UIControls/Text/RemoveCharactersFilter.h"
 
+#include "DeclarativeXml/SShared.h"
+#include "Widgets/TextBox.h"
+
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -54,6 +59,21 @@ TEST(RemoveCharactersEditor, TypedAndPastedTextIsFiltered)
     editor.setHighlightedRegion({0, 2});
     editor.insertTextAtCaret("abcd");
     EXPECT_EQ(editor.getText(), "abpreset12");
+}
+
+// The text box's mode for names that become file names types through it.
+TEST(RemoveCharactersEditor, FilenameTextBoxTypesThroughIt)
+{
+    using namespace Quarvin::JuceQuarvinLib;
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(R"(<textbox title="t" data-type="filename" max-length="8" editable="1"/>)");
+    TextBox box("t", TextBox::GetTextBoxAttribute(xml.Root(), shared, "t"));
+    box.setBounds(0, 0, 160, 22);
+    auto& editor = box.GetEditor();
+    ASSERT_NE(dynamic_cast<RemoveCharactersFilter*>(editor.getInputFilter()), nullptr);
+    for (const char c : std::string("Pad/Warm:2?xyz"))
+        editor.keyPressed(juce::KeyPress(0, juce::ModifierKeys(), static_cast<juce::juce_wchar>(c)));
+    EXPECT_EQ(editor.getText(), "PadWarm2");
 }
 
 }  // namespace
