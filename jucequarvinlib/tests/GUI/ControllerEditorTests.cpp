@@ -5,6 +5,11 @@
 
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
+#include "GUI/JucedBaseView.h"
+#include "UIControls/Messages/MessageManager.h"
+#include "Params/ParamValue.h"
+#include "VST3/UndoSystem.h"
+#include "TestSupport.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "Samples/ControllerSamples.h"
@@ -84,6 +89,8 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
         << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
     EXPECT_FLOAT_EQ(root->GetRenderContext().sizeFactor.load(), 0.75f);
     EXPECT_FLOAT_EQ(editor.GetSlotBuilder(1)->GetGlobalScale(), 0.75f);
+    EXPECT_TRUE(editor.GetSlotBuilder(1)->GetShared().hosted) << "built inside the main interface";
+    EXPECT_EQ(editor.GetSlotBuilder(1)->GetShared().numericConstants.at("__HOSTED__"), 1.0);
     EXPECT_FALSE(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->IsKeepingLoadedImages());
     EXPECT_EQ(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->GetKeptImageCount(), 0u);
     EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::BaseViewOpenGLAdapter*>(container->FindChild("Slot 1 View Comp")),
@@ -174,6 +181,74 @@ TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
     EXPECT_TRUE(root->getTransform() == juce::AffineTransform::scale(1.5f));
     editor.SetGuiResolution("100%");
     EXPECT_TRUE(root->getTransform().isIdentity());
+}
+
+// The demo's resources carry the plug-in's version: its editor opens
+// without an error. Resources of another version open it with the error
+// popup over the interface, which is still used.
+TEST(ControllerEditorInterface, VersionMismatchOpensTheErrorPopupOverTheInterface)
+{
+    CopyResourceFolders();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    EXPECT_EQ(c->GetResourcesVersion(), "3.9.1.1843");
+    {
+        ControllerEditor editor(*c);
+        ASSERT_TRUE(editor.LoadGuiDescription(false));
+        EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
+    }
+    c->mResourcesVersion = "1.1.0";
+    Steinberg::IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetBuilder()->GetLastError().rfind(
+                  "The instrument version (3.9.1.1843) does not match its resources version (1.1.0).", 0),
+              0u);
+    SmartComponent* popup = editor->GetBuilder()->FindWidget("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(editor->GetBuilder()->FindWidget("MessagePopup Title")->GetText(), "Error on GUI loading");
+    EXPECT_NE(editor->GetBuilder()->FindWidget("Master Volume"), nullptr) << "the interface is still built";
+    view->release();
+}
+
+// In the standalone application the undo keys tell what they undid in the
+// interface's message line, which hides the text again after a while.
+TEST(ControllerEditorInterface, UndoKeysShowTheChangeInTheMessageLine)
+{
+    CopyResourceFolders();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    c->mHostName = "Standalone Quarvin";
+    Steinberg::IPlugView* plugView = c->createView("editor");
+    ASSERT_NE(plugView, nullptr);
+    auto* view = dynamic_cast<JucedBaseView*>(plugView);
+    ASSERT_NE(view, nullptr);
+    auto* line = view->GetBuilder()->GetShared().messageManager;
+    ASSERT_NE(line, nullptr);
+
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    const int32_t source = c->NewSourceId();
+    c->BeginEdit(source, id);
+    c->PerformEdit(source, id, Quarvin::WrapperLib::ParamValue(c->GetParamValue(id) > 0.5f ? 0.1f : 0.9f));
+    c->EndEdit(source, id);
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    const std::string name = c->GetUndoSystem().GetTransactionName(
+        static_cast<uint32_t>(c->GetUndoSystem().GetCurrentTransactionNumber() - 1));
+
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Undone !"));
+    EXPECT_TRUE(line->GetNotificationLine().isVisible());
+    EXPECT_TRUE(line->IsHolding());
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Redone !"));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !line->GetNotificationLine().isVisible(); }, 5000))
+        << "hidden again";
+    plugView->release();
 }
 
 // A part's accent colours: its toolbar buttons take the second, and the main
