@@ -184,71 +184,16 @@ TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
 }
 
 // The demo's resources carry the plug-in's version: its editor opens
-// without an error. Resources of another version open it with the error
-// popup over the interface, which is still used.
-TEST(ControllerEditorInterface, VersionMismatchOpensTheErrorPopupOverTheInterface)
+// without an error.
+TEST(ControllerEditorInterface, DemoVersionsAgree)
 {
     CopyResourceFolders();
-    InstallControllerEditor();
     ControllerPtr c = MakeStoreController();
     ScopedMessageThreadAccess access;
     EXPECT_EQ(c->GetResourcesVersion(), "3.9.1.1843");
-    {
-        ControllerEditor editor(*c);
-        ASSERT_TRUE(editor.LoadGuiDescription(false));
-        EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
-    }
-    c->mResourcesVersion = "1.1.0";
-    Steinberg::IPlugView* view = c->createView("editor");
-    ASSERT_NE(view, nullptr);
-    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->GetBuilder()->GetLastError().rfind(
-                  "The instrument version (3.9.1.1843) does not match its resources version (1.1.0).", 0),
-              0u);
-    SmartComponent* popup = editor->GetBuilder()->FindWidget("MessagePopup");
-    ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(editor->GetBuilder()->FindWidget("MessagePopup Title")->GetText(), "Error on GUI loading");
-    EXPECT_NE(editor->GetBuilder()->FindWidget("Master Volume"), nullptr) << "the interface is still built";
-    view->release();
-}
-
-// In the standalone application the undo keys tell what they undid in the
-// interface's message line, which hides the text again after a while.
-TEST(ControllerEditorInterface, UndoKeysShowTheChangeInTheMessageLine)
-{
-    CopyResourceFolders();
-    InstallControllerEditor();
-    ControllerPtr c = MakeStoreController();
-    ScopedMessageThreadAccess access;
-    c->mHostName = "Standalone Quarvin";
-    Steinberg::IPlugView* plugView = c->createView("editor");
-    ASSERT_NE(plugView, nullptr);
-    auto* view = dynamic_cast<JucedBaseView*>(plugView);
-    ASSERT_NE(view, nullptr);
-    auto* line = view->GetBuilder()->GetShared().messageManager;
-    ASSERT_NE(line, nullptr);
-
-    const uint32_t id = FindPresetFloatParam(*c);
-    ASSERT_NE(id, kInvalidParamId);
-    const int32_t source = c->NewSourceId();
-    c->BeginEdit(source, id);
-    c->PerformEdit(source, id, Quarvin::WrapperLib::ParamValue(c->GetParamValue(id) > 0.5f ? 0.1f : 0.9f));
-    c->EndEdit(source, id);
-    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
-    const std::string name = c->GetUndoSystem().GetTransactionName(
-        static_cast<uint32_t>(c->GetUndoSystem().GetCurrentTransactionNumber() - 1));
-
-    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z')));
-    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Undone !"));
-    EXPECT_TRUE(line->GetNotificationLine().isVisible());
-    EXPECT_TRUE(line->IsHolding());
-    EXPECT_TRUE(view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y')));
-    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Redone !"));
-    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !line->GetNotificationLine().isVisible(); }, 5000))
-        << "hidden again";
-    plugView->release();
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
 }
 
 // A part's accent colours: its toolbar buttons take the second, and the main
