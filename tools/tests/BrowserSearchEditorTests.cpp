@@ -99,6 +99,20 @@ TEST_F(BrowserSearchEditorTest, TypingNarrowsTheListToAPresetThatThenLoads)
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "then Loud";
 }
 
+// Ctrl+F takes the search field's whole text: what is typed next replaces it.
+TEST_F(BrowserSearchEditorTest, CtrlFSelectsTheSearchSoTypingReplacesIt)
+{
+    auto& volume = Param("Master Volume");
+    volume.setValueNotifyingHost(0.5f);
+    Search("quie");
+    ASSERT_TRUE(Xdotool({"key", "ctrl+f"}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "loud"}));
+    PumpMessages(900);
+    ClickAt(kFirstRow, 100, 800);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud, not a search for \"quieloud\"";
+}
+
 TEST_F(BrowserSearchEditorTest, ATypeNameOpensItsChipUnderTheField)
 {
     Search("keys");

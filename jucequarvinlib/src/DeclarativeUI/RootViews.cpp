@@ -4,6 +4,8 @@
 #include "DeclarativeUI/Showing.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
 
 #include "CLog.h"
 
@@ -730,6 +732,13 @@ void ViewComp::renderOpenGL()
             scale *= zoom.mat00;
         if (scale > 0 && scale != mRenderContext.renderScale.load())
             mRenderContext.renderScale = scale;
+        // Children laid out at the desktop's scale follow the sharpest display.
+        float largest = 1.0f;
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+            if (std::isfinite(display.scale) && display.scale > largest)
+                largest = static_cast<float>(display.scale);
+        if (largest != mRenderContext.displayScale.load())
+            mRenderContext.displayScale = largest;
     }
     ++mRenderedFrames;
     // Nothing draws with a depth test, so the depth buffer is never cleared:
@@ -801,7 +810,23 @@ void ViewComp::SetBaseView(BaseView* baseView)
     }
     // The message popup of the tree shows loading errors; without one the
     // base view paints the error itself.
-    baseView->SetGuiValid(false);
+    auto* popup = dynamic_cast<MessagePopup*>(FindChild("MessagePopup", true));
+    if (popup == nullptr)
+    {
+        baseView->SetGuiValid(false);
+        return;
+    }
+    const std::string& error = builder->GetLastError();
+    popup->Reset();
+    popup->SetTitle("Error on GUI loading");
+    if (SmartComponent* message = popup->FindChild("MessagePopup Message", true))
+        message->SetMultiline(true);
+    popup->SetMessage(error);
+    if (Button* first = popup->GetButton(0))
+        first->setVisible(false);
+    popup->mKeepOpenOnOtherClicks = true;
+    popup->OpenComponent({});
+    baseView->SetGuiValid(true);
 }
 
 // ---- BaseView ---------------------------------------------------------------------------
@@ -810,11 +835,17 @@ BaseView::BaseView(UIBuilder* builder, ViewComp* rootView, bool guiValid)
     : SmartComponent("JUCE_BASE_VIEW"), mRootView(rootView), mBuilder(builder), mGuiValid(guiValid)
 {
     CLog::Log("gui", CLog::kNotice, "CTOR BaseView");
+    // The builder's debug tools rebuild through the view.
+    if (builder != nullptr)
+        builder->SetBaseView(this);
 }
 
 BaseView::~BaseView()
 {
     mRebuildHelper.stopTimer();
+    // The builder outlives its views; a view going leaves it without one.
+    if (mBuilder != nullptr)
+        mBuilder->SetBaseView(nullptr);
     if (mRootView)
         mRootView->DetachOpenGLContext();
     CLog::Log("gui", CLog::kNotice, "DTOR BaseView");

@@ -11,6 +11,7 @@
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "Widgets/BasicWidgets.h"
 #include "Preset/IPresetBrowser.h"
@@ -67,6 +68,51 @@ std::map<uint64_t, UIBuilder::ComponentCreator>& Creators()
 {
     static std::map<uint64_t, UIBuilder::ComponentCreator> creators;
     return creators;
+}
+
+// The look's popup menu font: its default one at the interface's scale. A
+// root zoomed by a transform keeps the scale at 1: its menus take the
+// target's zoom.
+void UpdatePopupMenuFont(float scale)
+{
+    ALookAndFeel* look = ALookAndFeel::GetInstance();
+    juce::Font font = look->GetDefaultPopupMenuFont();
+    const float height = font.getHeight() * scale;
+    font.setHeight(std::isfinite(height) ? std::clamp(height, 0.1f, 10000.0f) : 0.1f);
+    look->SetPopupMenuFont(font);
+}
+
+// The image manager's "__SIZE__" folder, then the builder's own hook.
+void SetImageSizeFolder(UIBuilder& builder, const std::string& folder)
+{
+    QuarvinImageManager::GetInstance()->SetSizeFolder(folder);
+    builder.OnImageSizeFolder(folder);
+}
+
+// Sources that a processor slot's page does not have: their connections
+// are left out of slot builds.
+bool IsExcludedInSlotBuild(const std::string& name)
+{
+    return name == "Smart_preset_browser" || name == "Toolbar_Preset_Lib" || name == "Toolbar_MidiConfig_AssignOn" ||
+           name == "Tutorial";
+}
+
+// Element names that are other spellings of a registered one: the creator
+// of the registered name makes them.
+uint64_t CanonicalElementHash(uint64_t hash)
+{
+    static const std::pair<uint64_t, uint64_t> kAliases[] = {
+        {UIBuilder::ElementNameHash("filterscreen_comb"), UIBuilder::ElementNameHash("comb-filter-screen")},
+        {UIBuilder::ElementNameHash("filterscreen_multimode"), UIBuilder::ElementNameHash("multimode-filter-screen")},
+        {UIBuilder::ElementNameHash("regen-drawing_multisegment"), UIBuilder::ElementNameHash("drawablemultisegment")},
+        {UIBuilder::ElementNameHash("regen-drawing_loopablemultisegment"),
+         UIBuilder::ElementNameHash("drawableloopablemultisegment")},
+        {UIBuilder::ElementNameHash("toolbar_midiconfig"), UIBuilder::ElementNameHash("toolbarmidiconfig")},
+    };
+    for (const auto& [alias, name] : kAliases)
+        if (alias == hash)
+            return name;
+    return hash;
 }
 
 std::map<std::string, UIBuilder::ExtensionFactory>& ExtensionFactories()
@@ -193,6 +239,8 @@ UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinL
     mShared.resourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     mShared.namedComponents.clear();
     mShared.namedComponents["View Component"] = root;
+    // "__SHARED__" names the folder of the pictures the products share.
+    QuarvinImageManager::GetInstance()->InitSharedFolder();
 }
 
 void UIBuilder::MakeExtensions()
@@ -441,6 +489,8 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
 
             const bool constantsRead = BuildConstantsAndMacrosNode(FirstChild(root, "constants"), true);
             BuildLookAndFeelNode(FirstChild(root, "lookandfeel"));
+            if (mShared.slotIndex == 0)
+                UpdatePopupMenuFont(mShared.globalScale);
             BuildResolutionsNode(FirstChild(root, "resolutions"));
             BuildPredefinedStylesNode(FirstChild(root, "predefined-styles"));
             {
@@ -461,6 +511,11 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
                             continue;
                         else if (name == "color_selector")
                             BuildColorSelector();
+                        else if (name == "multi_sample_memory")
+                            mSampleMemories.push_back(SampleMemoryBinding::Create(
+                                e,
+                                UIBuilderUtils::GetMandatoryAttributeString(name, "title", e, nullptr, mShared),
+                                mShared, mRoot));
                         else if (std::any_of(mExtensions.begin(), mExtensions.end(),
                                              [&](const auto& x) { return x->BuildSharedComponent(e, *this); }))
                             continue;
@@ -533,6 +588,8 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
                 }
             CLog::Log("timing", CLog::kInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
             CLog::Log("timing", CLog::kInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", sum / 1000, " ms.");
+            CLog::Log("timing", CLog::kNotice, "[IMAGES] BuildUI Loading time : ",
+                      QuarvinImageManager::GetInstance()->GetTotalLoadTimeMs(), " ms.");
             CLog::Log("timing", CLog::kNotice, "[XML] Parse file OK. (", mShared.namedComponents.size(),
                       " Components)");
             if (!mSkippedElements.empty())
@@ -590,7 +647,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
     {
         ResetGeometryConstants();
         numbers.emplace("__HOSTED__", mShared.hosted ? 1.0 : 0.0);
-        numbers.emplace("SOUND_DESIGN_MODE", 0.0);
+        numbers.emplace("SOUND_DESIGN_MODE",
+                        mPresetManager != nullptr && mPresetManager->IsSoundDesignMode() ? 1.0 : 0.0);
         // The main interface counts the browser's instruments and their variations.
         IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetPresetBrowser() : nullptr;
         PresetBrowserModel* model = browser != nullptr ? browser->GetBrowserModel() : nullptr;
@@ -662,6 +720,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
                         if (controller)
                             mShared.skinName = controller->GetValueText();
                     }
+                    QuarvinImageManager::GetInstance()->SetSkin(mShared.skinName);
                     CLog::Log("gui", CLog::kNotice, "[XML] Set Current skin to ", mShared.skinName);
                     continue;
                 }
@@ -746,7 +805,7 @@ void UIBuilder::BuildResolutionsNode(Node* element)
         return;
     IParameterController* size = GetSizeParamController();
     if (!mShared.resolutions.empty())
-        OnImageSizeFolder(mShared.resolutions.back().path);
+        SetImageSizeFolder(*this, mShared.resolutions.back().path);
     const int32_t items = size ? size->GetNbDiscreteValues() : 0;
     if (static_cast<std::size_t>(items) != mShared.resolutions.size())
         throw CException("The resolutions node doesn't match the size parameter: The number of resolutions is not the same.",
@@ -798,8 +857,19 @@ void UIBuilder::SetResolution(const std::string& name)
     }
     UpdateImageSizeFolder();
     UpdateRootCompSize();
+    if (mShared.slotIndex == 0)
+        UpdatePopupMenuFont(mShared.globalScale);
     for (auto* listener : mResolutionListeners)
         listener->OnResolutionChanged();
+    // The window resizer buttons built in the tree follow too; a listener
+    // may change the tree, so they are gathered first.
+    std::vector<juce::Component::SafePointer<SmartComponent>> resizers;
+    for (const auto& [componentName, component] : mShared.namedComponents)
+        if (dynamic_cast<IWindowResizer*>(component) != nullptr)
+            resizers.emplace_back(component);
+    for (const auto& resizer : resizers)
+        if (auto* listener = dynamic_cast<IWindowResizer*>(resizer.getComponent()))
+            listener->OnResolutionChanged();
 }
 
 void UIBuilder::SetGlobalScale(float scale)
@@ -858,7 +928,7 @@ void UIBuilder::UpdateImageSizeFolder()
         if (ReadPercentage(resolution.path, percent) && percent * k >= current)
         {
             if (mImageFolderUpdates)
-                OnImageSizeFolder(resolution.path);
+                SetImageSizeFolder(*this, resolution.path);
             return;
         }
     }
@@ -1109,8 +1179,23 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
             default:
                 break;
         }
+        // A processor slot's page has no preset browser, preset information,
+        // project panels or MIDI configuration toolbar of its own.
+        if (mShared.slotIndex != 0)
+            switch (CanonicalElementHash(hash))
+            {
+                case ElementNameHash("presetbrowser"):
+                case ElementNameHash("preset-viewer"):
+                case ElementNameHash("project-panel"):
+                case ElementNameHash("project-save-popup"):
+                case ElementNameHash("toolbarmidiconfig"):
+                    buildChildren = false;
+                    return new SmartComponent(title);
+                default:
+                    break;
+            }
         const auto& creators = Creators();
-        if (const auto it = creators.find(hash); it != creators.end() && it->second)
+        if (const auto it = creators.find(CanonicalElementHash(hash)); it != creators.end() && it->second)
             return it->second(node, title, mShared, buildChildren);
     }
     return BuildCustomComponent(node, title);
@@ -1248,6 +1333,14 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
                          1549);
     CTiming timing("XML File component " + title, 2, true);
     const std::string filename = UIBuilderUtils::GetAttributeString("filename", node, nullptr, "", mShared);
+    const bool slotBuild = mShared.slotIndex != 0;
+    // A processor slot's page has no tutorial view or macro panel of its own.
+    if (slotBuild && (filename == "gui_xml/gui-tuto-instrument-view-generated.xml" ||
+                      filename == "gui_xml/gui-macro-generated.xml"))
+    {
+        parent->AddRelativeChild(new SmartComponent(title));
+        return;
+    }
     std::string path;
     if (!FindGuiXmlFile(filename, path, CurrentFile()))
         throw CException("File \"" + CutForMessage(filename) + "\" not found (included by " + title + " in " +
@@ -1281,8 +1374,30 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     if (styles)
         CleanPredefinedStylesFromNode(styles);
     if (Node* actions = root->first_node("actions"))
-        UIBuilderUtils::ForEachChildNode(
-            actions, mShared, [this](Node* child) { BuildActionsNode(child); }, UIBuilderUtils::NumericConstants);
+    {
+        // These files wire the main interface's own panels: a slot's page
+        // keeps their components and leaves their actions out.
+        static const std::unordered_set<std::string> kMainInterfaceFiles = {
+            "gui_xml/gui-preset-info-generated.xml",
+            "gui_xml/gui-side-panel-generated.xml",
+            "gui_xml/gui-about-generated.xml",
+            "gui_xml/QK7-tutorial-generated.xml",
+            "gui_xml/gui-tuto-generated.xml",
+            "gui_xml/gui-preset-browser-generated.xml",
+            "gui_xml/gui-preset-browser-common-generated.xml",
+            "gui_xml/gui-preset-browser-with-info-generated.xml",
+            "gui_xml/gui-toolbar-generated.xml",
+            "gui_xml/gui-bottom-toolbar-generated.xml",
+            "gui_xml/gui-preset-browser-common-overriden.xml",
+            "gui_xml/gui-preset-browser-with-info-overriden.xml",
+            "gui_xml/gui-preset-info-overriden.xml",
+        };
+        if (slotBuild && kMainInterfaceFiles.count(filename) != 0)
+            parent->AddRelativeChild(new SmartComponent(title));
+        else
+            UIBuilderUtils::ForEachChildNode(
+                actions, mShared, [this](Node* child) { BuildActionsNode(child); }, UIBuilderUtils::NumericConstants);
+    }
 }
 
 // ---- Actions ---------------------------------------------------------------------
@@ -1350,6 +1465,8 @@ void UIBuilder::Connect(Node* element)
         return UIBuilderUtils::GetMandatoryAttributeString("", attribute, element, nullptr, mShared);
     };
     const std::string source = text("src");
+    if (mShared.slotIndex != 0 && IsExcludedInSlotBuild(source))
+        return;
     Signals* signals = FindSource(source);
     if (!signals)
         throw CException("Connector src (" + source + ") not found on component or listener", __FILE__, __LINE__);
@@ -1391,7 +1508,8 @@ void UIBuilder::MultiConnect(Node* element)
     const std::string slot = UIBuilderUtils::GetMandatoryAttributeString("", "slot", element, nullptr, mShared);
     const auto* selfAttribute = element->first_attribute("self_connection");
     const bool selfConnection =
-        !selfAttribute || xml_tools::GetBoolAttribute(selfAttribute, NodeName(element));
+        !selfAttribute || xml_tools::GetBoolAttributeWithConstants(selfAttribute, NodeName(element),
+                                                                   mShared.numericConstants);
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
     for (Node* child = element->first_node(); child; child = child->next_sibling())
@@ -1413,6 +1531,9 @@ void UIBuilder::MultiConnect(Node* element)
         {
             if (!selfConnection && s == d)
                 continue;
+            // The rest of the element is about what a slot's page leaves out.
+            if (mShared.slotIndex != 0 && IsExcludedInSlotBuild(s))
+                return;
             Signals* signals = FindSource(s);
             if (!signals)
                 throw CException("[multi_connect] Connector src (" + s + ") not found on component or listener",

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/IStorePanels.h"
 #include "DeclarativeUI/RootViews.h"
+#include "Widgets/TextBox.h"
 
 #include "CLog.h"
 
@@ -27,14 +28,27 @@ void UIBuilder::OpenAboutBox()
 
 void UIBuilder::FocusSearchBar()
 {
-    if (!mShared.namedComponents.count("searchbar"))
+    const auto it = mShared.namedComponents.find("searchbar");
+    if (it == mShared.namedComponents.end())
     {
         CLog::Log("gui", CLog::kError, "UIBuilder:", __LINE__, " [ FocusSearchBar ] ",
                   "No component called searchbar");
         return;
     }
-    // The preset browser's search bar is not part of this library yet: a
-    // component of that name of another class is ignored.
+    // The preset browser's search bar is a text box; any other component of
+    // that name is left alone.
+    auto* box = dynamic_cast<TextBox*>(it->second);
+    if (box == nullptr)
+        return;
+    box->SetFocusState(true);
+    juce::TextEditor& editor = box->GetEditor();
+    // A focus already inside the box (its editor) stays where it is.
+    if (box->isEnabled() && !box->hasKeyboardFocus(true) && box->isShowing())
+    {
+        editor.moveCaretToEnd(false);
+        editor.grabKeyboardFocus();
+    }
+    editor.selectAll();
 }
 
 void UIBuilder::CloseSoundStorePanels()

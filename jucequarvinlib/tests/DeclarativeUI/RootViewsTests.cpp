@@ -1,7 +1,10 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
 
 #include "../JuceTestEnvironment.h"
+#include "../TestSupport.h"
 
 #include "xml_tools.h"
 
@@ -159,6 +162,7 @@ public:
         return nullptr;
     }
     void SetParameterControllerId(IParameterController*, uint32_t) override {}
+    void SetError(const std::string& text) { mLastError = text; }
 };
 
 // A build error is drawn over what could be built, in a box only as tall as
@@ -184,6 +188,51 @@ TEST(BaseView, DrawsTheBuildErrorOverTheInterface)
     EXPECT_GT(inBox.getRed(), inBox.getBlue());
     view.SetGuiValid(true);
     EXPECT_TRUE(view.ErrorBounds().isEmpty());
+}
+
+// A loading error with a message popup in the tree: the popup shows it,
+// stays open on clicks beside its buttons and the base view paints nothing.
+TEST(BaseView, ShowsTheLoadingErrorInTheTreesMessagePopup)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write(
+        "popup_gui.xml",
+        R"(<rootnode><components x="0" y="0" w="400" h="300">
+             <message-popup title="MessagePopup" x="0" y="0" w="300" h="140" hide="1" close-on-escape="1">
+               <button title="MessagePopup Title" x="0" y="0" w="300" h="24" text="Info"/>
+               <label title="MessagePopup Message" x="10" y="30" w="280" h="50"/>
+               <button title="MessagePopup Buttons 1" x="100" y="100" w="100" h="24" text="Ok"/>
+             </message-popup>
+           </components></rootnode>)");
+    ViewComp root("root");
+    ErrorBuilder builder(&root);
+    ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+    builder.SetError("The instrument version (2) does not match its resources version (1).");
+    BaseView view(&builder, &root, true);
+    view.setBounds(0, 0, 400, 300);
+    root.SetBaseView(&view);
+    EXPECT_TRUE(view.IsGuiValid()) << "the popup shows it: no overlay";
+    EXPECT_TRUE(view.ErrorBounds().isEmpty());
+    auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder.FindWidget("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(builder.FindWidget("MessagePopup Title")->GetText(), "Error on GUI loading");
+    EXPECT_EQ(builder.FindWidget("MessagePopup Message")->GetText(), builder.GetLastError());
+    EXPECT_FALSE(popup->GetButton(0)->isVisible());
+    // A click beside it leaves it open; Escape closes it.
+    popup->GetPanel().mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f},
+                                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
+                                                 &popup->GetPanel(), &popup->GetPanel(), juce::Time::getCurrentTime(),
+                                                 {2.0f, 2.0f}, juce::Time::getCurrentTime(), 1, false));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(popup->isVisible());
+
+    // Without an error the popup stays closed.
+    builder.SetError({});
+    root.SetBaseView(&view);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(view.IsGuiValid());
 }
 
 }  // namespace

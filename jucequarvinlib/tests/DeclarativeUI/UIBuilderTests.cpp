@@ -2,6 +2,11 @@
 
 #include "CException.h"
 #include "HostileGuiFiles.h"
+#include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/ALookAndFeel.h"
+#include "UICurves/RegisterUICurves.h"
+#include "UIEffects/RegisterUIEffects.h"
+#include "UIMidiViews/RegisterUIMidiViews.h"
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -11,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -331,6 +338,180 @@ TEST_F(Builder, UnknownResolutionTakesTheReferenceSize)
     EXPECT_EQ(builder.GetCurrentResolution(), "100%");
 }
 
+// A component of the tree that follows resolution changes.
+class ResizerProbe : public SmartComponent, public IWindowResizer
+{
+public:
+    using SmartComponent::SmartComponent;
+    void OnResolutionChanged() override { ++changes; }
+    int changes = 0;
+};
+
+// A resolution change sizes the root, tells the resizers built in the tree
+// (forgetting those that went), picks the image size folder and scales the
+// menus' font.
+TEST_F(Builder, ResolutionChangeReachesResizersImagesAndMenus)
+{
+    UIBuilder::RegisterComponentCreator("resizer-probe", [](xml_tools::Node*, const std::string& title, SShared&,
+                                                            bool&) -> SmartComponent* { return new ResizerProbe(title); });
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write("resizers_gui.xml", R"(<rootnode>
+  <resolutions>
+    <resolution name="50%" w="200" h="150"/>
+    <resolution name="100%" w="400" h="300"/>
+  </resolutions>
+  <components x="0" y="0" w="400" h="300">
+    <resizer-probe title="Grow" x="0" y="0" w="20" h="20"/>
+    <resizer-probe title="Shrink" x="20" y="0" w="20" h="20"/>
+  </components>
+</rootnode>)");
+    ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+    auto* grow = dynamic_cast<ResizerProbe*>(builder.FindWidget("Grow"));
+    ASSERT_NE(grow, nullptr);
+
+    ALookAndFeel* look = ALookAndFeel::GetInstance();
+    const float menuHeight = look->GetDefaultPopupMenuFont().getHeight();
+    builder.SetResolution("50%");
+    EXPECT_EQ(grow->changes, 1);
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 200, 150));
+    EXPECT_NEAR(look->getPopupMenuFont().getHeight(), menuHeight * 0.5f, 0.01f);
+    EXPECT_EQ(look->getPopupMenuFont().getTypefaceName(), look->GetDefaultPopupMenuFont().getTypefaceName());
+    // On a display of scale 1 each resolution takes its own pictures.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const bool unitDisplay = display != nullptr && display->scale == 1.0;
+    if (unitDisplay)
+    {
+        EXPECT_EQ(QuarvinImageManager::GetInstance()->GetSizeFolder(), "50%");
+    }
+
+    // A listener whose component went is dropped, the others are still told.
+    auto* shrink = builder.FindWidget("Shrink");
+    builder.GetShared().namedComponents.erase("Shrink");
+    root.RemoveRelativeChild(shrink);
+    builder.SetResolution("100%");
+    EXPECT_EQ(grow->changes, 2);
+    EXPECT_NEAR(look->getPopupMenuFont().getHeight(), menuHeight, 0.01f);
+    if (unitDisplay)
+    {
+        EXPECT_EQ(QuarvinImageManager::GetInstance()->GetSizeFolder(), "100%");
+    }
+    QuarvinImageManager::GetInstance()->SetSizeFolder("");
+}
+
+// "__SKIN__" makes its value the image manager's skin.
+TEST_F(Builder, SkinConstantSetsTheImagesSkin)
+{
+    const std::string before = QuarvinImageManager::GetInstance()->GetSkin();
+    JuceTestSupport::XmlFragment xml(R"(<constants><string name="__SKIN__" value="night"/></constants>)");
+    ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(xml.Root(), true));
+    EXPECT_EQ(builder.GetShared().skinName, "night");
+    EXPECT_EQ(QuarvinImageManager::GetInstance()->GetSkin(), "night");
+    EXPECT_EQ(QuarvinImageManager::GetInstance()->ExpandAliases("__SKIN__/a.png"), "night/a.png");
+    EXPECT_EQ(builder.GetShared().stringConstants.count("__SKIN__"), 0u);
+    QuarvinImageManager::GetInstance()->SetSkin(before);
+}
+
+// The other spellings of registered element names make the same widget.
+struct AliasCase
+{
+    const char* alias;
+    const char* name;
+};
+
+class ElementAliases : public Builder, public ::testing::WithParamInterface<AliasCase>
+{
+};
+
+TEST_P(ElementAliases, MakeTheSameWidget)
+{
+    Effects::RegisterUIEffects();
+    Curves::RegisterUICurves();
+    MidiViews::RegisterUIMidiViews();
+    const auto make = [this](const char* element, std::string& error) -> std::unique_ptr<SmartComponent> {
+        JuceTestSupport::XmlFragment xml(std::string("<") + element + R"( title="w" x="0" y="0" w="100" h="40"/>)");
+        bool children = true;
+        try
+        {
+            return std::unique_ptr<SmartComponent>(builder.CreateComponent(xml.Root(), element, "w", children));
+        }
+        catch (const std::exception& e)
+        {
+            error = e.what();
+            return nullptr;
+        }
+    };
+    std::string aliasError, nameError;
+    const auto alias = make(GetParam().alias, aliasError);
+    const auto named = make(GetParam().name, nameError);
+    // Messages may name the element as written: only the outcome is compared.
+    EXPECT_EQ(aliasError.empty(), nameError.empty()) << aliasError << " / " << nameError;
+    ASSERT_EQ(alias == nullptr, named == nullptr);
+    if (named)
+    {
+        EXPECT_EQ(typeid(*alias), typeid(*named));
+    }
+    EXPECT_EQ(nameError.find("not existing"), std::string::npos) << nameError;
+}
+
+INSTANTIATE_TEST_SUITE_P(UIBuilder, ElementAliases,
+                         ::testing::Values(AliasCase{"filterscreen_comb", "comb-filter-screen"},
+                                           AliasCase{"filterscreen_multimode", "multimode-filter-screen"},
+                                           AliasCase{"regen-drawing_multisegment", "drawablemultisegment"},
+                                           AliasCase{"regen-drawing_loopablemultisegment",
+                                                     "drawableloopablemultisegment"},
+                                           AliasCase{"toolbar_midiconfig", "toolbarmidiconfig"}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// A processor slot's page leaves out the browser, the project panels and
+// the MIDI configuration toolbar, with their children.
+TEST(BuilderSlotBuild, LeavesOutTheMainInterfacesPanels)
+{
+    MidiViews::RegisterUIMidiViews();
+    SmartComponent slotRoot{"Slot Root"};
+    class SlotBuilder : public UIBuilder
+    {
+    public:
+        explicit SlotBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 1) {}
+        IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+        {
+            return nullptr;
+        }
+        void SetParameterControllerId(IParameterController*, uint32_t) override {}
+    } slot(&slotRoot);
+    for (const char* element :
+         {"presetbrowser", "preset-viewer", "project-panel", "project-save-popup", "toolbar_midiconfig", "toolbarmidiconfig"})
+    {
+        JuceTestSupport::XmlFragment xml(std::string("<") + element + R"( title="p"><label title="inner"/></)" + element +
+                                         ">");
+        bool children = true;
+        std::unique_ptr<SmartComponent> made(slot.CreateComponent(xml.Root(), element, "p", children));
+        ASSERT_NE(made, nullptr) << element;
+        EXPECT_EQ(typeid(*made), typeid(SmartComponent)) << element;
+        EXPECT_FALSE(children) << element;
+    }
+    // The tutorial view and the macro panel files are not read at all.
+    JuceTestSupport::XmlFragment macros(R"(<xmlfile_component title="Macros" filename="gui_xml/gui-macro-generated.xml"/>)");
+    slot.BuildXMLFileComponentNode(&slotRoot, 0, macros.Root());
+    ASSERT_NE(slotRoot.FindChild("Macros"), nullptr);
+    EXPECT_EQ(slot.FindWidget("Macros"), nullptr) << "not registered";
+    // Their connections are left out too; other missing sources still fail.
+    JuceTestSupport::XmlFragment connect(
+        R"(<connect title="c" src="Tutorial" signal="Clicked" dest="View Component" slot="Hide"/>)");
+    EXPECT_NO_THROW(slot.BuildActionsNode(connect.Root()));
+    JuceTestSupport::XmlFragment multi(R"(<multi_connect title="m" signal="Clicked" slot="Hide">
+        <src name="Toolbar_Preset_Lib"/><src name="Nowhere"/><dest name="View Component"/></multi_connect>)");
+    EXPECT_NO_THROW(slot.BuildActionsNode(multi.Root()));
+    JuceTestSupport::XmlFragment other(
+        R"(<connect title="c" src="Nowhere" signal="Clicked" dest="View Component" slot="Hide"/>)");
+    EXPECT_THROW(slot.BuildActionsNode(other.Root()), Quarvin::CException);
+}
+
 TEST_F(Builder, ZeroPercentResolutionIsRefused)
 {
     EXPECT_FALSE(Build("zero_resolution_gui.xml"));
@@ -466,6 +647,25 @@ TEST(BuilderConstants, InstrumentsAndVariationsOfTheBrowser)
         }
     }
     fs::remove_all(folder);
+}
+
+// "SOUND_DESIGN_MODE" is the preset manager's sound-design flag.
+TEST(BuilderConstants, SoundDesignModeOfThePresetManager)
+{
+    class SoundDesignManager : public Quarvin::JuceQuarvinLib::IPresetManager
+    {
+    public:
+        bool IsSoundDesignMode() override { return on; }
+        bool on = false;
+    } manager;
+    for (const bool on : {false, true})
+    {
+        manager.on = on;
+        SmartComponent root("root");
+        SlotBuilder builder(&manager, &root, 0);
+        builder.BuildConstantsAndMacrosNode(nullptr, true);
+        EXPECT_EQ(builder.GetShared().numericConstants.at("SOUND_DESIGN_MODE"), on ? 1.0 : 0.0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
+#include "GUI/JucedBaseView.h"
+#include "UIControls/Messages/MessageManager.h"
+#include "Params/ParamValue.h"
+#include "VST3/UndoSystem.h"
+#include "TestSupport.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "Samples/ControllerSamples.h"
@@ -87,6 +92,8 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
         << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
     EXPECT_FLOAT_EQ(root->GetRenderContext().sizeFactor.load(), 0.75f);
     EXPECT_FLOAT_EQ(editor.GetSlotBuilder(1)->GetGlobalScale(), 0.75f);
+    EXPECT_TRUE(editor.GetSlotBuilder(1)->GetShared().hosted) << "built inside the main interface";
+    EXPECT_EQ(editor.GetSlotBuilder(1)->GetShared().numericConstants.at("__HOSTED__"), 1.0);
     EXPECT_FALSE(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->IsKeepingLoadedImages());
     EXPECT_EQ(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->GetKeptImageCount(), 0u);
     EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::BaseViewOpenGLAdapter*>(container->FindChild("Slot 1 View Comp")),
@@ -177,6 +184,19 @@ TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
     EXPECT_TRUE(root->getTransform() == juce::AffineTransform::scale(1.5f));
     editor.SetGuiResolution("100%");
     EXPECT_TRUE(root->getTransform().isIdentity());
+}
+
+// The demo's resources carry the plug-in's version: its editor opens
+// without an error.
+TEST(ControllerEditorInterface, DemoVersionsAgree)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    EXPECT_EQ(c->GetResourcesVersion(), "3.9.1.1843");
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
 }
 
 // A part's accent colours: its toolbar buttons take the second, and the main

@@ -109,6 +109,15 @@ TEST_F(SampleMemoryElement, IsBuiltBoundAndFoundByItsIndex)
     std::filesystem::remove(path);
 }
 
+// The shared components may hold one as well.
+TEST_F(SampleMemoryElement, IsBuiltAmongTheSharedComponents)
+{
+    ASSERT_TRUE(builder.BuildUI(kFixtures + "sample_memory_shared_gui.xml", "", true)) << builder.GetLastError();
+    MultiSampleMemory* memory = builder.FindSampleMemory(4);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->GetSlotCount(), 1u);
+}
+
 TEST_F(SampleMemoryElement, PathParameterWithoutDataRefusesTheBuild)
 {
     builder.generator.params[3].isData = false;

@@ -206,8 +206,10 @@ ControllerEditor::~ControllerEditor()
         mRoot->DetachOpenGLContext();
         mView->removeChildComponent(mRoot.get());
         mView->SetRootView(nullptr);
-        mView->SetBuilder(nullptr);
     }
+    // The view may outlive the builder: it keeps no pointer to it.
+    if (mView != nullptr)
+        mView->SetBuilder(nullptr);
     mBuilder.reset();
     mRoot.reset();
 }
@@ -324,10 +326,17 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     }
     const std::string mismatch = VersionMismatchMessage(kPluginVersion, mController.GetResourcesVersion());
     if (!mismatch.empty())
+    {
         CLog::Log("init", CLog::kError, mismatch);
+        // The interface is still used: the root view shows the mismatch
+        // in its message popup when the view is attached.
+        const std::string& earlier = mBuilder->GetLastError();
+        mBuilder->SetLastError(earlier.empty() ? mismatch : earlier + "\n\n" + mismatch);
+    }
     if (mView != nullptr)
     {
         mView->SetBuilder(mBuilder.get());
+        mBuilder->SetBaseView(mView);
         mView->SetRootView(mRoot.get());
         mRoot->SetBaseView(mView);
         // A rebuilt root starts at its own size: zoom it as before.
@@ -460,6 +469,8 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     // The part's actions connect to the main root's signals.
     builder.GetShared().namedComponents["View Component"] = mRoot.get();
     builder.SetStandalone(mController.GetHostName() == kStandaloneHostName);
+    // "__HOSTED__" and the hide-if-hosted rules see the page inside the main interface.
+    builder.SetHosted(true);
     builder.SetResourcesFolder(GetParentFolder(path));
     builder.SetBuilderFlags(2u);
     // The part's sample widgets store their files through its samples manager.

@@ -8,6 +8,7 @@
 #include "VST3/UndoSystem.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "UIControls/Messages/MessageManager.h"
 
 #include "CLog.h"
 
@@ -493,10 +494,17 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
         if (builder == nullptr || !DUI::UIBuilder::IsModeFilePresent("debug"))
             return false;
         builder->ToggleDebugWindow();
+        // The debug window leaves the keys with the editor.
+        if (isShowing())
+            grabKeyboardFocus();
         return true;
     }
     if (letter('f') && (only(command) || only(ctrl)))
+    {
+        if (builder != nullptr)
+            builder->FocusSearchBar();
         return true;
+    }
     if (letter('r') && only(shift))
     {
         if (builder == nullptr || !DUI::UIBuilder::IsModeFilePresent("debug"))
@@ -517,17 +525,17 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
         UndoSystem& undo = mController->GetUndoSystem();
         if (letter('z') && !modifiers.isShiftDown() && undo.CanUndo())
         {
-            CLog::Log("gui", CLog::kNotice,
-                      UndoMessage(undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber() - 1)),
-                                  " Undone !"));
+            ShowUndoMessage(
+                UndoMessage(undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber() - 1)),
+                            " Undone !"));
             undo.Undo();
             return true;
         }
         if ((letter('y') || (letter('z') && modifiers.isShiftDown())) && undo.CanRedo())
         {
-            CLog::Log("gui", CLog::kNotice,
-                      UndoMessage(undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber())),
-                                  " Redone !"));
+            ShowUndoMessage(
+                UndoMessage(undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber())),
+                            " Redone !"));
             undo.Redo();
             return true;
         }
@@ -549,6 +557,16 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+void JucedBaseView::ShowUndoMessage(const std::string& text)
+{
+    CLog::Log("gui", CLog::kNotice, text);
+    DUI::UIBuilder* builder = GetBuilder();
+    if (builder == nullptr || builder->GetShared().messageManager == nullptr)
+        return;
+    // Shown over the interface for a while, then hidden again.
+    builder->GetShared().messageManager->ShowMessageFor(text, kUndoMessageMs);
 }
 
 bool JucedBaseView::keyStateChanged(bool isKeyDown)

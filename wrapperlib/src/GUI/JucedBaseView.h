@@ -95,6 +95,10 @@ public:
     // The shown text of an undo or redo: the quoted change name cut to 150
     // characters (with "...") and the suffix.
     static std::string UndoMessage(const std::string& changeName, const char* suffix);
+    // How long the message area shows an undo or redo.
+    static constexpr int kUndoMessageMs = 2000;
+    // Logs the text and shows it in the interface's message area.
+    void ShowUndoMessage(const std::string& text);
 
 private:
     void nativeScaleFactorChanged(double newScaleFactor) override;

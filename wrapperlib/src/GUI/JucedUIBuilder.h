@@ -35,6 +35,9 @@ public:
     // The main interface is zoomed, not laid out again: the root keeps its
     // units and the editor view scales it to the resolution's percentage.
     void UpdateRootCompSize() override;
+    // A fault found after the build (a version mismatch): the root view
+    // shows it when the editor opens.
+    void SetLastError(const std::string& text) { mLastError = text; }
     // "tuto_action": the tutorials, over the instance's preset manager.
     JuceQuarvinLib::DeclarativeUI::ISmartComponentListener* BuildCustomAction(xml_tools::Node* node,
                                                                           const std::string& title) override;

@@ -87,6 +87,20 @@ JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
         if (JucedBaseView* view = GetEditorView())
             view->keyPressed(juce::KeyPress(102, juce::ModifierKeys::ctrlModifier, 102));
     });
+    RegisterSlot<void()>("Automap", e_void_void, [this] {
+        JucedBaseView* view = GetEditorView();
+        BaseController* controller = view ? view->GetController() : nullptr;
+        if (controller == nullptr)
+            return;
+        try
+        {
+            controller->GetParamMappingMgr().LoadCurrentSlot(2, true, true, 0, false);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "Automap failed: ", error.what());
+        }
+    });
     RegisterSlot<void()>("ZoomIn", e_void_void, [this] {
         JucedBaseView* view = GetEditorView();
         if (view && view->GetBuilder())
@@ -126,6 +140,10 @@ void JucedViewComp::SetBaseView(DUI::BaseView* baseView)
     }
     if (baseView != nullptr)
         mBaseViewLoaded();
+    // The standalone application that listens to the plug-in opens its audio settings.
+    if (JucedBaseView* view = GetEditorView();
+        view && view->GetController() && view->GetController()->GetStandaloneHostNotifier().HasListener())
+        mSetAudioSettingsEnabled(1);
 }
 
 void JucedViewComp::RequestSizeUpdate()
@@ -341,6 +359,10 @@ void JucedViewComp::UpdateSize()
             if (scale != mLastDisplayScale)
             {
                 mLastDisplayScale = scale;
+                // The display's pictures, the tree's screen bounds, the root's layout.
+                if (view->GetBuilder() != nullptr)
+                    view->GetBuilder()->UpdateImageSizeFolder();
+                OnScreenBoundsChanged();
                 resized();
                 repaint();
             }

@@ -34,6 +34,8 @@ public:
     using BaseController::mDatabaseTask;
     using BaseController::mOutputMidiManager;
     using BaseController::mPlugView;
+    using BaseController::mResourcesVersion;
+    using BaseController::mHostName;
     using BaseController::mSpecialParamIds;
     using BaseController::mSwitch;
     using BaseController::mSwitchStates;

@@ -5,6 +5,7 @@
 // away what lies beyond the new edge. While the root view does not exist yet the resize waits
 // and a 50 ms timer retries it.
 
+#include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeXml/ResizerAttributes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +18,7 @@ class Button;
 namespace Quarvin::JuceQuarvinLib::Special
 {
 
-class IWindowResizer : public juce::Timer, public ResizerAttributes
+class IWindowResizer : public juce::Timer, public ResizerAttributes, public DeclarativeUI::IWindowResizer
 {
 public:
     static constexpr int kRetryMs = 50;
@@ -34,6 +35,9 @@ public:
     // the editor sets the root to its zoom size, which would undo (and
     // squash) a grow made during it.
     void GrowIfOnAfterLayout();
+    // The builder sets the root to the new resolution's size: a button that
+    // is on grows it again.
+    void OnResolutionChanged() override { GrowIfOnAfterLayout(); }
     void timerCallback() override;
     // sign +1 grows, -1 shrinks; false, and a retry at the next tick, while
     // there is no root view.
