@@ -447,10 +447,9 @@ TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
 TEST_F(Editor, InfoButtonOpensTheAboutBoxCentredAndItCloses)
 {
     Open();
-    // A point of the rule under the box's title (the box centred in the
-    // 760 x 792 editor), and one of the page beside it.
-    constexpr juce::uint32 kAboutBackground = 0xFF2E9BFFu;
-    const juce::Point<int> inside{300, 369}, beside{10, 10};
+    constexpr juce::uint32 kAboutBackground = 0xFF1B1D22u;
+    // A point of the box centred in the 760 x 792 editor, and one of the page beside it.
+    const juce::Point<int> inside{212, 293}, beside{10, 10};
     juce::Colour before, page, opened, closed;
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), inside.x, inside.y, before));
     ASSERT_NE(before.getARGB(), kAboutBackground);
