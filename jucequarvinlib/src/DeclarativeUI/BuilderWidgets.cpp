@@ -12,10 +12,7 @@ namespace Quarvin::JuceQuarvinLib
 
 // ---- AboutPanel
 
-AboutPanel::AboutPanel(const std::string& title)
-    : ATopLevelComponent(title, kCloseOnClick | kCloseOnEscape | kDarkenParent | kCenterOnOpening)
-{
-}
+AboutPanel::AboutPanel(const std::string& title) : SmartComponent(title), ISmartComponentListener(title) {}
 
 AboutPanel::~AboutPanel()
 {
@@ -33,7 +30,7 @@ std::string AboutPanel::BuildArchitectureText()
 
 void AboutPanel::UpdateAfterChildrenLoading()
 {
-    ATopLevelComponent::UpdateAfterChildrenLoading();
+    SmartComponent::UpdateAfterChildrenLoading();
     const std::string name = getName().toStdString();
     const std::pair<const char*, std::string> texts[] = {
         {"_Version", "3.9.1.1843"},
@@ -52,14 +49,9 @@ void AboutPanel::UpdateAfterChildrenLoading()
         mScrollableContent->AddListener(this);
 }
 
-void AboutPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+void AboutPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
 {
-    // The panel over the parent closes it by the popup's own rule; the
-    // popup also hears its parent, whose clicks are not its own.
-    if (component == &GetPanel())
-        ATopLevelComponent::onSmartComponentClicked(component, event);
-    else if (component != nullptr && (component == mContent || component == mScrollableContent))
-        CloseComponent({});
+    CloseComponent({});
 }
 
 // ---- ColorSelector

@@ -3,7 +3,6 @@
 // editing window of the developer tools.
 
 #include "DeclarativeUI/SmartComponent.h"
-#include "Widgets/TopLevel.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -13,10 +12,9 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-// The about box: a popup centred over its parent, which it darkens; fills
-// its empty version texts once its children exist and closes when its
-// content, the darkened parent or Escape is hit.
-class AboutPanel : public ATopLevelComponent
+// The about box: fills its empty version texts once its children exist and
+// closes when its content is clicked.
+class AboutPanel : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
     explicit AboutPanel(const std::string& title);

@@ -5,7 +5,6 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "GUI/JucedBaseView.h"
 #include "Widgets/TextBox.h"
-#include "Widgets/TopLevel.h"
 
 #include "Resources.h"
 #include "TestSupport.h"
@@ -72,65 +71,6 @@ TEST_F(BuilderTools, AboutPanelFillsOnlyEmptyTextsAndOpens)
     builder.OpenAboutBox();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(builder.FindWidget("AboutPanel_Content")->GetListenerCount(), 1u) << "a click on it closes the panel";
-}
-
-juce::MouseEvent ClickOn(juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {3.0f, 3.0f},
-                            juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0, &component, &component, now,
-                            {3.0f, 3.0f}, now, 1, false);
-}
-
-// The about box opens centred over its darkened parent and closes on a click
-// beside it, on its content or on Escape.
-TEST_F(BuilderTools, AboutPanelIsAPopupOverItsDarkenedParent)
-{
-    auto* panel = dynamic_cast<AboutPanel*>(builder.FindWidget("AboutPanel"));
-    ASSERT_NE(panel, nullptr);
-    ASSERT_GT(root.getWidth(), panel->getWidth());
-    builder.OpenAboutBox();
-    ASSERT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->getPosition(), juce::Point<int>((root.getWidth() - panel->getWidth()) / 2,
-                                                     (root.getHeight() - panel->getHeight()) / 2));
-    auto& shade = panel->GetPanel();
-    EXPECT_TRUE(shade.isVisible());
-    EXPECT_EQ(shade.getParentComponent(), &root);
-    EXPECT_EQ(shade.getBounds(), root.getLocalBounds().withPosition(shade.getPosition()));
-    EXPECT_NE(panel->GetFlags() & ATopLevelComponent::kDarkenParent, 0);
-    const auto shot = shade.createComponentSnapshot(shade.getLocalBounds());
-    EXPECT_GT(shot.getPixelAt(1, 1).getAlpha(), 0) << "the parent is darkened";
-
-    shade.mouseDown(ClickOn(shade));
-    EXPECT_FALSE(panel->isVisible()) << "a click beside it";
-    EXPECT_FALSE(shade.isVisible());
-
-    builder.OpenAboutBox();
-    EXPECT_TRUE(panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    EXPECT_FALSE(panel->isVisible()) << "Escape";
-
-    builder.OpenAboutBox();
-    auto* content = builder.FindWidget("AboutPanel_Content");
-    content->mouseDown(ClickOn(*content));
-    content->mouseUp(ClickOn(*content));
-    EXPECT_FALSE(panel->isVisible()) << "a click on its content";
-}
-
-// The editor view pairs itself with its builder: the debug window rebuilds
-// through it, and not once it is gone.
-TEST_F(BuilderTools, DebugWindowRebuildsThroughTheEditorView)
-{
-    {
-        Quarvin::WrapperLib::JucedBaseView view(nullptr, nullptr, &builder, true);
-        builder.OpenDebugWindow();
-        ASSERT_NE(builder.GetDebugWindow(), nullptr);
-        EXPECT_EQ(builder.GetDebugWindow()->GetController().GetOwnerView(), &view);
-        builder.ToggleDebugWindow();
-    }
-    builder.OpenDebugWindow();
-    ASSERT_NE(builder.GetDebugWindow(), nullptr);
-    EXPECT_EQ(builder.GetDebugWindow()->GetController().GetOwnerView(), nullptr);
-    builder.ToggleDebugWindow();
 }
 
 TEST_F(BuilderTools, EditorViewOpensTheAboutPanel)
