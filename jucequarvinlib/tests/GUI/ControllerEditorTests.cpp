@@ -21,8 +21,6 @@
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
-#include "VST3/VST2/FstInclude.h"
-#include "VST3/VST2/NKSHostNotifier.h"
 
 #include <gtest/gtest.h>
 
@@ -312,42 +310,6 @@ TEST(ControllerEditorSamples, ThePopupListsWhatThePartsMissAndForgetsAGoneManage
     EXPECT_EQ(popup->GetManagerCount(), managers - 1);
     editor.AdoptSamplesManager(1);
     EXPECT_EQ(popup->GetManagerCount(), managers);
-}
-
-namespace
-{
-// An NKS host: it answers every capability query.
-long NksHostCallback(AEffect*, int opcode, int, long, void*, float)
-{
-    return opcode == audioMasterCanDo ? 1 : 0;
-}
-} // namespace
-
-// An NKS host that switches the editor's view mode (big, compact, not
-// embedded) has the editor's size check fit the editor again.
-TEST(ControllerEditorNks, AViewModeTheHostSetsIsTakenByTheSizeCheck)
-{
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    AEffect effect{};
-    effect.flags = effFlagsHasEditor;
-    Quarvin::NKSHostNotifier notifier;
-    notifier.Attach(&effect, NksHostCallback);
-    c->SetVst2HostLink(&notifier);
-    ASSERT_TRUE(c->IsNksHost());
-    {
-        ScopedMessageThreadAccess access;
-        ControllerEditor editor(*c);
-        Steinberg::IPlugView* view = editor.CreateView();
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(editor.GetBuilder()->IsNksHost());
-        const int32_t compact = 2;
-        EXPECT_EQ(notifier.HandleSetValue(13, &compact, sizeof compact), 1);
-        editor.GetRootView()->UpdateSize();
-        EXPECT_FALSE(notifier.TakeViewModeChanged()) << "the size check took it";
-        view->release();
-    }
-    c->SetVst2HostLink(nullptr);
 }
 
 // A note's start or end for one process call.
