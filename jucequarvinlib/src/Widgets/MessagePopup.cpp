@@ -77,6 +77,7 @@ void MessagePopup::UpdateLayout()
 
 void MessagePopup::Reset()
 {
+    ++mResetCount;
     if (mTitle != nullptr)
     {
         mTitle->SetText("Info");
@@ -228,6 +229,7 @@ void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce
     // not to; index 3 stands for it in the checkbox's button list.
     bool close = !mKeepOpenOnOtherClicks;
     int index = 3;
+    const uint32_t resets = mResetCount;
     for (std::size_t i = 0; i < mButtons.size(); ++i)
     {
         // A copy: the callback may reset the popup and replace the entries.
@@ -245,7 +247,7 @@ void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce
         const Callback checkbox = mCheckboxCallback;
         RunCallback(checkbox, "checkbox");
     }
-    if (close)
+    if (close && resets == mResetCount)
         CloseComponent({});
 }
 

@@ -6,6 +6,7 @@
 #include "Widgets/TopLevel.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     static int MessageHeight(int restHeight, float textHeight);
     int GetRestHeight() const { return mRestHeight; }
     bool mKeepOpenOnOtherClicks = false;
+    // Counts the resets: a callback that sets the popup up again keeps it open.
+    uint32_t mResetCount = 0;
 
 private:
     struct PopupButton
