@@ -265,8 +265,10 @@ TEST_F(LivePanelTest, TappingTheLitPresetKeepsItsEditsAndUndoRemembersTheRowLeft
     };
     mController = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
                                                        (mFolder.Path() / "Playlist").string(), services);
+    mController->LoadPlaylists();
     mBrowser.playlists = mController.get();
     Build();
+    ASSERT_EQ(mColumn->GetPresetButtons().size(), 2u);
     Click(*mColumn->GetPresetButtons()[1]);
     Click(*mColumn->GetPresetButtons()[0]);
     ASSERT_EQ(mController->GetCurrentRow(), 1);
