@@ -440,9 +440,10 @@ struct SmartComponentAttributeReader
             component->setInterceptsMouseClicks(false, Flag("allow-click-on-children", false));
         if (const auto* disable = Find("disable"))
             component->setEnabled(!StrictFlag(disable));
-        // An expression: positive hides, through the closing signals.
-        if (const auto* hide = Find("hide"); hide && static_cast<float>(Evaluate(hide)) > 0.0f)
-            component->CloseComponent({});
+        // An expression: positive hides. Only the visibility: closing at build
+        // would run the component's closing reactions before its page exists.
+        if (const auto* hide = Find("hide"))
+            component->setVisible(!(static_cast<float>(Evaluate(hide)) > 0.0f));
         // Only read inside a host: the standalone build ignores the values.
         if (shared.hosted)
         {
