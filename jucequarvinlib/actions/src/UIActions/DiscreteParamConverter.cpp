@@ -130,14 +130,6 @@ void DiscreteParamConverter::ConvertFromParameters()
 
 void DiscreteParamConverter::SetParamValue(int32_t item)
 {
-    const bool wasWriting = mWritingOwnValue;
-    mWritingOwnValue = true;
-    struct Restore
-    {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{mWritingOwnValue, wasWriting};
     if (mBindings.size() == 1)
     {
         const int32_t items = ItemsOf(0);
@@ -157,7 +149,7 @@ void DiscreteParamConverter::SetParamValue(int32_t item)
 
 void DiscreteParamConverter::UpdateViewFromModel(uint32_t)
 {
-    if (mSignalOnParamChanged && !mWritingOwnValue)
+    if (mSignalOnParamChanged)
         ConvertFromParameters();
 }
 

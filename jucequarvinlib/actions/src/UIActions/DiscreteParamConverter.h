@@ -44,9 +44,6 @@ private:
     void Guarded(const char* slotName, F&& body);
 
     bool mSignalOnParamChanged = true;
-    // Set while the converter writes its own parameters: the binding tells it
-    // of that write at once, and it must not emit for it.
-    bool mWritingOwnValue = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

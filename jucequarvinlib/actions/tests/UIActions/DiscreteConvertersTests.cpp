@@ -3,16 +3,12 @@
 
 #include "ActionTestSupport.h"
 #include "Support/ErrorLogCapture.h"
-#include "Widgets/Button.h"
 #include "Widgets/WidgetTestSupport.h"
-#include "XmlActionTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -413,59 +409,6 @@ TEST_F(ParamConverterTest, TwoParametersPickThePair)
         Build<DiscreteParamConverter>("<discrete_param_converter type=\"string\" param=\"3\" param2=\"13\"/>");
     CallSlot<void()>(*strings, "ConvertAndSignalParam");
     EXPECT_TRUE(calls.empty());
-}
-
-// The demo's filter mode row: a converter whose index lights one button of
-// the row, whose buttons set the parameter through the converter's slots.
-class DemoFilterRow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::ifstream in(std::string(SOLVANE_RESOURCES_DIR) + "/SolvaneX3_part_filter_row_gui.xml");
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string xml = text.str();
-        const std::string name = "param=\"filter_type\"";
-        const auto at = xml.find(name);
-        ASSERT_NE(at, std::string::npos);
-        xml.replace(at, name.size(), "param=\"7\"");
-        builder.Discrete(7, 3, 0.0f);
-        ASSERT_TRUE(builder.BuildText(xml)) << builder.GetLastError();
-        row = XmlActionTests::Action<DiscreteParamConverter>(builder, "Filter Mode Row");
-        ASSERT_NE(row, nullptr);
-        SSignalSlotEntry entry;
-        ASSERT_TRUE(row->GetSignal("IntChanged", entry));
-        boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
-            [this](int index) { shown.push_back(index); });
-    }
-    Quarvin::JuceQuarvinLib::Button* ButtonOf(const std::string& mode)
-    {
-        return dynamic_cast<Quarvin::JuceQuarvinLib::Button*>(builder.FindWidget("Filter Mode " + mode));
-    }
-
-    SmartComponent root{"View Component"};
-    XmlActionTests::Builder builder{&root};
-    DiscreteParamConverter* row = nullptr;
-    std::vector<int> shown;
-};
-
-TEST_F(DemoFilterRow, APressSetsTheModeAndShowsItOnce)
-{
-    auto* bp = ButtonOf("BP");
-    ASSERT_NE(bp, nullptr);
-    XmlActionTests::Click(*bp);
-    EXPECT_FLOAT_EQ(builder.params[7].value, 0.5f);
-    // Its own write does not come back; the release shows the mode once.
-    EXPECT_EQ(shown, std::vector<int>{1});
-    EXPECT_TRUE(bp->GetToggleState());
-    EXPECT_FALSE(ButtonOf("LP")->GetToggleState());
-    // A change from the host is shown once too.
-    shown.clear();
-    builder.Change(7, 1.0f);
-    EXPECT_EQ(shown, std::vector<int>{2});
-    EXPECT_TRUE(ButtonOf("HP")->GetToggleState());
-    EXPECT_FALSE(bp->GetToggleState());
 }
 
 }  // namespace
