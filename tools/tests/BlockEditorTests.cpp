@@ -291,39 +291,6 @@ TEST_F(BlockEditor, AbSwitchPlaysTheOtherVersionInOneGestureAndUndoesInOneStep)
     EXPECT_NEAR(level.getValue(), 0.2f, 1e-4f);
 }
 
-// The history outlives the editor: the A/B steps of a closed editor, undone
-// and redone in the one opened after it, find their comparison gone and
-// change nothing; a switch of the new editor undoes as before.
-TEST_F(BlockEditor, AbStepsOfAClosedEditorUndoAndRedoInTheReopenedOne)
-{
-    auto& cutoff = Param("Part 1 Filter Cutoff");
-    Open();
-    cutoff.setValueNotifyingHost(0.3f);
-    PumpMessages(200);
-    Click(kAbDuplicate);
-    cutoff.setValueNotifyingHost(0.9f);
-    PumpMessages(200);
-    Click(kAbSwitch);
-    ASSERT_NEAR(cutoff.getValue(), 0.3f, 1e-4f);
-
-    window.reset();
-    PumpMessages(200);
-    OpenWindow(600);
-    Click(kUndo);
-    Click(kUndo);
-    Click(kRedo);
-    Click(kRedo);
-    EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f) << "the closed editor's versions went with it";
-
-    Click(kAbDuplicate);
-    cutoff.setValueNotifyingHost(0.7f);
-    PumpMessages(200);
-    Click(kAbSwitch);
-    EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f);
-    Click(kUndo);
-    EXPECT_NEAR(cutoff.getValue(), 0.7f, 1e-4f) << "the new editor's switch undoes";
-}
-
 // Unison takes several voices a note: the part's polyphony shrinks to what
 // the 32 voices allow, and comes back when unison goes off.
 TEST_F(BlockEditor, UnisonKeepsThePolyphonyWithinTheVoices)

@@ -364,12 +364,10 @@ bool Button::hitTest(int x, int y)
     if (IsAlphaIgnoredInHitTest())
         return true;
     const juce::Image& image = mState ? mImageOn : mImageOff;
+    // Without an image the whole rectangle is the button: a text-only face
+    // (a tab, a link) is clicked on its label as much as beside it.
     if (!image.isValid())
-    {
-        // Where the face is painted: an unset background still paints the default face.
-        const uint32_t background = GetCurrentBackground();
-        return background == kColourNotSet || (background >> 24) != 0;
-    }
+        return true;
     if (getWidth() <= 0 || getHeight() <= 0)
         return true;
     const int px = juce::jlimit(0, image.getWidth() - 1,
