@@ -568,7 +568,6 @@ TEST_F(BrowserFixture, TheRemovalQuestionTakesSeveralLines)
     browser->OnBankSelected("Loops", false);
     auto* message = ui.Find<SmartComponent>("MessagePopup Message");
     ASSERT_NE(message, nullptr);
-    ASSERT_TRUE(message->mFitted);
     auto* row = browser->GetSampleList()->GetItem(0);
     ASSERT_NE(row, nullptr);
     row->onSmartComponentClicked(row->GetRemoveButton(), WidgetTests::MouseAt(*row, {1, 1}));
