@@ -459,14 +459,8 @@ void Button::PaintButton(juce::Graphics& g)
     PaintIcon(g);
     if (!disabled || mImageDisable.isValid())
         return;
-    if (image.isValid())
-    {
-        // The image's opaque parts tinted with "disable-color".
-        g.setColour(GetDisableColour());
-        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, true);
-    }
-    else
-        g.fillAll(juce::Colour(0x80000000u));
+    // A disabled face without its own image goes under a veil of half black.
+    g.fillAll(juce::Colour(0x80000000u));
 }
 
 
