@@ -70,18 +70,6 @@ std::map<uint64_t, UIBuilder::ComponentCreator>& Creators()
     return creators;
 }
 
-// The look's popup menu font: its default one at the interface's scale. A
-// root zoomed by a transform keeps the scale at 1: its menus take the
-// target's zoom.
-void UpdatePopupMenuFont(float scale)
-{
-    ALookAndFeel* look = ALookAndFeel::GetInstance();
-    juce::Font font = look->GetDefaultPopupMenuFont();
-    const float height = font.getHeight() * scale;
-    font.setHeight(std::isfinite(height) ? std::clamp(height, 0.1f, 10000.0f) : 0.1f);
-    look->SetPopupMenuFont(font);
-}
-
 // The image manager's "__SIZE__" folder, then the builder's own hook.
 void SetImageSizeFolder(UIBuilder& builder, const std::string& folder)
 {
@@ -489,8 +477,6 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
 
             const bool constantsRead = BuildConstantsAndMacrosNode(FirstChild(root, "constants"), true);
             BuildLookAndFeelNode(FirstChild(root, "lookandfeel"));
-            if (mShared.slotIndex == 0)
-                UpdatePopupMenuFont(mShared.globalScale);
             BuildResolutionsNode(FirstChild(root, "resolutions"));
             BuildPredefinedStylesNode(FirstChild(root, "predefined-styles"));
             {
@@ -857,8 +843,6 @@ void UIBuilder::SetResolution(const std::string& name)
     }
     UpdateImageSizeFolder();
     UpdateRootCompSize();
-    if (mShared.slotIndex == 0)
-        UpdatePopupMenuFont(mShared.globalScale);
     for (auto* listener : mResolutionListeners)
         listener->OnResolutionChanged();
     // The window resizer buttons built in the tree follow too; a listener

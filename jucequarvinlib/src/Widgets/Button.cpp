@@ -374,9 +374,8 @@ bool Button::hitTest(int x, int y)
                                 static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()));
     const int py = juce::jlimit(0, image.getHeight() - 1,
                                 static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()));
-    // "alpha-hit-test-threshold" is one of the common attributes.
-    const float threshold = GetAttributesMap().At("alpha-hit-test-threshold").getter(*this).ToFloat();
-    return image.getPixelAt(px, py).getFloatAlpha() >= threshold;
+    // Any painted pixel: icons are drawn with soft edges and thin strokes.
+    return image.getPixelAt(px, py).getAlpha() > 0;
 }
 
 namespace
