@@ -456,10 +456,8 @@ void Button::PaintButton(juce::Graphics& g)
                          1);
     }
     PaintIcon(g);
-    if (!disabled || mImageDisable.isValid())
-        return;
-    // A disabled face without its own image goes under a veil of half black.
-    g.fillAll(juce::Colour(0x80000000u));
+    if (disabled && !mImageDisable.isValid())
+        g.fillAll(juce::Colour(0x80000000u));
 }
 
 
