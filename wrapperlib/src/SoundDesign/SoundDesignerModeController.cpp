@@ -6,8 +6,20 @@
 
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
+#include <exception>
+
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
+
+struct SoundDesignerModeController::MessageThreadCall
+{
+    enum State { Pending, Running, Done, Abandoned };
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    State mState = Pending;
+    std::exception_ptr mError;
+};
 
 SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetManager,
                                                          std::unique_ptr<ISoundDesignPresets> presets)
@@ -92,9 +104,17 @@ bool SoundDesignerModeController::RequestCancel()
 
 void SoundDesignerModeController::AbortPendingLock()
 {
-    const std::lock_guard<std::mutex> guard(mLockMutex);
-    if (mPendingLock != nullptr)
-        static_cast<juce::MessageManager::Lock*>(mPendingLock)->abort();
+    std::shared_ptr<MessageThreadCall> call;
+    {
+        const std::lock_guard<std::mutex> guard(mLockMutex);
+        call = mPendingCall;
+    }
+    if (call)
+    {
+        // Taken and released so the waiting task cannot miss the wake-up.
+        { const std::lock_guard<std::mutex> lock(call->mMutex); }
+        call->mChanged.notify_all();
+    }
 }
 
 bool SoundDesignerModeController::CollectFinishedTask()
@@ -179,29 +199,61 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
         fn();
         return true;
     }
-    // tryEnter waits until the message thread answers or the wait is
-    // aborted: a cancel aborts it, so the task never waits past a cancel.
-    juce::MessageManager::Lock lock;
+    // fn runs on the message thread, the one other user of what it reads and
+    // writes, while this task waits. A call that has not started when the
+    // task is cancelled never runs: it holds no reference into this frame
+    // it would use.
+    auto call = std::make_shared<MessageThreadCall>();
     {
         const std::lock_guard<std::mutex> guard(mLockMutex);
-        mPendingLock = &lock;
+        mPendingCall = call;
     }
-    bool held = false;
-    while (!held && !IsCancelRequested())
-        held = lock.tryEnter();
+    struct Forget
     {
-        const std::lock_guard<std::mutex> guard(mLockMutex);
-        mPendingLock = nullptr;
-    }
-    if (!held)
+        SoundDesignerModeController& mOwner;
+        ~Forget()
+        {
+            const std::lock_guard<std::mutex> guard(mOwner.mLockMutex);
+            mOwner.mPendingCall.reset();
+        }
+    } forgetAtEnd{*this};
+    const std::function<void()>* target = &fn;
+    const bool posted = juce::MessageManager::callAsync([call, target] {
+        {
+            const std::lock_guard<std::mutex> lock(call->mMutex);
+            if (call->mState != MessageThreadCall::Pending)
+                return;
+            call->mState = MessageThreadCall::Running;
+        }
+        try
+        {
+            const LockDepth depth;
+            (*target)();
+        }
+        catch (...)
+        {
+            call->mError = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(call->mMutex);
+            call->mState = MessageThreadCall::Done;
+        }
+        call->mChanged.notify_all();
+    });
+    if (!posted)
         return false;
-    struct Exit
+    std::unique_lock<std::mutex> lock(call->mMutex);
+    while (call->mState != MessageThreadCall::Done)
     {
-        juce::MessageManager::Lock& mLock;
-        ~Exit() { mLock.exit(); }
-    } exitAtEnd{lock};
-    const LockDepth depth;
-    fn();
+        if (call->mState == MessageThreadCall::Pending && IsCancelRequested())
+        {
+            call->mState = MessageThreadCall::Abandoned;
+            return false;
+        }
+        call->mChanged.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    if (call->mError)
+        std::rethrow_exception(call->mError);
     return true;
 }
 

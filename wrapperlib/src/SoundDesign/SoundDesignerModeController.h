@@ -174,10 +174,12 @@ private:
     Clock mClock;
     std::function<bool()> mTryEnterLock;
     std::function<void()> mExitLock;
-    // The message-thread lock a task is waiting for: a cancel aborts the wait.
+    // The call a task has posted to the message thread: a cancel ends the
+    // wait for it while it has not started.
+    struct MessageThreadCall;
     void AbortPendingLock();
     std::mutex mLockMutex;
-    void* mPendingLock = nullptr;
+    std::shared_ptr<MessageThreadCall> mPendingCall;
 };
 
 // The first line of a preset file against the text-archive header; adds
