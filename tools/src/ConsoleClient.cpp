@@ -8,6 +8,7 @@
 
 #include "IPCServer.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -70,7 +71,17 @@ int main(int argc, char* argv[])
         if (arg == "--server" && i + 1 < argc)
             server = argv[++i];
         else if (arg == "--timeout" && i + 1 < argc)
-            timeoutMs = std::atoi(argv[++i]);
+        {
+            const std::string text = argv[++i];
+            int value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || value < 0)
+            {
+                std::cerr << "--timeout takes a number of milliseconds, not \"" << text << "\"\n";
+                return 2;
+            }
+            timeoutMs = value;
+        }
         else if (arg == "--complete" && i + 1 < argc)
             complete = argv[++i];
         else if (arg == "--no-reply")

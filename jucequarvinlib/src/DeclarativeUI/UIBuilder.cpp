@@ -22,6 +22,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "CTiming.h"
+#include "NumberText.h"
 #include "PathUtils.h"
 #include "ReadBudget.h"
 #include "Resources.h"
@@ -1458,7 +1459,7 @@ void UIBuilder::Connect(Node* element)
     const std::string slot = text("slot");
     const std::string dest = text("dest");
     const auto* subnameAttribute = element->first_attribute("subname");
-    const bool subname = subnameAttribute && std::atoi(AttributeText(subnameAttribute).c_str()) > 0;
+    const bool subname = subnameAttribute && ReadLeadingInteger(AttributeText(subnameAttribute)) > 0;
     const auto fail = [&](const std::string& destName) {
         throw CException("Cannot connect signal " + signal + " from component  (" + source + ") to slot " + slot +
                              " for component (" + destName + ")",

@@ -8,12 +8,15 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "NumberText.h"
 #include "math/ExpressionEvaluator.h"
 #include "xml_tools.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -209,7 +212,9 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         return found ? xml_tools::GetBoolAttributeWithConstants(found, context, shared.numericConstants) : fallback;
     };
     if (const auto* max = Utils::GetAttribute("nb-char-max", node, style))
-        mMaxCharacters = std::atoi(Utils::AttributeText(max).c_str());
+        mMaxCharacters = static_cast<int>(std::clamp<int64_t>(ReadLeadingInteger(Utils::AttributeText(max)),
+                                                               std::numeric_limits<int>::min(),
+                                                               std::numeric_limits<int>::max()));
     if (const auto* height = Utils::GetAttribute("item-height", node, style))
         mItemHeight = static_cast<int>(ExpressionEvaluator::evaluate(
             ReplaceConstants(Utils::AttributeText(height), shared.stringConstants), shared.numericConstants));

@@ -111,6 +111,15 @@ protected:
     std::unique_ptr<JuceTestSupport::XmlFragment> xml;
 };
 
+// A limit past the int range reads as the largest one, not as undefined.
+TEST_F(ComboboxWidget, AnOutOfRangeCharacterLimitCutsNothing)
+{
+    const std::string list = R"(display-order="2_0_1" renamed-elements="Sine,Pure" )";
+    EXPECT_EQ(Make(list + R"(nb-char-max="99999999999999999999")", 0.0f)->GetText(), "Pure");
+    EXPECT_EQ(Make(list + R"(nb-char-max="-99999999999999999999")", 0.0f)->GetText(), "Pure");
+    EXPECT_EQ(Make(list + R"(nb-char-max="2")", 0.0f)->GetText(), "Pu");
+}
+
 TEST_F(ComboboxWidget, DisplayOrderFaceAndChoice)
 {
     auto combobox = Make(R"(display-order="2_0_1" disable-elements="Saw" renamed-elements="Sine,Pure" nb-char-max="3")", 0.0f);

@@ -533,6 +533,19 @@ Proc::SMidiEvent ProcessDataManager::SteinbergToQuarvinMIDIPacket(const Vst::Eve
 
 // --- host parameter changes -------------------------------------------------
 
+bool ProcessDataManager::IsSlotUsable(uint32_t id) const
+{
+    const InstrumentParamDescProxy* proxy = mController ? mController->GetDescriptorProxy() : nullptr;
+    uint32_t slot = 0;
+    if (!proxy || !proxy->GetSlotIdFromParamId(id, slot)) return true;
+    return slot >= 32 || (mUsableSlots & (1u << slot)) != 0;
+}
+
+const ParamDescriptor* ProcessDataManager::UsableDescriptor(uint32_t id) const
+{
+    return IsSlotUsable(id) ? FindDescriptor(mController, id) : nullptr;
+}
+
 bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SProcessData& d, uint32_t s,
                                      PlugInsManager& manager)
 {
@@ -558,6 +571,36 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
     const bool forwarding = haveController && !mController->IsHardwareSlotSelected();
     const InstrumentParamDescProxy* proxy = haveController ? mController->GetDescriptorProxy() : nullptr;
     if (!proxy) return true;
+    // Forwarded and mapped values reach other parts: their descriptors and
+    // engines are read only while their slots are held here, since a part
+    // load on the message thread rewrites them while it holds its slot. A
+    // part that cannot be held now gets nothing this block; its load sends
+    // every value again.
+    struct PartHolds
+    {
+        PlugInsManager& mManager;
+        uint32_t& mUsable;
+        uint32_t mTaken = 0;
+        ~PartHolds()
+        {
+            for (uint32_t k = 0; k < PlugInsManager::kMaxSlots; ++k)
+                if (mTaken & (1u << k)) mManager.UnlockActive(k);
+            mUsable = ~0u;
+        }
+    } holds{manager, mUsableSlots};
+    mUsableSlots = 1u << s;
+    for (uint32_t k = 0; k < std::min(manager.GetSlotCount(), PlugInsManager::kMaxSlots); ++k)
+    {
+        if (k == s) continue;
+        // Already held by this block (the slot was acquired before this set-up).
+        if (manager.mActiveLocks[k].load() == PlugInsManager::kAudio)
+            mUsableSlots |= 1u << k;
+        else if (manager.TryLockActiveFromAudio(k))
+        {
+            holds.mTaken |= 1u << k;
+            mUsableSlots |= 1u << k;
+        }
+    }
     const uint32_t first = proxy->GetFirstMIDICCHelperVstIndex(0);
     const bool offline = d.mTime.mOffline != 0;
 
@@ -585,7 +628,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
             if (offline && (takeover == 1 || takeover == 2)) takeover = 0;
         }
         const uint32_t t = isHelper ? uint32_t(assigned) : h;
-        const ParamDescriptor* desc = FindDescriptor(mController, t);
+        if (!IsSlotUsable(t)) continue;
+        const ParamDescriptor* desc = UsableDescriptor(t);
         if (!desc || desc->mName.empty())
         {
             ENGINE_LOG_AT("process", CLog::kError, "SetUpParams", "error paramid unknown");
@@ -673,7 +717,7 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
             for (const auto& [dest, value] : mMappedValues)
             {
                 if (dest < 0 || GetSlotFromParamId(uint32_t(dest)) < 1) continue;
-                const ParamDescriptor* dd = FindDescriptor(mController, uint32_t(dest));
+                const ParamDescriptor* dd = UsableDescriptor(uint32_t(dest));
                 if (dd && (dd->mMappingFlags & kMappable) && dd->mNbMapping >= 2) SetCachedValue(uint32_t(dest), value);
             }
             const size_t pairs = std::min(mMappedValues.size(), kMaxMappedPairs);
@@ -706,14 +750,14 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
                 {
                     float v = pi == 0 ? mMappedValues[k].second : mMappedByPoint[pi * kMaxMappedPairs + k];
                     uint32_t used = uint32_t(dest);
-                    const ParamDescriptor* dd = FindDescriptor(mController, used);
+                    const ParamDescriptor* dd = UsableDescriptor(used);
                     if (!dd) continue;
                     if (!IsConnected(*dd))
                     {
                         if (dd->mLinkedParamId == -1 || GetSlotFromParamId(used) != s) continue;
                         used = uint32_t(dd->mLinkedParamId);
                         v = 1.f - v;
-                        dd = FindDescriptor(mController, used);
+                        dd = UsableDescriptor(used);
                         if (!dd) continue;
                     }
                     SetCachedValue(used, v);
@@ -732,7 +776,7 @@ void ProcessDataManager::AddParameterPacketOnAudioEngineQueue(Proc::SProcessData
                                                               uint32_t id, int32_t offset, bool deferred, float v,
                                                               uint32_t depth)
 {
-    const ParamDescriptor* desc = FindDescriptor(mController, id);
+    const ParamDescriptor* desc = UsableDescriptor(id);
     if (!desc) return;
     SetCachedValue(id, v);
     if ((desc->mMappingFlags & kMappable) && desc->mNbMapping == 1)

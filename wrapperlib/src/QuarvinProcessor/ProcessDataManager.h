@@ -31,6 +31,7 @@ namespace Quarvin::WrapperLib
 class IEngineHostController;
 class PlugInsManager;
 class PlugInHandler;
+struct ParamDescriptor;
 
 struct SOutputMessage
 {
@@ -169,6 +170,11 @@ private:
     // The destinations' values at each point: [point * kMaxMappedPairs + pair].
     std::vector<float> mMappedByPoint;
     std::vector<int32_t> mForwardTargets;
+    // Audio thread: the slots whose descriptors and engines a set-up may
+    // read now (bit per slot).
+    uint32_t mUsableSlots = ~0u;
+    bool IsSlotUsable(uint32_t id) const;
+    const ParamDescriptor* UsableDescriptor(uint32_t id) const;
     // The last value sent of each parameter, [slot][0 host, 1 internal]. A
     // part load builds its slot's tables anew on the message thread while the
     // audio thread runs the main slot, which writes the parts' forwarded and

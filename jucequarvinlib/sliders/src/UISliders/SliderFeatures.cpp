@@ -1188,7 +1188,7 @@ void WithFeedback::SetAttributes(xml_tools::Node* node, const std::string& name,
                              std::to_string(mDataSize) + " bytes.",
                          __FILE__, __LINE__);
     mHistorySize = GetBoundedAttribute<uint64_t>("feedback-history-size", node, style, mHistorySize, constants,
-                                                 std::numeric_limits<uint64_t>::max());
+                                                 uint64_t{1} << 20);
     if (mFeedbackIndex >= 0)
     {
         auto* controller = slider.GetParameterController(slider.GetParamIdFromIdx(mFeedbackIndex));

@@ -457,6 +457,9 @@ TEST_F(StepFeatures, FeedbackHistoryFromADataParameter)
     EXPECT_FLOAT_EQ(feedback.mStats.mean, -1.0f);
 
     EXPECT_EQ(Error("type='feedback' feedback-data-type='int'"), "s: feedback-data-type unknown: int");
+    // The history is trimmed to its size only: one beyond the bound would grow for good.
+    EXPECT_EQ(Error("type='feedback' feedback-history-size='1000000000000'"),
+              "attribute feedback-history-size too big: 1000000000000 (max 1048576)");
     EXPECT_EQ(Error("type='feedback' feedback-data-size='6'"),
               "s: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes.");
     try
