@@ -204,8 +204,9 @@ TEST(PlugInsMixer, LinkedParametersFollowAndCyclesEnd)
 TEST(PlugInsMixer, SideChainChannelsAreClampedToTheEngine)
 {
     // The host offers three channels on each input bus; the tables hold two.
-    for (auto [engineSideChain, expected] : {std::pair{0u, 0u}, {1u, 1u}, {4u, 2u}})
+    for (const auto& [engineChannels, expected] : {std::pair{0u, 0u}, {1u, 1u}, {4u, 2u}})
     {
+        const uint32_t engineSideChain = engineChannels;
         std::vector<FakeProcessor*> made;
         ShellRig rig(1,
                      [&made, engineSideChain] {
