@@ -246,8 +246,16 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(uint32_t inParamId, uint32
                       inParamId);
         return false;
     }
-    list[param_index].mEngineParamId = engineParamId;
-    mEngineIdToParamId[engineParamId] = inParamId;
+    // The tables are shared by every instance of the process: a binding
+    // another instance made already is read, not written again, while that
+    // instance's audio thread reads it.
+    if (list[param_index].mEngineParamId != engineParamId)
+        list[param_index].mEngineParamId = engineParamId;
+    const auto found = mEngineIdToParamId.find(engineParamId);
+    if (found == mEngineIdToParamId.end())
+        mEngineIdToParamId.emplace(engineParamId, inParamId);
+    else if (found->second != inParamId)
+        found->second = inParamId;
     return true;
 }
 
@@ -267,7 +275,8 @@ bool InstrumentParamDesc::SetShouldBeSentToEngine(uint32_t inParamId, bool value
                       inParamId);
         return false;
     }
-    list[param_index].mTransmittedToProcessor = value;
+    if (list[param_index].mTransmittedToProcessor != value)
+        list[param_index].mTransmittedToProcessor = value;
     return true;
 }
 
@@ -285,17 +294,30 @@ bool InstrumentParamDesc::IsQuarvinMandatoryParameter(uint32_t tableId) const
 
 void InstrumentParamDesc::ClearMidiAssignable(std::vector<ParamDescriptor>& descriptors)
 {
+    // Written once: the tables are shared by every instance of the process.
     for (auto& descriptor : descriptors)
-        descriptor.SetFlag(kMidiAssignable, false);
+        if (descriptor.HasFlag(kMidiAssignable))
+            descriptor.SetFlag(kMidiAssignable, false);
 }
 
 // ---------------------------------------------------------------------------
 // InstrumentParamDescArray
 
-void InstrumentParamDescArray::Resize(size_t count)
+bool InstrumentParamDescArray::Resize(size_t count)
 {
-    while (mTables.size() < count)
-        mTables.push_back(std::make_unique<InstrumentParamDesc>());
+    if (count > kMaxTables)
+    {
+        CLog::Log("description", CLog::kError, "too many instrument descriptions: ", count, " (max ", kMaxTables, ")");
+        return false;
+    }
+    // Audio threads of other instances read the tables meanwhile: a table
+    // is made before the count that shows it, and none ever moves.
+    size_t made = mCount.load();
+    for (; made < count; ++made)
+        mTables[made] = std::make_unique<InstrumentParamDesc>();
+    if (made > mCount.load())
+        mCount.store(made);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,11 +4,14 @@
 #include "Params/ParamValue.h"
 #include "math/mapping/PotardMapping.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -244,13 +247,22 @@ public:
     InstrumentParamDescArray() = default;
     ~InstrumentParamDescArray() override = default;
 
-    void Resize(size_t count);
-    size_t GetNbInstrumentParamDesc() const { return mTables.size(); }
+    // One table per description file a process reads.
+    static constexpr size_t kMaxTables = 1024;
+    // False (logged) beyond kMaxTables.
+    bool Resize(size_t count);
+    size_t GetNbInstrumentParamDesc() const { return mCount.load(); }
     InstrumentParamDesc& operator[](size_t index) { return *mTables[index]; }
-    InstrumentParamDesc& At(size_t index) { return *mTables.at(index); }
+    InstrumentParamDesc& At(size_t index)
+    {
+        if (index >= mCount.load())
+            throw std::out_of_range("no such instrument description");
+        return *mTables[index];
+    }
 
 private:
-    std::vector<std::unique_ptr<InstrumentParamDesc>> mTables;
+    std::array<std::unique_ptr<InstrumentParamDesc>, kMaxTables> mTables;
+    std::atomic<size_t> mCount{0};
 };
 
 // A slot's descriptors with their global ids.

@@ -170,7 +170,8 @@ int ContentLoader::ReadContent(void* context)
     mReadArgument = context ? *static_cast<const std::string*>(context) : std::string();
     mContents.mFilePath = mFileName;
     CTiming timing("Read Parameter XML " + GetFileName(mFileName), CLog::kNotice, true);
-    InstrumentParamDescArray::GetInstance()->Resize(mSlotIndex + 1);
+    if (!InstrumentParamDescArray::GetInstance()->Resize(mSlotIndex + 1))
+        return 2;
     if (mFileName.empty())
     {
         CLog::Log("description", CLog::kNotice, "[XML] File not initialized, unlock and exit.");

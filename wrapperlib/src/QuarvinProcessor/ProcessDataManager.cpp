@@ -535,9 +535,8 @@ Proc::SMidiEvent ProcessDataManager::SteinbergToQuarvinMIDIPacket(const Vst::Eve
 
 bool ProcessDataManager::IsSlotUsable(uint32_t id) const
 {
-    const InstrumentParamDescProxy* proxy = mController ? mController->GetDescriptorProxy() : nullptr;
-    uint32_t slot = 0;
-    if (!proxy || !proxy->GetSlotIdFromParamId(id, slot)) return true;
+    // An id beyond the slots is refused (and logged) by the descriptor lookup.
+    const uint32_t slot = GetSlotFromParamId(id);
     return slot >= 32 || (mUsableSlots & (1u << slot)) != 0;
 }
 
@@ -592,7 +591,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
     for (uint32_t k = 0; k < std::min(manager.GetSlotCount(), PlugInsManager::kMaxSlots); ++k)
     {
         if (k == s) continue;
-        // Already held by this block (the slot was acquired before this set-up).
+        // Held by this block already: only the audio thread takes a slot for
+        // the audio side while set-ups run (the worker runs engine calls only).
         if (manager.mActiveLocks[k].load() == PlugInsManager::kAudio)
             mUsableSlots |= 1u << k;
         else if (manager.TryLockActiveFromAudio(k))

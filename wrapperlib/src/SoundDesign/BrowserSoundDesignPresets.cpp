@@ -43,7 +43,8 @@ auto BrowserSoundDesignPresets::Locked(Body&& body)
 
 bool BrowserSoundDesignPresets::HasBrowser()
 {
-    return ModelOf(mManager) != nullptr;
+    // Asking may make the browser: on the message thread only.
+    return Locked([&] { return ModelOf(mManager) != nullptr; });
 }
 
 std::vector<PresetDataId> BrowserSoundDesignPresets::GetPackPresets(const std::string& pack, int instrumentKey)

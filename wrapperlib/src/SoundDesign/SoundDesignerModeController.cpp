@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -241,7 +242,7 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
         call->mChanged.notify_all();
     });
     if (!posted)
-        return false;
+        throw std::runtime_error("The presets cannot be read: the interface is not running");
     std::unique_lock<std::mutex> lock(call->mMutex);
     while (call->mState != MessageThreadCall::Done)
     {

@@ -311,26 +311,44 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     // applied; edits meanwhile stay in the controller and are sent at the end,
     // so nothing here waits on a slot the audio thread holds.
     bool ok = false;
-    const bool bound = c.RunPresetLoad(slot, [&] {
-        if (!switching)
-            c.ClearSlotFade(slot);
-        // A multi preset names the instruments of its parts: their engines and parameters come first.
-        if (multi && slot != 0)
-            c.LoadPartInstrument(slot, JuceQuarvinLib::GetInstrumentOfSlot(preset, slot));
-        else if (multi)
-        {
-            if (switching)
-                c.LoadSlotContent(0, JuceQuarvinLib::kOwnInstrumentId, {});
-            if (!preset.mChildren.empty())
-                c.LoadPartInstrument(1, part1);
-            if (preset.mChildren.size() >= 2)
-                c.LoadPartInstrument(2, part2);
-        }
-        ok = IPresetManager::Load(preset, slot);
-        return ok;
-    });
+    bool bound = false;
+    // However the load ends, the preset manager takes edits again, before
+    // the load's feedback.
+    struct EndLoading
+    {
+        PresetManager& mManager;
+        uint32_t mSlot;
+        ~EndLoading() { mManager.SetPresetLoading(false, mSlot); }
+    };
+    // A preset whose mappings fail still ends its load: the slots play on.
+    try
+    {
+        const EndLoading endLoading{*this, slot};
+        bound = c.RunPresetLoad(slot, [&] {
+            if (!switching)
+                c.ClearSlotFade(slot);
+            // A multi preset names the instruments of its parts: their engines and parameters come first.
+            if (multi && slot != 0)
+                c.LoadPartInstrument(slot, JuceQuarvinLib::GetInstrumentOfSlot(preset, slot));
+            else if (multi)
+            {
+                if (switching)
+                    c.LoadSlotContent(0, JuceQuarvinLib::kOwnInstrumentId, {});
+                if (!preset.mChildren.empty())
+                    c.LoadPartInstrument(1, part1);
+                if (preset.mChildren.size() >= 2)
+                    c.LoadPartInstrument(2, part2);
+            }
+            ok = IPresetManager::Load(preset, slot);
+            return ok;
+        });
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, "Preset not fully applied: ", e.what());
+        ok = false;
+    }
 
-    SetPresetLoading(false, slot);
     if (ok)
         GiveLoadFeedback(slot);
     return ok && bound;
