@@ -189,6 +189,34 @@ TEST_F(AB, UndoingADuplicateRestoresTheOtherVersion)
     EXPECT_FLOAT_EQ(builder.params[4].value, 0.5f) << "the build-time version is back";
 }
 
+// The history outlives every interface built on it: undoing and redoing the
+// steps of an A/B that is gone changes nothing and reaches nothing freed.
+TEST(ABSteps, StepsOfAGoneInterfaceChangeNothing)
+{
+    UndoPresets presets;
+    {
+        Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent root{"View Component"};
+        Builder builder{&root, &presets};
+        for (uint32_t id = 0; id <= 4; ++id)
+            builder.params[id].value = 0.1f * static_cast<float>(id + 1);
+        builder.params[kInternal].value = 0.25f;
+        ASSERT_TRUE(builder.BuildText(Interface(
+            "", "<abcomparison title=\"ab\"><params><multiple_params param=\"4\" title=\"LastVSTParam\"/>"
+                "<multiple_params param=\"2147483649\" title=\"LastInternalParam\"/>"
+                "<multiple_params param=\"100\" title=\"ABView\"/></params></abcomparison>")))
+            << builder.GetLastError();
+        auto* ab = Action<ABComparison>(builder, "ab");
+        ASSERT_NE(ab, nullptr);
+        CallSlot(*ab, "SwitchStates");
+        CallSlot(*ab, "DuplicateState");
+    }
+    ASSERT_EQ(presets.undo.steps.size(), 2u);
+    for (auto step = presets.undo.steps.rbegin(); step != presets.undo.steps.rend(); ++step)
+        EXPECT_TRUE(step->undo()) << step->name;
+    for (auto& step : presets.undo.steps)
+        EXPECT_TRUE(step.redo()) << step.name;
+}
+
 TEST_F(AB, MissingRoleIsRefused)
 {
     builder.params[4];
