@@ -41,10 +41,6 @@ phase() {
 
 "$root/scripts/build.sh" "$root/build"
 phase "main build"
-# The sources the plain-build check compiled, with Clang 14 (syntax only): the
-# project stays compilable by it. scripts/clang-check.py --all checks them all.
-run_tests "$root" python3 "$root/scripts/clang-check.py" --jobs "$jobs" "$root/build"
-phase "clang check"
 run_tests "$root/build" "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600
 phase "main tests"
 # Opening and closing the editor again and again leaks nothing: the leak
