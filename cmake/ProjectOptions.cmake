@@ -30,12 +30,6 @@ function(solvane_target target)
   endif()
 endfunction()
 
-# A test program's precompiled header is 100-400 MB and the test programs
-# have 7 GB of them: a build for a machine short of disk (CI) drops each one
-# once its program is linked. The compile commands stay the same, so the
-# compiler cache still serves every object.
-option(SOLVANE_DROP_TEST_PCH "Remove each test program's precompiled header once it is linked" OFF)
-
 # Precompiled third-party headers: a file that includes JUCE's GUI module or
 # GoogleTest spends most of its compile time parsing them again. Only stable
 # third-party headers go here, never our own (they change every day and a
@@ -47,26 +41,84 @@ set(SOLVANE_PCH_gui ${SOLVANE_PCH_juce} <juce_graphics/juce_graphics.h> <juce_gu
     <boost/any.hpp> <boost/signals2/signal.hpp>)
 set(SOLVANE_PCH_host ${SOLVANE_PCH_gui} <juce_audio_processors/juce_audio_processors.h>)
 set(SOLVANE_PCH_test <gtest/gtest.h> <gmock/gmock.h>)
+# Targets of the same kinds share one precompiled header, made by a small
+# target of its own (the widget families, the test programs of each kind), so
+# each is compiled once per build folder and its users wait for nothing else.
+# It has its users' flags (a library's, or with "test" a test program's) and
+# the definitions their libraries bring (those of the kind's library, or of
+# FROM); a definition of a user's own that the headers never read does not
+# spoil it, and -Winvalid-pch (which CMake adds) tells when one does.
+set(SOLVANE_PCH_LIBS_juce juce_core_libs juce_audio_libs)
+set(SOLVANE_PCH_LIBS_gui juce_gui_libs)
+set(SOLVANE_PCH_LIBS_host juce_host_libs)
+set(SOLVANE_PCH_LIBS_test GTest::gtest GTest::gmock)
+set(SOLVANE_PCH_FROM_juce wrapperlib)
+set(SOLVANE_PCH_FROM_gui jucequarvinlib)
+set(SOLVANE_PCH_FROM_host solvane_hosttools)
 function(solvane_pch target)
+  cmake_parse_arguments(P "" "FROM" "" ${ARGN})
   if(NOT SOLVANE_PCH)
     return()
   endif()
-  set(_headers "")
-  foreach(kind ${ARGN})
-    list(APPEND _headers ${SOLVANE_PCH_${kind}})
+  set(_kinds ${P_UNPARSED_ARGUMENTS})
+  list(SORT _kinds)
+  set(_from "")
+  foreach(kind ${_kinds})
+    if(SOLVANE_PCH_FROM_${kind})
+      set(_from ${SOLVANE_PCH_FROM_${kind}})
+    endif()
   endforeach()
-  list(REMOVE_DUPLICATES _headers)
-  target_precompile_headers(${target} PRIVATE ${_headers})
+  if(NOT _from)
+    set(_from ${P_FROM})
+  endif()
+  string(REPLACE ";" "_" _owner "solvane_pch_${_kinds}_${_from}")
+  string(REPLACE ":" "_" _owner "${_owner}")
+  if(NOT TARGET ${_owner})
+    set(_headers "")
+    set(_libs "")
+    foreach(kind ${_kinds})
+      list(APPEND _headers ${SOLVANE_PCH_${kind}})
+      list(APPEND _libs ${SOLVANE_PCH_LIBS_${kind}})
+    endforeach()
+    list(REMOVE_DUPLICATES _headers)
+    set(_source ${CMAKE_BINARY_DIR}/${_owner}.cpp)
+    if(NOT EXISTS ${_source})
+      file(WRITE ${_source} "// The precompiled header's own unit.\n")
+    endif()
+    add_library(${_owner} OBJECT ${_source})
+    target_compile_options(${_owner} PRIVATE -Wall -Wextra ${SOLVANE_SANITIZE_FLAGS})
+    target_link_libraries(${_owner} PRIVATE ${_libs})
+    if(_from)
+      target_compile_definitions(${_owner} PRIVATE $<TARGET_PROPERTY:${_from},INTERFACE_COMPILE_DEFINITIONS>)
+    endif()
+    if("test" IN_LIST _kinds)
+      # As the test programs' objects: -O1, position-independent as an executable.
+      target_compile_options(${_owner} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1> -fPIE)
+      set_target_properties(${_owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    endif()
+    target_precompile_headers(${_owner} PRIVATE ${_headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_owner})
 endfunction()
 
 # The plain-build check: a unity build hides a source that leans on its
-# neighbours' includes. Each source of a unity-built library is also compiled
-# alone, syntax only (cmake/syntax-only.sh), with the library's flags and
-# precompiled header: the guarantee of a build without unity at a fraction of
-# the cost of a second build.
-option(SOLVANE_PLAIN_CHECK "Check that each source of a unity-built library compiles alone" ON)
+# neighbours' includes. Each source of a unity-built library or test program
+# is also compiled alone, syntax only (cmake/syntax-only.sh), with the
+# target's flags and precompiled header: the guarantee of a build without
+# unity at a fraction of the cost of a second build. Only the sources that
+# differ from the last merge base, or include (at any depth) a file that does,
+# are compiled; the others passed on the branch they came from. The scope
+# (cmake/plain-check-scope.py) is worked out once per build; a source left out
+# is looked at again whenever the scope changes.
+option(SOLVANE_PLAIN_CHECK "Check that each source of a unity-built target compiles alone" ON)
+set(SOLVANE_PLAIN_CHECK_BASE "" CACHE STRING
+    "Sources the plain-build check compiles: empty for those changed since the merge base with main, all for every one, or a git revision")
 function(solvane_plain_check target)
   if(NOT SOLVANE_PLAIN_CHECK OR NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(_unity ${target} UNITY_BUILD)
+  if(NOT _unity)
     return()
   endif()
   get_target_property(_sources ${target} SOURCES)
@@ -75,17 +127,34 @@ function(solvane_plain_check target)
   if(_count LESS 2)
     return()
   endif()
+  set(_scope ${CMAKE_BINARY_DIR}/plain-check-scope.txt)
+  if(NOT TARGET solvane_plain_check_scope)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_custom_target(solvane_plain_check_scope
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/plain-check-scope.py
+              ${PROJECT_SOURCE_DIR} ${_scope} "${SOLVANE_PLAIN_CHECK_BASE}"
+      BYPRODUCTS ${_scope}
+      COMMENT "Sources of the plain-build check"
+      VERBATIM)
+  endif()
   set(_check ${target}_plaincheck)
   add_library(${_check} OBJECT ${_sources})
+  add_dependencies(${_check} solvane_plain_check_scope)
   set_target_properties(${_check} PROPERTIES UNITY_BUILD OFF
-    CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh;${_scope}")
   target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
   target_compile_definitions(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
   target_include_directories(${_check} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
   target_link_libraries(${_check} PRIVATE $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
-  get_target_property(_pch ${target} PRECOMPILE_HEADERS)
-  if(_pch)
-    target_precompile_headers(${_check} REUSE_FROM ${target})
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    # Compiled as the program's objects are, or its precompiled header is refused.
+    set_target_properties(${_check} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${_check} PRIVATE -fPIE)
+  endif()
+  get_target_property(_reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(_reuse)
+    target_precompile_headers(${_check} REUSE_FROM ${_reuse})
   endif()
 endfunction()
 
@@ -94,22 +163,39 @@ function(solvane_pch_kind_of out)
   set(_kind "")
   if(solvane_hosttools IN_LIST ARGN)
     set(_kind host)
-  elseif(wrapperlib_gui IN_LIST ARGN OR jucequarvinlib IN_LIST ARGN)
+  elseif(wrapperlib_gui IN_LIST ARGN OR jucequarvinlib IN_LIST ARGN OR tutorialslib IN_LIST ARGN)
     set(_kind gui)
-  elseif(wrapperlib IN_LIST ARGN)
+  elseif(wrapperlib IN_LIST ARGN OR storelib IN_LIST ARGN OR sounddesignlib IN_LIST ARGN)
     set(_kind juce)
   endif()
   set(${out} ${_kind} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per library, discovered by ctest.
-# NO_MAIN: the executable brings its own main. Optional LABELS go on every discovered test (gui: needs an X display).
+# Test programs still compiled file by file: their files are not yet checked
+# together in unity batches.
+set(SOLVANE_TEST_UNITY_PENDING
+  editortests enginetests enginethreadtests hosttests jucequarvinlibtests messagethreadtests plugintests
+  tutorialstests uibrowsertests uicontrolstests uicurvestests uieffectstests uimeterstests uimidiviewstests
+  uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
+  uitutorialstests)
+
+# One GoogleTest executable per library, its tests run by ctest in groups of
+# whole suites (a process per group, not per test: a GUI test program sets up
+# JUCE and its fonts once per process). NO_MAIN: the executable brings its own
+# main. Optional LABELS go on every group (gui: needs an X display).
+# GROUP: about how many tests a process runs (default 40; 1: a process per test).
+# ALONE: gtest patterns of the tests that need a process of their own.
 # PCH: kinds of precompiled headers besides "test" (see solvane_pch); by
 # default the kind of the heaviest library it links.
+# The sources are compiled in unity batches of 12; a file that cannot share a
+# batch gets SKIP_UNITY_BUILD_INCLUSION with the reason beside it.
 function(solvane_test name)
-  cmake_parse_arguments(T "NO_MAIN;SERIAL" "" "SOURCES;LIBS;LABELS;PCH" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;SERIAL" "GROUP" "SOURCES;LIBS;LABELS;PCH;ALONE" ${ARGN})
   if(NOT T_SOURCES)
     return()
+  endif()
+  if(NOT T_GROUP)
+    set(T_GROUP 40)
   endif()
   add_executable(${name} ${T_SOURCES})
   solvane_target(${name})
@@ -117,25 +203,26 @@ function(solvane_test name)
   if(NOT T_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 12)
+  if(name IN_LIST SOLVANE_TEST_UNITY_PENDING)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
+  # The widget tests' main includes Xlib, whose macros (None, Status, Bool)
+  # would reach the files after it in a batch.
+  foreach(_source ${T_SOURCES})
+    if(_source MATCHES "/JuceTestMain\\.cpp$")
+      set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   # Test code needs line tables, not speed: -O1 compiles it in two thirds of
   # the time of -O2 (the libraries under test keep their own flags).
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
-  # A precompiled header pays from the third file on.
-  list(LENGTH T_SOURCES _count)
-  if(_count GREATER 2)
-    if(NOT T_PCH)
-      solvane_pch_kind_of(T_PCH ${T_LIBS})
-    endif()
-    solvane_pch(${name} test ${T_PCH})
-    if(SOLVANE_PCH AND SOLVANE_DROP_TEST_PCH)
-      # Nothing else reads a test program's header once it is linked; a
-      # later build makes it again (from the compiler cache when there is one).
-      add_custom_command(TARGET ${name} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E rm -f "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.gch"
-        VERBATIM)
-    endif()
+  if(NOT T_PCH)
+    solvane_pch_kind_of(T_PCH ${T_LIBS})
   endif()
+  list(GET T_LIBS 0 _first)
+  solvane_pch(${name} test ${T_PCH} FROM ${_first})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL solvane_plain_check [[${name}]])")
   # Tests find their fixtures through these folders, never through __FILE__
   # (ccache rewrites that relative to the build folder).
   target_compile_definitions(${name} PRIVATE
@@ -149,16 +236,28 @@ function(solvane_test name)
   endif()
   # Nothing a test writes lands in the user's data folder: a folder per test
   # binary, unless the test sets one of its own.
-  set(_props ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-data/${name}")
+  set(_props "WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==]"
+             "ENVIRONMENT [==[XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-data/${name}]==]")
   if(T_LABELS)
-    list(APPEND _props LABELS "${T_LABELS}")
+    list(APPEND _props "LABELS [==[${T_LABELS}]==]")
   endif()
   if(T_SERIAL)
-    list(APPEND _props RUN_SERIAL TRUE)
+    list(APPEND _props "RUN_SERIAL TRUE")
   endif()
-  list(PREPEND _props PROPERTIES)
-  # NO_PRETTY_VALUES: parameterised cases are named by their name generator,
-  # not by a dump of the parameter's bytes.
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${_props})
+  list(JOIN _props " " _props)
+  # The groups are listed once the program is built (cmake/gtest-groups.cmake)
+  # and read by ctest through the include file, as gtest_discover_tests does.
+  set(_groups ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake "set(group_properties [=[${_props}]=])\n"
+                                                             "set(group_alone [=[${T_ALONE}]=])\n")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_NAME=${name}
+            -D GROUP_SIZE=${T_GROUP} -D PROPERTIES_FILE=${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake
+            -D OUTPUT=${_groups} -P ${PROJECT_SOURCE_DIR}/cmake/gtest-groups.cmake
+    BYPRODUCTS ${_groups}
+    VERBATIM)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${_include} "if(EXISTS [==[${_groups}]==])\n  include([==[${_groups}]==])\nelse()\n"
+                         "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

@@ -30,12 +30,19 @@ run_tests() {
   (cd "$1" && shift && "$@")
 }
 xvfb=(xvfb-run -a -s "-screen 0 1280x800x24")
+# Each phase's wall time, for the build-time bound (scripts/measure-build.sh).
+started=$(date +%s)
+phase() {
+  local now
+  now=$(date +%s)
+  echo "== phase $1: $((now - started)) s"
+  started=$now
+}
 
-# CI machines can be short of disk: each test program's precompiled header
-# goes once the program is linked (see cmake/ProjectOptions.cmake).
-lean=-DSOLVANE_DROP_TEST_PCH=ON
-"$root/scripts/build.sh" "$root/build" "$lean"
+"$root/scripts/build.sh" "$root/build"
+phase "main build"
 run_tests "$root/build" "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600
+phase "main tests"
 # Opening and closing the editor again and again leaks nothing: the leak
 # checker's runtime is preloaded, so the GUI needs no sanitizer build. Xvfb's
 # OpenGL driver is preloaded too, so it is not unloaded with the last context
@@ -46,16 +53,21 @@ gl_driver="/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so"
 run_tests "$root/build" "${xvfb[@]}" env LD_PRELOAD="$preload" \
    LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
    ./tools/editortests --gtest_filter='Editor.OpensAndClosesManyTimes:EditorInstances.*'
+phase "leak check"
 
 # Sanitizers only instrument our own code; JUCE and the SDK come from the cache.
-"$root/scripts/build.sh" "$outside/asan" "$lean" -DSOLVANE_SANITIZE="address;undefined" \
+"$root/scripts/build.sh" "$outside/asan" -DSOLVANE_SANITIZE="address;undefined" \
    -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -DSOLVANE_PLAIN_CHECK=OFF
+phase "asan build"
 run_tests "$outside/asan" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest --output-on-failure -j "$jobs" -LE "gui|notsan" --timeout 900
+phase "asan tests"
 
-"$root/scripts/build.sh" "$root/build-tsan" "$lean" -DSOLVANE_SANITIZE=thread \
+"$root/scripts/build.sh" "$root/build-tsan" -DSOLVANE_SANITIZE=thread \
    -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -DSOLVANE_PLAIN_CHECK=OFF -- --target thread_tests
+phase "tsan build"
 run_tests "$root/build-tsan" env \
    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
    ctest --output-on-failure -j "$jobs" -L threads --timeout 900 --no-tests=ignore
+phase "tsan tests"

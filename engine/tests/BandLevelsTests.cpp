@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace BandLevelsTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -117,3 +121,5 @@ TEST_P(BandLevels, ASineLightsItsOwnBand)
 INSTANTIATE_TEST_SUITE_P(Bands, BandLevels, ::testing::Values(0, 4, 7));
 
 }  // namespace
+
+} // namespace BandLevelsTestsLocal

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace EffectsChainTestsLocal
+{
+
 namespace
 {
 using namespace Solvane::Engine;
@@ -1048,3 +1052,5 @@ TEST(EffectsCurves, TheCurvesFollowTheEffectsAndGoOutOnlyWhenTheyChange)
 }
 
 }  // namespace
+
+} // namespace EffectsChainTestsLocal

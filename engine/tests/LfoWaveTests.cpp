@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace LfoWaveTestsLocal
+{
+
 namespace
 {
 namespace P = Quarvin::Processor;
@@ -267,3 +271,5 @@ TEST_F(LfoEngine, UnipolarHalvesTheDeepestAmpRouteSwing)
 }
 
 }  // namespace
+
+} // namespace LfoWaveTestsLocal

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace PhraseEnvelopeTestsLocal
+{
+
 namespace
 {
 using namespace Solvane::Engine;
@@ -79,3 +83,5 @@ TEST(PhraseEnvelope, OffLeavesTheSoundAlone)
 }
 
 }  // namespace
+
+} // namespace PhraseEnvelopeTestsLocal

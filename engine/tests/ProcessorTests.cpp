@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace ProcessorTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -272,3 +276,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LfoSettingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace ProcessorTestsLocal

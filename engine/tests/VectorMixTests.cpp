@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace VectorMixTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -145,3 +149,5 @@ TEST_F(VectorMix, DarkPointsTakeTheTopOff)
 }
 
 }  // namespace
+
+} // namespace VectorMixTestsLocal

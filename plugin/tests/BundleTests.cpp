@@ -14,6 +14,10 @@
 #include <set>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace BundleTestsLocal
+{
+
 using namespace TestHost;
 
 namespace
@@ -338,3 +342,5 @@ TEST(State, SurvivesMutatedStates)
     instance.Process(64);
     EXPECT_GT(Rms(Note(instance, 60, 0.3)), 1e-3);
 }
+
+} // namespace BundleTestsLocal

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace MacroTestsLocal
+{
+
 using namespace TestHost;
 
 namespace
@@ -91,3 +95,5 @@ TEST(Macros, TheSoundFollowsAMacroMovedInTheProcessCall)
     ASSERT_GT(loud, 1e-4);
     EXPECT_LT(quiet, loud * 0.6);
 }
+
+} // namespace MacroTestsLocal

@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+// The file's own names: its unity batch holds other test files.
+namespace BrowserSaveEditorTestsLocal
+{
+
 namespace
 {
 
@@ -299,3 +303,4 @@ TEST_F(BrowserSaveEditorTest, ATagAddedInTheInformationWindowIsFoundByTheTagsFil
 
 } // namespace
 
+} // namespace BrowserSaveEditorTestsLocal

@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+// The file's own names: its unity batch holds other test files.
+namespace BrowserSearchEditorTestsLocal
+{
+
 namespace
 {
 
@@ -183,3 +187,5 @@ TEST_F(BrowserSearchEditorTest, TheLikedOnlyItemNarrowsTheListToLikedPresetsAndB
 }
 
 } // namespace
+
+} // namespace BrowserSearchEditorTestsLocal

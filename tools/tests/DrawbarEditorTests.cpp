@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace DrawbarEditorTestsLocal
+{
+
 namespace
 {
 
@@ -105,3 +109,5 @@ TEST_F(Drawbars, ASweepOverTheDrawerBrightensTheSound)
 }
 
 }  // namespace
+
+} // namespace DrawbarEditorTestsLocal

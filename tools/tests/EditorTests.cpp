@@ -17,6 +17,10 @@
 #include <map>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace EditorTestsLocal
+{
+
 namespace
 {
 
@@ -1075,3 +1079,5 @@ TEST(EditorInstances, SeveralInstancesOpenTheirEditors)
 }
 
 } // namespace
+
+} // namespace EditorTestsLocal

@@ -784,6 +784,34 @@ int CountNear(EditorWindow& window, juce::Rectangle<int> area, juce::Colour colo
     return found;
 }
 
+// Plays silent blocks through the instance and runs the messages until the
+// check holds, for at most 20 s; true when it held. The engine's curves and
+// the paint that shows them come later on a loaded machine: a test that reads
+// the screen waits for what it reads, not for a time.
+template <typename Check>
+bool RunUntil(juce::AudioPluginInstance& instance, Check check)
+{
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (!check())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        Render(instance, juce::MidiMessageSequence(), 0.05, 256);
+        PumpMessages(60);
+    }
+    return true;
+}
+
+// The count of pixels near a colour once it passes the check (else the last count).
+template <typename Check>
+int CountNearOnce(juce::AudioPluginInstance& instance, EditorWindow& window, juce::Rectangle<int> area,
+                  juce::Colour colour, Check check)
+{
+    int found = -1;
+    RunUntil(instance, [&] { return check(found = CountNear(window, area, colour)); });
+    return found;
+}
+
 // The five-band screen's points dim while the board is off (the effects are left out).
 TEST_F(EffectsWindow, TheFiveBandPointsDimWhileTheBoardIsOff)
 {
@@ -791,10 +819,12 @@ TEST_F(EffectsWindow, TheFiveBandPointsDimWhileTheBoardIsOff)
     const juce::Colour lit(0xFFE8ECF4u), dim(0xFF6B7280u);
     OpenWindow(600);
     ClickAt(kEffectsButton, 100, 500);
-    const int litOn = CountNear(*window, bands, lit), dimOn = CountNear(*window, bands, dim);
+    const int litOn = CountNearOnce(*instance, *window, bands, lit, [](int n) { return n > 100; });
+    const int dimOn = CountNear(*window, bands, dim);
     Param("FX Board On").setValueNotifyingHost(0.0f);
     PumpMessages(400);
-    const int litOff = CountNear(*window, bands, lit), dimOff = CountNear(*window, bands, dim);
+    const int litOff = CountNearOnce(*instance, *window, bands, lit, [&](int n) { return n < litOn / 5; });
+    const int dimOff = CountNearOnce(*instance, *window, bands, dim, [&](int n) { return n > dimOn + 100; });
     EXPECT_GT(litOn, 100) << "five light points";
     EXPECT_LT(litOff, litOn / 5) << litOn << " light pixels then " << litOff;
     EXPECT_GT(dimOff, dimOn + 100) << dimOn << " grey pixels then " << dimOff;
@@ -835,11 +865,15 @@ TEST_F(EffectsWindow, TheResponseShowsTheEnginesCurvesAndItsHighCutDullsTheSound
         juce::String error;
         WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("effects_response.png"), error);
     }
-    EXPECT_GT(CountNear(*window, kResponseView, eq), 300) << "the EQ's flat line";
-    EXPECT_GT(CountNear(*window, kResponseView, filter), 300) << "the filter's low pass";
+    const auto shown = [&](juce::Colour colour) {
+        return CountNearOnce(*instance, *window, kResponseView, colour, [](int n) { return n > 300; });
+    };
+    EXPECT_GT(shown(eq), 300) << "the EQ's flat line";
+    EXPECT_GT(shown(filter), 300) << "the filter's low pass";
     Param("FX Filter On").setValueNotifyingHost(0.0f);
     settle();
-    EXPECT_LT(CountNear(*window, kResponseView, filter), 30) << "the filter is off: no curve";
+    EXPECT_LT(CountNearOnce(*instance, *window, kResponseView, filter, [](int n) { return n < 30; }), 30)
+        << "the filter is off: no curve";
 
     // The high cut's handle rests at the right edge, halfway down; dragged to the middle it cuts at about 600 Hz.
     const auto before = Play();
@@ -925,6 +959,23 @@ TEST_F(EffectsWindow, TheResponsesControlsHideFillRescaleAndRecolourItsCurves)
             }
         return count > 0.0 ? sum / count : -1.0;
     };
+    // Each reading waits until it shows what it checks.
+    const auto shown = [&](juce::Colour colour) {
+        return CountNearOnce(*instance, *window, kResponseView, colour, [](int n) { return n > 300; });
+    };
+    const auto hidden = [&](juce::Colour colour) {
+        return CountNearOnce(*instance, *window, kResponseView, colour, [](int n) { return n < 30; });
+    };
+    const auto bluishOnce = [&](auto check) {
+        int found = -1;
+        RunUntil(*instance, [&] { return check(found = bluish()); });
+        return found;
+    };
+    const auto meanRowNear = [&](juce::Colour colour, double row) {
+        double mean = -1.0;
+        RunUntil(*instance, [&] { return std::abs((mean = meanRow(colour)) - row) < 6.0; });
+        return mean;
+    };
     settle();
     if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
     {
@@ -932,43 +983,43 @@ TEST_F(EffectsWindow, TheResponsesControlsHideFillRescaleAndRecolourItsCurves)
         WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("effects_response_controls.png"),
                               error);
     }
-    ASSERT_GT(CountNear(*window, kResponseView, eq), 300);
-    ASSERT_GT(CountNear(*window, kResponseView, filter), 300);
+    ASSERT_GT(shown(eq), 300);
+    ASSERT_GT(shown(filter), 300);
 
     ClickAt(kResponseEqShown, 100, 300);
     settle();
-    EXPECT_LT(CountNear(*window, kResponseView, eq), 30) << "the EQ's curve hidden";
-    EXPECT_GT(CountNear(*window, kResponseView, filter), 300) << "the filter's stays";
+    EXPECT_LT(hidden(eq), 30) << "the EQ's curve hidden";
+    EXPECT_GT(shown(filter), 300) << "the filter's stays";
     ClickAt(kResponseEqShown, 100, 300);
     settle();
-    EXPECT_GT(CountNear(*window, kResponseView, eq), 300) << "the EQ's curve back";
+    EXPECT_GT(shown(eq), 300) << "the EQ's curve back";
     ClickAt(kResponseFilterShown, 100, 300);
     settle();
-    EXPECT_LT(CountNear(*window, kResponseView, filter), 30) << "the filter's curve hidden";
+    EXPECT_LT(hidden(filter), 30) << "the filter's curve hidden";
     ClickAt(kResponseFilterShown, 100, 300);
     settle();
-    EXPECT_GT(CountNear(*window, kResponseView, filter), 300) << "the filter's curve back";
+    EXPECT_GT(shown(filter), 300) << "the filter's curve back";
 
     // Above the cutoff (2 kHz) the low pass falls away from the EQ's flat line: the fill lies between.
     const int filled = bluish();
     ClickAt(kResponseFill, 100, 300);
     settle();
-    const int unfilled = bluish();
+    const int unfilled = bluishOnce([&](int n) { return n + 1000 < filled; });
     EXPECT_GT(filled, unfilled + 1000) << filled << " bluish pixels filled, " << unfilled << " not";
     ClickAt(kResponseFill, 100, 300);
     settle();
-    EXPECT_GT(bluish(), unfilled + 1000) << "filled again";
+    EXPECT_GT(bluishOnce([&](int n) { return n > unfilled + 1000; }), unfilled + 1000) << "filled again";
 
     // 0 dB sits a third down at -36 .. +18 dB, halfway at -12 .. +12 dB.
-    EXPECT_NEAR(meanRow(eq), 150.0 / 3.0, 6.0);
+    EXPECT_NEAR(meanRowNear(eq, 150.0 / 3.0), 150.0 / 3.0, 6.0);
     choose(kResponseRange, 2);
-    EXPECT_NEAR(meanRow(eq), 150.0 / 2.0, 6.0);
+    EXPECT_NEAR(meanRowNear(eq, 150.0 / 2.0), 150.0 / 2.0, 6.0);
 
     choose(kResponseColours, 1);
-    EXPECT_LT(CountNear(*window, kResponseView, eq), 30) << "no blue line left";
-    EXPECT_LT(CountNear(*window, kResponseView, filter), 30) << "no amber line left";
-    EXPECT_GT(CountNear(*window, kResponseView, teal), 300) << "the EQ in teal";
-    EXPECT_GT(CountNear(*window, kResponseView, rose), 300) << "the filter in rose";
+    EXPECT_LT(hidden(eq), 30) << "no blue line left";
+    EXPECT_LT(hidden(filter), 30) << "no amber line left";
+    EXPECT_GT(shown(teal), 300) << "the EQ in teal";
+    EXPECT_GT(shown(rose), 300) << "the filter in rose";
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace HelpEditorTestsLocal
+{
+
 namespace
 {
 
@@ -61,3 +65,5 @@ TEST(HelpWindow, TheHelpButtonShowsTheLocalHelpPage)
 }
 
 }  // namespace
+
+} // namespace HelpEditorTestsLocal

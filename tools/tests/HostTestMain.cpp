@@ -7,18 +7,50 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+
+namespace
+{
+
+// Each test keeps its preferences, presets and databases in a data folder of
+// its own, as a fresh machine would: nothing is left from another test, though
+// ctest runs a group of them in one process.
+class FreshDataFolder : public testing::EmptyTestEventListener
+{
+public:
+    // Outside a test (a suite's set-up), the process's own folder.
+    explicit FreshDataFolder(juce::File process) : mProcess(std::move(process)) {}
+
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        mFolder = juce::File::createTempFile("solvane-host-tests");
+        mFolder.createDirectory();
+        ::setenv("XDG_DATA_HOME", mFolder.getFullPathName().toRawUTF8(), 1);
+        Quarvin::Tools::StoreTourAlreadyOffered();
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        ::setenv("XDG_DATA_HOME", mProcess.getFullPathName().toRawUTF8(), 1);
+        mFolder.deleteRecursively();
+    }
+
+private:
+    juce::File mProcess;
+    juce::File mFolder;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     // The editor tests read back what OpenGL draws, on a software rasterizer too.
     ::setenv("SOLVANE_FORCE_OPENGL", "1", 0);
-    // Each test process keeps its preferences, presets and databases in a data
-    // folder of its own, as a fresh machine would: nothing is left from another run.
     const juce::File data = juce::File::createTempFile("solvane-host-tests");
     data.createDirectory();
     ::setenv("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
     Quarvin::Tools::StoreTourAlreadyOffered();
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshDataFolder(data));
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

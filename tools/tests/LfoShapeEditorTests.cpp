@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+// The file's own names: its unity batch holds other test files.
+namespace LfoShapeEditorTestsLocal
+{
+
 namespace
 {
 
@@ -156,3 +160,5 @@ TEST_F(LfoShapeWindow, TheSmoothKnobFlattensTheDrawnWaveAndTheLfo)
 }
 
 }  // namespace
+
+} // namespace LfoShapeEditorTestsLocal

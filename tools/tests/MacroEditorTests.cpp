@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+// The file's own names: its unity batch holds other test files.
+namespace MacroEditorTestsLocal
+{
+
 namespace
 {
 
@@ -156,3 +160,5 @@ TEST_F(MacroEditor, APointAddedInAMacrosRowGivesThatMacroAThreePointCurve)
 }
 
 } // namespace
+
+} // namespace MacroEditorTestsLocal

@@ -13,6 +13,10 @@
 #include <cmath>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace MidiLearnEditorTestsLocal
+{
+
 namespace
 {
 
@@ -145,3 +149,5 @@ TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithIt
 }
 
 }  // namespace
+
+} // namespace MidiLearnEditorTestsLocal

@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+// The file's own names: its unity batch holds other test files.
+namespace ModulationPresetEditorTestsLocal
+{
+
 namespace
 {
 
@@ -184,3 +188,5 @@ TEST_F(PartPage, EnvelopePresetSavedAsATypedNameIsListedAndLoadsBack)
 }
 
 }  // namespace
+
+} // namespace ModulationPresetEditorTestsLocal

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace MotionEditorTestsLocal
+{
+
 namespace
 {
 
@@ -136,3 +140,5 @@ TEST_F(Motion, InitFlashesTheHeaderRuleWhite)
 }
 
 }  // namespace
+
+} // namespace MotionEditorTestsLocal

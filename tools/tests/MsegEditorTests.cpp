@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 
+// The file's own names: its unity batch holds other test files.
+namespace MsegEditorTestsLocal
+{
+
 namespace
 {
 
@@ -189,3 +193,5 @@ TEST_F(MsegWindow, TheDepthKnobShowsItsArcInsideTheCard)
 }
 
 }  // namespace
+
+} // namespace MsegEditorTestsLocal

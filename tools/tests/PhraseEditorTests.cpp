@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+// The file's own names: its unity batch holds other test files.
+namespace PhraseEditorTestsLocal
+{
+
 namespace
 {
 
@@ -89,3 +93,5 @@ TEST_F(PhraseWindow, DraggingTheReleasePointChangesTheTail)
 }
 
 }  // namespace
+
+} // namespace PhraseEditorTestsLocal

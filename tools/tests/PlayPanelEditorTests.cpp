@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+// The file's own names: its unity batch holds other test files.
+namespace PlayPanelEditorTestsLocal
+{
+
 namespace
 {
 
@@ -129,3 +133,5 @@ TEST_F(PlayPanel, TheNoteOverThePanelBlursThePageBehindIt)
 }
 
 } // namespace
+
+} // namespace PlayPanelEditorTestsLocal

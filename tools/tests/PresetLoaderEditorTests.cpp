@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetLoaderEditorTestsLocal
+{
+
 namespace
 {
 
@@ -239,3 +243,5 @@ TEST_F(PresetLoaderEditorTest, APartJoiningAGroupTakesTheGroupsSound)
 }
 
 } // namespace
+
+} // namespace PresetLoaderEditorTestsLocal

@@ -20,6 +20,10 @@
 #include <sstream>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace ProjectConsoleTestsLocal
+{
+
 using namespace SolvaneHostTests;
 
 namespace
@@ -115,3 +119,5 @@ TEST(Standalone, AConcertArchiveImportedThroughTheConsoleIsStoredAndListed)
     restore.empty() ? ::unsetenv("XDG_DATA_HOME") : ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
     fs::remove_all(dir);
 }
+
+} // namespace ProjectConsoleTestsLocal

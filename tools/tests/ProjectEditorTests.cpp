@@ -23,6 +23,10 @@
 #include <thread>
 #include <sstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace ProjectEditorTestsLocal
+{
+
 namespace
 {
 
@@ -580,3 +584,5 @@ TEST_F(ManyConcertsEditorTest, TheWheelBringsTheLastConcertsIntoReach)
     ClickAt(ConcertRow(5), 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Leg 6\""), std::string::npos) << ConcertFileText();
 }
+
+} // namespace ProjectEditorTestsLocal

@@ -14,6 +14,10 @@
 
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SampleBrowserEditorTestsLocal
+{
+
 namespace
 {
 
@@ -185,3 +189,5 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
 }
 
 }  // namespace
+
+} // namespace SampleBrowserEditorTestsLocal

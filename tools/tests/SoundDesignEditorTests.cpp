@@ -9,6 +9,10 @@
 
 #include <filesystem>
 
+// The file's own names: its unity batch holds other test files.
+namespace SoundDesignEditorTestsLocal
+{
+
 namespace
 {
 
@@ -126,3 +130,5 @@ TEST_F(SoundDesignEditorTest, TheSettingsMenuOpensTheWindowAndAFactoryPackIsVali
 }
 
 }  // namespace
+
+} // namespace SoundDesignEditorTestsLocal

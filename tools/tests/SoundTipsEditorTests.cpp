@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SoundTipsEditorTestsLocal
+{
+
 namespace
 {
 
@@ -108,3 +112,5 @@ TEST_F(SoundTips, APencilGivesTheStickATipThatStaysLitUnderTheShade)
 }
 
 }  // namespace
+
+} // namespace SoundTipsEditorTestsLocal

@@ -17,6 +17,10 @@
 #include <thread>
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace StandaloneConsoleTestsLocal
+{
+
 using namespace SolvaneHostTests;
 
 namespace
@@ -222,3 +226,5 @@ TEST(Standalone, ASecondInstanceNeedsAConsoleNameOfItsOwn)
     EXPECT_EQ(::pclose(third), 0);
     EXPECT_TRUE(run.Finish());
 }
+
+} // namespace StandaloneConsoleTestsLocal

@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+// The file's own names: its unity batch holds other test files.
+namespace StepGateEditorTestsLocal
+{
+
 namespace
 {
 
@@ -71,3 +75,5 @@ TEST_F(StepGate, PlaysItsPatternAndAStepDrawnInTheEditorOpensIt)
 }
 
 }  // namespace
+
+} // namespace StepGateEditorTestsLocal

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
+// The file's own names: its unity batch holds other test files.
+namespace TooltipEditorTestsLocal
+{
+
 namespace
 {
 
@@ -146,3 +150,5 @@ TEST_F(Tooltips, EngineDescriptionCompletesTheMainLine)
 }
 
 }  // namespace
+
+} // namespace TooltipEditorTestsLocal

@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+// The file's own names: its unity batch holds other test files.
+namespace VectorEditorTestsLocal
+{
+
 namespace
 {
 
@@ -120,3 +124,5 @@ TEST_F(VectorWindow, LoweringTheShapersEndSoftensThePart)
 }
 
 }  // namespace
+
+} // namespace VectorEditorTestsLocal

@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+// The file's own names: its unity batch holds other test files.
+namespace VelocityEditorTestsLocal
+{
+
 namespace
 {
 
@@ -165,3 +169,5 @@ TEST_F(VelocityWindow, ACurveSavedAsAUserProfileLoadsBackTheSame)
 }
 
 }  // namespace
+
+} // namespace VelocityEditorTestsLocal

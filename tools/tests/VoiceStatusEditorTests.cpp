@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace VoiceStatusEditorTestsLocal
+{
+
 namespace
 {
 
@@ -74,3 +78,5 @@ TEST_F(VoiceStatus, LampLightsWhileNotesAreHeldAndGoesDarkAfter)
 }
 
 }  // namespace
+
+} // namespace VoiceStatusEditorTestsLocal

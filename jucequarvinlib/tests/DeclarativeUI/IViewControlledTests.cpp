@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace IViewControlledTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 
 namespace
@@ -58,3 +62,5 @@ TEST(DiscreteChecks, NameTheParameterAndTheComponent)
 }
 
 }  // namespace
+
+} // namespace IViewControlledTestsLocal

@@ -15,6 +15,10 @@
 #include <fstream>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace UIBuilderToolsTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 
@@ -209,3 +213,5 @@ TEST(ColorSelectorWindow, KeysStepThroughTheEntriesAndEditsAreSaved)
 }
 
 }  // namespace
+
+} // namespace UIBuilderToolsTestsLocal

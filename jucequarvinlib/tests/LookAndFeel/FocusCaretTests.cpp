@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 
+// The file's own names: its unity batch holds other test files.
+namespace FocusCaretTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 
 namespace
@@ -81,3 +85,5 @@ TEST(FocusCaret, BlinksOnlyWhileItsEditorHasTheFocus)
     window.removeFromDesktop();
     window.setLookAndFeel(nullptr);
 }
+
+} // namespace FocusCaretTestsLocal

@@ -16,6 +16,10 @@
 #include <map>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace SampleMemoryBindingTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 
@@ -128,3 +132,5 @@ TEST_F(SampleMemoryElement, PathParameterWithoutDataRefusesTheBuild)
 }
 
 }  // namespace
+
+} // namespace SampleMemoryBindingTestsLocal

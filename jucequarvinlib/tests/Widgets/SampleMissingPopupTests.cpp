@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace SampleMissingPopupTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace fs = std::filesystem;
@@ -327,3 +331,5 @@ TEST(MissingSamplesXml, TopBottomAndOkAreMandatory)
 }
 
 }  // namespace
+
+} // namespace SampleMissingPopupTestsLocal

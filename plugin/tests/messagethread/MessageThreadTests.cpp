@@ -16,6 +16,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace MessageThreadTestsLocal
+{
+
 using namespace Quarvin::WrapperLib;
 using namespace Steinberg;
 
@@ -562,3 +566,5 @@ TEST(MessageThread, ANewDescriptorBeforeTheFirstCallbackKeepsTheTakeOver)
     ::close(fds[1]);
     attachment.DetachHostContext();
 }
+
+} // namespace MessageThreadTestsLocal

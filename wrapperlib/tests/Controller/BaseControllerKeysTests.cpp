@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace BaseControllerKeysTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -425,3 +429,5 @@ TEST_F(KeysTest, MpeSwitchAsksTheHostToReadItsControllersOnEveryChange)
 }
 
 }  // namespace
+
+} // namespace BaseControllerKeysTestsLocal

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace BaseControllerPartsTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -435,3 +439,5 @@ TEST_F(PartsTest, SampleRateWarningComesBackUntilTheRateIsSupported)
 }
 
 } // namespace
+
+} // namespace BaseControllerPartsTestsLocal

@@ -32,6 +32,10 @@
 #include <thread>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace BaseControllerTestLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -1409,3 +1413,4 @@ TEST(ControllerHostEntries, InitializeThrowsAFailureOnOnlyWhenTheLogAsks)
     EXPECT_EQ(c->initialize(nullptr), kResultFalse);
     c->terminate();
 }
+} // namespace BaseControllerTestLocal

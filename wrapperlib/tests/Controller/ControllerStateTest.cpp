@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace ControllerStateTestLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -166,3 +170,4 @@ TEST(ControllerState, AStateMakesItsHardwareControllerCurrent)
     EXPECT_EQ(b->GetCurrentControllerMIDIConfigName(), wanted);
     EXPECT_NEAR(b->GetParamValue(static_cast<uint32_t>(listId)), value, 1e-6);
 }
+} // namespace ControllerStateTestLocal

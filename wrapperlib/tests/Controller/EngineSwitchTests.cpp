@@ -17,6 +17,10 @@
 #include <string>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace EngineSwitchTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -191,3 +195,5 @@ TEST(EngineSwitchParts, APartsInstrumentHasTheVersionOfItsDescription)
     EXPECT_EQ(wrapper.GetInstrumentVersion(kFm), table->GetInstrumentVersionGenerated());
     EXPECT_EQ(wrapper.GetInstrumentVersion(0), "");
 }
+
+} // namespace EngineSwitchTestsLocal

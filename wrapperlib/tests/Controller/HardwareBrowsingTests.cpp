@@ -27,6 +27,10 @@
 #include <string>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace HardwareBrowsingTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -542,3 +546,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FractionCase{"NotANumberIsNothing", 1, {std::numeric_limits<float>::quiet_NaN(), 0.5f}, 1},
                       FractionCase{"WrapsPastTheLastRow", 3, {0.9f}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace HardwareBrowsingTestsLocal

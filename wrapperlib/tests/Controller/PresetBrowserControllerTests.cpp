@@ -19,6 +19,10 @@
 #include <fstream>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetBrowserControllerTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -328,3 +332,5 @@ TEST_F(PresetBrowserControllerTests, TheManagerTellsAMultiLoadAndAPreviewFromThe
     EXPECT_EQ(load(single, 0.f), (Seen{false, false}));
     EXPECT_EQ(starts, (std::vector<Seen>{{true, false}, {false, true}, {false, false}}));
 }
+
+} // namespace PresetBrowserControllerTestsLocal

@@ -27,6 +27,10 @@
 #include <stdexcept>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetManagerTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -848,3 +852,5 @@ TEST(ControllerPresets, TheMacroTabTellsTheBrowserWhichPartIsCurrent)
     EXPECT_EQ(browser.current, (std::vector<uint32_t>{1, 2})) << "only a change of part is told";
     presets.SetPresetBrowser(nullptr);
 }
+
+} // namespace PresetManagerTestsLocal

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace SlotCommitTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -64,3 +68,5 @@ TEST_P(SlotCommit, WaitsForAnotherThreadHoldingTheSlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, SlotCommit, testing::Values(HeldLock::kActive, HeldLock::kPending), LockName);
+
+} // namespace SlotCommitTestsLocal

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace DemoFeedbackStreamTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -212,3 +216,5 @@ TEST_F(DemoFeedbackStreams, HeldNoteFrequenciesAreSentOnChange)
 }
 
 }  // namespace
+
+} // namespace DemoFeedbackStreamTestsLocal

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace DemoHarmonicsTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -165,3 +169,5 @@ TEST_F(DemoHarmonics, TheFirstVoiceSlotsSpreadDetunesAndLevelsItsNote)
 }
 
 }  // namespace
+
+} // namespace DemoHarmonicsTestsLocal

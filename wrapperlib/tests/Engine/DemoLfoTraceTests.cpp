@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace DemoLfoTraceTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -187,3 +191,5 @@ TEST_F(DemoLfoTrace, SentOnlyWhileADisplayReadsIt)
 }
 
 }  // namespace
+
+} // namespace DemoLfoTraceTestsLocal

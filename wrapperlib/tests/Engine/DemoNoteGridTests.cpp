@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace DemoNoteGridTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -175,3 +179,5 @@ TEST_F(DemoNoteGrid, LengthWrapsTheGridAndBadCellsAreSilent)
 }
 
 }  // namespace
+
+} // namespace DemoNoteGridTestsLocal

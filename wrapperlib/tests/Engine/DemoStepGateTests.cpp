@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace DemoStepGateTestsLocal
+{
+
 #ifndef SOLVANE_ENGINE_FILE
 #define SOLVANE_ENGINE_FILE ""
 #endif
@@ -151,3 +155,5 @@ TEST_F(DemoStepGate, IgnoresWritesToItsReportAndRefusesNonNumbers)
 }
 
 }  // namespace
+
+} // namespace DemoStepGateTestsLocal

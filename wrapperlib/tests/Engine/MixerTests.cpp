@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+// The file's own names: its unity batch holds other test files.
+namespace MixerTestsLocal
+{
+
 using namespace EngineTest;
 
 namespace
@@ -299,3 +303,5 @@ TEST(EngineCache, FailedEnginesAreDestroyedNotCached)
     ASSERT_TRUE(rig.mManager.PutProcessorInstanceInSlot(1, 1, 1));
     EXPECT_EQ(rig.mManager.CountCached(1), 1u);
 }
+
+} // namespace MixerTestsLocal

@@ -7,6 +7,10 @@
 #include <array>
 #include <limits>
 
+// The file's own names: its unity batch holds other test files.
+namespace VelocityCurveTestsLocal
+{
+
 namespace
 {
 using Solvane::Engine::ApplyVelocityCurve;
@@ -57,3 +61,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+} // namespace VelocityCurveTestsLocal

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace ParamMappingMgrTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -575,3 +579,5 @@ TEST_F(MacroPanel, AClosedPanelIsLeftAlone)
     mgr.SetMappingInProgress(false);
     EXPECT_EQ(panel.repaints, 1);
 }
+
+} // namespace ParamMappingMgrTestsLocal

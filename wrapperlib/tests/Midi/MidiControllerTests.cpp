@@ -16,6 +16,10 @@
 #include <memory>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace MidiControllerTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin;
 using namespace Quarvin::WrapperLib;
@@ -502,3 +506,5 @@ TEST_F(MidiController, LearnSelectionClearsToNoneAndIsAnnounced)
     c->RemoveListener(&spy);
     EXPECT_EQ(spy.seen, (std::vector<int32_t>{0, -1}));
 }
+
+} // namespace MidiControllerTestsLocal

@@ -15,6 +15,10 @@
 #include <thread>
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace OutputMidiManagerTestsLocal
+{
+
 using namespace Quarvin;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -419,3 +423,5 @@ TEST(SystemMidiPorts, ListsAndOpensAlsaOutputs)
     port->SendMessageNow({0xB0, 7, 100});
     port->SendBlockNow(HWMessages::RpnMessages(false, 7, 8191));
 }
+
+} // namespace OutputMidiManagerTestsLocal

@@ -6,7 +6,13 @@
 
 #include <memory>
 
+// The file's own names: its unity batch holds other test files.
+namespace BaseParameterTestsLocal
+{
+
 using namespace ParamTests;
+// Not the one a neighbour in the unity batch defines.
+using ParamTests::RecordingListener;
 
 namespace
 {
@@ -147,3 +153,5 @@ TEST(SourceNumberCounter, SkipsTheFixedOrigins)
     for (int i = 0; i < 5; ++i)
         EXPECT_GE(static_cast<uint32_t>(counter.Next()), 10u);
 }
+
+} // namespace BaseParameterTestsLocal

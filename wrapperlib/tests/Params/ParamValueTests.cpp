@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace ParamValueTestsLocal
+{
+
 using namespace Quarvin::WrapperLib;
 
 namespace
@@ -161,3 +165,5 @@ TEST(ParamIds, SlotAndIndexRoundTrip)
         EXPECT_EQ((c.id & 0x7FFFFFC0u) / kParamIdsPerSlot, c.slot);
     }
 }
+
+} // namespace ParamValueTestsLocal

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace BankOperationsTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
 
@@ -271,3 +275,5 @@ TEST_F(BankOperationsTests, ABankNamedDotDotInAFileNeverDeletesTheDataFolder)
     EXPECT_TRUE(IsUserBank(*mModel, "Bank B"));
     EXPECT_FALSE(IsUserBank(*mModel, "Bank A"));
 }
+
+} // namespace BankOperationsTestsLocal

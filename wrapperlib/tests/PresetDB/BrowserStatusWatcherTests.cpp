@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+// The file's own names: its unity batch holds other test files.
+namespace BrowserStatusWatcherTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
 
@@ -164,3 +168,5 @@ TEST_F(BrowserStatusWatcherTests, TheSettledHookRunsOnceWhenTheSetUpIsTakenIn)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(mModel->GetRows().size(), 1u);
 }
+
+} // namespace BrowserStatusWatcherTestsLocal

@@ -12,6 +12,10 @@
 
 #include <memory>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetBrowserPumpTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
 using Quarvin::WrapperLib::PresetBrowserPump;
@@ -85,3 +89,5 @@ TEST_F(PresetBrowserPumpTests, TheSharedTimerBringsAnotherInstancesChange)
 }
 
 } // namespace
+
+} // namespace PresetBrowserPumpTestsLocal

@@ -16,6 +16,10 @@
 #include <mutex>
 #include <optional>
 
+// The file's own names: its unity batch holds other test files.
+namespace StoreDownloadServiceTestsLocal
+{
+
 namespace fs = std::filesystem;
 using namespace Quarvin::JuceQuarvinLib;
 using namespace StoreTest;
@@ -381,3 +385,5 @@ TEST(StoreDownloadFileTests, ServesACatalogueFolder)
     EXPECT_FALSE(reports.WaitFinished(8).first);
     EXPECT_FALSE(fs::exists(root.mPath / "tmp" / "Eight"));
 }
+
+} // namespace StoreDownloadServiceTestsLocal

@@ -34,11 +34,11 @@ struct FakeService : IStoreDownloadService
     void CancelAll() override {}
 };
 
-struct MessageThread
+struct RelayMessageThread
 {
     const bool mOwn = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
-    MessageThread() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
-    ~MessageThread()
+    RelayMessageThread() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
+    ~RelayMessageThread()
     {
         Drain();
         if (mOwn)
@@ -56,7 +56,7 @@ struct MessageThread
 
 TEST(StoreReportRelayTests, ReportsArriveOnTheMessageThreadInOrderAndNotAfterTheRelayGoes)
 {
-    MessageThread messages;
+    RelayMessageThread messages;
     FakeService service;
     std::vector<std::string> seen;
     auto relay = std::make_unique<StoreReportRelay>();
@@ -79,12 +79,12 @@ TEST(StoreReportRelayTests, ReportsArriveOnTheMessageThreadInOrderAndNotAfterThe
     });
     worker.join();
     EXPECT_TRUE(seen.empty()) << "nothing runs on the worker";
-    MessageThread::Drain();
+    RelayMessageThread::Drain();
     EXPECT_EQ(seen, (std::vector<std::string>{"progress 7 50", "finished 7 HTTP 404", "catalogue {} ok"}));
 
     std::thread late([&] { service.mFinished(8, true, ""); });
     late.join();
     relay.reset();
-    MessageThread::Drain();
+    RelayMessageThread::Drain();
     EXPECT_EQ(seen.size(), 3u);
 }

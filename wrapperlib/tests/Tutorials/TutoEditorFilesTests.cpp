@@ -10,6 +10,10 @@
 #include <set>
 #include <sstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace TutoEditorFilesTestsLocal
+{
+
 namespace
 {
 using namespace TutorialTests;
@@ -223,3 +227,5 @@ That is all.
 }
 
 }  // namespace
+
+} // namespace TutoEditorFilesTestsLocal

@@ -8,8 +8,14 @@
 #include <thread>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace Vst2HostBuffersTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+// The SDK's, not the shell's one that a neighbour in the unity batch brings in.
+using Steinberg::Vst::ParamValue;
 using Quarvin::WrapperLib::Vst2::HostEventList;
 using Quarvin::WrapperLib::Vst2::HostParameterChanges;
 using Quarvin::WrapperLib::Vst2::ParamValueTransfer;
@@ -114,3 +120,5 @@ TEST(HostBuffersResident, BlocksFillingThemTakeNoPageFault)
 }
 
 } // namespace
+
+} // namespace Vst2HostBuffersTestsLocal

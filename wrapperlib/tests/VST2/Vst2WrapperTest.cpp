@@ -16,8 +16,14 @@
 #include <thread>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace Vst2WrapperTestLocal
+{
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+// The SDK's, not the shell's one that a neighbour in the unity batch brings in.
+using Steinberg::Vst::ParamValue;
 using Quarvin::WrapperLib::Vst2::CreateVst2Effect;
 
 namespace
@@ -822,3 +828,5 @@ TEST_F(Vst2WrapperTest, ControllerTableReplacesSingleLookups)
     Call(effect, effMainsChanged, 0, 0);
 }
 } // namespace
+
+} // namespace Vst2WrapperTestLocal

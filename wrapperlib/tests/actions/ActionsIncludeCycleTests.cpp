@@ -11,6 +11,10 @@
 #include <fstream>
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace ActionsIncludeCycleTestsLocal
+{
+
 using namespace ActionTests;
 
 namespace
@@ -124,3 +128,5 @@ TEST_F(IncludeCycle, HugeLoopsAreRefusedBeforeTheyRun)
 }
 
 } // namespace
+
+} // namespace ActionsIncludeCycleTestsLocal

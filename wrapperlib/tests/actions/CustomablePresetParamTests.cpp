@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace CustomablePresetParamTestsLocal
+{
+
 using namespace ActionTests;
 
 namespace
@@ -111,3 +115,5 @@ TEST_F(CustomableTest, RowCountsAndErrors)
 }
 
 } // namespace
+
+} // namespace CustomablePresetParamTestsLocal

@@ -18,6 +18,10 @@
 #include <thread>
 #include <typeinfo>
 
+// The file's own names: its unity batch holds other test files.
+namespace DemoActionsTestsLocal
+{
+
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -303,3 +307,5 @@ TEST(ControllerActionsFile, SelfIncludingFileIsLoggedAndTheInstanceStillStarts)
 }
 
 } // namespace
+
+} // namespace DemoActionsTestsLocal

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace EngineCacheTestsLocal
+{
+
 using namespace ActionTests;
 
 namespace
@@ -56,3 +60,5 @@ TEST_F(EngineCacheTest, Errors)
 }
 
 } // namespace
+
+} // namespace EngineCacheTestsLocal

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace ParamLinkedTestsLocal
+{
+
 using namespace ActionTests;
 
 namespace
@@ -130,3 +134,5 @@ TEST_F(LinkedTest, ReversedPartEntryNeedsAMasterAndIsNotedInItsDescriptor)
 }
 
 } // namespace
+
+} // namespace ParamLinkedTestsLocal

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+// The file's own names: its unity batch holds other test files.
+namespace ParamReseterTestsLocal
+{
+
 using namespace ActionTests;
 
 namespace
@@ -232,3 +236,5 @@ TEST_F(ReseterTest, SelectorWithoutItemsOnlyAppliesTheEveryChangeList)
 }
 
 } // namespace
+
+} // namespace ParamReseterTestsLocal

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace FunctionGeneratorTestsLocal
+{
+
 using namespace ActionTests;
 using Quarvin::JuceQuarvinLib::FunctionCurve;
 using Quarvin::JuceQuarvinLib::FunctionGenerator;
@@ -175,3 +179,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace FunctionGeneratorTestsLocal

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace KnobMoverTestsLocal
+{
+
 using namespace ActionTests;
 using Quarvin::JuceQuarvinLib::KnobMover;
 using Quarvin::JuceQuarvinLib::SSliderAttribute;
@@ -147,3 +151,5 @@ TEST_F(KnobMoverTest, StartAfterTheOverlayWentDoesNothing)
 }
 
 }  // namespace
+
+} // namespace KnobMoverTestsLocal

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace ComponentAnimatorTestsLocal
+{
+
 using namespace ActionTests;
 using Quarvin::JuceQuarvinLib::AnimatedLayout;
 using Quarvin::JuceQuarvinLib::ComponentAnimator;
@@ -218,3 +222,5 @@ TEST_F(MovingLayoutTest, MoveOfAnItemThatLeftTheListIsDropped)
 }
 
 }  // namespace
+
+} // namespace ComponentAnimatorTestsLocal

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace ClickAndDragSelectorTestsLocal
+{
+
 using namespace ActionTests;
 using Quarvin::JuceQuarvinLib::Button;
 using Quarvin::JuceQuarvinLib::ClickAndDragSelector;
@@ -255,3 +259,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace ClickAndDragSelectorTestsLocal

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace ExclusiveComboboxValueTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace XmlActionTests;
 
@@ -123,3 +127,5 @@ TEST_F(Exclusive, OtherWidgetsNamedAsComboboxesAreLeftOut)
 }
 
 }  // namespace
+
+} // namespace ExclusiveComboboxValueTestsLocal

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace GroupVoiceManagerTestsLocal
+{
+
 using namespace ActionTests;
 using Quarvin::WrapperLib::Testing::ErrorLogCapture;
 
@@ -301,3 +305,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace GroupVoiceManagerTestsLocal

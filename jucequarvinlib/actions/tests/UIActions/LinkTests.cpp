@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+// The file's own names: its unity batch holds other test files.
+namespace LinkTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace XmlActionTests;
 
@@ -310,3 +314,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace LinkTestsLocal

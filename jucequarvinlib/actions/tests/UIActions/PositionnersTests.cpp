@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace PositionnersTestsLocal
+{
+
 using namespace ActionTests;
 
 namespace
@@ -294,3 +298,5 @@ TEST_F(PositionnerTest, ARelativePositionnerStopsWhenAWatchedComponentGoes)
 }
 
 }  // namespace
+
+} // namespace PositionnersTestsLocal

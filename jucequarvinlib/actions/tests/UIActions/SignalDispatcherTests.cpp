@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace SignalDispatcherTestsLocal
+{
+
 using namespace ActionTests;
 using Quarvin::WrapperLib::Testing::ErrorLogCapture;
 
@@ -415,3 +419,5 @@ TEST_F(DispatcherTest, NameAndTargetsTakeConstants)
 }
 
 }  // namespace
+
+} // namespace SignalDispatcherTestsLocal

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetBrowserResultListTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 using Quarvin::JuceQuarvinLib::Controls::SResultListInfos;
@@ -340,3 +344,5 @@ TEST(ResultListPlaylistTests, ArrowsStepThePlaylistWhileOneOfItsCopiesIsCurrent)
 }
 
 } // namespace
+
+} // namespace PresetBrowserResultListTestsLocal

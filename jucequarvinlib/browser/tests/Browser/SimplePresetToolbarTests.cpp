@@ -22,6 +22,10 @@
 
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SimplePresetToolbarTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -390,3 +394,5 @@ TEST(SimplePresetToolbarAttributes, ABadValueIsRefused)
 }
 
 } // namespace
+
+} // namespace SimplePresetToolbarTestsLocal

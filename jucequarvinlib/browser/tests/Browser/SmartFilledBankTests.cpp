@@ -19,6 +19,10 @@
 #include <filesystem>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace SmartFilledBankTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -250,3 +254,5 @@ TEST_F(SmartFilledBankTests, ARenameIsCheckedAgainstThePresetManagersMode)
 }
 
 } // namespace
+
+} // namespace SmartFilledBankTestsLocal

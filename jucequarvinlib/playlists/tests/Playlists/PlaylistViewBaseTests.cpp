@@ -216,7 +216,7 @@ struct ClickStep
     bool popup;
 };
 
-struct SelectionCase
+struct ViewSelectionCase
 {
     const char* name;
     std::vector<ClickStep> clicks;
@@ -226,14 +226,14 @@ struct SelectionCase
     std::vector<int> popups;
 };
 
-class PlaylistViewBaseSelection : public ::testing::TestWithParam<SelectionCase>
+class PlaylistViewBaseSelection : public ::testing::TestWithParam<ViewSelectionCase>
 {
 };
 
 // Rows: 0 header, 1..3 presets, 4 header, 5..6 presets.
 TEST_P(PlaylistViewBaseSelection, ClicksSelectAsInLists)
 {
-    const SelectionCase& c = GetParam();
+    const ViewSelectionCase& c = GetParam();
     View view;
     view.setBounds(0, 0, 300, 10);
     view.Build({3, 2});
@@ -262,36 +262,36 @@ TEST_P(PlaylistViewBaseSelection, ClicksSelectAsInLists)
 INSTANTIATE_TEST_SUITE_P(
     Clicks, PlaylistViewBaseSelection,
     ::testing::Values(
-        SelectionCase{"PlainClickOnAPreset", {{2, false, false, false}}, {2}, 2, {2}, {}},
-        SelectionCase{"PlainClickOnAHeaderSelectsWithoutReporting", {{4, false, false, false}}, {4}, 4, {}, {}},
-        SelectionCase{"ShiftWithoutAnchorIsAPlainClick", {{3, true, false, false}}, {3}, 3, {3}, {}},
-        SelectionCase{"ShiftFromFiveToTwo", {{5, false, false, false}, {2, true, false, false}}, {2, 3, 4, 5}, 2, {5},
+        ViewSelectionCase{"PlainClickOnAPreset", {{2, false, false, false}}, {2}, 2, {2}, {}},
+        ViewSelectionCase{"PlainClickOnAHeaderSelectsWithoutReporting", {{4, false, false, false}}, {4}, 4, {}, {}},
+        ViewSelectionCase{"ShiftWithoutAnchorIsAPlainClick", {{3, true, false, false}}, {3}, 3, {3}, {}},
+        ViewSelectionCase{"ShiftFromFiveToTwo", {{5, false, false, false}, {2, true, false, false}}, {2, 3, 4, 5}, 2, {5},
                       {}},
-        SelectionCase{"CommandAddsAndRemoves",
+        ViewSelectionCase{"CommandAddsAndRemoves",
                       {{1, false, false, false}, {3, false, true, false}, {1, false, true, false}},
                       {3},
                       -1,
                       {1},
                       {}},
-        SelectionCase{"CommandShiftExtends",
+        ViewSelectionCase{"CommandShiftExtends",
                       {{1, false, false, false}, {5, false, true, false}, {6, true, true, false}},
                       {1, 5, 6},
                       6,
                       {1},
                       {}},
-        SelectionCase{"RightClickInsideASelectionKeepsIt",
+        ViewSelectionCase{"RightClickInsideASelectionKeepsIt",
                       {{1, false, false, false}, {3, true, false, false}, {2, false, false, true}},
                       {1, 2, 3},
                       2,
                       {1},
                       {2}},
-        SelectionCase{"RightClickOutsideSelectsThatRow",
+        ViewSelectionCase{"RightClickOutsideSelectsThatRow",
                       {{1, false, false, false}, {5, false, false, true}},
                       {5},
                       5,
                       {1},
                       {5}}),
-    [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ViewSelectionCase>& info) { return std::string(info.param.name); });
 
 TEST(PlaylistViewBase, SelectedPresetsLeaveHeadersOut)
 {

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace CompositionRulesTestsLocal
+{
+
 namespace
 {
 
@@ -555,3 +559,5 @@ TEST_F(CompositionRules, HasHighlightReachesAnIntSlotOnceEachWay)
 }
 
 }  // namespace
+
+} // namespace CompositionRulesTestsLocal

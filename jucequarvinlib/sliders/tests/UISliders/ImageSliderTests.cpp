@@ -19,6 +19,10 @@
 #include <memory>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace ImageSliderTestsLocal
+{
+
 namespace
 {
 
@@ -251,3 +255,5 @@ INSTANTIATE_TEST_SUITE_P(Items, DigitPaint,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace ImageSliderTestsLocal

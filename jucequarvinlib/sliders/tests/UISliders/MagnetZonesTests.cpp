@@ -18,6 +18,10 @@
 #include <optional>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace MagnetZonesTestsLocal
+{
+
 namespace
 {
 
@@ -160,3 +164,5 @@ TEST(MagneticSlider, DragHoldsInTheMagnetAndTheTooltipShowsTheZone)
 }
 
 }  // namespace
+
+} // namespace MagnetZonesTestsLocal

@@ -13,6 +13,10 @@
 #include <limits>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace SliderMathsTestsLocal
+{
+
 namespace
 {
 
@@ -283,3 +287,5 @@ TEST(BarLayout, BipolarSpanStartsAtTheMiddle)
 }
 
 }  // namespace
+
+} // namespace SliderMathsTestsLocal

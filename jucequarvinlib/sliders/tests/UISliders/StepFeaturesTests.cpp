@@ -19,6 +19,10 @@
 #include <memory>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace StepFeaturesTestsLocal
+{
+
 namespace
 {
 
@@ -589,3 +593,5 @@ TEST_F(StepFeatures, HighlightedRegionEdgeFollowsTheDrag)
 }
 
 }  // namespace
+
+} // namespace StepFeaturesTestsLocal

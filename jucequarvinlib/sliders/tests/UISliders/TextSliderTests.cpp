@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace TextSliderTestsLocal
+{
+
 namespace
 {
 
@@ -291,3 +295,5 @@ TEST_F(TextSliderView, ValueSpanRunsFromTheMiddle)
 }
 
 }  // namespace
+
+} // namespace TextSliderTestsLocal

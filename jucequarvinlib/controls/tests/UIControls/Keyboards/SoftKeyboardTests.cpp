@@ -13,6 +13,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SoftKeyboardTestsLocal
+{
+
 namespace
 {
 
@@ -156,3 +160,5 @@ TEST_F(SoftKeyboardTest, PressedLookFollowsTheParameter)
 }
 
 }  // namespace
+
+} // namespace SoftKeyboardTestsLocal

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace ResultListStyleTestsLocal
+{
+
 namespace
 {
 
@@ -83,3 +87,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, StyleRefusal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace ResultListStyleTestsLocal

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+// The file's own names: its unity batch holds other test files.
+namespace SCListTestsLocal
+{
 
 namespace
 {
@@ -203,3 +206,5 @@ TEST(SCListItems, AListThatKeepsItsHeightStacksFromItsOrigin)
 }
 
 }  // namespace
+
+} // namespace SCListTestsLocal

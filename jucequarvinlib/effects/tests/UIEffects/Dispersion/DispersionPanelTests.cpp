@@ -15,6 +15,10 @@
 #include <cstring>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace DispersionPanelTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -167,3 +171,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace DispersionPanelTestsLocal

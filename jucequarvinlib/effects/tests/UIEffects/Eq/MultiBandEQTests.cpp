@@ -14,6 +14,10 @@
 #include <functional>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace MultiBandEQTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -207,3 +211,5 @@ TEST_F(MultiBandScreen, SetPointsColorRecoloursEveryPoint)
     EXPECT_EQ(eq->Point(2).GetStyle().mColour, juce::Colour(0x80102030u));
 }
 }  // namespace
+
+} // namespace MultiBandEQTestsLocal

@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace ParamEQTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -172,3 +176,5 @@ INSTANTIATE_TEST_SUITE_P(Configurations, ParamEqRefused,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace ParamEQTestsLocal

@@ -17,6 +17,10 @@
 #include <cstdlib>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace PaintedOverOpenGLTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -156,3 +160,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace PaintedOverOpenGLTestsLocal

@@ -17,6 +17,10 @@
 #include <functional>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace OpenGLOscilloscopeTestsLocal
+{
+
 
 namespace
 {
@@ -129,3 +133,5 @@ TEST(GlowScope, SineCrossesTheMiddleAtTheLeftEdge)
 }
 
 }  // namespace
+
+} // namespace OpenGLOscilloscopeTestsLocal

@@ -19,6 +19,10 @@
 
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SpectrumTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -286,3 +290,5 @@ TEST_F(SpectrumWidget, KilohertzPeakIsDrawnOnItsGridLine)
 }
 
 }  // namespace
+
+} // namespace SpectrumTestsLocal

@@ -15,6 +15,10 @@
 #include <cstring>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace StreamFeedbackTracerTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -219,3 +223,5 @@ TEST(StreamFeedbackTracerGL, EnvelopeFillsUpToItsLevelAtTheRight)
 }
 
 }  // namespace
+
+} // namespace StreamFeedbackTracerTestsLocal

@@ -9,6 +9,10 @@
 
 #include <limits>
 
+// The file's own names: its unity batch holds other test files.
+namespace ImageVuMeterTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -125,3 +129,5 @@ TEST(ImageMeterBuild, MissingStripIsRefusedWithTheMetersName)
 }
 
 }  // namespace
+
+} // namespace ImageVuMeterTestsLocal

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace VuMetersTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -235,3 +239,5 @@ TEST_F(Meters, PeakTextWithoutResetModeRefreshesOnlyAtClips)
 }
 
 }  // namespace
+
+} // namespace VuMetersTestsLocal

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace RulerModelTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Samples;
@@ -105,3 +109,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace RulerModelTestsLocal

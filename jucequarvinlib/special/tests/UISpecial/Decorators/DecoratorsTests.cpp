@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace DecoratorsTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -129,3 +133,5 @@ TEST(GlowerBuilt, OutlineKeepsTheChildsCornersAndGlows)
 }
 
 }  // namespace
+
+} // namespace DecoratorsTestsLocal

@@ -13,6 +13,10 @@
 
 #include <set>
 
+// The file's own names: its unity batch holds other test files.
+namespace EightPositionsKeyboardTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -287,3 +291,5 @@ TEST_F(ThreeKeys, MissingAttributesAndKeysThatDoNotFitAreRefused)
 }
 
 }  // namespace
+
+} // namespace EightPositionsKeyboardTestsLocal

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+// The file's own names: its unity batch holds other test files.
+namespace HighlightOverlayTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -125,3 +129,5 @@ TEST(HighlightOverlayArea, HolesAreCutFromAPositiveAreaOnly)
 }
 
 }  // namespace
+
+} // namespace HighlightOverlayTestsLocal

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace KeyboardSelectorModelTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -167,3 +171,5 @@ TEST(KeyboardRootMarker, CentredBelowTheBlackKeysAndAbsentOffTheKeyboard)
 }
 
 }  // namespace
+
+} // namespace KeyboardSelectorModelTestsLocal

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace KeyboardSelectorTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -274,3 +278,5 @@ TEST(KeyboardSelectorPlayable, DragPressesOneKeyAtATime)
 }
 
 }  // namespace
+
+} // namespace KeyboardSelectorTestsLocal

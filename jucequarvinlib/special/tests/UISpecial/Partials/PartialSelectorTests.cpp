@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace PartialSelectorTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -162,3 +166,5 @@ TEST(PartialSelectorWidget, ImagesNeedADefaultSuffix)
 }
 
 }  // namespace
+
+} // namespace PartialSelectorTestsLocal

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace PianoRollTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -343,3 +347,5 @@ TEST(PianoRollPainting, NotesKeyRowsPlaybackLineAndVeil)
 }
 
 }  // namespace
+
+} // namespace PianoRollTestsLocal

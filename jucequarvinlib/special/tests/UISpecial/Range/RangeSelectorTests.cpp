@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace RangeSelectorTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -209,3 +213,5 @@ TEST(RangeSelectorWidget, MarkerPicturesKeepTheirColour)
 }
 
 }  // namespace
+
+} // namespace RangeSelectorTestsLocal

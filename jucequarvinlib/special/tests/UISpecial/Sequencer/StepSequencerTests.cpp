@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <limits>
 
+// The file's own names: its unity batch holds other test files.
+namespace StepSequencerTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -378,3 +382,5 @@ TEST(SequencerCreation, ReadsPlayingStepAndLengthAsIndices)
 }
 
 }  // namespace
+
+} // namespace StepSequencerTestsLocal

@@ -11,6 +11,10 @@
 
 #include <cmath>
 
+// The file's own names: its unity batch holds other test files.
+namespace PurchasablePacksFilterTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::SoundStore;
 using namespace StoreTest;
@@ -404,3 +408,5 @@ TEST(PacksTemplateLookTests, TheCloneTakesTheTemplatesLookAtTheScale)
         EXPECT_FLOAT_EQ(clone.GetRoundedCornersSize(), 3.0f * scale) << scale;
     }
 }
+
+} // namespace PurchasablePacksFilterTestsLocal

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace TutoStepItemTestsLocal
+{
+
 namespace
 {
 namespace Ed = Quarvin::JuceQuarvinLib::TutoEditor;
@@ -38,3 +42,5 @@ TEST(TutoStepItem, LaysOutItsLabelsAndRemoveAndDrawsTheSelectedOutline)
 }
 
 }  // namespace
+
+} // namespace TutoStepItemTestsLocal

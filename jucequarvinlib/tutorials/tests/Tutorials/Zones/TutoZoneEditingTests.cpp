@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace TutoZoneEditingTestsLocal
+{
+
 namespace
 {
 namespace Z = Quarvin::JuceQuarvinLib::Tutorials::ZoneEditing;
@@ -56,3 +60,5 @@ TEST(ZoneEditing, FindTakesTheFirstZoneInListOrder)
 }
 
 }  // namespace
+
+} // namespace TutoZoneEditingTestsLocal

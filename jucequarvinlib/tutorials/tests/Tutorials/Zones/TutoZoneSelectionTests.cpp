@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace TutoZoneSelectionTestsLocal
+{
+
 namespace
 {
 namespace Tut = Quarvin::JuceQuarvinLib::Tutorials;
@@ -64,3 +68,5 @@ TEST_F(ZoneTool, OverlappingZonesStayDisjoint)
 }
 
 }  // namespace
+
+} // namespace TutoZoneSelectionTestsLocal
