@@ -13,6 +13,8 @@
 #include "PresetDbFixture.h"
 #include "ZipFile.h"
 
+#include "basictools/tests/KilledSaves.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -412,6 +414,15 @@ TEST_F(PlaylistControllerTest, InsertingSeveralPresetsKeepsTheCurrentEntry)
     EXPECT_EQ(C().GetCurrentRow(), C().GetHeaderRowOfPlaylist(1));
     EXPECT_EQ(C().GetCurrentRow(), header + 2);
     ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, AConcertSaveKilledMidwayLeavesTheOldOrTheNewFile)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    AddNamed(0, {"A", "B", "C"});
+    KilledSaves::ExpectWholeFileAfterKills(C().GetConcertFilePath(), [this](int round) {
+        C().SetPlaylistNotes(0, round % 2 == 1 ? "odd" : "even");
+    });
 }
 
 TEST_F(PlaylistControllerTest, ConcertFileRoundTrip)

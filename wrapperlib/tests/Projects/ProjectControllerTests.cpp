@@ -3,6 +3,8 @@
 
 #include "ProjectFixture.h"
 
+#include "basictools/tests/KilledSaves.h"
+
 namespace Quarvin::JuceQuarvinLib::ProjectTesting
 {
 namespace
@@ -32,6 +34,13 @@ TEST_F(ProjectStoreTest, OnlyExactExtensionIsAProjectAndTheFileGivesTheOrder)
     const auto entries = C().ReadProjectEntries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].name, "A");
+}
+
+TEST_F(ProjectStoreTest, AnInformationSaveKilledMidwayLeavesTheOldOrTheNewFile)
+{
+    C().WriteProjectInfo({{"A", "12"}, {"B", "13"}});
+    KilledSaves::ExpectWholeFileAfterKills(InfoFile().string(),
+                                                 [this](int round) { C().SetProjectChanged(round % 2 == 1); });
 }
 
 TEST_F(ProjectStoreTest, NamesAreCheckedAgainstRulesAndStoredNamesIgnoringCase)

@@ -7,6 +7,8 @@
 
 #include "CurvesTestSupport.h"
 
+#include "basictools/tests/KilledSaves.h"
+
 #include "Widgets/Button.h"
 #include "Widgets/OkCancelDialog.h"
 
@@ -340,6 +342,24 @@ TEST_F(VelocityEditor, ASavedProfileLoadsBackAsTheSameCurve)
     // The next save proposes the loaded name.
     browser->OpenSaveDialog();
     EXPECT_EQ(browser->GetSaveDialog()->GetTextEditor(0)->getText(), "Mine");
+}
+
+TEST_F(VelocityEditor, ASaveKilledMidwayLeavesTheOldOrTheNewProfile)
+{
+    WriteProfile("Factory/Flat.vel", Point("0", "0.5") + Point("1", "0.5"));
+    WriteProfile("Factory/Steep.vel", Point("0", "0") + Point("0.25", "1") + Point("1", "1"));
+    browser->ListVelocityCurveFiles();
+    ASSERT_EQ(browser->GetCurveNames(), (std::vector<std::string>{"Flat", "Steep"}));
+    browser->OpenSaveDialog();
+    auto* dialog = browser->GetSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetTextEditor(0)->setText("Mine", true);
+    dialog->buttonClicked(dialog->GetButton(OkCancelDialog::kOkButton));
+    ASSERT_EQ(browser->GetSaveDialog(), dialog);
+    KilledSaves::ExpectWholeFileAfterKills((folder / "User" / "Mine.vel").string(), [&](int round) {
+        ASSERT_TRUE(browser->LoadProfile(round % 2));
+        ASSERT_TRUE(browser->SaveVelocityCurveFile(*dialog));
+    });
 }
 
 TEST_F(VelocityEditor, MenuAnswersLoadSaveOrDeleteAndReshow)
