@@ -425,6 +425,20 @@ TEST_F(PlaylistControllerTest, AConcertSaveKilledMidwayLeavesTheOldOrTheNewFile)
     });
 }
 
+TEST_F(PlaylistControllerTest, ALinkAsTheConcertFileIsNotWrittenThrough)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    const std::string concert = C().GetConcertFilePath();
+    const fs::path elsewhere = mFolder.Path() / "elsewhere.xml";
+    std::ofstream(elsewhere) << "keep";
+    fs::remove(concert);
+    fs::create_symlink(elsewhere, concert);
+    C().SetPlaylistNotes(0, "changed");
+    EXPECT_FALSE(C().SaveToFile());
+    EXPECT_EQ(FileBytes(elsewhere), "keep");
+    EXPECT_TRUE(fs::is_symlink(concert));
+}
+
 TEST_F(PlaylistControllerTest, ConcertFileRoundTrip)
 {
     ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));

@@ -43,6 +43,21 @@ TEST_F(ProjectStoreTest, AnInformationSaveKilledMidwayLeavesTheOldOrTheNewFile)
                                                  [this](int round) { C().SetProjectChanged(round % 2 == 1); });
 }
 
+TEST_F(ProjectStoreTest, ALinkAsTheInformationFileIsNotWrittenThrough)
+{
+    C().WriteProjectInfo({{"A", "12"}});
+    const std::string held = FileBytes(InfoFile());
+    WriteText(mFolder.Path() / "elsewhere.xml", held);
+    fs::remove(InfoFile());
+    fs::create_symlink(mFolder.Path() / "elsewhere.xml", InfoFile());
+    C().SetProjectChanged(true);
+    C().WriteProjectInfo({{"B", "13"}});
+    EXPECT_EQ(FileBytes(mFolder.Path() / "elsewhere.xml"), held);
+    EXPECT_TRUE(fs::is_symlink(InfoFile()));
+    EXPECT_TRUE(mLog.Logged("Cannot write project_info.xml file: " + InfoFile().string() + " is a symbolic link"))
+        << mLog.mText;
+}
+
 TEST_F(ProjectStoreTest, NamesAreCheckedAgainstRulesAndStoredNamesIgnoringCase)
 {
     WriteText(ProjectsFolder() / "Live Set.qplst", "x");

@@ -227,6 +227,17 @@ TEST_F(LocalPresets, ASaveKilledMidwayLeavesTheOldOrTheNewPreset)
     });
 }
 
+TEST_F(LocalPresets, ASaveOverALinkIsRefusedAndTheLinkedFileKept)
+{
+    std::filesystem::create_directories(User());
+    std::ofstream(folder.Path() + "elsewhere.txt") << "keep";
+    std::filesystem::create_symlink(folder.Path() + "elsewhere.txt", User() + "Lead.env");
+    EXPECT_FALSE(manager->SavePreset("Lead", 0, false));
+    EXPECT_EQ(manager->GetLastError(), LocalPresetManager::kCannotCreate);
+    EXPECT_EQ(ReadFile(folder.Path() + "elsewhere.txt"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(User() + "Lead.env"));
+}
+
 TEST_F(LocalPresets, RemovalFollowsTheProtectionFlagAndKeepsUnreadableFiles)
 {
     folder.Write("Factory/Locked.env", Preset("", 0, "Factory"));

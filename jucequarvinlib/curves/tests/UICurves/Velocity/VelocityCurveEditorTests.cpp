@@ -362,6 +362,23 @@ TEST_F(VelocityEditor, ASaveKilledMidwayLeavesTheOldOrTheNewProfile)
     });
 }
 
+// A link in the user folder is not followed: the file it names stays as it was.
+TEST_F(VelocityEditor, ASaveOverALinkIsRefusedAndShown)
+{
+    fs::create_directories(folder / "User");
+    std::ofstream(folder / "elsewhere.txt") << "keep";
+    fs::create_symlink(folder / "elsewhere.txt", folder / "User" / "Mine.vel");
+    browser->OpenSaveDialog();
+    auto* dialog = browser->GetSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetTextEditor(0)->setText("Mine", true);
+    dialog->buttonClicked(dialog->GetButton(OkCancelDialog::kOkButton));
+    ASSERT_EQ(browser->GetSaveDialog(), dialog);
+    EXPECT_EQ(dialog->GetDescriptionLabel().getText(), "Cannot save Mine");
+    EXPECT_EQ(KilledSaves::FileText((folder / "elsewhere.txt").string()), "keep");
+    EXPECT_TRUE(fs::is_symlink(folder / "User" / "Mine.vel"));
+}
+
 TEST_F(VelocityEditor, MenuAnswersLoadSaveOrDeleteAndReshow)
 {
     WriteProfile("Factory/Linear.vel", Point("0", "0") + Point("1", "1"));
