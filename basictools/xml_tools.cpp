@@ -303,6 +303,20 @@ size_t SharedXmlFileParses()
     return shared.parses;
 }
 
+int LineOfNode(const std::string& path, const std::string& buffer, const Node* node)
+{
+    if (!node || !node->name() || buffer.empty())
+        return 0;
+    const char* name = node->name();
+    if (name < buffer.data() || name >= buffer.data() + buffer.size())
+        return 0;
+    std::string joined;
+    std::vector<std::size_t> lineStarts;
+    if (!XmlToolsDetail::ReadJoinedLines(path, joined, lineStarts) || joined.size() != buffer.size())
+        return 0;
+    return XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(name - buffer.data()));
+}
+
 Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer)
 {
     if (!LoadXmlFile(path, document, buffer))

@@ -36,6 +36,11 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, s
 // on success.
 bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& document);
 
+// The 1-based line of the file at path where node begins, for a node of a
+// document LoadXmlFile parsed from that file into an empty buffer; 0 when
+// unknown. Reads the file again: meant for messages.
+int LineOfNode(const std::string& path, const std::string& buffer, const Node* node);
+
 // The first top-level "rootnode" element, or null (also when unreadable).
 Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer);
 
