@@ -1,6 +1,13 @@
 #include "SafePath.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -72,6 +79,120 @@ std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& r
             return std::nullopt;
     }
     return resolved;
+}
+
+
+namespace {
+
+std::string ErrnoText(const std::string& what, const std::string& path)
+{
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : mFd(fd) {}
+    ~FileDescriptor()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return mFd; }
+    bool Close()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int mFd;
+};
+
+bool WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty())
+    {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileReplacing(const std::string& path, std::string_view text, std::string& error)
+{
+    struct stat target{};
+    const bool exists = ::lstat(path.c_str(), &target) == 0;
+    if (exists && S_ISLNK(target.st_mode))
+    {
+        error = path + " is a symbolic link: not written";
+        return false;
+    }
+    const std::string temporary = path + ".tmp";
+    // A writer before us may have renamed the file we locked away: a few tries at the one the name holds.
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file.Get() < 0)
+        {
+            if (errno == ELOOP && ::unlink(temporary.c_str()) == 0)
+                continue;
+            error = ErrnoText("cannot create", temporary);
+            return false;
+        }
+        int locked = -1;
+        do
+            locked = ::flock(file.Get(), LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat opened{};
+        struct stat named{};
+        if (locked != 0 || ::fstat(file.Get(), &opened) != 0)
+        {
+            error = ErrnoText("cannot lock", temporary);
+            return false;
+        }
+        if (::lstat(temporary.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)
+            continue;
+        if (!S_ISREG(opened.st_mode))
+        {
+            error = temporary + " is not a plain file";
+            return false;
+        }
+        const auto discard = [&temporary] { ::unlink(temporary.c_str()); };
+        // The saved file keeps the permissions the user gave the old one.
+        if (exists && S_ISREG(target.st_mode))
+            static_cast<void>(::fchmod(file.Get(), target.st_mode & 07777));
+        if (::ftruncate(file.Get(), 0) != 0 || !WriteAll(file.Get(), text))
+        {
+            error = ErrnoText("cannot write", temporary);
+            discard();
+            return false;
+        }
+        // Renamed while still locked: the next writer finds a fresh temporary file.
+        if (::rename(temporary.c_str(), path.c_str()) != 0)
+        {
+            error = ErrnoText("cannot replace", path);
+            discard();
+            return false;
+        }
+        if (!file.Close())
+        {
+            error = ErrnoText("cannot write", path);
+            return false;
+        }
+        return true;
+    }
+    error = temporary + " is being replaced by another writer";
+    return false;
 }
 
 } // namespace Quarvin

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Quarvin {
@@ -16,5 +17,11 @@ std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& r
 
 // `path` lexically below `root` (both absolute and normal), root itself excluded; no file is looked at.
 bool IsLexicallyInside(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// Writes text as the whole file at path: it goes beside it ("<path>.tmp") and is renamed over it, so a write
+// cut off at any point (a killed process, a full disk) leaves the previous file whole. A symbolic link at path
+// is refused and its target left alone; one at the temporary name is removed, not followed. Writers of one
+// path take turns, in any process. False with the reason in error.
+bool WriteFileReplacing(const std::string& path, std::string_view text, std::string& error);
 
 } // namespace Quarvin

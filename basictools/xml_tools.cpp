@@ -5,6 +5,8 @@
 #include "XmlLimits.h"
 
 #include "CException.h"
+#include "CLog.h"
+#include "SafePath.h"
 #include "math/ExpressionEvaluator.h"
 
 #include <rapidxml/rapidxml_print.hpp>
@@ -301,6 +303,20 @@ size_t SharedXmlFileParses()
     return shared.parses;
 }
 
+int LineOfNode(const std::string& path, const std::string& buffer, const Node* node)
+{
+    if (!node || !node->name() || buffer.empty())
+        return 0;
+    const char* name = node->name();
+    if (name < buffer.data() || name >= buffer.data() + buffer.size())
+        return 0;
+    std::string joined;
+    std::vector<std::size_t> lineStarts;
+    if (!XmlToolsDetail::ReadJoinedLines(path, joined, lineStarts) || joined.size() != buffer.size())
+        return 0;
+    return XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(name - buffer.data()));
+}
+
 Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer)
 {
     if (!LoadXmlFile(path, document, buffer))
@@ -375,55 +391,43 @@ bool FileHolds(const std::string& path, const std::string& text)
 }
 } // namespace
 
-namespace
-{
-// Writes text as the whole file, forgetting its shared reading before and after.
-bool WriteText(const std::string& path, const std::string& text)
-{
-    ForgetSharedXmlFile(path);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    // Again once written: a reader between the two may have kept the old text.
-    ForgetSharedXmlFile(path);
-    return written && flushed && closed;
-}
-} // namespace
-
 bool SaveXmlFile(const std::string& path, const Document* document)
 {
-    if (!document)
-        return false;
-    std::string text;
-    rapidxml::print(std::back_inserter(text), *document);
-    // Nothing changed: nothing is written (start-up saves of unchanged lists write no file).
-    return FileHolds(path, text) || WriteText(path, text);
+    return SaveXmlFileReplacing(path, document);
 }
 
 bool SaveXmlFileReplacing(const std::string& path, const Document* document)
 {
+    std::string error;
+    if (SaveXmlFileReplacing(path, document, error))
+        return true;
+    CLog::Log("xml", CLog::kError, "Cannot save ", path, ": ", error);
+    return false;
+}
+
+bool SaveXmlFileReplacing(const std::string& path, const Document* document, std::string& error)
+{
     if (!document)
+    {
+        error = "no document";
         return false;
+    }
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        error = path + " is a symbolic link: not written";
+        return false;
+    }
     std::string text;
     rapidxml::print(std::back_inserter(text), *document);
+    // Nothing changed: nothing is written (start-up saves of unchanged lists write no file).
     if (FileHolds(path, text))
         return true;
-    const std::string temporary = path + ".tmp";
-    std::error_code error;
-    if (WriteText(temporary, text))
-    {
-        std::filesystem::rename(temporary, path, error);
-        if (!error)
-        {
-            ForgetSharedXmlFile(path);
-            return true;
-        }
-    }
-    std::filesystem::remove(temporary, error);
-    return false;
+    ForgetSharedXmlFile(path);
+    const bool written = Quarvin::WriteFileReplacing(path, text, error);
+    // Again once written: a reader between the two may have kept the old text.
+    ForgetSharedXmlFile(path);
+    return written;
 }
 
 Node* AppendNode(Document& document, std::string_view name, Node* parent)

@@ -36,6 +36,11 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, s
 // on success.
 bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& document);
 
+// The 1-based line of the file at path where node begins, for a node of a
+// document LoadXmlFile parsed from that file into an empty buffer; 0 when
+// unknown. Reads the file again: meant for messages.
+int LineOfNode(const std::string& path, const std::string& buffer, const Node* node);
+
 // The first top-level "rootnode" element, or null (also when unreadable).
 Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer);
 
@@ -46,11 +51,14 @@ Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& do
 // (null without a document).
 Node* CreateXmlDocument(std::unique_ptr<Document>& document);
 
+// Saves the document as the whole file, unless the file already holds exactly
+// that text. The text goes beside it ("<path>.tmp") and then replaces it, so a
+// save cut off at any point leaves the previous file whole; a symbolic link at
+// path is refused. The forms without error log why a save failed.
 bool SaveXmlFile(const std::string& path, const std::unique_ptr<Document>& document);
 bool SaveXmlFile(const std::string& path, const Document* document);
-// As SaveXmlFile, but a failed write leaves the previous file whole: the
-// text goes beside it ("<path>.tmp"), then replaces it.
 bool SaveXmlFileReplacing(const std::string& path, const Document* document);
+bool SaveXmlFileReplacing(const std::string& path, const Document* document, std::string& error);
 
 // Names and values are copied into the document's pool.
 Node* AppendNode(Document& document, std::string_view name, Node* parent);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,48 @@ TEST_F(ResolveUnderTest, EscapesAreRefused)
         EXPECT_EQ(ResolveUnder(mRoot, relative), std::nullopt) << relative;
     EXPECT_EQ(ResolveUnder(mRoot, fs::path(std::string("a\0b", 3))), std::nullopt);
     EXPECT_EQ(ResolveUnder("", "a.xml"), std::nullopt);
+}
+
+std::string Text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fixture's tree: "out" leads to rootx, "dangling" to a file not there yet.
+TEST_F(ResolveUnderTest, AReplacingWriteNeverWritesThroughALink)
+{
+    std::ofstream(mTop / "rootx" / "kept.txt") << "kept";
+    std::string error;
+    const fs::path file = mRoot / "file.txt";
+    ASSERT_TRUE(WriteFileReplacing(file.string(), "one", error)) << error;
+    EXPECT_EQ(Text(file), "one");
+
+    // The user's permissions stay with the file.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    // A link planted at the temporary name is removed, not followed.
+    fs::create_symlink(mTop / "rootx" / "kept.txt", file.string() + ".tmp");
+    ASSERT_TRUE(WriteFileReplacing(file.string(), "two", error)) << error;
+    EXPECT_EQ(Text(file), "two");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file.string() + ".tmp")));
+
+    // A link at the file itself is refused, dangling or not.
+    fs::create_symlink(mTop / "rootx" / "kept.txt", mRoot / "link.txt");
+    for (const fs::path link : {mRoot / "link.txt", mRoot / "dangling"})
+    {
+        EXPECT_FALSE(WriteFileReplacing(link.string(), "three", error)) << link;
+        EXPECT_EQ(error, link.string() + " is a symbolic link: not written");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(Text(mTop / "rootx" / "kept.txt"), "kept");
+    EXPECT_FALSE(fs::exists(mTop / "rootx" / "new.txt"));
+
+    // Something else in the temporary file's way: the old file stays whole.
+    fs::create_directory(file.string() + ".tmp");
+    EXPECT_FALSE(WriteFileReplacing(file.string(), "four", error));
+    EXPECT_EQ(error.rfind("cannot create " + file.string() + ".tmp: ", 0), 0u) << error;
+    EXPECT_EQ(Text(file), "two");
 }
 
 } // namespace

@@ -10,13 +10,18 @@
 //   components: A;B        the components the step points at
 //   ! text                 a tip paragraph
 //   anything else          a body paragraph; blank lines are skipped
+// A name must be one plain file name without control characters; a tutorial
+// with another name, or without steps, is skipped with a message.
 // Exit status: 0 when at least one tutorial was written, 2 for wrong
-// arguments, 3 when the document cannot be read, 4 when it holds no tutorial
-// or a file cannot be written.
+// arguments, 3 when the document cannot be read, 4 when it holds no tutorial,
+// two tutorials of one name (nothing is written then) or a file cannot be
+// written.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,10 +73,23 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// A NUL would cut the file name short of its ".xml".
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
+           name.find('\\') == std::string::npos && std::none_of(name.begin(), name.end(), IsControl);
+}
+
+// The name as a message can show it: control characters as '?'.
+std::string Printable(std::string name)
+{
+    std::replace_if(name.begin(), name.end(), IsControl, '?');
+    return name;
 }
 
 std::vector<Tutorial> Parse(std::istream& in)
@@ -162,14 +180,26 @@ int main(int argc, char** argv)
         std::cerr << "parse_tuto: cannot read " << document << "\n";
         return 3;
     }
-    int written = 0;
-    for (const auto& tutorial : Parse(in))
+    std::vector<Tutorial> tutorials;
+    std::set<std::string> names;
+    for (auto& tutorial : Parse(in))
     {
         if (!IsPlainName(tutorial.name) || tutorial.steps.empty())
         {
-            std::cerr << "parse_tuto: skipped tutorial \"" << tutorial.name << "\"\n";
+            std::cerr << "parse_tuto: skipped tutorial \"" << Printable(tutorial.name) << "\"\n";
             continue;
         }
+        // The second file would replace the first.
+        if (!names.insert(tutorial.name).second)
+        {
+            std::cerr << "parse_tuto: two tutorials are named \"" << tutorial.name << "\"; nothing was written\n";
+            return 4;
+        }
+        tutorials.push_back(std::move(tutorial));
+    }
+    int written = 0;
+    for (const auto& tutorial : tutorials)
+    {
         if (!Write(tutorial, output))
         {
             std::cerr << "parse_tuto: cannot write " << tutorial.name << ".xml into " << output << "\n";

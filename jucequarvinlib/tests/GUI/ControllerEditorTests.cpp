@@ -16,6 +16,7 @@
 #include "Samples/SamplesManager.h"
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
+#include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
 #include "Widgets/FileNavigator.h"
 #include "Widgets/OpenGLRendered.h"
@@ -117,6 +118,44 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     for (const auto& [key, connection] : root->GetConnections())
         EXPECT_NE(key.destination, accentSlots) << key.signalName;
     root->mSlotLoaded();
+}
+
+// A file added to the bundle's factory folder of the envelope presets sorts
+// in among the others: the part still builds and each button loads the
+// preset it names.
+TEST(ControllerEditorParts, AnExtraFactoryEnvelopePresetStillBuildsThePart)
+{
+    namespace fs = std::filesystem;
+    CopyResourceFolders();
+    const fs::path factory = TestRoot() / "resources" / "LocalPresets" / "MSEG" / "Factory";
+    const fs::path extra = factory / "Arp.mseg";
+    fs::copy_file(factory / "Default.mseg", extra, fs::copy_options::overwrite_existing);
+    struct Removal
+    {
+        fs::path path;
+        ~Removal() { fs::remove(path); }
+    } removal{extra};
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, true))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* strip =
+        dynamic_cast<Quarvin::JuceQuarvinLib::MsegPresetBrowser*>(editor.GetSlotBuilder(1)->FindWidget("Mseg Presets"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->mLocalPresetManager, nullptr);
+    const std::vector<std::string>& presets = strip->mLocalPresetManager->GetFactoryPresets();
+    ASSERT_EQ(presets.size(), 6u);
+    const auto& buttons = strip->GetPresetButtons();
+    ASSERT_EQ(buttons.size(), 5u);
+    ASSERT_EQ(strip->GetButtonPresets().size(), 5u);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(juce::String(presets[strip->GetButtonPresets()[i]]).toUpperCase(), juce::String(buttons[i]->GetText()))
+            << i;
 }
 
 TEST(ControllerEditorParts, FmPartShowsItsOwnPage)

@@ -194,9 +194,10 @@ bool WriteConcertFile(const std::string& path, const std::vector<PlaylistEntry>&
             xml_tools::AppendAttribute(*document, presetNode, "path", relative);
         }
     }
-    if (!xml_tools::SaveXmlFile(path, document))
+    std::string error;
+    if (!xml_tools::SaveXmlFileReplacing(path, document.get(), error))
     {
-        CLog::Log(kGui, CLog::kError, " [ SaveToFile ] ", " Failed to save playlist on file ", path);
+        CLog::Log(kGui, CLog::kError, " [ SaveToFile ] ", " Failed to save playlist on file ", path, ": ", error);
         return false;
     }
     return true;
@@ -1892,8 +1893,10 @@ void ForEachConcertPreset(const std::string& folder, const char* operation,
                 changed = visit(*document, *preset, path) || changed;
             }
         }
-        if (changed && !xml_tools::SaveXmlFile(concert, document))
-            CLog::Log(kGui, CLog::kError, " [ ", operation, " ] ", " Failed to save playlist on file ", concert);
+        std::string error;
+        if (changed && !xml_tools::SaveXmlFileReplacing(concert, document.get(), error))
+            CLog::Log(kGui, CLog::kError, " [ ", operation, " ] ", " Failed to save playlist on file ", concert, ": ",
+                      error);
     }
     catch (const std::exception& e)
     {

@@ -220,8 +220,9 @@ void ProjectController::WriteProjectInfo(const std::vector<ProjectEntry>& entrie
     xml_tools::Node* current = xml_tools::AppendNode(*document, "current", root);
     xml_tools::AppendAttribute(*document, current, "name", mCurrentName);
     xml_tools::AppendAttribute(*document, current, "set-as-changed", mModified ? "1" : "0");
-    if (!xml_tools::SaveXmlFile(InfoFilePath(), document))
-        CLog::Log(kInternal, CLog::kError, "Cannot write project_info.xml file.");
+    std::string error;
+    if (!xml_tools::SaveXmlFileReplacing(InfoFilePath(), document.get(), error))
+        CLog::Log(kInternal, CLog::kError, "Cannot write project_info.xml file: ", error);
 }
 
 void ProjectController::UpdateProjectInfo(bool touch)
@@ -285,8 +286,9 @@ void ProjectController::SetProjectChanged(bool changed)
                 xml_tools::AppendAttribute(*document, node, "name", mCurrentName);
                 xml_tools::AppendAttribute(*document, node, "set-as-changed", flag);
             }
-            if (!xml_tools::SaveXmlFile(InfoFilePath(), document))
-                CLog::Log(kInternal, CLog::kError, "Cannot write project_info.xml file.");
+            std::string error;
+            if (!xml_tools::SaveXmlFileReplacing(InfoFilePath(), document.get(), error))
+                CLog::Log(kInternal, CLog::kError, "Cannot write project_info.xml file: ", error);
         }
     }
     catch (const std::exception&)

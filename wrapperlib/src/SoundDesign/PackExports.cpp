@@ -8,9 +8,11 @@
 
 #include <juce_core/juce_core.h>
 
-#include <fstream>
+#include "CLog.h"
+
 #include <locale>
 #include <map>
+#include <sstream>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -42,6 +44,26 @@ std::string InstrumentSlugOf(int32_t id)
     return entry == nullptr ? std::string() : entry->mWebName;
 }
 
+// The text is built whole and then replaces the file: a cancelled or failed
+// export leaves the previous one, and a link at the file's place is refused
+// rather than followed.
+bool WriteExport(SoundDesignerModeController& controller, const std::string& path, const std::string& text)
+{
+    std::string error;
+    if (WriteFileReplacing(path, text, error))
+        return true;
+    CLog::Log("common", CLog::kError, " [ Export ] ", error);
+    controller.SetStatus(std::string(kOpenError) + ": " + error, StatusError);
+    return false;
+}
+
+std::ostringstream ExportText()
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    return out;
+}
+
 std::string Join(const std::vector<std::string>& parts, const char* separator)
 {
     std::string out;
@@ -69,13 +91,8 @@ void SoundDesignerModeController::ExportPresetsToCsv()
     if (!CheckExportPack(*this))
         return;
     const std::vector<PresetDataId> presets = GetSelectedPackPresets();
-    std::ofstream out(GetExportPath() + "/" + mSelectedPack + ".csv", std::ios::binary | std::ios::trunc);
-    out.imbue(std::locale::classic());
-    if (!out)
-    {
-        SetStatus(kOpenError, StatusError);
-        return;
-    }
+    const std::string path = GetExportPath() + "/" + mSelectedPack + ".csv";
+    std::ostringstream out = ExportText();
     out << "Preset,Designer,Bank,Instrument,Type,Comment,Styles\n";
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const PresetDataId& id : presets)
@@ -96,11 +113,10 @@ void SoundDesignerModeController::ExportPresetsToCsv()
         for (const auto& [kind, values] : preset.mId.mCharacteristics)
             out << ',' << CsvField(Join(values, ","));
         out << '\n';
-        out.flush();
         AddProgress(step);
     }
-    out.close();
-    SetStatus(out ? "Successfully exported to CSV" : kOpenError, out ? StatusInfo : StatusError);
+    if (WriteExport(*this, path, out.str()))
+        SetStatus("Successfully exported to CSV", StatusInfo);
 }
 
 void SoundDesignerModeController::ExportCommentsToText()
@@ -109,34 +125,24 @@ void SoundDesignerModeController::ExportCommentsToText()
     if (!CheckExportPack(*this))
         return;
     const std::vector<PresetDataId> presets = GetSelectedPackPresets();
-    std::ofstream out(GetExportPath() + "/" + mSelectedPack + "_COMMENTS.txt", std::ios::binary | std::ios::trunc);
-    out.imbue(std::locale::classic());
-    if (!out)
-    {
-        SetStatus(kOpenError, StatusError);
-        return;
-    }
+    const std::string path = GetExportPath() + "/" + mSelectedPack + "_COMMENTS.txt";
+    std::ostringstream out = ExportText();
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const PresetDataId& id : presets)
     {
         out << '[' << id.mName << "] " << id.mComment << "\n\n";
         AddProgress(step);
     }
-    out.close();
     SetProgress(1.0);
-    SetStatus(out ? "Successfully exported comments to text" : kOpenError, out ? StatusInfo : StatusError);
+    if (WriteExport(*this, path, out.str()))
+        SetStatus("Successfully exported comments to text", StatusInfo);
 }
 
 void SoundDesignerModeController::ExportSpellIssuesToText()
 {
     SetStatus("Exporting spell issues to text", StatusInfo);
-    std::ofstream out(GetExportPath() + "/preset_spell_issues.txt", std::ios::binary | std::ios::trunc);
-    out.imbue(std::locale::classic());
-    if (!out)
-    {
-        SetStatus(kOpenError, StatusError);
-        return;
-    }
+    const std::string path = GetExportPath() + "/preset_spell_issues.txt";
+    std::ostringstream out = ExportText();
     std::vector<PresetCheckResult> issues;
     {
         const std::lock_guard<std::mutex> lock(mMutex);
@@ -146,9 +152,9 @@ void SoundDesignerModeController::ExportSpellIssuesToText()
     }
     for (const PresetCheckResult& issue : issues)
         out << issue.mMessage << '\n';
-    out.close();
     SetProgress(1.0);
-    SetStatus(out ? "Successfully exported spell issues to text" : kOpenError, out ? StatusInfo : StatusError);
+    if (WriteExport(*this, path, out.str()))
+        SetStatus("Successfully exported spell issues to text", StatusInfo);
 }
 
 void SoundDesignerModeController::ExportPackInfoToYaml()
@@ -165,13 +171,8 @@ void SoundDesignerModeController::ExportPackInfoToYaml()
             designers += id.mSoundDesigner + " , ";
         AddProgress(step);
     }
-    std::ofstream out(GetExportPath() + "/" + mSelectedPack + "_info.yml", std::ios::binary | std::ios::trunc);
-    out.imbue(std::locale::classic());
-    if (!out)
-    {
-        SetStatus(kOpenError, StatusError);
-        return;
-    }
+    const std::string path = GetExportPath() + "/" + mSelectedPack + "_info.yml";
+    std::ostringstream out = ExportText();
     out << "---\n"
         << "  product_id: TBD\n"
         << "  slug: TBD\n"
@@ -219,12 +220,9 @@ void SoundDesignerModeController::ExportPackInfoToYaml()
     for (const auto& [instrument, count] : instruments)
         out << "    - slug: " << YamlValue(InstrumentSlugOf(instrument)) << "\n      nb: " << count << "\n";
     out << "\n  demo_songs: \n    - title:\n      file:\n";
-    out.close();
     SetProgress(1.0);
-    if (out)
+    if (WriteExport(*this, path, out.str()))
         SetStatus("Successfully exported " + mSelectedPack + " to .YAML", StatusInfo);
-    else
-        SetStatus(kOpenError, StatusError);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

@@ -1,4 +1,5 @@
 #include "Tutorials/TutoEditorFiles.h"
+#include "Tutorials/TutorialModel.h"
 
 #include "CLog.h"
 #include "SafePath.h"
@@ -31,6 +32,12 @@ std::set<std::string> RegularFiles(const std::string& folder)
         if (entry.is_regular_file(ec))
             names.insert(entry.path().filename().string());
     return names;
+}
+
+// A name the player lists as a tutorial (see ListTutorialFiles).
+bool IsTutorialFileName(const std::string& name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
 }
 
 std::string WithSlash(std::string folder)
@@ -245,11 +252,14 @@ bool ImportTutorials(const ImportPaths& paths, const std::string& id, const std:
                             paths.tokenFile},
                            output);
     const auto outputAfter = stamps(paths.outputFolder);
+    // Only a tutorial file counts, and the player must find one where it looks.
     const bool wrote = std::any_of(outputAfter.begin(), outputAfter.end(), [&outputBefore](const auto& file) {
         const auto found = outputBefore.find(file.first);
-        return found == outputBefore.end() || found->second != file.second;
+        return IsTutorialFileName(file.first) && (found == outputBefore.end() || found->second != file.second);
     });
-    if (status == 0 && wrote)
+    std::vector<Tutorials::TutorialFile> listed;
+    Tutorials::ListTutorialFiles(folder, listed);
+    if (status == 0 && wrote && !listed.empty())
     {
         message = "Tutorials successfully parsed";
         return true;

@@ -205,16 +205,34 @@ void TutorialAction::OfferFirstStartTour()
 
 void TutorialAction::ReloadTutos(SShared& shared)
 {
+    std::vector<Tutorials::TutorialFile> files;
+    Tutorials::ListTutorialFiles(mTutorialsFolder, files);
+    std::vector<Tutorial> tutorials;
+    bool hasCategories = false;
+    std::vector<uint32_t> dropped;
+    std::vector<std::string> refused;
+    try
+    {
+        refused = Tutorials::ReadTutorials(files, tutorials, hasCategories, dropped, shared,
+                                           mHost ? mHost->GetPresetsFolder() : "");
+    }
+    catch (const std::exception& e)
+    {
+        refused.push_back(e.what());
+    }
+    // A file with a fault refuses the whole reload: the list and the running
+    // tour stay as they were.
+    if (!refused.empty())
+    {
+        LogRunner(__LINE__, "ReloadTutos", "Tutorials not reloaded: ", refused.front());
+        return;
+    }
     // The running tutorial is found again by its place in the new list, or
     // closed when the list no longer reaches it.
     const std::string runningName = mCurrentTutorial ? mCurrentTutorial->mName : std::string();
     mCurrentTutorial = nullptr;
-    std::vector<Tutorials::TutorialFile> files;
-    Tutorials::ListTutorialFiles(mTutorialsFolder, files);
-    mTutorials.clear();
-    std::vector<uint32_t> dropped;
-    Tutorials::ReadTutorials(files, mTutorials, mHasCategories, dropped, shared,
-                             mHost ? mHost->GetPresetsFolder() : "");
+    mTutorials = std::move(tutorials);
+    mHasCategories = hasCategories;
     if (mCurrentTutorialIndex >= 0)
     {
         if (static_cast<std::size_t>(mCurrentTutorialIndex) < mTutorials.size() &&

@@ -108,11 +108,12 @@ public:
     {
         Tutorials::ListTutorialFiles(folder, files);
     }
-    static void GetTutosAndParams(std::vector<Tutorials::TutorialFile>& files, std::vector<Tutorial>& tutorials,
-                                  bool& hasCategories, std::vector<uint32_t>& paramIds, SShared& shared,
-                                  const std::string& presetsFolder)
+    static std::vector<std::string> GetTutosAndParams(std::vector<Tutorials::TutorialFile>& files,
+                                                      std::vector<Tutorial>& tutorials, bool& hasCategories,
+                                                      std::vector<uint32_t>& paramIds, SShared& shared,
+                                                      const std::string& presetsFolder)
     {
-        Tutorials::ReadTutorials(files, tutorials, hasCategories, paramIds, shared, presetsFolder);
+        return Tutorials::ReadTutorials(files, tutorials, hasCategories, paramIds, shared, presetsFolder);
     }
 
     // ---- Lookups (the tutorial editor's)

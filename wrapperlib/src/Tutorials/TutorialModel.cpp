@@ -85,6 +85,12 @@ float LeadingFloat(const std::string& text)
                                          static_cast<double>(std::numeric_limits<float>::max())));
 }
 
+// The element being read, for the message when a file is refused.
+struct ReadPlace
+{
+    const xml_tools::Node* node = nullptr;
+};
+
 SignalSend ReadSignal(const xml_tools::Node* node, const SShared& shared)
 {
     SignalSend signal;
@@ -112,7 +118,7 @@ void CollectEntryTitles(xml_tools::Node* node, SShared& shared, std::vector<std:
 }
 
 void ReadSet(xml_tools::Node* node, SShared& shared, const std::string& context, Step& step,
-             std::vector<uint32_t>& paramIds)
+             std::vector<uint32_t>& paramIds, ReadPlace& place)
 {
     const auto binding = ParametersAttributes::GetParameterAttribute(node, context, shared, "param");
     std::vector<std::optional<std::string>> titles;
@@ -136,7 +142,10 @@ void ReadSet(xml_tools::Node* node, SShared& shared, const std::string& context,
         step.mParamSets.push_back(set);
     }
     for (auto* child : XmlChildIterator(node, "signal"))
+    {
+        place.node = child;
         step.mSignals.push_back(ReadSignal(child, shared));
+    }
 }
 
 bool PresetExists(const std::string& presetsFolder, const std::string& text)
@@ -147,7 +156,7 @@ bool PresetExists(const std::string& presetsFolder, const std::string& text)
 
 // Reads one "screen" into the step; false when the screen is abandoned.
 bool ReadScreen(xml_tools::Node* node, SShared& shared, Tutorial& tutorial, Step& step, bool& error,
-                bool& hasPreset, const std::string& presetsFolder)
+                bool& hasPreset, const std::string& presetsFolder, ReadPlace& place)
 {
     StepContent content;
     if (auto cond = Raw(node, "cond"))
@@ -193,6 +202,7 @@ bool ReadScreen(xml_tools::Node* node, SShared& shared, Tutorial& tutorial, Step
         const std::string name = UIBuilderUtils::NodeName(child);
         if (name != "body" && name != "signal")
             continue;
+        place.node = child;
         if (IntAttribute("hide", child, shared) > 0)
             continue;
         if (name == "signal")
@@ -218,6 +228,7 @@ bool ReadScreen(xml_tools::Node* node, SShared& shared, Tutorial& tutorial, Step
     }
     for (auto* child : XmlChildIterator(node, "zone"))
     {
+        place.node = child;
         const auto x = Raw(child, "x");
         const auto y = Raw(child, "y");
         const auto w = Raw(child, "w");
@@ -274,10 +285,12 @@ void ListTutorialFiles(const std::string& folder, std::vector<TutorialFile>& fil
     }
 }
 
-void ReadTutorials(std::vector<TutorialFile>& files, std::vector<Tutorial>& tutorials, bool& hasCategories,
-                   std::vector<uint32_t>& paramIds, SShared& shared, const std::string& presetsFolder)
+std::vector<std::string> ReadTutorials(std::vector<TutorialFile>& files, std::vector<Tutorial>& tutorials,
+                                       bool& hasCategories, std::vector<uint32_t>& paramIds, SShared& shared,
+                                       const std::string& presetsFolder)
 {
     LogReader(CLog::kWarning, __LINE__, "Parsing tutorials");
+    std::vector<std::string> refused;
     hasCategories = false;
     std::sort(files.begin(), files.end());
     std::string carriedCategory;
@@ -306,38 +319,55 @@ void ReadTutorials(std::vector<TutorialFile>& files, std::vector<Tutorial>& tuto
         }
         if (!root)
             continue;
-        for (auto* element = root->first_node(); element; element = element->next_sibling())
+        // A fault in one file (a missing required attribute, a number out of
+        // range) leaves that tutorial out; the others and the interface build.
+        ReadPlace place;
+        try
         {
-            if (element->type() != rapidxml::node_element)
-                continue;
-            if (IntAttribute("skip", element, shared) >= 1)
-                continue;
-            const std::string elementName = UIBuilderUtils::NodeName(element);
-            if (previous == "set" && elementName != "screen")
+            for (auto* element = root->first_node(); element; element = element->next_sibling())
             {
-                LogReader(CLog::kError, __LINE__, "Tutorials - The node 'Set' isn't followed by a node 'Screen'",
-                          tutorial.mName);
-                error = true;
-                continue;
-            }
-            tutorial.mSteps.resize(stepIndex + 1);
-            if (elementName == "set")
-                ReadSet(element, shared, name, tutorial.mSteps[stepIndex], paramIds);
-            else if (elementName == "category")
-            {
-                // The list groups by this text as written: no constants.
-                const auto* title = element->first_attribute("title");
-                ThrowRequiredAttributeMissing(title, __FILE__, __LINE__, "title", std::string());
-                tutorial.mCategory = UIBuilderUtils::AttributeText(title);
-                hasCategories = true;
-            }
-            else if (elementName == "screen")
-            {
-                if (!ReadScreen(element, shared, tutorial, tutorial.mSteps[stepIndex], error, hasPreset, presetsFolder))
+                place.node = element;
+                if (element->type() != rapidxml::node_element)
                     continue;
-                ++stepIndex;
+                if (IntAttribute("skip", element, shared) >= 1)
+                    continue;
+                const std::string elementName = UIBuilderUtils::NodeName(element);
+                if (previous == "set" && elementName != "screen")
+                {
+                    LogReader(CLog::kError, __LINE__, "Tutorials - The node 'Set' isn't followed by a node 'Screen'",
+                              tutorial.mName);
+                    error = true;
+                    continue;
+                }
+                tutorial.mSteps.resize(stepIndex + 1);
+                if (elementName == "set")
+                    ReadSet(element, shared, name, tutorial.mSteps[stepIndex], paramIds, place);
+                else if (elementName == "category")
+                {
+                    // The list groups by this text as written: no constants.
+                    const auto* title = element->first_attribute("title");
+                    ThrowRequiredAttributeMissing(title, __FILE__, __LINE__, "title", std::string());
+                    tutorial.mCategory = UIBuilderUtils::AttributeText(title);
+                    hasCategories = true;
+                }
+                else if (elementName == "screen")
+                {
+                    if (!ReadScreen(element, shared, tutorial, tutorial.mSteps[stepIndex], error, hasPreset, presetsFolder,
+                                    place))
+                        continue;
+                    ++stepIndex;
+                }
+                previous = elementName;
             }
-            previous = elementName;
+        }
+        catch (const std::exception& e)
+        {
+            const int line = xml_tools::LineOfNode(path, buffer, place.node);
+            std::string message = "Tutorials - " + path + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+                                  ": " + e.what() + " - the tutorial " + name + " is left out";
+            LogReader(CLog::kError, __LINE__, message);
+            refused.push_back(std::move(message));
+            continue;
         }
         if (tutorial.mCategory.empty())
             tutorial.mCategory = carriedCategory.empty() ? std::string("Main Panel") : carriedCategory;
@@ -347,6 +377,7 @@ void ReadTutorials(std::vector<TutorialFile>& files, std::vector<Tutorial>& tuto
         if (!error)
             tutorials.push_back(std::move(tutorial));
     }
+    return refused;
 }
 
 std::vector<std::string> SplitNonEmpty(const std::string& text, char separator)

@@ -116,9 +116,12 @@ void ListTutorialFiles(const std::string& folder, std::vector<TutorialFile>& fil
 // tutorials without errors; every parameter a "set" element binds is
 // appended to paramIds, also from dropped tutorials. presetsFolder is put
 // directly before a step's "preset" text when looking for the file. Errors
-// are logged; a missing required attribute throws CException.
-void ReadTutorials(std::vector<TutorialFile>& files, std::vector<Tutorial>& tutorials, bool& hasCategories,
-                   std::vector<uint32_t>& paramIds, SShared& shared, const std::string& presetsFolder);
+// are logged. A file with a fault (a missing required attribute, a number out
+// of range) is left out too; the messages of those, naming file and line, are
+// returned.
+std::vector<std::string> ReadTutorials(std::vector<TutorialFile>& files, std::vector<Tutorial>& tutorials,
+                                       bool& hasCategories, std::vector<uint32_t>& paramIds, SShared& shared,
+                                       const std::string& presetsFolder);
 
 // The text shown for a tutorial name: the second "_"-separated part when the
 // first is a number (03_Filters gives Filters), else the first; the name

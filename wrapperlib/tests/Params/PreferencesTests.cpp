@@ -2,6 +2,7 @@
 #include "Params/Preferences.h"
 #include "SharedXmlFile.h"
 #include "basictools/tests/CommaDecimalLocale.h"
+#include "basictools/tests/KilledSaves.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,16 @@ TEST_F(PreferencesFile, SaveWritesInFixedOrderAndLoadsBack)
 }
 
 // A host may run under a comma-decimal locale: the file keeps "0.5".
+TEST_F(PreferencesFile, ASaveKilledMidwayLeavesTheOldOrTheNewFile)
+{
+    for (int i = 0; i < 50; ++i)
+        mPrefs.SetFloatValue("entry " + std::to_string(i), static_cast<float>(i));
+    KilledSaves::ExpectWholeFileAfterKills(mPrefs.GetPath(), [this](int round) {
+        mPrefs.SetFloatValue("round", static_cast<float>(round % 2));
+        mPrefs.Save();
+    });
+}
+
 TEST_F(PreferencesFile, NumbersUnderACommaDecimalLocale)
 {
     CommaDecimalLocale locale;

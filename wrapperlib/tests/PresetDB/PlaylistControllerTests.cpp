@@ -13,6 +13,8 @@
 #include "PresetDbFixture.h"
 #include "ZipFile.h"
 
+#include "basictools/tests/KilledSaves.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -412,6 +414,29 @@ TEST_F(PlaylistControllerTest, InsertingSeveralPresetsKeepsTheCurrentEntry)
     EXPECT_EQ(C().GetCurrentRow(), C().GetHeaderRowOfPlaylist(1));
     EXPECT_EQ(C().GetCurrentRow(), header + 2);
     ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, AConcertSaveKilledMidwayLeavesTheOldOrTheNewFile)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    AddNamed(0, {"A", "B", "C"});
+    KilledSaves::ExpectWholeFileAfterKills(C().GetConcertFilePath(), [this](int round) {
+        C().SetPlaylistNotes(0, round % 2 == 1 ? "odd" : "even");
+    });
+}
+
+TEST_F(PlaylistControllerTest, ALinkAsTheConcertFileIsNotWrittenThrough)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    const std::string concert = C().GetConcertFilePath();
+    const fs::path elsewhere = mFolder.Path() / "elsewhere.xml";
+    std::ofstream(elsewhere) << "keep";
+    fs::remove(concert);
+    fs::create_symlink(elsewhere, concert);
+    C().SetPlaylistNotes(0, "changed");
+    EXPECT_FALSE(C().SaveToFile());
+    EXPECT_EQ(FileBytes(elsewhere), "keep");
+    EXPECT_TRUE(fs::is_symlink(concert));
 }
 
 TEST_F(PlaylistControllerTest, ConcertFileRoundTrip)

@@ -3,6 +3,8 @@
 
 #include "ProjectFixture.h"
 
+#include "basictools/tests/KilledSaves.h"
+
 namespace Quarvin::JuceQuarvinLib::ProjectTesting
 {
 namespace
@@ -32,6 +34,28 @@ TEST_F(ProjectStoreTest, OnlyExactExtensionIsAProjectAndTheFileGivesTheOrder)
     const auto entries = C().ReadProjectEntries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].name, "A");
+}
+
+TEST_F(ProjectStoreTest, AnInformationSaveKilledMidwayLeavesTheOldOrTheNewFile)
+{
+    C().WriteProjectInfo({{"A", "12"}, {"B", "13"}});
+    KilledSaves::ExpectWholeFileAfterKills(InfoFile().string(),
+                                                 [this](int round) { C().SetProjectChanged(round % 2 == 1); });
+}
+
+TEST_F(ProjectStoreTest, ALinkAsTheInformationFileIsNotWrittenThrough)
+{
+    C().WriteProjectInfo({{"A", "12"}});
+    const std::string held = FileBytes(InfoFile());
+    WriteText(mFolder.Path() / "elsewhere.xml", held);
+    fs::remove(InfoFile());
+    fs::create_symlink(mFolder.Path() / "elsewhere.xml", InfoFile());
+    C().SetProjectChanged(true);
+    C().WriteProjectInfo({{"B", "13"}});
+    EXPECT_EQ(FileBytes(mFolder.Path() / "elsewhere.xml"), held);
+    EXPECT_TRUE(fs::is_symlink(InfoFile()));
+    EXPECT_TRUE(mLog.Logged("Cannot write project_info.xml file: " + InfoFile().string() + " is a symbolic link"))
+        << mLog.mText;
 }
 
 TEST_F(ProjectStoreTest, NamesAreCheckedAgainstRulesAndStoredNamesIgnoringCase)

@@ -99,6 +99,31 @@ TEST_F(ExportTest, WithoutAPackNothingIsWritten)
     EXPECT_TRUE(fs::is_empty(mExport.Path()));
 }
 
+// A link where an export goes is refused with a message; the file it names is kept.
+TEST_F(ExportTest, ALinkAtAnExportIsNotWrittenThrough)
+{
+    mPresets->Add(Preset("Alpha", "Quarvin", "Pad"));
+    mController->SelectPack("Night Pads");
+    const fs::path elsewhere = mExport.Path() / "elsewhere.txt";
+    std::ofstream(elsewhere) << "keep";
+    for (const auto& [task, name] :
+         std::vector<std::pair<void (SoundDesignerModeController::*)(), std::string>>{
+             {&SoundDesignerModeController::ExportPresetsToCsv, "Night Pads.csv"},
+             {&SoundDesignerModeController::ExportCommentsToText, "Night Pads_COMMENTS.txt"},
+             {&SoundDesignerModeController::ExportSpellIssuesToText, "preset_spell_issues.txt"},
+             {&SoundDesignerModeController::ExportPackInfoToYaml, "Night Pads_info.yml"}})
+    {
+        fs::create_symlink(elsewhere, mExport.Path() / name);
+        Run(task);
+        const std::string path = mExport.Path().string() + "/" + name;
+        EXPECT_EQ(Status(), std::make_pair("Error when trying to open file: " + path + " is a symbolic link: not written",
+                                           int(StatusError)))
+            << name;
+        EXPECT_TRUE(fs::is_symlink(mExport.Path() / name)) << name;
+    }
+    EXPECT_EQ(FileBytes(elsewhere), "keep");
+}
+
 TEST_F(ExportTest, SpellIssuesComeFromTheLastValidation)
 {
     PresetData preset = GoodPreset("Alpha");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -179,6 +180,77 @@ TEST_F(TutoEditorImport, FilesTheOutputFolderHeldBeforeTheRunAreNoResult)
     EXPECT_EQ(message, "Error parsing the tutorial, no file were generated. Check the Tuto ID.");
     EXPECT_TRUE(fs::exists(readme));
 }
+
+// A file the player would not list (here one without ".xml") is no tutorial.
+TEST_F(TutoEditorImport, OnlyAFileThePlayerListsIsAResult)
+{
+    const std::string old = folder.Write("res/gui_xml/tutorials/Old.xml", "<rootnode>old</rootnode>");
+    std::string message;
+    EXPECT_FALSE(Ed::ImportTutorials(paths, "doc", "01-May_10-00-00", Parser(0, {"Tour"}), message));
+    EXPECT_EQ(message, "Error parsing the tutorial, no file were generated. Check the Tuto ID.");
+    EXPECT_FALSE(fs::exists(paths.outputFolder + "Tour"));
+    EXPECT_EQ(ReadAll(old), "<rootnode>old</rootnode>");
+}
+
+struct ParserCase
+{
+    const char* name;
+    std::string document;
+    int status;
+    const char* said;
+    std::vector<std::string> written;
+};
+
+class TutorialParser : public TutoEditorImport, public ::testing::WithParamInterface<ParserCase>
+{
+};
+
+// The editor's own parser program on documents whose names would clash or
+// cut a file name short.
+TEST_P(TutorialParser, RefusesNamesThatWouldLoseATutorial)
+{
+    const ParserCase& c = GetParam();
+    fs::copy_file(SOLVANE_PARSE_TUTO, paths.parserFolder + "parse_tuto");
+    folder.Write("data/Quarvin/parse_tuto/docs/doc.txt", c.document);
+    fs::create_directories(folder.Path() + "out");
+    std::string output;
+    EXPECT_EQ(Ed::RunChildProcess({paths.parserFolder + "parse_tuto", "-id", "doc", "-o", folder.Path() + "out", "-token",
+                                   paths.tokenFile},
+                                  output),
+              c.status);
+    EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder.Path() + "out"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written);
+
+    // Through the editor's import: a refusal is no success and the tutorials come back.
+    const std::string old = folder.Write("res/gui_xml/tutorials/Old.xml", "<rootnode>old</rootnode>");
+    std::string message;
+    EXPECT_EQ(Ed::ImportTutorials(paths, "doc", "01-May_10-00-00", Ed::RunChildProcess, message), c.status == 0)
+        << message;
+    if (c.status == 0)
+        EXPECT_EQ(message, "Tutorials successfully parsed");
+    else
+        EXPECT_EQ(ReadAll(old), "<rootnode>old</rootnode>") << message;
+    std::set<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(paths.tutorialsFolder))
+        listed.insert(entry.path().filename().string());
+    EXPECT_EQ(listed, c.status == 0 ? std::set<std::string>(c.written.begin(), c.written.end())
+                                    : std::set<std::string>{"Old.xml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TutorialParser,
+    ::testing::Values(
+        ParserCase{"TwoOfOneName", "# Tour\n## One\na\n# Other\n## Two\nb\n# Tour\n## Three\nc\n", 4,
+                   "parse_tuto: two tutorials are named \"Tour\"; nothing was written", {}},
+        ParserCase{"NulInAName", std::string("# Tour\0.txt\n## One\na\n", 21), 4,
+                   "parse_tuto: skipped tutorial \"Tour?.txt\"", {}},
+        ParserCase{"NulBesideAGoodName", std::string("# Tour\0.txt\n## One\na\n# Good\n## Two\nb\n", 37), 0,
+                   "parse_tuto: skipped tutorial \"Tour?.txt\"", {"Good.xml"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TutoEditorFiles, AChildProcessIsReadToItsEndAndStoppedAtTheDeadline)
 {

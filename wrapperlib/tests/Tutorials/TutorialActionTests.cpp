@@ -367,6 +367,49 @@ TEST_F(TutorialRun, ReloadingRepointsTheRunningTutorialOrClosesIt)
     EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
 }
 
+TEST_F(TutorialRun, ABadTutorialIsLeftOutAndTheActionBuilds)
+{
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    Tutorial("a", kThreeSteps);
+    Tutorial("b", "<rootnode>\n<screen cond=\"next\">\n<body text=\"no style\"/>\n</screen>\n</rootnode>\n");
+    ASSERT_NO_THROW(Create());
+    ASSERT_EQ(action->GetTutoNames(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(log.Logged("Tutorials - " + folder.Path() + "gui_xml/tutorials/b.xml:3: ")) << log.Text();
+    EXPECT_TRUE(action->LoadTuto(0));
+}
+
+// A reload that meets a faulty file changes nothing: the list and the tour
+// that runs stay.
+TEST_F(TutorialRun, AReloadWithAFaultyFileKeepsTheListAndTheRunningTour)
+{
+    Tutorial("a", kThreeSteps);
+    Tutorial("b", kThreeSteps);
+    Create();
+    ASSERT_TRUE(action->LoadTuto(1));
+    ASSERT_TRUE(action->ShowStep(1));
+    const auto* running = action->GetCurrentTutorial();
+    for (const char* faulty : {"<rootnode><category/></rootnode>",
+                               R"(<rootnode><set><signal dest="Receiver"/></set><screen cond="next"/></rootnode>)"})
+    {
+        Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+        Tutorial("c", faulty);
+        ASSERT_NO_THROW(action->ReloadTutos(shared)) << faulty;
+        EXPECT_EQ(action->GetTutoNames(), (std::vector<std::string>{"a", "b"})) << faulty;
+        EXPECT_EQ(action->GetCurrentTutorial(), running) << faulty;
+        EXPECT_EQ(action->GetCurrentTutorialIndex(), 1) << faulty;
+        EXPECT_EQ(action->GetCurrentStepIndex(), 1u) << faulty;
+        EXPECT_TRUE(Focus().isVisible()) << faulty;
+        EXPECT_TRUE(log.Logged("Tutorials not reloaded: Tutorials - " + folder.Path() + "gui_xml/tutorials/c.xml:1: "))
+            << log.Text();
+    }
+    // Mended, the file joins the list and the tour still runs.
+    Tutorial("c", kThreeSteps);
+    action->ReloadTutos(shared);
+    EXPECT_EQ(action->GetTutoNames(), (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_NE(action->GetCurrentTutorial(), nullptr);
+    EXPECT_EQ(action->GetCurrentTutorial()->mName, "b");
+}
+
 TEST_F(TutorialRun, AStepPresetThatDoesNotLoadStopsTheStep)
 {
     folder.Write("Init.qpreset", "x");

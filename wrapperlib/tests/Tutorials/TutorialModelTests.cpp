@@ -181,16 +181,50 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"Unparsable", R"(<screen cond="next">)", "Tutorials - Error parsing the XML document bad", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TutorialReading, MissingRequiredAttributesThrow)
+struct FaultCase
 {
-    for (const char* screen : {R"(<screen cond="next"><signal slot="s"/></screen>)",
-                               R"(<screen cond="next"><body style="body"/></screen>)",
-                               R"(<screen cond="next"><body style="image" text="t"/></screen>)"})
-    {
-        folder.Write("t.xml", std::string("<rootnode>") + screen + "</rootnode>");
-        EXPECT_THROW(Read(), Quarvin::CException) << screen;
-    }
+    const char* name;
+    // The third line of the file, the one at fault.
+    const char* element;
+    const char* logged;
+};
+
+class TutorialWithAFault : public TutorialReading, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+// One faulty file is left out with its own file and line; the others are read.
+TEST_P(TutorialWithAFault, IsLeftOutWithItsFileAndLine)
+{
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    folder.Write("bad.xml", std::string("<rootnode>\n<screen cond=\"next\">\n") + GetParam().element +
+                                "\n</screen>\n</rootnode>\n");
+    folder.Write("good.xml", R"(<rootnode><screen cond="next"/></rootnode>)");
+    std::vector<Tut::TutorialFile> files;
+    Tut::ListTutorialFiles(folder.Path(), files);
+    std::vector<Tut::Tutorial> tutorials;
+    std::vector<std::string> refused;
+    ASSERT_NO_THROW(refused = Tut::ReadTutorials(files, tutorials, hasCategories, ids, shared, {}));
+    ASSERT_EQ(tutorials.size(), 1u);
+    EXPECT_EQ(tutorials[0].mName, "good");
+    ASSERT_EQ(refused.size(), 1u);
+    const std::string where = "Tutorials - " + folder.Path() + "bad.xml:3: ";
+    EXPECT_EQ(refused[0].rfind(where, 0), 0u) << refused[0];
+    EXPECT_NE(refused[0].find(GetParam().logged), std::string::npos) << refused[0];
+    EXPECT_TRUE(log.Logged(where)) << log.Text();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TutorialWithAFault,
+    ::testing::Values(FaultCase{"BodyWithoutStyle", R"(<body text="t"/>)", "(style)"},
+                      FaultCase{"BodyWithoutText", R"(<body style="body"/>)", "(text)"},
+                      FaultCase{"ImageWithoutPath", R"(<body style="image" text="t"/>)", "(path)"},
+                      FaultCase{"SignalWithoutDest", R"(<signal slot="s"/>)", "(dest)"},
+                      FaultCase{"SignalWithoutSlot", R"(<signal dest="d"/>)", "(slot)"},
+                      FaultCase{"HideOutOfRange", R"(<body style="body" text="t" hide="99999999999"/>)", "hide"},
+                      FaultCase{"SkipOutOfRange", R"(</screen><screen cond="next" skip="2147483648">)", "skip"},
+                      FaultCase{"CategoryWithoutTitle", R"(</screen><category/><screen cond="next">)", "(title)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TutorialNames, DisplayNamesAndHostsReduce)
 {

@@ -2,6 +2,8 @@
 
 #include "XmlActionTestSupport.h"
 
+#include "basictools/tests/KilledSaves.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -215,6 +217,25 @@ TEST_F(LocalPresets, MustBeNewKeepsAnExistingFileElseItIsOverwritten)
     EXPECT_EQ(ReadFile(User() + "Lead.env"), before);
     ASSERT_TRUE(manager->SavePreset("Lead", 0, false));
     EXPECT_NE(ReadFile(User() + "Lead.env").find("value=\"0.750000\""), std::string::npos);
+}
+
+TEST_F(LocalPresets, ASaveKilledMidwayLeavesTheOldOrTheNewPreset)
+{
+    KilledSaves::ExpectWholeFileAfterKills(User() + "Lead.env", [this](int round) {
+        Set(1, round % 2 == 1 ? 0.75f : 0.25f);
+        manager->SavePreset("Lead", 0, false);
+    });
+}
+
+TEST_F(LocalPresets, ASaveOverALinkIsRefusedAndTheLinkedFileKept)
+{
+    std::filesystem::create_directories(User());
+    std::ofstream(folder.Path() + "elsewhere.txt") << "keep";
+    std::filesystem::create_symlink(folder.Path() + "elsewhere.txt", User() + "Lead.env");
+    EXPECT_FALSE(manager->SavePreset("Lead", 0, false));
+    EXPECT_EQ(manager->GetLastError(), LocalPresetManager::kCannotCreate);
+    EXPECT_EQ(ReadFile(folder.Path() + "elsewhere.txt"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(User() + "Lead.env"));
 }
 
 TEST_F(LocalPresets, RemovalFollowsTheProtectionFlagAndKeepsUnreadableFiles)

@@ -200,6 +200,42 @@ TEST_F(TutorialScreen, AStepDarkensThePageAroundItsZoneAndCountsItsSteps)
     EXPECT_EQ(Find<UI::SmartComponent>("tuto_TextBox_Next")->GetText(), "Next");
 }
 
+// Zones at the ends of the number range: the overlay still darkens what they
+// leave and brightens what they cover.
+TEST_F(TutorialScreen, ZonesAtTheEndsOfTheNumberRangeStayInTheOverlay)
+{
+    struct Case
+    {
+        const char* name;
+        const char* zone;
+        bool coversTheMiddle;
+    };
+    const std::vector<Case> cases = {
+        {"Far", R"(x="2147483647" y="2147483647" w="2147483647" h="2147483647")", false},
+        {"Huge", R"(x="10" y="10" w="2147483647" h="2147483647")", true},
+        {"Before", R"(x="-2147483648" y="-2147483648" w="2147483647" h="2147483647")", false},
+        {"Beyond", R"(x="99999999999" y="0" w="99999999999" h="10")", false},
+    };
+    for (const auto& c : cases)
+        folder.Write(std::string("gui_xml/tutorials/") + c.name + ".xml",
+                     std::string(R"(<rootnode><screen cond="next" title="Z"><zone )") + c.zone +
+                         "/></screen></rootnode>");
+    host.preferences[TutorialAction::kStartPreference] = 0.0f;
+    Build();
+    auto* focus = Find<Tut::TutoFocusComponent>("Tutorial_Focus");
+    ASSERT_NE(focus, nullptr);
+    for (const auto& c : cases)
+    {
+        action->LaunchTutoByName(c.name);
+        ASSERT_EQ(action->GetCurrentTutorial() ? action->GetCurrentTutorial()->mName : "", c.name);
+        const auto shape = focus->GetShape();
+        EXPECT_EQ(shape.dark.getBounds().getUnion({0, 0, 600, 400}), juce::Rectangle<int>(0, 0, 600, 400)) << c.name;
+        EXPECT_TRUE(shape.dark.containsPoint(5, 5)) << c.name;
+        EXPECT_EQ(shape.dark.containsPoint(300, 300), !c.coversTheMiddle) << c.name;
+        action->CloseTuto();
+    }
+}
+
 // A scrolled page moves the zone's component: the overlay's zone follows it
 // when the viewport tells of the scroll.
 TEST_F(TutorialScreen, AScrolledViewportMovesTheFocusZoneWithItsComponent)

@@ -472,9 +472,10 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
                 value = LocalPresets::FormatFloat(controller->GetValue());
             xml_tools::AppendAttribute(*document, param, "value", value);
         }
-        if (!xml_tools::SaveXmlFile(file, document))
+        std::string error;
+        if (!xml_tools::SaveXmlFileReplacing(file, document.get(), error))
         {
-            LogError(__LINE__, "SavePreset", " Failed to save preset " + file);
+            LogError(__LINE__, "SavePreset", " Failed to save preset " + file + ": " + error);
             mLastError = kCannotCreate;
             return false;
         }

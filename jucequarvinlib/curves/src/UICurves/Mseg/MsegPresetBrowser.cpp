@@ -11,6 +11,8 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <charconv>
 #include <stdexcept>
 
@@ -81,13 +83,71 @@ void MsegPresetBrowser::InitAfterAllGUILoaded(SmartComponent* root)
 {
     if (!mLocalPresetManager)
         throw CException("Mseg Preset Browser : no manager linked.", "widgets/MsegPresetBrowser", __LINE__);
-    if (mLocalPresetManager->GetFactoryPresets().size() != mPresetButtons.size())
-        throw CException("Mseg Preset Browser : Number of buttons and presets don't match.", "widgets/MsegPresetBrowser",
-                         __LINE__);
+    MatchButtonsToPresets();
     mMessagePopup = root ? dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true)) : nullptr;
     if (!mMessagePopup)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
     LayOutButtons();
+}
+
+namespace
+{
+bool SameNameIgnoringCase(const std::string& text, const std::string& preset)
+{
+    const auto slash = preset.rfind('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(preset)
+                                                             : std::string_view(preset).substr(slash + 1);
+    return !text.empty() && text.size() == name.size() &&
+           std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+}  // namespace
+
+void MsegPresetBrowser::MatchButtonsToPresets()
+{
+    const std::vector<std::string>& presets = mLocalPresetManager->GetFactoryPresets();
+    mButtonPresets.clear();
+    if (presets.size() == mPresetButtons.size())
+    {
+        for (std::size_t i = 0; i < mPresetButtons.size(); ++i)
+            mButtonPresets.push_back(i);
+        return;
+    }
+    // An extra or a missing file moves the others: by their texts no button
+    // loads another button's preset.
+    std::vector<bool> taken(presets.size(), false);
+    for (auto* button : mPresetButtons)
+    {
+        std::size_t found = 0;
+        while (found < presets.size() && (taken[found] || !SameNameIgnoringCase(button->GetText(), presets[found])))
+            ++found;
+        if (found == presets.size())
+            break;
+        taken[found] = true;
+        mButtonPresets.push_back(found);
+    }
+    const std::string counts = std::to_string(mPresetButtons.size()) + " buttons, " + std::to_string(presets.size()) +
+                               " factory presets";
+    if (mButtonPresets.size() == mPresetButtons.size())
+    {
+        CLog::Log("gui", CLog::kWarning, "Mseg Preset Browser : Number of buttons and presets don't match (", counts,
+                  "): the buttons load the presets they name.");
+        return;
+    }
+    const std::size_t kept = std::min(presets.size(), mPresetButtons.size());
+    mButtonPresets.clear();
+    for (std::size_t i = 0; i < kept; ++i)
+        mButtonPresets.push_back(i);
+    for (std::size_t i = kept; i < mPresetButtons.size(); ++i)
+    {
+        mPresetButtons[i]->RemoveListener(this);
+        mPresetButtons[i]->setVisible(false);
+    }
+    mPresetButtons.resize(kept);
+    mScrollOffset = 0;
+    CLog::Log("gui", CLog::kWarning, "Mseg Preset Browser : Number of buttons and presets don't match (", counts,
+              "): the strip shows the first ", kept, ".");
 }
 
 void MsegPresetBrowser::UpdateLayout()
@@ -118,7 +178,7 @@ void MsegPresetBrowser::LayOutButtons()
     if (mScrollLeftButton)
         mScrollLeftButton->setEnabled(mScrollOffset != 0);
     if (mScrollRightButton)
-        mScrollRightButton->setEnabled(mScrollOffset + slots != mPresetButtons.size());
+        mScrollRightButton->setEnabled(mScrollOffset + slots < mPresetButtons.size());
 }
 
 void MsegPresetBrowser::UpdateViewFromModel(uint32_t)
@@ -146,7 +206,7 @@ void MsegPresetBrowser::onSmartComponentClicked(SmartComponent* component, const
         }
         else if (component == mScrollRightButton)
         {
-            if (mScrollOffset + slots == presets)
+            if (mScrollOffset + slots >= presets)
                 return;
             const std::size_t last = presets > slots ? presets - slots : 0;
             mScrollOffset = std::min(last, mScrollOffset + static_cast<std::size_t>(mScrollStep));
@@ -164,7 +224,7 @@ void MsegPresetBrowser::onSmartComponentClicked(SmartComponent* component, const
 
 void MsegPresetBrowser::LoadPresetAt(std::size_t index)
 {
-    if (!mLocalPresetManager)
+    if (!mLocalPresetManager || index >= mButtonPresets.size())
         return;
     IUndoSystem* undo = mUndoOverride ? mUndoOverride : GetUndoSystem();
     const bool opened = undo && !undo->IsGrouping();
@@ -180,7 +240,8 @@ void MsegPresetBrowser::LoadPresetAt(std::size_t index)
         undo->AddLambdaChange(emit, emit, "");
     }
     // A target below 0 wraps to one the manager refuses as out of range.
-    const bool loaded = mLocalPresetManager->LoadPreset(index, static_cast<std::size_t>(mCurrentTarget));
+    const bool loaded =
+        mLocalPresetManager->LoadPreset(mButtonPresets[index], static_cast<std::size_t>(mCurrentTarget));
     if (loaded)
         mPresetLoaded();
     else if (mMessagePopup)

@@ -35,8 +35,11 @@ public:
 
     // Throws CException for a missing scroll button.
     void UpdateAfterChildrenLoading() override;
-    // Throws CException without a manager or with as many buttons as presets;
-    // std::runtime_error without the interface's "MessagePopup".
+    // Throws CException without a manager, std::runtime_error without the
+    // interface's "MessagePopup". Button k loads factory preset k; when the
+    // counts differ (a file added to or missing from the factory folder) the
+    // buttons find their presets by their texts, else the strip keeps the
+    // buttons it has presets for. Either is logged.
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
@@ -51,8 +54,11 @@ public:
     DeclarativeUI::SmartComponent* GetScrollLeft() const { return mScrollLeftButton; }
     DeclarativeUI::SmartComponent* GetScrollRight() const { return mScrollRightButton; }
     const std::vector<DeclarativeUI::SmartComponent*>& GetPresetButtons() const { return mPresetButtons; }
+    // The factory preset each button loads.
+    const std::vector<std::size_t>& GetButtonPresets() const { return mButtonPresets; }
 
 private:
+    void MatchButtonsToPresets();
     void LayOutButtons();
     void LoadPresetAt(std::size_t index);
 
@@ -60,6 +66,7 @@ private:
     DeclarativeUI::SmartComponent* mScrollLeftButton = nullptr;
     DeclarativeUI::SmartComponent* mScrollRightButton = nullptr;
     std::vector<DeclarativeUI::SmartComponent*> mPresetButtons;
+    std::vector<std::size_t> mButtonPresets;
     MessagePopup* mMessagePopup = nullptr;
     std::size_t mScrollOffset = 0;
     int mCurrentTarget = 0;

@@ -332,6 +332,7 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(QuarvinDialog& dialog)
         if (!VelocityProfiles::Write(path, points, error))
         {
             CLog::Log("midi", CLog::kError, " [ SaveVelocityCurveFile ] ", error);
+            dialog.SetErrorMessage("Cannot save " + name, true);
             return false;
         }
         return true;

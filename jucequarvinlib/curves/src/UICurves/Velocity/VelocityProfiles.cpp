@@ -229,9 +229,10 @@ bool Write(const std::string& path, const std::vector<Point>& points, std::strin
         xml_tools::AppendAttribute(*document, node, "x", FormatCoordinate(point.x));
         xml_tools::AppendAttribute(*document, node, "y", FormatCoordinate(point.y));
     }
-    if (!xml_tools::SaveXmlFile(path, document))
+    std::string reason;
+    if (!xml_tools::SaveXmlFileReplacing(path, document.get(), reason))
     {
-        error = "Failed to save velocity curve on file " + path;
+        error = "Failed to save velocity curve on file " + path + ": " + reason;
         return false;
     }
     return true;

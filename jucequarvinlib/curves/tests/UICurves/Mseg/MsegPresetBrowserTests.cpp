@@ -9,6 +9,7 @@
 #include "Widgets/MessagePopup.h"
 
 #include "CException.h"
+#include "Support/ErrorLogCapture.h"
 
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
@@ -148,16 +149,68 @@ TEST_F(PresetStrip, FailedLoadShowsTheManagersMessage)
     EXPECT_EQ(undo.names.back(), "end");
 }
 
-TEST_F(PresetStrip, ButtonsMustMatchThePresets)
+TEST_F(PresetStrip, AManagerAndThePopupAreRequired)
 {
-    manager.presets.resize(9);
-    EXPECT_THROW(browser->InitAfterAllGUILoaded(&root), Quarvin::CException);
-    manager.presets.resize(10);
     browser->mLocalPresetManager = nullptr;
     EXPECT_THROW(browser->InitAfterAllGUILoaded(&root), Quarvin::CException);
     browser->mLocalPresetManager = &manager;
     SmartComponent bare{"Bare"};
     EXPECT_THROW(browser->InitAfterAllGUILoaded(&bare), std::runtime_error);
 }
+
+struct CountCase
+{
+    const char* name;
+    std::vector<std::string> presets;
+    std::vector<std::string> buttonTexts;
+    std::vector<std::size_t> loaded;
+    const char* logged;
+};
+
+class PresetStripCounts : public PresetStrip, public ::testing::WithParamInterface<CountCase>
+{
+};
+
+// A file more or less in the factory folder builds the strip all the same.
+TEST_P(PresetStripCounts, BuildTheStripWithTheButtonsThatHavePresets)
+{
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"}, "warning");
+    const CountCase& c = GetParam();
+    for (std::size_t i = 0; i < browser->GetPresetButtons().size(); ++i)
+        browser->GetPresetButtons()[i]->SetText(i < c.buttonTexts.size() ? c.buttonTexts[i] : "Shape");
+    manager.presets = c.presets;
+    ASSERT_NO_THROW(browser->InitAfterAllGUILoaded(&root));
+    EXPECT_EQ(browser->GetButtonPresets(), c.loaded);
+    ASSERT_EQ(browser->GetPresetButtons().size(), c.loaded.size());
+    EXPECT_TRUE(log.Logged(c.logged)) << log.Text();
+    SelectEnvelope(1);
+    for (std::size_t i = 0; i < c.loaded.size(); ++i)
+    {
+        Click(browser->GetPresetButtons()[i]);
+        EXPECT_EQ(manager.loads.back().first, c.loaded[i]) << i;
+    }
+    EXPECT_EQ(manager.loads.size(), c.loaded.size());
+    const std::size_t shown = std::min<std::size_t>(c.loaded.size(), 6);
+    EXPECT_EQ(browser->GetScrollRight()->isEnabled(), c.loaded.size() > shown);
+}
+
+std::vector<std::string> Texts(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetStripCounts,
+    ::testing::Values(
+        // An extra file sorted first: each button still loads the preset it names.
+        CountCase{"ExtraFileNamedButtons",
+                  Texts({"Arp", "Default", "Pluck", "Pulse", "Ramp", "Swell", "Six", "Seven", "Eight", "Nine", "Ten"}),
+                  Texts({"DEFAULT", "PLUCK", "PULSE", "RAMP", "SWELL", "SIX", "SEVEN", "EIGHT", "NINE", "TEN"}),
+                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                  "Number of buttons and presets don't match (10 buttons, 11 factory presets): the buttons load"},
+        // Texts that name no preset: the strip keeps the buttons it has presets for.
+        CountCase{"MissingFiles", Texts({"a", "b", "c"}), {}, {0, 1, 2},
+                  "Number of buttons and presets don't match (10 buttons, 3 factory presets): the strip shows the first 3."},
+        CountCase{"ExtraFileUnnamedButtons", std::vector<std::string>(12, "Other"), {},
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                  "Number of buttons and presets don't match (10 buttons, 12 factory presets): the strip shows the first 10."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

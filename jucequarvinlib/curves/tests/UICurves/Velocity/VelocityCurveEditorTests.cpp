@@ -7,6 +7,8 @@
 
 #include "CurvesTestSupport.h"
 
+#include "basictools/tests/KilledSaves.h"
+
 #include "Widgets/Button.h"
 #include "Widgets/OkCancelDialog.h"
 
@@ -340,6 +342,41 @@ TEST_F(VelocityEditor, ASavedProfileLoadsBackAsTheSameCurve)
     // The next save proposes the loaded name.
     browser->OpenSaveDialog();
     EXPECT_EQ(browser->GetSaveDialog()->GetTextEditor(0)->getText(), "Mine");
+}
+
+TEST_F(VelocityEditor, ASaveKilledMidwayLeavesTheOldOrTheNewProfile)
+{
+    WriteProfile("Factory/Flat.vel", Point("0", "0.5") + Point("1", "0.5"));
+    WriteProfile("Factory/Steep.vel", Point("0", "0") + Point("0.25", "1") + Point("1", "1"));
+    browser->ListVelocityCurveFiles();
+    ASSERT_EQ(browser->GetCurveNames(), (std::vector<std::string>{"Flat", "Steep"}));
+    browser->OpenSaveDialog();
+    auto* dialog = browser->GetSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetTextEditor(0)->setText("Mine", true);
+    dialog->buttonClicked(dialog->GetButton(OkCancelDialog::kOkButton));
+    ASSERT_EQ(browser->GetSaveDialog(), dialog);
+    KilledSaves::ExpectWholeFileAfterKills((folder / "User" / "Mine.vel").string(), [&](int round) {
+        ASSERT_TRUE(browser->LoadProfile(round % 2));
+        ASSERT_TRUE(browser->SaveVelocityCurveFile(*dialog));
+    });
+}
+
+// A link in the user folder is not followed: the file it names stays as it was.
+TEST_F(VelocityEditor, ASaveOverALinkIsRefusedAndShown)
+{
+    fs::create_directories(folder / "User");
+    std::ofstream(folder / "elsewhere.txt") << "keep";
+    fs::create_symlink(folder / "elsewhere.txt", folder / "User" / "Mine.vel");
+    browser->OpenSaveDialog();
+    auto* dialog = browser->GetSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetTextEditor(0)->setText("Mine", true);
+    dialog->buttonClicked(dialog->GetButton(OkCancelDialog::kOkButton));
+    ASSERT_EQ(browser->GetSaveDialog(), dialog);
+    EXPECT_EQ(dialog->GetDescriptionLabel().getText(), "Cannot save Mine");
+    EXPECT_EQ(KilledSaves::FileText((folder / "elsewhere.txt").string()), "keep");
+    EXPECT_TRUE(fs::is_symlink(folder / "User" / "Mine.vel"));
 }
 
 TEST_F(VelocityEditor, MenuAnswersLoadSaveOrDeleteAndReshow)

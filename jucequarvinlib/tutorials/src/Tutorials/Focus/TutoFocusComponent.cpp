@@ -263,7 +263,7 @@ void TutoFocusComponent::UpdateLayout()
     {
         juce::RectangleList<int> rescaled;
         for (const auto& r : mZoneRects)
-            rescaled.add(FocusGeometry::Rescale(r, static_cast<double>(scale) / mZoneScale));
+            rescaled.add(FocusGeometry::Bounded(FocusGeometry::Rescale(r, static_cast<double>(scale) / mZoneScale)));
         mZoneRects = rescaled;
     }
     mZoneScale = scale;

@@ -1,6 +1,7 @@
 #include "Tutorials/Focus/TutoFocusGeometry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -94,18 +95,35 @@ int Saturate(double value)
     return static_cast<int>(std::clamp(value, low, high));
 }
 
+int SaturateWide(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 }  // namespace
+
+Rect Bounded(Rect r)
+{
+    constexpr int64_t far = int64_t{1} << 24;
+    // Summed wide: the right edge of a far rectangle is no int.
+    const int64_t left = std::clamp<int64_t>(r.getX(), -far, far);
+    const int64_t top = std::clamp<int64_t>(r.getY(), -far, far);
+    const int64_t right = std::clamp<int64_t>(int64_t{r.getX()} + r.getWidth(), -far, far);
+    const int64_t bottom = std::clamp<int64_t>(int64_t{r.getY()} + r.getHeight(), -far, far);
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(std::max<int64_t>(right - left, 0)),
+            static_cast<int>(std::max<int64_t>(bottom - top, 0))};
+}
 
 Rect Inset(Rect r, int width, int height)
 {
-    const int x = r.getX(), y = r.getY();
-    const int dx = x < 5 ? 4 - x : 0;
-    const int dy = y < 5 ? 4 - y : 0;
-    const int w1 = r.getWidth() - dx;
-    const int h1 = r.getHeight() - dy;
-    const int w2 = x + w1 < width - 4 ? w1 : w1 - 4;
-    const int h2 = y + h1 < height - 4 ? h1 : h1 - 4;
-    return {x + dx, y + dy, w2, h2};
+    const int64_t x = r.getX(), y = r.getY();
+    const int64_t dx = x < 5 ? 4 - x : 0;
+    const int64_t dy = y < 5 ? 4 - y : 0;
+    const int64_t w1 = r.getWidth() - dx;
+    const int64_t h1 = r.getHeight() - dy;
+    const int64_t w2 = x + w1 < int64_t{width} - 4 ? w1 : w1 - 4;
+    const int64_t h2 = y + h1 < int64_t{height} - 4 ? h1 : h1 - 4;
+    return {SaturateWide(x + dx), SaturateWide(y + dy), SaturateWide(w2), SaturateWide(h2)};
 }
 
 juce::Path ToOutlinePath(const juce::RectangleList<int>& rects)
@@ -193,7 +211,7 @@ Rect Rescale(Rect r, double factor)
 Rect Scaled(int x, int y, int w, int h, float scale)
 {
     const auto scaled = [scale](int v) { return Saturate(std::trunc(static_cast<double>(v) * scale)); };
-    return {scaled(x), scaled(y), scaled(w), scaled(h)};
+    return Bounded({scaled(x), scaled(y), scaled(w), scaled(h)});
 }
 
 Shape Compute(const Input& input)
@@ -201,10 +219,10 @@ Shape Compute(const Input& input)
     Shape shape;
     for (const auto& r : input.components)
         if (r.getWidth() > 0 && r.getHeight() > 0)
-            shape.zones.add(Inset(r, input.width, input.height));
+            shape.zones.add(Inset(Bounded(r), input.width, input.height));
     for (const auto& r : input.zoneRects)
         if (r.getWidth() > 0 && r.getHeight() > 0)
-            shape.zones.add(Inset(r, input.width, input.height).translated(0, -input.scroll));
+            shape.zones.add(Bounded(Inset(Bounded(r), input.width, input.height).translated(0, -input.scroll)));
     shape.zones.consolidate();
     shape.outline = Flatten(ToOutlinePath(shape.zones));
     if (input.sidePanel)

@@ -34,6 +34,9 @@ struct Input
     std::optional<juce::Rectangle<int>> sidePanel;
 };
 
+// The part of r within a square far larger than any screen (2^24 pixels from
+// the origin each way): sums of a few such coordinates stay in range.
+juce::Rectangle<int> Bounded(juce::Rectangle<int> r);
 // Keeps a zone 4 pixels inside the overlay's edges.
 juce::Rectangle<int> Inset(juce::Rectangle<int> r, int width, int height);
 // The outer boundary of each island of touching rectangles, clockwise.

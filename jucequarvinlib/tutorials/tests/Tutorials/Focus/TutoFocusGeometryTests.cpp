@@ -29,6 +29,27 @@ TEST(FocusGeometry, ScaleChangesHoldTheZoneAndStepsTruncate)
     EXPECT_EQ(Geo::Rescale({2000000000, 0, 10, 10}, 4.0).getX(), std::numeric_limits<int>::max());
 }
 
+// Coordinates at the ends of the int range are summed wide and kept within
+// 2^24 of the origin, where the overlay's own sums stay in range.
+TEST(FocusGeometry, FarRectanglesAreBoundedBeforeAnySum)
+{
+    constexpr int max = std::numeric_limits<int>::max();
+    constexpr int min = std::numeric_limits<int>::min();
+    constexpr int far = 1 << 24;
+    const std::vector<std::pair<R, R>> bounded = {
+        {{10, 20, 30, 40}, {10, 20, 30, 40}},
+        {{10, 10, max, max}, {10, 10, far - 10, far - 10}},
+        {{max, max, max, max}, {far, far, 0, 0}},
+        {{min, min, max, max}, {-far, -far, far - 1, far - 1}},
+    };
+    for (const auto& [in, out] : bounded)
+        EXPECT_EQ(Geo::Bounded(in), out) << in.toString();
+    EXPECT_EQ(Geo::Scaled(10, 10, max, max, 1.0f), R(10, 10, far - 10, far - 10));
+    // The inset itself sums wide: what it cannot hold is left empty, not wrapped.
+    EXPECT_EQ(Geo::Inset({max - 1, 0, max, 10}, 800, 600), R(max - 1, 4, max - 4, 6));
+    EXPECT_TRUE(Geo::Inset({min, 0, 10, 10}, 800, 600).isEmpty());
+}
+
 TEST(FocusGeometry, NothingToShowDarkensEverything)
 {
     Geo::Input input;
