@@ -140,8 +140,8 @@ public:
     virtual void ResetInfoProgress() {}
     virtual void SetInfoActionButton(int32_t /*tileState*/) {}
     virtual void UpdateInfoCountAndPrice(int32_t /*packState*/) {}
-    // A pack's download or installation from it failed.
-    virtual void OnDownloadFailed(const std::string& /*pack*/) {}
+    // A pack's download or installation from it failed; message says why.
+    virtual void OnDownloadFailed(const std::string& /*pack*/, const std::string& /*message*/) {}
     // The controller goes: the view forgets it.
     virtual void OnStoreDestroyed() {}
 };
@@ -202,6 +202,8 @@ public:
     void SetPackDownloading(int32_t productId, bool downloading);
     void InstallPack(int32_t productId, const std::string& packName);
     bool InstallDownloadedPack(const std::string& packName);
+    // Why the last InstallDownloadedPack refused its pack ("" none).
+    const std::string& GetInstallRefusal() const { return mInstallRefusal; }
     void AddPackPresetsToDB(int32_t productId, bool hidden);
     std::string GetPackName(int32_t productId);
     bool IsPackInstalled(int32_t productId);
@@ -262,6 +264,9 @@ private:
     void ForEachPackList(const std::function<void(PurchasablePacksController&)>& action);
     void ChangeState(int32_t state, bool signals);
     void RemoveDownloadedCopy(const std::string& name);
+    // Why the downloaded pack may not go into its places ("" it may).
+    std::string CheckPackPlaces(const std::string& packName, const std::filesystem::path& samplesFolder);
+    std::string InstallFailureText() const;
     void RemoveMissingPresetRows();
     void RestorePresetBeforeStore();
     // The held preset's bank was chosen in the bank filter and is gone.
@@ -300,6 +305,7 @@ private:
     bool mPresetSortAscending = true;
     std::vector<StoreResultListRow> mStoreRows;
     std::filesystem::path mTemporaryFolder;
+    std::string mInstallRefusal;
 
     // Last, so that they stop before anything their callbacks use goes.
     WrapperLib::MessageThreadMultiTimer mTimers{

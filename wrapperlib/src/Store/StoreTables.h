@@ -10,6 +10,16 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+// What the pack information view shows when a pack did not come in.
+inline constexpr const char* kDownloadFailedText = "Download failed";
+inline constexpr const char* kInstallFailedText = "Install failed";
+inline constexpr const char* kRefusedReplaces = "Refused: replaces your files";
+inline constexpr const char* kRefusedDatabase = "Refused: replaces the database";
+inline constexpr const char* kRefusedUserPresets = "Refused: writes user presets";
+inline constexpr const char* kRefusedUserSamples = "Refused: writes user samples";
+inline constexpr const char* kRefusedOtherPack = "Refused: marks another pack";
+inline constexpr const char* kRefusedLink = "Refused: holds a link";
+
 class Database;
 class SqlRow;
 

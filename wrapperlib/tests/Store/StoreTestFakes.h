@@ -102,7 +102,11 @@ struct FakeView : ISoundStoreView
     void SelectRow(int row) override { mSelected = row; }
     void SetPackActionState(const std::string& pack, int32_t state) override { mActions[pack] = state; }
     void UpdateInfoCountAndPrice(int32_t state) override { mInfoStates.push_back(state); }
-    void OnDownloadFailed(const std::string& pack) override { mFailed.push_back(pack); }
+    void OnDownloadFailed(const std::string& pack, const std::string& message) override
+    {
+        mFailed.push_back(pack);
+        mFailedMessages.push_back(message);
+    }
 
     bool mPromos = true, mLatest = true, mCollection = true, mInitializing = false;
     std::string mTitle;
@@ -115,6 +119,7 @@ struct FakeView : ISoundStoreView
     std::map<std::string, int32_t> mActions;
     std::vector<int32_t> mInfoStates;
     std::vector<std::string> mFailed;
+    std::vector<std::string> mFailedMessages;
     bool mThrow = false;
 };
 

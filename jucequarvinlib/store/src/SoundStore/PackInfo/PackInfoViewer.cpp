@@ -285,9 +285,12 @@ void PackInfoViewer::SetDownloading(bool downloading)
     repaint();
 }
 
-void PackInfoViewer::SetFailedPack(const std::string& pack)
+void PackInfoViewer::SetFailedPack(const std::string& pack, const std::string& message)
 {
     mFailedPack = pack;
+    mFailureText = message;
+    if (mChildren.mFailure != nullptr)
+        mChildren.mFailure->SetText(mFailureText);
     ShowFailure();
     repaint();
 }

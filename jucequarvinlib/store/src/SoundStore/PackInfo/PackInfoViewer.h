@@ -69,8 +69,9 @@ public:
     void SetProgress(float fraction);
     // While the pack downloads the progress bar shows.
     void SetDownloading(bool downloading);
-    // The pack whose last download failed ("" none).
-    void SetFailedPack(const std::string& pack);
+    // The pack whose last download or install failed ("" none), and why.
+    void SetFailedPack(const std::string& pack, const std::string& message = kDownloadFailedText);
+    const std::string& GetFailureText() const { return mFailureText; }
     void OnStoreDestroyed();
 
     // Opening shows the store's current pack, whatever was shown before.
@@ -129,6 +130,7 @@ private:
     float mProgress = 0.0f;
     bool mDownloading = false;
     std::string mFailedPack;
+    std::string mFailureText = kDownloadFailedText;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

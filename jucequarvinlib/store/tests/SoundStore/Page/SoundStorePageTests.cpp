@@ -541,6 +541,104 @@ TEST_F(SoundStorePageTests, AFailedDownloadIsShownUntilTheNextOneStarts)
     mPage->removeFromDesktop();
 }
 
+namespace
+{
+// An entry a downloaded pack brings along that would harm the user's files.
+struct RefusedEntryCase
+{
+    const char* mLabel;
+    const char* mEntry; // below the download's folder
+    bool mLink;         // a link to the user's presets instead of a file
+    const char* mMessage;
+    const char* mUserFile = nullptr; // one more of the user's, below the presets folder
+};
+
+class RefusedPackTests : public SoundStorePageTests, public ::testing::WithParamInterface<RefusedEntryCase>
+{
+};
+
+// Every file below folder, outside the store's temporary folder, with its
+// bytes; the open database's files, which the store itself writes, by name only.
+std::map<fs::path, std::string> UserFiles(const fs::path& folder)
+{
+    std::map<fs::path, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+    {
+        if (it->path().filename() == "tmp")
+            it.disable_recursion_pending();
+        else if (it->path().filename().string().rfind("db.db3", 0) == 0)
+            files[it->path()] = FileBytes(it->path()).find("from the pack") == std::string::npos ? "db" : "pack";
+        else if (fs::is_regular_file(it->symlink_status()))
+            files[it->path()] = FileBytes(it->path());
+    }
+    return files;
+}
+} // namespace
+
+// A pack installs only new files of its own: one that would replace or
+// remove anything of the user's is refused whole, and the page says why.
+TEST_P(RefusedPackTests, APackThatWouldTouchTheUsersFilesIsRefusedWholeWithTheReasonShown)
+{
+    const RefusedEntryCase& c = GetParam();
+    auto* failure = new DeclarativeUI::SmartComponent("Pack Info Failure Message");
+    failure->setBounds(104, 122, 168, 24);
+    Info().AddRelativeChild(failure);
+    Info().UpdateAfterChildrenLoading();
+    mHost.mSamples = mFolder.Path() / "Samples";
+    WritePreset(mFolder.Path(), MakeId("Mine", "Bank", false, "Pad", "Wide", "Ada"));
+    fs::create_directories(mHost.mSamples / "User");
+    std::ofstream(mHost.mSamples / "User" / "x") << "the user's sample";
+    if (c.mUserFile != nullptr)
+    {
+        fs::create_directories((mFolder.Path() / c.mUserFile).parent_path());
+        std::ofstream(mFolder.Path() / c.mUserFile) << "the user's own";
+    }
+
+    Open();
+    ClickTile(Latest(), 1);
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    const fs::path download = mStore->GetTemporaryFolder() / "Night Keys";
+    WriteDownloadedPack(download, "Night Keys", {"K1"});
+    const fs::path entry = download / c.mEntry;
+    fs::remove_all(entry);
+    fs::create_directories(entry.parent_path());
+    if (c.mLink)
+        fs::create_directory_symlink(mFolder.Path() / "Solvane X3" / "User", entry);
+    else
+        std::ofstream(entry) << "from the pack";
+    mStore->OnDownloadFinished(11, true);
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackReadyToInstall);
+
+    const auto before = UserFiles(mFolder.Path());
+    ClickInstall();
+    EXPECT_EQ(UserFiles(mFolder.Path()), before) << "nothing of the user's changed, nothing was added";
+    EXPECT_NE(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_FALSE(mStore->IsPackInstalled(11));
+    EXPECT_FALSE(mStore->IsPackInstalled(12));
+    EXPECT_EQ(mStore->GetPackName(12), "Low End") << "the database is the same one";
+    EXPECT_EQ(Info().GetActionText(), "Install");
+    EXPECT_TRUE(Info().IsShowingFailure());
+    EXPECT_EQ(Info().GetFailureText(), c.mMessage);
+    EXPECT_EQ(failure->GetText(), c.mMessage);
+    EXPECT_TRUE(failure->isVisible());
+    mPage->removeFromDesktop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SoundStore, RefusedPackTests,
+    ::testing::Values(
+        RefusedEntryCase{"AFileInPlaceOfThePresetsFolder", "Presets/Solvane X3", false, kRefusedReplaces},
+        RefusedEntryCase{"TheDatabase", "Presets/db.db3", false, kRefusedDatabase},
+        RefusedEntryCase{"TheDatabasesJournal", "Presets/db.db3-journal", false, kRefusedDatabase},
+        RefusedEntryCase{"AUserPreset", "Presets/Solvane X3/User/Bank/Mine.preset", false, kRefusedUserPresets},
+        RefusedEntryCase{"ANewUserBank", "Presets/Solvane X3/User/Other/New.preset", false, kRefusedUserPresets},
+        RefusedEntryCase{"AUserSample", "Samples/User/x", false, kRefusedUserSamples},
+        RefusedEntryCase{"AnotherPacksMarker", "Presets/Low End.json", false, kRefusedOtherPack},
+        RefusedEntryCase{"AFileOfOtherBytes", "Presets/Solvane X3/Factory/Night Keys/K9.preset", false,
+                         kRefusedReplaces, "Solvane X3/Factory/Night Keys/K9.preset"},
+        RefusedEntryCase{"ALink", "Presets/Solvane X3/Factory/Night Keys/Out", true, kRefusedLink}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 // Preferences in memory.
 struct PreferenceManager : IPresetManager
 {
