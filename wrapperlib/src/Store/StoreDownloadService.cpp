@@ -386,9 +386,11 @@ bool StoreDownloadService::FetchHttp(const Job& job, const std::string& url, std
 bool StoreDownloadService::Pump(const Job& job, std::istream& in, std::ostream& out, int64_t total,
                                 std::string& error)
 {
-    if (total > 0 && static_cast<uint64_t>(total) > mOptions.maxBytes)
+    const uint64_t cap = job.mCatalogue ? mOptions.maxCatalogueBytes : mOptions.maxBytes;
+    const char* const tooLarge = job.mCatalogue ? "catalogue too large" : "archive too large";
+    if (total > 0 && static_cast<uint64_t>(total) > cap)
     {
-        error = "archive too large";
+        error = tooLarge;
         return false;
     }
     char buffer[64 * 1024];
@@ -413,9 +415,9 @@ bool StoreDownloadService::Pump(const Job& job, std::istream& in, std::ostream& 
         if (got > 0)
         {
             received += static_cast<uint64_t>(got);
-            if (received > mOptions.maxBytes)
+            if (received > cap)
             {
-                error = "archive too large";
+                error = tooLarge;
                 return false;
             }
             out.write(buffer, got);

@@ -31,6 +31,8 @@ struct StoreDownloadOptions
     // Longest silence while receiving before the download fails.
     std::chrono::milliseconds receiveTimeout{15000};
     uint64_t maxBytes = uint64_t(2) << 30;
+    // The catalogue is held in memory whole: its own, small cap.
+    uint64_t maxCatalogueBytes = uint64_t(16) << 20;
 };
 
 class StoreDownloadService : public IStoreDownloadService

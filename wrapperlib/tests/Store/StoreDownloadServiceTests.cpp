@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using namespace Quarvin::JuceQuarvinLib;
@@ -31,6 +32,7 @@ enum class Serve
     Truncated, // the length promises twice what is sent
     Stalled,   // half is sent, then nothing until the test ends
     Slow,      // 1 KiB every 10 ms
+    Endless,   // no length, 64 KiB blocks until the client goes
     NotFound
 };
 
@@ -59,11 +61,14 @@ public:
 
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mSocket.address().port()) + "/store"; }
 
-    void Add(int32_t id, Route route)
+    void Add(int32_t id, Route route) { AddPath("packs/" + std::to_string(id) + ".zip", std::move(route)); }
+    void AddPath(const std::string& path, Route route)
     {
         std::lock_guard lock(mMutex);
-        mRoutes["/store/packs/" + std::to_string(id) + ".zip"] = std::move(route);
+        mRoutes["/store/" + path] = std::move(route);
     }
+    // Bytes the handlers have written, all requests together.
+    uint64_t Sent() const { return mSent; }
 
 private:
     class Handler : public Poco::Net::HTTPRequestHandler
@@ -126,6 +131,18 @@ private:
                 }
                 break;
             }
+            case Serve::Endless:
+            {
+                response.setChunkedTransferEncoding(true);
+                auto& out = response.send();
+                const std::string block(64 * 1024, ' ');
+                while (out && !mServer.mRelease)
+                {
+                    out.write(block.data(), static_cast<std::streamsize>(block.size())).flush();
+                    mServer.mSent += block.size();
+                }
+                break;
+            }
             case Serve::NotFound:
                 break;
             }
@@ -154,6 +171,7 @@ private:
     std::mutex mMutex;
     std::map<std::string, Route> mRoutes;
     std::atomic<bool> mRelease{false};
+    std::atomic<uint64_t> mSent{0};
     Poco::Net::ServerSocket mSocket;
     Poco::Net::HTTPServer mServer;
 };
@@ -302,6 +320,40 @@ TEST_F(StoreDownloadTests, RefusesArchivesAboveTheCapWithOrWithoutALength)
         EXPECT_EQ(error, "archive too large");
     }
     EXPECT_EQ(ListTree(mRoot.mPath), std::vector<std::string>{"packs"});
+}
+
+// The catalogue is read into memory: an endless one stops at its own cap,
+// far below a pack's, with a clear error; one within it arrives whole.
+TEST_F(StoreDownloadTests, AnEndlessCatalogueStopsAtItsOwnCap)
+{
+    auto options = Options(StoreDownloadOptions{}.maxBytes);
+    ASSERT_LE(options.maxCatalogueBytes * 64, options.maxBytes);
+    StoreDownloadService service(options);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::tuple<bool, size_t, std::string>> reports;
+    service.SetCatalogueReport([&](bool success, const std::string& text, const std::string& error) {
+        std::lock_guard lock(mutex);
+        reports.emplace_back(success, text.size(), error);
+        changed.notify_all();
+    });
+    const auto waitReports = [&](size_t count) {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return reports.size() >= count; }));
+    };
+
+    mServer.AddPath("catalogue.json", {Serve::Endless, {}});
+    ASSERT_TRUE(service.RequestCatalogue());
+    waitReports(1);
+    mServer.AddPath("catalogue.json", {Serve::Chunked, std::string(1000, ' ')});
+    ASSERT_TRUE(service.RequestCatalogue());
+    waitReports(2);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], std::make_tuple(false, size_t(0), std::string("catalogue too large")));
+    // What the sockets held on their way is all that was read past the cap.
+    EXPECT_LT(mServer.Sent(), options.maxCatalogueBytes + (uint64_t(32) << 20));
+    EXPECT_EQ(reports[1], std::make_tuple(true, size_t(1000), std::string()));
 }
 
 TEST_F(StoreDownloadTests, CancelsARunningAndAQueuedDownload)
