@@ -648,16 +648,39 @@ void SoundStoreController::SetPackDownloading(int32_t productId, bool downloadin
         mView->RefreshDownloadButtons(GetPackName(productId));
 }
 
+void SoundStoreController::CancelPackDownload(int32_t productId)
+{
+    if (productId == 0 || !IsPackDownloading(productId))
+        return;
+    mInstallAfterDownload.erase(productId);
+    if (productId == mCurrentPack.product_id)
+        mInstallRequested = false;
+    // A request that waits for its retry has no download to stop yet.
+    if (mRetryProductId == productId && isTimerRunning(kDownloadRetryTimer))
+    {
+        stopTimer(kDownloadRetryTimer);
+        mRetryProductId = 0;
+        ReleaseRefusedPack(productId);
+        if (productId == mCurrentPack.product_id && mCurrentPackState != kPackChecking)
+            SetCurrentPackState(kPackChecking);
+        return;
+    }
+    mCancelledDownloads.insert(productId);
+    if (mHost != nullptr)
+        mHost->CancelStoreDownload(productId);
+}
+
 void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
 {
     const bool current = productId != 0 && productId == mCurrentPack.product_id;
     const bool install = mInstallAfterDownload.erase(productId) != 0;
+    const bool cancelled = mCancelledDownloads.erase(productId) != 0;
     if (!success)
     {
-        CLog::Log("internal", CLog::kError, "[SoundStore] Download failed");
+        CLog::Log("internal", CLog::kError, cancelled ? "[SoundStore] Download cancelled" : "[SoundStore] Download failed");
         SetPackDownloading(productId, false);
         if (mView != nullptr)
-            mView->OnDownloadFailed(GetPackName(productId), kDownloadFailedText);
+            mView->OnDownloadFailed(GetPackName(productId), cancelled ? kDownloadCancelledText : kDownloadFailedText);
         if (current && mCurrentPackState != kPackChecking)
             SetCurrentPackState(kPackChecking);
         if (current)

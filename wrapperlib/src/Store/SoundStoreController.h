@@ -86,6 +86,8 @@ public:
     virtual ~ISoundStoreHost() = default;
     // Asks for the pack's archive to be installed at destination; false when refused.
     virtual bool RequestStoreDownload(int32_t productId, const std::filesystem::path& destination) = 0;
+    // Stops the pack's download; its end is reported as a failed download.
+    virtual void CancelStoreDownload(int32_t /*productId*/) {}
     virtual void ReportEvent(const std::string& category, const std::string& action, const std::string& label) = 0;
     virtual bool IsPresetModified() { return false; }
     // The current state written to a temporary preset file; empty on failure.
@@ -200,6 +202,8 @@ public:
     void OnDownloadProgress(int32_t productId, float fraction);
     void OnDownloadFinished(int32_t productId, bool success);
     void SetPackDownloading(int32_t productId, bool downloading);
+    // The user stops a running download (the pack information view's button).
+    void CancelPackDownload(int32_t productId);
     void InstallPack(int32_t productId, const std::string& packName);
     bool InstallDownloadedPack(const std::string& packName);
     // Why the last InstallDownloadedPack refused its pack ("" none).
@@ -299,6 +303,8 @@ private:
     // Packs whose download was asked for by an install: it still installs
     // when the pack is selected while the download runs.
     std::set<int32_t> mInstallAfterDownload;
+    // Downloads the user stopped whose end is yet to be reported.
+    std::set<int32_t> mCancelledDownloads;
     std::deque<int32_t> mInstallQueue;
     std::map<int32_t, int32_t> mPackTileStates;
     int mPresetSortColumn = 0;

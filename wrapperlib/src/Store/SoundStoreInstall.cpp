@@ -45,6 +45,7 @@ public:
     {
         return mService.RequestDownload(productId, destination);
     }
+    void CancelStoreDownload(int32_t productId) override { mService.Cancel(productId); }
     void ReportEvent(const std::string& category, const std::string& action, const std::string& label) override
     {
         CLog::Log("store", CLog::kNotice, category, " ", action, " ", label);

@@ -12,6 +12,8 @@ namespace Quarvin::JuceQuarvinLib
 
 // What the pack information view shows when a pack did not come in.
 inline constexpr const char* kDownloadFailedText = "Download failed";
+inline constexpr const char* kDownloadCancelledText = "Download cancelled";
+inline constexpr const char* kCancelDownloadText = "Cancel";
 inline constexpr const char* kInstallFailedText = "Install failed";
 inline constexpr const char* kRefusedReplaces = "Refused: replaces your files";
 inline constexpr const char* kRefusedDatabase = "Refused: replaces the database";

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <future>
 #include <optional>
 #include <tuple>
 
@@ -33,6 +34,7 @@ enum class Serve
     Stalled,   // half is sent, then nothing until the test ends
     Slow,      // 1 KiB every 10 ms
     Endless,   // no length, 64 KiB blocks until the client goes
+    Trickle,   // one byte every 50 ms: never silent long enough to time out
     NotFound
 };
 
@@ -140,6 +142,17 @@ private:
                 {
                     out.write(block.data(), static_cast<std::streamsize>(block.size())).flush();
                     mServer.mSent += block.size();
+                }
+                break;
+            }
+            case Serve::Trickle:
+            {
+                response.setContentLength64(static_cast<Poco::Int64>(body.size()));
+                auto& out = response.send();
+                for (size_t at = 0; at < body.size() && out && !mServer.mRelease; ++at)
+                {
+                    out.write(body.data() + at, 1).flush();
+                    std::this_thread::sleep_for(50ms);
                 }
                 break;
             }
@@ -360,7 +373,9 @@ TEST_F(StoreDownloadTests, CancelsARunningAndAQueuedDownload)
 {
     mServer.Add(1, {Serve::Slow, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
     mServer.Add(2, {Serve::Whole, MakeZip(GoodPack("Two"))});
-    StoreDownloadService service(Options());
+    auto options = Options();
+    options.maxParallel = 1;
+    StoreDownloadService service(options);
     mReports.Attach(service);
     ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
     ASSERT_TRUE(service.RequestDownload(2, mRoot.mPath / "packs" / "Two"));
@@ -377,6 +392,36 @@ TEST_F(StoreDownloadTests, CancelsARunningAndAQueuedDownload)
     // A cancelled pack may be asked for again.
     mServer.Add(1, {Serve::Whole, MakeZip(GoodPack("One"))});
     ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
+}
+
+// A server that never falls silent for the receive time-out still meets the
+// download's deadline; the others do not wait behind it.
+TEST_F(StoreDownloadTests, ATricklingDownloadEndsAtItsDeadlineWithoutHoldingTheOthers)
+{
+    mServer.Add(1, {Serve::Trickle, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
+    mServer.Add(2, {Serve::Whole, MakeZip(GoodPack("Two"))});
+    mServer.AddPath("catalogue.json", {Serve::Trickle, std::string(200000, ' ')});
+    auto options = Options();
+    options.packDeadline = 3000ms;
+    options.catalogueDeadline = 3000ms;
+    StoreDownloadService service(options);
+    mReports.Attach(service);
+    std::promise<std::string> catalogue;
+    service.SetCatalogueReport(
+        [&catalogue](bool, const std::string&, const std::string& error) { catalogue.set_value(error); });
+    ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
+    ASSERT_TRUE(service.RequestCatalogue());
+    ASSERT_TRUE(service.RequestDownload(2, mRoot.mPath / "packs" / "Two"));
+    EXPECT_EQ(mReports.WaitFinished(2), std::make_pair(true, std::string()));
+    {
+        std::lock_guard lock(mReports.mMutex);
+        EXPECT_EQ(mReports.mFinished.count(1), 0u) << "the trickling one still runs";
+    }
+    EXPECT_EQ(mReports.WaitFinished(1), std::make_pair(false, std::string("timed out")));
+    auto error = catalogue.get_future();
+    ASSERT_EQ(error.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(error.get(), "timed out");
+    EXPECT_FALSE(fs::exists(mRoot.mPath / "packs" / "One"));
 }
 
 TEST_F(StoreDownloadTests, RefusesUnsafeNamesAndRepeatedRequests)

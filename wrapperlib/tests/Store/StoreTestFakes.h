@@ -45,6 +45,7 @@ struct FakeHost : ISoundStoreHost
     {
         mEvents.push_back(action + ":" + label);
     }
+    void CancelStoreDownload(int32_t id) override { mCancels.push_back(id); }
     bool IsPresetModified() override { return mModified; }
     std::string SaveStateToTemporaryFile() override
     {
@@ -65,6 +66,7 @@ struct FakeHost : ISoundStoreHost
     bool mAccept = true;
     std::function<bool(int32_t, const fs::path&)> mForward;
     std::vector<std::pair<int32_t, fs::path>> mRequests;
+    std::vector<int32_t> mCancels;
     std::vector<std::string> mEvents;
     bool mModified = false;
     fs::path mTemporaryPreset;

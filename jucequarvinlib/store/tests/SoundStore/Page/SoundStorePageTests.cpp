@@ -639,6 +639,33 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedEntryCase{"ALink", "Presets/Solvane X3/Factory/Night Keys/Out", true, kRefusedLink}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// While the chosen pack downloads its button stops the download; the page
+// says it was stopped, and the pack can be asked for again.
+TEST_F(SoundStorePageTests, TheInformationViewsButtonCancelsARunningDownload)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(Info().GetButtonText(), "Cancel");
+    EXPECT_TRUE(Info().IsButtonEnabled());
+    ClickInstall();
+    EXPECT_EQ(mHost.mCancels, (std::vector<int32_t>{11}));
+    // The service reports the stopped download as it reports any failure.
+    mStore->OnDownloadFinished(11, false);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
+    EXPECT_FALSE(mStore->IsPackDownloading(11));
+    EXPECT_TRUE(Info().IsShowingFailure());
+    EXPECT_EQ(Info().GetFailureText(), kDownloadCancelledText);
+    EXPECT_EQ(Info().GetButtonText(), "Install");
+    ClickInstall();
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(mHost.mRequests.size(), 2u) << "asked for again";
+    // A failure the user did not ask for says so.
+    mStore->OnDownloadFinished(11, false);
+    EXPECT_EQ(Info().GetFailureText(), kDownloadFailedText);
+    mPage->removeFromDesktop();
+}
+
 // Preferences in memory.
 struct PreferenceManager : IPresetManager
 {
