@@ -878,11 +878,14 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool hidden)
             for (const auto& entry : fs::directory_iterator(root))
                 if (fs::is_directory(entry.symlink_status()))
                     entries.push_back(entry.path());
+            // A pack brings thousands of presets: one commit for all of them.
+            StoreSavepoint savepoint(GetDatabase(), "store_pack_presets");
             for (const fs::path& entry : entries)
             {
                 ExistingPresetRows existing;
                 indexer.ProcessPresetsFiles(entry.string(), true, existing, {}, false, hidden);
             }
+            savepoint.Release();
         }
     }
     catch (const fs::filesystem_error& e)
@@ -1250,11 +1253,14 @@ void SoundStoreController::InstallCurrentPack()
             AdvanceCurrentPackState();
             return;
         }
-        if (mStoreRows.empty())
+        const bool installing = mCurrentPackState == kPackReadyToInstall && !IsCurrentPackInstalled();
+        // The installation adds the pack's presets from their new place: no
+        // reading them into the temporary rows just before.
+        if (mStoreRows.empty() && !installing)
             AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
         if (mCurrentPackState != kPackReadyToInstall)
             return;
-        if (IsCurrentPackInstalled())
+        if (!installing)
         {
             SetCurrentPackState(kPackInstalled);
             mInstallRequested = false;
@@ -1272,6 +1278,9 @@ void SoundStoreController::InstallCurrentPack()
         else
         {
             CLog::Log("internal", CLog::kError, "[SoundStore] Install failed");
+            // The refused pack can still be heard from its download.
+            if (mStoreRows.empty())
+                AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
             mInstallRequested = false;
             if (mView != nullptr)
                 mView->OnDownloadFailed(mCurrentPackName, InstallFailureText());

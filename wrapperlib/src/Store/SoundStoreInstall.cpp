@@ -94,6 +94,8 @@ private:
         const Poco::URI base(mService.CatalogueUrl());
         const bool local = base.getScheme() == "file";
         std::vector<int32_t> ids;
+        // The whole catalogue is one commit.
+        StoreSavepoint savepoint(mStore.GetDatabase(), "store_catalogue");
         for (SoundStoreItem& item : items)
         {
             if (local && !item.icons_folder.empty() && fs::path(item.icons_folder).is_relative())
@@ -105,6 +107,7 @@ private:
             ids.push_back(item.product_id);
         }
         mStore.DeletePacksNotIn(ids);
+        savepoint.Release();
         mStore.RefreshStoreAndCurrentPack();
     }
 

@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -95,6 +96,69 @@ TEST(SoundStoreInstallTests, TheDemoCatalogueFillsTheStoreItsFreePackInstallsAnd
     }
     while (juce::dispatchNextMessageOnSystemQueue(true))
     {
+    }
+    if (ownMessages)
+        juce::MessageManager::deleteInstance();
+}
+
+// A store of its own over a catalogue folder, the way the plug-in makes one.
+class CatalogueStore
+{
+public:
+    CatalogueStore(const fs::path& catalogue, const fs::path& presets)
+    {
+        Poco::URI base;
+        base.setScheme("file");
+        base.setPath(catalogue.string());
+        InstallSoundStore(base.toString());
+        mModel = MakePresetBrowserModel((presets / "db.db3").string(), &mLoads, nullptr);
+        SetPresetBrowserFactory({});
+        mStore = dynamic_cast<SoundStoreController*>(mModel.get());
+    }
+    ~CatalogueStore()
+    {
+        mModel.reset();
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+    }
+    SoundStoreController* operator->() const { return mStore; }
+    explicit operator bool() const { return mStore != nullptr; }
+
+private:
+    NoLoads mLoads;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    SoundStoreController* mStore = nullptr;
+};
+
+// A catalogue that lists many preset names is written in one commit, not
+// one per name, so that the message thread is not held for long.
+TEST(SoundStoreInstallTests, ALargeCatalogueIsStoredInOneCommit)
+{
+    const bool ownMessages = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        ScopedFolder folder("bigcatalogue");
+        const fs::path presets = folder.Path() / "Presets";
+        fs::create_directories(presets);
+        const fs::path catalogue = folder.Path() / "catalogue";
+        fs::create_directories(catalogue);
+        constexpr int kNames = 50000;
+        std::string names;
+        for (int i = 0; i < kNames; ++i)
+            names += std::string(i == 0 ? "" : ",") + "\"Preset " + std::to_string(i) + "\"";
+        std::ofstream(catalogue / "catalogue.json")
+            << R"({"packs": [{"product_id": 5, "name": "Many", "preset_names": [)" << names
+            << R"(]}, {"product_id": 6, "name": "Few", "preset_names": ["One"]}]})";
+        CatalogueStore store(catalogue, presets);
+        ASSERT_TRUE(store);
+        Database& db = store->GetDatabase();
+        store->SetView(nullptr);
+        const uint64_t before = db.GetCommitCount();
+        store->SetStoreOpen(true);
+        ASSERT_TRUE(PumpUntil([&] { return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == 2; }));
+        EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs_Presets"), kNames + 1);
+        EXPECT_LE(db.GetCommitCount() - before, 3u) << "the opening's own write, then the catalogue's one";
     }
     if (ownMessages)
         juce::MessageManager::deleteInstance();

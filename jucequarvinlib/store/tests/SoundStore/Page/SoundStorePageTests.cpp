@@ -639,6 +639,32 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedEntryCase{"ALink", "Presets/Solvane X3/Factory/Night Keys/Out", true, kRefusedLink}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// Installing a pack of many presets reads them once, from their installed
+// place, in one commit: the message thread is not held for long.
+TEST_F(SoundStorePageTests, InstallingAPackOfManyPresetsCommitsOnce)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i)
+        names.push_back("K" + std::to_string(i));
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", names);
+    Database& db = mStore->GetDatabase();
+    uint64_t before = db.GetCommitCount();
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_LE(db.GetCommitCount() - before, 2u) << "the download's hidden rows in one commit";
+    ASSERT_EQ(List().GetRows().size(), names.size());
+
+    before = db.GetCommitCount();
+    ClickInstall();
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_LE(db.GetCommitCount() - before, 6u) << "a few, whatever the number of presets";
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE "
+                              "p.name = 'Night Keys' AND pi.hide_in_browser = 0"),
+              static_cast<int64_t>(names.size()));
+    mPage->removeFromDesktop();
+}
+
 // While the chosen pack downloads its button stops the download; the page
 // says it was stopped, and the pack can be asked for again.
 TEST_F(SoundStorePageTests, TheInformationViewsButtonCancelsARunningDownload)
