@@ -1130,8 +1130,10 @@ bool SoundStoreController::IsCurrentPackDownloaded()
 
 bool SoundStoreController::IsCurrentPackInstalled()
 {
+    // The test pack lives in the shared folder; a catalogue's pack of the
+    // same name is installed like any other.
     return (IsPlainPackName(mCurrentPackName) && Exists(GetPresetsFolder() / (mCurrentPackName + ".json"))) ||
-           mCurrentPackName == kTestPackName;
+           (mCurrentPackName == kTestPackName && Exists(GetSharedFolder() / kTestPackName / "properties.json"));
 }
 
 void SoundStoreController::SetCurrentPackState(int32_t state)

@@ -232,6 +232,32 @@ TEST_F(SoundStoreControllerTests, DeletePacksNotInKeepsTheListedAndWritesTheTest
               "It's new");
 }
 
+class TestPackNameTests : public SoundStoreControllerTests, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Only the shared folder's test pack counts as installed by its name.
+TEST_P(TestPackNameTests, OnlyTheSharedTestPackIsInstalledByItsName)
+{
+    const bool shared = GetParam();
+    if (shared)
+    {
+        fs::create_directories(mFolder.Path() / "Shared" / kTestPackName);
+        std::ofstream(mFolder.Path() / "Shared" / kTestPackName / "properties.json") << "{}";
+        mStore->ReadPackDescriptor();
+    }
+    else
+        AddPacks({{31, kTestPackName}});
+    mStore->SetStoreOpen(true);
+    Select(kTestPackName);
+    EXPECT_EQ(mStore->GetCurrentPackState(), shared ? kPackInstalled : kPackDownloading);
+    EXPECT_EQ(mHost.mRequests.size(), shared ? 0u : 1u);
+    EXPECT_EQ(mView.mActions[kTestPackName], shared ? kTileInstalled : kTileAvailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundStore, TestPackNameTests, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SharedTestPack" : "CataloguePack"; });
+
 struct DescriptorCase
 {
     std::string mJson;

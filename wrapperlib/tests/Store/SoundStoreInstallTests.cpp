@@ -16,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -159,6 +161,48 @@ TEST(SoundStoreInstallTests, ALargeCatalogueIsStoredInOneCommit)
         ASSERT_TRUE(PumpUntil([&] { return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == 2; }));
         EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs_Presets"), kNames + 1);
         EXPECT_LE(db.GetCommitCount() - before, 3u) << "the opening's own write, then the catalogue's one";
+    }
+    if (ownMessages)
+        juce::MessageManager::deleteInstance();
+}
+
+// A catalogue folder's icons are read from inside it only.
+TEST(SoundStoreInstallTests, ACatalogueFoldersIconsStayInsideIt)
+{
+    const bool ownMessages = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        ScopedFolder folder("catalogueicons");
+        const fs::path presets = folder.Path() / "Presets";
+        fs::create_directories(presets);
+        const fs::path catalogue = folder.Path() / "catalogue";
+        fs::create_directories(catalogue);
+        const std::vector<std::pair<std::string, std::string>> cases = {
+            {"icons/one", (catalogue / "icons" / "one").string() + "/"},
+            {"icons/../icons/two/", (catalogue / "icons" / "two").string() + "/"},
+            {"../outside", ""},
+            {"icons/../../outside", ""},
+            {"/etc", ""},
+            {catalogue.string(), ""}};
+        std::string packs;
+        for (size_t i = 0; i < cases.size(); ++i)
+            packs += std::string(i == 0 ? "" : ",") + R"({"product_id": )" + std::to_string(i + 1) +
+                     R"(, "name": "Pack )" + std::to_string(i + 1) + R"(", "icons_folder": ")" + cases[i].first +
+                     R"("})";
+        std::ofstream(catalogue / "catalogue.json") << R"({"packs": [)" << packs << "]}";
+        CatalogueStore store(catalogue, presets);
+        ASSERT_TRUE(store);
+        Database& db = store->GetDatabase();
+        store->SetView(nullptr);
+        store->SetStoreOpen(true);
+        ASSERT_TRUE(PumpUntil([&] {
+            return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == static_cast<int64_t>(cases.size());
+        }));
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(db.QueryString("SELECT icons_folder FROM Purchasable_Packs WHERE product_id = ?",
+                                     {static_cast<int32_t>(i + 1)}),
+                      cases[i].second)
+                << cases[i].first;
     }
     if (ownMessages)
         juce::MessageManager::deleteInstance();
