@@ -69,7 +69,7 @@ private:
         bool mCatalogue = false;
         // Set when the deadline, not a request, cancelled the job.
         std::shared_ptr<std::atomic<bool>> mTimedOut = std::make_shared<std::atomic<bool>>(false);
-        std::chrono::steady_clock::time_point mDeadline;
+        std::chrono::steady_clock::time_point mDeadline{};
     };
     struct Running
     {

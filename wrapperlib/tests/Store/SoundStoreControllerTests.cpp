@@ -500,6 +500,31 @@ TEST_F(SoundStoreControllerTests, AnInstallThatFailsResetsTheTileAndShowsTheFail
     EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
 }
 
+// A background install is refused whole like the current pack's; a file
+// already there byte for byte is no replacement.
+TEST_F(SoundStoreControllerTests, ABackgroundInstallThatWouldReplaceTheDatabaseIsRefusedWhole)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2"});
+    std::ofstream(Download("Alpha") / "Presets" / "db.db3") << "from the pack";
+    // The user already holds one of the pack's files as the pack has it.
+    const fs::path same = fs::path("Solvane X3") / "Factory" / "Alpha" / "A1.preset";
+    fs::create_directories((Presets() / same).parent_path());
+    fs::copy_file(Download("Alpha") / "Presets" / same, Presets() / same);
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_EQ(mView.mFailedMessages, (std::vector<std::string>{kRefusedDatabase}));
+    EXPECT_EQ(FileBytes(Presets() / "db.db3").find("from the pack"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Alpha" / "A2.preset"));
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+
+    fs::remove(Download("Alpha") / "Presets" / "db.db3");
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_TRUE(mStore->IsPackInstalled(11));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Alpha" / "A2.preset"));
+    EXPECT_EQ(mView.mFailedMessages.size(), 1u);
+}
+
 TEST_F(SoundStoreControllerTests, AFaultWhileListingTheCurrentPacksPresetsStaysInside)
 {
     AddPacks({{11, "Alpha"}});
