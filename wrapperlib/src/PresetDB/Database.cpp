@@ -281,7 +281,7 @@ void Database::OpenDatabase(bool readOnly, bool immutable)
     mApi->commit_hook(
         mConnection,
         [](void* self) {
-            ++static_cast<Database*>(self)->mCommits;
+            static_cast<Database*>(self)->mCommits.fetch_add(1, std::memory_order_relaxed);
             return 0;
         },
         this);
