@@ -51,12 +51,32 @@ StoreDownloadService::StoreDownloadService(StoreDownloadOptions options)
 {
 }
 
-bool StoreDownloadService::StartWorkerLocked()
+size_t StoreDownloadService::PackLimit() const
+{
+    return static_cast<size_t>(std::clamp(mOptions.maxParallel, 1, 16));
+}
+
+size_t StoreDownloadService::RunningPacksLocked() const
+{
+    return static_cast<size_t>(std::count_if(mRunning.begin(), mRunning.end(),
+                                             [](const Running& running) { return !running.mJob.mCatalogue; }));
+}
+
+std::deque<StoreDownloadService::Job>::iterator StoreDownloadService::NextRunnableLocked()
+{
+    // The catalogue never waits behind packs; packs wait for a free place.
+    const bool packAllowed = RunningPacksLocked() < PackLimit();
+    return std::find_if(mQueue.begin(), mQueue.end(),
+                        [packAllowed](const Job& job) { return job.mCatalogue || packAllowed; });
+}
+
+bool StoreDownloadService::StartWorkerLocked(bool catalogue)
 {
     // Started as requests come: an instance that never downloads runs no
-    // thread. One more worker when every one is busy with another job.
+    // thread. One more worker when every one is busy with another job; the
+    // catalogue has a place of its own beside the packs'.
     const size_t idle = mWorkers.size() - std::min(mWorkers.size(), mRunning.size());
-    const size_t limit = static_cast<size_t>(std::max(1, mOptions.maxParallel));
+    const size_t limit = PackLimit() + (catalogue ? 1 : 0);
     if (mQueue.size() < idle || mWorkers.size() >= limit)
         return !mWorkers.empty();
     try
@@ -129,7 +149,7 @@ bool StoreDownloadService::RequestCatalogue()
     for (const auto& job : mQueue)
         if (job.mCatalogue && !*job.mCancelled)
             return false;
-    if (!StartWorkerLocked())
+    if (!StartWorkerLocked(true))
         return false;
     mQueue.push_back(Job{0, {}, std::make_shared<std::atomic<bool>>(false), true});
     mWake.notify_all();
@@ -196,7 +216,7 @@ bool StoreDownloadService::RequestDownload(int32_t productId, const fs::path& de
     for (const auto& job : mQueue)
         if (!job.mCatalogue && job.mProductId == productId)
             return false;
-    if (!StartWorkerLocked())
+    if (!StartWorkerLocked(false))
         return false;
     mQueue.push_back(Job{productId, destination, std::make_shared<std::atomic<bool>>(false)});
     mWake.notify_all();
@@ -239,9 +259,15 @@ StoreDownloadService::Running* StoreDownloadService::FindRunningLocked(const Job
 
 bool StoreDownloadService::EndRunning(const Job& job)
 {
-    std::lock_guard lock(mMutex);
-    mRunning.remove_if([&job](const Running& running) { return running.mJob.mCancelled == job.mCancelled; });
-    return !mStopping;
+    {
+        std::lock_guard lock(mMutex);
+        mRunning.remove_if([&job](const Running& running) { return running.mJob.mCancelled == job.mCancelled; });
+        if (mStopping)
+            return false;
+    }
+    // A pack waiting for a free place may start now.
+    mWake.notify_all();
+    return true;
 }
 
 std::string StoreDownloadService::CancelReason(const Job& job)
@@ -295,11 +321,12 @@ void StoreDownloadService::Run()
         Job job;
         {
             std::unique_lock lock(mMutex);
-            mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
+            mWake.wait(lock, [this] { return mStopping || NextRunnableLocked() != mQueue.end(); });
             if (mStopping)
                 return;
-            job = mQueue.front();
-            mQueue.pop_front();
+            const auto next = NextRunnableLocked();
+            job = *next;
+            mQueue.erase(next);
             // Bounded, so that no setting overflows the clock.
             const auto limit = std::chrono::milliseconds(std::chrono::hours(24 * 30));
             const auto allowed = std::clamp(job.mCatalogue ? mOptions.catalogueDeadline : mOptions.packDeadline,

@@ -80,7 +80,11 @@ private:
     void Run();
     void Watch();
     // Caller holds mMutex; false when no thread could be started and none runs.
-    bool StartWorkerLocked();
+    bool StartWorkerLocked(bool catalogue);
+    size_t PackLimit() const;
+    // Caller holds mMutex.
+    size_t RunningPacksLocked() const;
+    std::deque<Job>::iterator NextRunnableLocked();
     // Caller holds mMutex.
     Running* FindRunningLocked(const Job& job);
     // Removes the job from the running ones; false when the service stops.

@@ -424,6 +424,37 @@ TEST_F(StoreDownloadTests, ATricklingDownloadEndsAtItsDeadlineWithoutHoldingTheO
     EXPECT_FALSE(fs::exists(mRoot.mPath / "packs" / "One"));
 }
 
+// Packs that fill every place leave the catalogue its own.
+TEST_F(StoreDownloadTests, TheCatalogueDoesNotWaitBehindPacks)
+{
+    mServer.Add(1, {Serve::Trickle, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
+    mServer.Add(2, {Serve::Whole, MakeZip(GoodPack("Two"))});
+    mServer.AddPath("catalogue.json", {Serve::Whole, R"({"packs": []})"});
+    auto options = Options();
+    options.maxParallel = 1;
+    StoreDownloadService service(options);
+    mReports.Attach(service);
+    std::promise<bool> catalogue;
+    service.SetCatalogueReport([&catalogue](bool success, const std::string&, const std::string&) {
+        catalogue.set_value(success);
+    });
+    ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
+    mReports.WaitProgress(1);
+    ASSERT_TRUE(service.RequestDownload(2, mRoot.mPath / "packs" / "Two"));
+    ASSERT_TRUE(service.RequestCatalogue());
+    auto read = catalogue.get_future();
+    ASSERT_EQ(read.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(read.get());
+    {
+        std::lock_guard lock(mReports.mMutex);
+        EXPECT_EQ(mReports.mFinished.count(1), 0u) << "the trickling pack still runs";
+        EXPECT_EQ(mReports.mFinished.count(2), 0u) << "and the other pack waits for its place";
+    }
+    service.Cancel(1);
+    EXPECT_EQ(mReports.WaitFinished(1), std::make_pair(false, std::string("cancelled")));
+    EXPECT_EQ(mReports.WaitFinished(2), std::make_pair(true, std::string()));
+}
+
 TEST_F(StoreDownloadTests, RefusesUnsafeNamesAndRepeatedRequests)
 {
     mServer.Add(kId, {Serve::Stalled, MakeZip(GoodPack(kPack))});
