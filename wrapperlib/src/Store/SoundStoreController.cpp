@@ -677,7 +677,8 @@ void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
     const bool cancelled = mCancelledDownloads.erase(productId) != 0;
     if (!success)
     {
-        CLog::Log("internal", CLog::kError, cancelled ? "[SoundStore] Download cancelled" : "[SoundStore] Download failed");
+        CLog::Log("internal", CLog::kError,
+                  cancelled ? "[SoundStore] Download cancelled" : "[SoundStore] Download failed");
         SetPackDownloading(productId, false);
         if (mView != nullptr)
             mView->OnDownloadFailed(GetPackName(productId), cancelled ? kDownloadCancelledText : kDownloadFailedText);
