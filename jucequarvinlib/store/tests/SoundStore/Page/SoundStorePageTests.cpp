@@ -581,7 +581,8 @@ TEST_P(RefusedPackTests, APackThatWouldTouchTheUsersFilesIsRefusedWholeWithTheRe
 {
     const RefusedEntryCase& c = GetParam();
     auto* failure = new DeclarativeUI::SmartComponent("Pack Info Failure Message");
-    failure->setBounds(104, 122, 168, 24);
+    failure->setBounds(104, 120, 168, 28); // as the interface file places it
+    failure->SetFontSize(11.0f);
     Info().AddRelativeChild(failure);
     Info().UpdateAfterChildrenLoading();
     mHost.mSamples = mFolder.Path() / "Samples";
@@ -621,6 +622,10 @@ TEST_P(RefusedPackTests, APackThatWouldTouchTheUsersFilesIsRefusedWholeWithTheRe
     EXPECT_EQ(Info().GetFailureText(), c.mMessage);
     EXPECT_EQ(failure->GetText(), c.mMessage);
     EXPECT_TRUE(failure->isVisible());
+    const juce::Font font = failure->GetCurrentFont();
+    EXPECT_LE(font.getStringWidthFloat(juce::String(c.mMessage)), 2.0f * static_cast<float>(failure->getWidth()))
+        << "two lines of the label hold it";
+    EXPECT_LE(2.0f * font.getHeight(), static_cast<float>(failure->getHeight()));
     mPage->removeFromDesktop();
 }
 
