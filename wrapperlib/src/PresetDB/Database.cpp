@@ -80,6 +80,7 @@ struct Database::Api
     void (*result_text)(sqlite3_context*, const char*, int, void (*)(void*)) = nullptr;
     void (*result_null)(sqlite3_context*) = nullptr;
     void (*result_int)(sqlite3_context*, int) = nullptr;
+    void* (*commit_hook)(sqlite3*, int (*)(void*), void*) = nullptr;
 };
 
 namespace
@@ -247,6 +248,7 @@ void Database::LoadLibrary(const std::string& libraryPath)
     resolve(api.result_text, "sqlite3_result_text");
     resolve(api.result_null, "sqlite3_result_null");
     resolve(api.result_int, "sqlite3_result_int");
+    resolve(api.commit_hook, "sqlite3_commit_hook");
     if (!complete)
     {
         CLog::Log(kDatabaseLogCategory, CLog::kError, "Failed to load sqlite functions");
@@ -276,6 +278,13 @@ void Database::OpenDatabase(bool readOnly, bool immutable)
     mConnection = connection;
     mReadOnly = readOnly;
     mApi->busy_timeout(mConnection, mBusyTimeout);
+    mApi->commit_hook(
+        mConnection,
+        [](void* self) {
+            static_cast<Database*>(self)->mCommits.fetch_add(1, std::memory_order_relaxed);
+            return 0;
+        },
+        this);
     RegisterFunctions();
     const auto mode = QueryString("PRAGMA journal_mode");
     if (!readOnly && mode && *mode != "wal" && *mode != "WAL")

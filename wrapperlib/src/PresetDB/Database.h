@@ -6,6 +6,7 @@
 
 #include "SharedLibrary.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -156,6 +157,8 @@ public:
     int64_t LastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
+    // Transactions committed on this connection, autocommitted statements included.
+    uint64_t GetCommitCount() const { return mCommits.load(std::memory_order_relaxed); }
     // Number of prepared statements held in the cache.
     size_t CachedStatementCount() const { return mStatements.size(); }
     // The cache keeps at most this many texts; the least recently run goes
@@ -205,6 +208,7 @@ private:
 
     StatementCache mStatements;
     uint64_t mStatementClock = 0;
+    std::atomic<uint64_t> mCommits{0};
 };
 
 // One open transaction: BEGIN when made, COMMIT on Commit, ROLLBACK when

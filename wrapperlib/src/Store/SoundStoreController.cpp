@@ -648,16 +648,40 @@ void SoundStoreController::SetPackDownloading(int32_t productId, bool downloadin
         mView->RefreshDownloadButtons(GetPackName(productId));
 }
 
+void SoundStoreController::CancelPackDownload(int32_t productId)
+{
+    if (productId == 0 || !IsPackDownloading(productId))
+        return;
+    mInstallAfterDownload.erase(productId);
+    if (productId == mCurrentPack.product_id)
+        mInstallRequested = false;
+    // A request that waits for its retry has no download to stop yet.
+    if (mRetryProductId == productId && isTimerRunning(kDownloadRetryTimer))
+    {
+        stopTimer(kDownloadRetryTimer);
+        mRetryProductId = 0;
+        ReleaseRefusedPack(productId);
+        if (productId == mCurrentPack.product_id && mCurrentPackState != kPackChecking)
+            SetCurrentPackState(kPackChecking);
+        return;
+    }
+    mCancelledDownloads.insert(productId);
+    if (mHost != nullptr)
+        mHost->CancelStoreDownload(productId);
+}
+
 void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
 {
     const bool current = productId != 0 && productId == mCurrentPack.product_id;
     const bool install = mInstallAfterDownload.erase(productId) != 0;
+    const bool cancelled = mCancelledDownloads.erase(productId) != 0;
     if (!success)
     {
-        CLog::Log("internal", CLog::kError, "[SoundStore] Download failed");
+        CLog::Log("internal", CLog::kError,
+                  cancelled ? "[SoundStore] Download cancelled" : "[SoundStore] Download failed");
         SetPackDownloading(productId, false);
         if (mView != nullptr)
-            mView->OnDownloadFailed(GetPackName(productId));
+            mView->OnDownloadFailed(GetPackName(productId), cancelled ? kDownloadCancelledText : kDownloadFailedText);
         if (current && mCurrentPackState != kPackChecking)
             SetCurrentPackState(kPackChecking);
         if (current)
@@ -717,7 +741,7 @@ void SoundStoreController::InstallPack(int32_t productId, const std::string& pac
                 mInstallRequested = false;
             UpdatePackState(productId);
             if (mView != nullptr)
-                mView->OnDownloadFailed(GetPackName(productId));
+                mView->OnDownloadFailed(GetPackName(productId), InstallFailureText());
             return;
         }
         if (productId == mCurrentPack.product_id)
@@ -744,8 +768,44 @@ void SoundStoreController::InstallPack(int32_t productId, const std::string& pac
     }
 }
 
+std::string SoundStoreController::CheckPackPlaces(const std::string& packName, const fs::path& samplesFolder)
+{
+    const fs::path download = mTemporaryFolder / packName;
+    const std::string database = fs::path(GetDatabasePath()).filename().string();
+    const std::string marker = packName + ".json";
+    auto presetsRule = [&](const fs::path& relative) -> std::string {
+        const auto first = relative.begin();
+        const std::string top = first->string();
+        if (std::next(first) == relative.end())
+        {
+            // The database and its journals; a marker that is not this pack's own.
+            if (top == database || top.rfind(database + "-", 0) == 0)
+                return kRefusedDatabase;
+            if (relative.extension() == ".json" && top != marker)
+                return kRefusedOtherPack;
+            return {};
+        }
+        if (*std::next(first) == "User")
+            return kRefusedUserPresets;
+        return {};
+    };
+    std::string reason =
+        CheckNewFilesOnly(download / "Presets", GetPresetsFolder(), presetsRule, kRefusedReplaces, kRefusedLink);
+    const fs::path shared = download / "Shared" / packName;
+    if (reason.empty() && Exists(shared))
+        reason = CheckNewFilesOnly(shared, GetSharedFolder() / packName, {}, kRefusedReplaces, kRefusedLink);
+    const fs::path samples = download / "Samples";
+    if (reason.empty() && Exists(samples) && !samplesFolder.empty())
+        reason = CheckNewFilesOnly(
+            samples, samplesFolder,
+            [](const fs::path& relative) { return *relative.begin() == "User" ? kRefusedUserSamples : ""; },
+            kRefusedReplaces, kRefusedLink);
+    return reason;
+}
+
 bool SoundStoreController::InstallDownloadedPack(const std::string& packName)
 {
+    mInstallRefusal.clear();
     if (!IsPlainPackName(packName) || mTemporaryFolder.empty())
         return false;
     const fs::path download = mTemporaryFolder / packName;
@@ -770,22 +830,22 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& packName)
                 CopyFolderContents(folder, presets / first))
                 fs::remove_all(folder);
         }
-        if (!CopyFolderContents(presets, GetPresetsFolder()))
+        const fs::path samplesFolder = mHost != nullptr ? mHost->GetSamplesFolder() : fs::path();
+        // A pack brings only new files into its own places: one that would
+        // replace or remove anything of the user's is refused before any copy.
+        mInstallRefusal = CheckPackPlaces(packName, samplesFolder);
+        if (!mInstallRefusal.empty())
+        {
+            CLog::Log("internal", CLog::kError, "[SoundStore] Pack refused: ", packName, ": ", mInstallRefusal);
+            return false;
+        }
+        if (!CopyNewFiles(presets, GetPresetsFolder()))
             return false;
         fs::remove_all(presets);
-        if (Exists(shared))
-        {
-            fs::create_directories(GetSharedFolder());
-            if (CopyIntoFolder(shared, GetSharedFolder()))
-                fs::remove_all(shared);
-        }
-        const fs::path samplesFolder = mHost != nullptr ? mHost->GetSamplesFolder() : fs::path();
-        if (Exists(samples) && !samplesFolder.empty())
-        {
-            fs::create_directories(samplesFolder);
-            if (CopyFolderContents(samples, samplesFolder))
-                fs::remove_all(samples);
-        }
+        if (Exists(shared) && CopyNewFiles(shared, GetSharedFolder() / packName))
+            fs::remove_all(shared);
+        if (Exists(samples) && !samplesFolder.empty() && CopyNewFiles(samples, samplesFolder))
+            fs::remove_all(samples);
         return true;
     }
     catch (const fs::filesystem_error& e)
@@ -793,6 +853,11 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& packName)
         LogInstallError(e.what());
         return false;
     }
+}
+
+std::string SoundStoreController::InstallFailureText() const
+{
+    return mInstallRefusal.empty() ? std::string(kInstallFailedText) : mInstallRefusal;
 }
 
 void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool hidden)
@@ -814,11 +879,14 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool hidden)
             for (const auto& entry : fs::directory_iterator(root))
                 if (fs::is_directory(entry.symlink_status()))
                     entries.push_back(entry.path());
+            // A pack brings thousands of presets: one commit for all of them.
+            StoreSavepoint savepoint(GetDatabase(), "store_pack_presets");
             for (const fs::path& entry : entries)
             {
                 ExistingPresetRows existing;
                 indexer.ProcessPresetsFiles(entry.string(), true, existing, {}, false, hidden);
             }
+            savepoint.Release();
         }
     }
     catch (const fs::filesystem_error& e)
@@ -1063,8 +1131,10 @@ bool SoundStoreController::IsCurrentPackDownloaded()
 
 bool SoundStoreController::IsCurrentPackInstalled()
 {
+    // The test pack lives in the shared folder; a catalogue's pack of the
+    // same name is installed like any other.
     return (IsPlainPackName(mCurrentPackName) && Exists(GetPresetsFolder() / (mCurrentPackName + ".json"))) ||
-           mCurrentPackName == kTestPackName;
+           (mCurrentPackName == kTestPackName && Exists(GetSharedFolder() / kTestPackName / "properties.json"));
 }
 
 void SoundStoreController::SetCurrentPackState(int32_t state)
@@ -1186,11 +1256,14 @@ void SoundStoreController::InstallCurrentPack()
             AdvanceCurrentPackState();
             return;
         }
-        if (mStoreRows.empty())
+        const bool installing = mCurrentPackState == kPackReadyToInstall && !IsCurrentPackInstalled();
+        // The installation adds the pack's presets from their new place: no
+        // reading them into the temporary rows just before.
+        if (mStoreRows.empty() && !installing)
             AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
         if (mCurrentPackState != kPackReadyToInstall)
             return;
-        if (IsCurrentPackInstalled())
+        if (!installing)
         {
             SetCurrentPackState(kPackInstalled);
             mInstallRequested = false;
@@ -1204,6 +1277,16 @@ void SoundStoreController::InstallCurrentPack()
             mInstallRequested = false;
             if (mHost != nullptr)
                 mHost->ReportEvent("Store", "Install Current Free Pack", packName);
+        }
+        else
+        {
+            CLog::Log("internal", CLog::kError, "[SoundStore] Install failed");
+            // The refused pack can still be heard from its download.
+            if (mStoreRows.empty())
+                AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
+            mInstallRequested = false;
+            if (mView != nullptr)
+                mView->OnDownloadFailed(mCurrentPackName, InstallFailureText());
         }
     }
     catch (...)

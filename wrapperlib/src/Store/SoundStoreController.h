@@ -86,6 +86,8 @@ public:
     virtual ~ISoundStoreHost() = default;
     // Asks for the pack's archive to be installed at destination; false when refused.
     virtual bool RequestStoreDownload(int32_t productId, const std::filesystem::path& destination) = 0;
+    // Stops the pack's download; its end is reported as a failed download.
+    virtual void CancelStoreDownload(int32_t /*productId*/) {}
     virtual void ReportEvent(const std::string& category, const std::string& action, const std::string& label) = 0;
     virtual bool IsPresetModified() { return false; }
     // The current state written to a temporary preset file; empty on failure.
@@ -140,8 +142,8 @@ public:
     virtual void ResetInfoProgress() {}
     virtual void SetInfoActionButton(int32_t /*tileState*/) {}
     virtual void UpdateInfoCountAndPrice(int32_t /*packState*/) {}
-    // A pack's download or installation from it failed.
-    virtual void OnDownloadFailed(const std::string& /*pack*/) {}
+    // A pack's download or installation from it failed; message says why.
+    virtual void OnDownloadFailed(const std::string& /*pack*/, const std::string& /*message*/) {}
     // The controller goes: the view forgets it.
     virtual void OnStoreDestroyed() {}
 };
@@ -200,8 +202,12 @@ public:
     void OnDownloadProgress(int32_t productId, float fraction);
     void OnDownloadFinished(int32_t productId, bool success);
     void SetPackDownloading(int32_t productId, bool downloading);
+    // The user stops a running download (the pack information view's button).
+    void CancelPackDownload(int32_t productId);
     void InstallPack(int32_t productId, const std::string& packName);
     bool InstallDownloadedPack(const std::string& packName);
+    // Why the last InstallDownloadedPack refused its pack ("" none).
+    const std::string& GetInstallRefusal() const { return mInstallRefusal; }
     void AddPackPresetsToDB(int32_t productId, bool hidden);
     std::string GetPackName(int32_t productId);
     bool IsPackInstalled(int32_t productId);
@@ -262,6 +268,9 @@ private:
     void ForEachPackList(const std::function<void(PurchasablePacksController&)>& action);
     void ChangeState(int32_t state, bool signals);
     void RemoveDownloadedCopy(const std::string& name);
+    // Why the downloaded pack may not go into its places ("" it may).
+    std::string CheckPackPlaces(const std::string& packName, const std::filesystem::path& samplesFolder);
+    std::string InstallFailureText() const;
     void RemoveMissingPresetRows();
     void RestorePresetBeforeStore();
     // The held preset's bank was chosen in the bank filter and is gone.
@@ -294,12 +303,15 @@ private:
     // Packs whose download was asked for by an install: it still installs
     // when the pack is selected while the download runs.
     std::set<int32_t> mInstallAfterDownload;
+    // Downloads the user stopped whose end is yet to be reported.
+    std::set<int32_t> mCancelledDownloads;
     std::deque<int32_t> mInstallQueue;
     std::map<int32_t, int32_t> mPackTileStates;
     int mPresetSortColumn = 0;
     bool mPresetSortAscending = true;
     std::vector<StoreResultListRow> mStoreRows;
     std::filesystem::path mTemporaryFolder;
+    std::string mInstallRefusal;
 
     // Last, so that they stop before anything their callbacks use goes.
     WrapperLib::MessageThreadMultiTimer mTimers{

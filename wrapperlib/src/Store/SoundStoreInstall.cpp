@@ -20,6 +20,22 @@ namespace Quarvin::JuceQuarvinLib
 namespace
 {
 
+// A catalogue folder's icons are read where it lies, and only from inside
+// it: a folder given absolute or leading out of it is refused (no icons).
+std::string LocalIconsFolder(const fs::path& catalogue, const SoundStoreItem& item)
+{
+    const fs::path given(item.icons_folder);
+    const fs::path folder = (catalogue / given).lexically_normal();
+    const fs::path inside = folder.lexically_relative(catalogue.lexically_normal());
+    if (given.is_absolute() || inside.empty() || *inside.begin() == "..")
+    {
+        CLog::Log("internal", CLog::kError, "[SoundStore] icons folder outside the catalogue refused: ",
+                  item.icons_folder);
+        return {};
+    }
+    return folder.string() + (folder.has_filename() ? "/" : "");
+}
+
 // The preset manager and the download service as the controller sees them.
 class PluginStoreHost final : public ISoundStoreHost
 {
@@ -45,6 +61,7 @@ public:
     {
         return mService.RequestDownload(productId, destination);
     }
+    void CancelStoreDownload(int32_t productId) override { mService.Cancel(productId); }
     void ReportEvent(const std::string& category, const std::string& action, const std::string& label) override
     {
         CLog::Log("store", CLog::kNotice, category, " ", action, " ", label);
@@ -93,17 +110,17 @@ private:
         const Poco::URI base(mService.CatalogueUrl());
         const bool local = base.getScheme() == "file";
         std::vector<int32_t> ids;
+        // The whole catalogue is one commit.
+        StoreSavepoint savepoint(mStore.GetDatabase(), "store_catalogue");
         for (SoundStoreItem& item : items)
         {
-            if (local && !item.icons_folder.empty() && fs::path(item.icons_folder).is_relative())
-            {
-                const fs::path folder = (fs::path(base.getPath()).parent_path() / item.icons_folder).lexically_normal();
-                item.icons_folder = folder.string() + (folder.has_filename() ? "/" : "");
-            }
+            if (local && !item.icons_folder.empty())
+                item.icons_folder = LocalIconsFolder(fs::path(base.getPath()).parent_path(), item);
             mStore.UpdatePurchasablePack(item);
             ids.push_back(item.product_id);
         }
         mStore.DeletePacksNotIn(ids);
+        savepoint.Release();
         mStore.RefreshStoreAndCurrentPack();
     }
 

@@ -12,6 +12,7 @@
 #include <Poco/Net/SSLManager.h>
 #include <Poco/URI.h>
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <sys/socket.h>
@@ -50,19 +51,44 @@ StoreDownloadService::StoreDownloadService(StoreDownloadOptions options)
 {
 }
 
-bool StoreDownloadService::StartWorkerLocked()
+size_t StoreDownloadService::PackLimit() const
 {
-    // Started by the first request: an instance that never downloads runs no thread.
-    if (mWorker.joinable())
-        return true;
+    return static_cast<size_t>(std::clamp(mOptions.maxParallel, 1, 16));
+}
+
+size_t StoreDownloadService::RunningPacksLocked() const
+{
+    return static_cast<size_t>(std::count_if(mRunning.begin(), mRunning.end(),
+                                             [](const Running& running) { return !running.mJob.mCatalogue; }));
+}
+
+std::deque<StoreDownloadService::Job>::iterator StoreDownloadService::NextRunnableLocked()
+{
+    // The catalogue never waits behind packs; packs wait for a free place.
+    const bool packAllowed = RunningPacksLocked() < PackLimit();
+    return std::find_if(mQueue.begin(), mQueue.end(),
+                        [packAllowed](const Job& job) { return job.mCatalogue || packAllowed; });
+}
+
+bool StoreDownloadService::StartWorkerLocked(bool catalogue)
+{
+    // Started as requests come: an instance that never downloads runs no
+    // thread. One more worker when every one is busy with another job; the
+    // catalogue has a place of its own beside the packs'.
+    const size_t idle = mWorkers.size() - std::min(mWorkers.size(), mRunning.size());
+    const size_t limit = PackLimit() + (catalogue ? 1 : 0);
+    if (mQueue.size() < idle || mWorkers.size() >= limit)
+        return !mWorkers.empty();
     try
     {
-        mWorker = std::thread([this] { Run(); });
+        if (!mWatch.joinable())
+            mWatch = std::thread([this] { Watch(); });
+        mWorkers.emplace_back([this] { Run(); });
     }
     catch (const std::system_error& e)
     {
         CLog::Log("internal", CLog::kError, "[SoundStore] download thread not started: ", e.what());
-        return false;
+        return !mWorkers.empty();
     }
     return true;
 }
@@ -75,8 +101,12 @@ StoreDownloadService::~StoreDownloadService()
     }
     CancelAll();
     mWake.notify_all();
-    if (mWorker.joinable())
-        mWorker.join();
+    mWatchWake.notify_all();
+    for (std::thread& worker : mWorkers)
+        if (worker.joinable())
+            worker.join();
+    if (mWatch.joinable())
+        mWatch.join();
 }
 
 void StoreDownloadService::SetReports(ProgressReport progress, FinishedReport finished)
@@ -111,12 +141,15 @@ std::string StoreDownloadService::CatalogueUrl() const
 bool StoreDownloadService::RequestCatalogue()
 {
     std::lock_guard lock(mMutex);
-    if (mStopping || (mRunning && mRunning->mCatalogue && !*mRunning->mCancelled))
+    if (mStopping)
         return false;
+    for (const auto& running : mRunning)
+        if (running.mJob.mCatalogue && !*running.mJob.mCancelled)
+            return false;
     for (const auto& job : mQueue)
         if (job.mCatalogue && !*job.mCancelled)
             return false;
-    if (!StartWorkerLocked())
+    if (!StartWorkerLocked(true))
         return false;
     mQueue.push_back(Job{0, {}, std::make_shared<std::atomic<bool>>(false), true});
     mWake.notify_all();
@@ -138,7 +171,7 @@ void StoreDownloadService::ProcessCatalogue(const Job& job)
     {
         success = FetchUrl(job, CatalogueUrl(), text, error);
         if (!success && *job.mCancelled)
-            error = "cancelled";
+            error = CancelReason(job);
     }
     catch (const Poco::Exception& e)
     {
@@ -148,12 +181,11 @@ void StoreDownloadService::ProcessCatalogue(const Job& job)
     {
         error = e.what();
     }
+    if (!EndRunning(job))
+        return;
     CatalogueReport report;
     {
         std::lock_guard lock(mMutex);
-        mRunning.reset();
-        if (mStopping)
-            return;
         report = mCatalogueReport;
     }
     if (report)
@@ -176,12 +208,15 @@ bool StoreDownloadService::RequestDownload(int32_t productId, const fs::path& de
     std::lock_guard lock(mMutex);
     // One job per pack until it has reported, cancelled or not, so that a
     // report always belongs to the latest request.
-    if (mStopping || (mRunning && !mRunning->mCatalogue && mRunning->mProductId == productId))
+    if (mStopping)
         return false;
+    for (const auto& running : mRunning)
+        if (!running.mJob.mCatalogue && running.mJob.mProductId == productId)
+            return false;
     for (const auto& job : mQueue)
         if (!job.mCatalogue && job.mProductId == productId)
             return false;
-    if (!StartWorkerLocked())
+    if (!StartWorkerLocked(false))
         return false;
     mQueue.push_back(Job{productId, destination, std::make_shared<std::atomic<bool>>(false)});
     mWake.notify_all();
@@ -194,22 +229,76 @@ void StoreDownloadService::Cancel(int32_t productId)
     for (auto& job : mQueue)
         if (job.mProductId == productId && !job.mCatalogue)
             *job.mCancelled = true;
-    if (mRunning && mRunning->mProductId == productId && !mRunning->mCatalogue)
-    {
-        *mRunning->mCancelled = true;
-        InterruptRunning();
-    }
+    for (auto& running : mRunning)
+        if (running.mJob.mProductId == productId && !running.mJob.mCatalogue)
+        {
+            *running.mJob.mCancelled = true;
+            InterruptRunning(running);
+        }
 }
 
-void StoreDownloadService::InterruptRunning()
+void StoreDownloadService::InterruptRunning(Running& running)
 {
     // Only the descriptor is shut down: the worker still owns the session,
     // and a TLS session must not be written from this thread.
-    if (mActiveSession)
+    if (running.mSession)
     {
-        const auto fd = mActiveSession->socket().impl()->sockfd();
+        const auto fd = running.mSession->socket().impl()->sockfd();
         if (fd != POCO_INVALID_SOCKET)
             ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
+StoreDownloadService::Running* StoreDownloadService::FindRunningLocked(const Job& job)
+{
+    for (auto& running : mRunning)
+        if (running.mJob.mCancelled == job.mCancelled)
+            return &running;
+    return nullptr;
+}
+
+bool StoreDownloadService::EndRunning(const Job& job)
+{
+    {
+        std::lock_guard lock(mMutex);
+        mRunning.remove_if([&job](const Running& running) { return running.mJob.mCancelled == job.mCancelled; });
+        if (mStopping)
+            return false;
+    }
+    // A pack waiting for a free place may start now.
+    mWake.notify_all();
+    return true;
+}
+
+std::string StoreDownloadService::CancelReason(const Job& job)
+{
+    return *job.mTimedOut ? "timed out" : "cancelled";
+}
+
+void StoreDownloadService::Watch()
+{
+    std::unique_lock lock(mMutex);
+    while (!mStopping)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (auto& running : mRunning)
+        {
+            if (*running.mJob.mCancelled)
+                continue;
+            if (now >= running.mJob.mDeadline)
+            {
+                *running.mJob.mTimedOut = true;
+                *running.mJob.mCancelled = true;
+                InterruptRunning(running);
+            }
+            else
+                next = std::min(next, running.mJob.mDeadline);
+        }
+        if (next == std::chrono::steady_clock::time_point::max())
+            mWatchWake.wait(lock);
+        else
+            mWatchWake.wait_until(lock, next);
     }
 }
 
@@ -218,10 +307,10 @@ void StoreDownloadService::CancelAll()
     std::lock_guard lock(mMutex);
     for (auto& job : mQueue)
         *job.mCancelled = true;
-    if (mRunning)
+    for (auto& running : mRunning)
     {
-        *mRunning->mCancelled = true;
-        InterruptRunning();
+        *running.mJob.mCancelled = true;
+        InterruptRunning(running);
     }
 }
 
@@ -232,13 +321,20 @@ void StoreDownloadService::Run()
         Job job;
         {
             std::unique_lock lock(mMutex);
-            mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
+            mWake.wait(lock, [this] { return mStopping || NextRunnableLocked() != mQueue.end(); });
             if (mStopping)
                 return;
-            job = mQueue.front();
-            mQueue.pop_front();
-            mRunning = std::make_unique<Job>(job);
+            const auto next = NextRunnableLocked();
+            job = *next;
+            mQueue.erase(next);
+            // Bounded, so that no setting overflows the clock.
+            const auto limit = std::chrono::milliseconds(std::chrono::hours(24 * 30));
+            const auto allowed = std::clamp(job.mCatalogue ? mOptions.catalogueDeadline : mOptions.packDeadline,
+                                            std::chrono::milliseconds(0), limit);
+            job.mDeadline = std::chrono::steady_clock::now() + allowed;
+            mRunning.push_back(Running{job, nullptr});
         }
+        mWatchWake.notify_all();
         if (job.mCatalogue)
         {
             ProcessCatalogue(job);
@@ -250,18 +346,17 @@ void StoreDownloadService::Run()
         std::string error;
         bool success = false;
         if (*job.mCancelled)
-            error = "cancelled";
+            error = CancelReason(job);
         else
             success = Process(job, error);
         // A cut connection reads as an early end; say why it was cut.
         if (!success && *job.mCancelled)
-            error = "cancelled";
+            error = CancelReason(job);
+        if (!EndRunning(job))
+            return;
         FinishedReport finished;
         {
             std::lock_guard lock(mMutex);
-            mRunning.reset();
-            if (mStopping)
-                return;
             finished = mFinished;
         }
         if (finished)
@@ -357,20 +452,25 @@ bool StoreDownloadService::FetchHttp(const Job& job, const std::string& url, std
     struct Active
     {
         StoreDownloadService& mService;
+        const Job& mJob;
         ~Active()
         {
             std::lock_guard lock(mService.mMutex);
-            mService.mActiveSession = nullptr;
+            if (Running* running = mService.FindRunningLocked(mJob))
+                running->mSession = nullptr;
         }
-    } active{*this};
+    } active{*this, job};
     Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, uri.getPathEtc(),
                                    Poco::Net::HTTPMessage::HTTP_1_1);
     session->sendRequest(request);
     {
         std::lock_guard lock(mMutex);
-        mActiveSession = session.get();
-        if (*job.mCancelled)
-            InterruptRunning();
+        if (Running* running = FindRunningLocked(job))
+        {
+            running->mSession = session.get();
+            if (*job.mCancelled)
+                InterruptRunning(*running);
+        }
     }
     Poco::Net::HTTPResponse response;
     std::istream& in = session->receiveResponse(response);
@@ -386,9 +486,11 @@ bool StoreDownloadService::FetchHttp(const Job& job, const std::string& url, std
 bool StoreDownloadService::Pump(const Job& job, std::istream& in, std::ostream& out, int64_t total,
                                 std::string& error)
 {
-    if (total > 0 && static_cast<uint64_t>(total) > mOptions.maxBytes)
+    const uint64_t cap = job.mCatalogue ? mOptions.maxCatalogueBytes : mOptions.maxBytes;
+    const char* const tooLarge = job.mCatalogue ? "catalogue too large" : "archive too large";
+    if (total > 0 && static_cast<uint64_t>(total) > cap)
     {
-        error = "archive too large";
+        error = tooLarge;
         return false;
     }
     char buffer[64 * 1024];
@@ -401,7 +503,14 @@ bool StoreDownloadService::Pump(const Job& job, std::istream& in, std::ostream& 
     {
         if (*job.mCancelled)
         {
-            error = "cancelled";
+            error = CancelReason(job);
+            return false;
+        }
+        // A file read never blocks: its deadline is kept here.
+        if (std::chrono::steady_clock::now() >= job.mDeadline)
+        {
+            *job.mTimedOut = true;
+            error = CancelReason(job);
             return false;
         }
         // A stalled or broken connection sets badbit (the time-out is
@@ -413,9 +522,9 @@ bool StoreDownloadService::Pump(const Job& job, std::istream& in, std::ostream& 
         if (got > 0)
         {
             received += static_cast<uint64_t>(got);
-            if (received > mOptions.maxBytes)
+            if (received > cap)
             {
-                error = "archive too large";
+                error = tooLarge;
                 return false;
             }
             out.write(buffer, got);

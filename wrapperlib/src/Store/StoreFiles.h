@@ -4,6 +4,8 @@
 // a target is replaced, never written through.
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -15,6 +17,22 @@ bool CopyIntoFolder(const std::filesystem::path& source, const std::filesystem::
 // Every entry of sourceFolder into destinationFolder; false when source is
 // no folder or an entry was not copied.
 bool CopyFolderContents(const std::filesystem::path& sourceFolder, const std::filesystem::path& destinationFolder);
+
+// Why sourceFolder's tree may not be copied into destinationFolder as new
+// files only; empty when it may. Each entry (its path below sourceFolder)
+// first meets the caller's rule, whose non-empty answer is the reason;
+// then a link in the source gives linkReason, and an entry whose target
+// exists as something else, is a link, or is a file of other bytes gives
+// replaceReason. A file already there byte for byte is no replacement.
+std::string CheckNewFilesOnly(const std::filesystem::path& sourceFolder,
+                              const std::filesystem::path& destinationFolder,
+                              const std::function<std::string(const std::filesystem::path&)>& rule,
+                              const std::string& replaceReason, const std::string& linkReason);
+
+// Copies the entries of sourceFolder's tree missing in destinationFolder,
+// merging folders; never replaces, removes or writes through anything there.
+// False when an entry was not copied.
+bool CopyNewFiles(const std::filesystem::path& sourceFolder, const std::filesystem::path& destinationFolder);
 
 // Removes the folder with everything in it; errors are logged.
 void RemoveTemporaryFolder(const std::filesystem::path& folder);

@@ -10,6 +10,18 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+// What the pack information view shows when a pack did not come in.
+inline constexpr const char* kDownloadFailedText = "Download failed";
+inline constexpr const char* kDownloadCancelledText = "Download cancelled";
+inline constexpr const char* kCancelDownloadText = "Cancel";
+inline constexpr const char* kInstallFailedText = "Install failed";
+inline constexpr const char* kRefusedReplaces = "Refused: replaces your files";
+inline constexpr const char* kRefusedDatabase = "Refused: replaces the database";
+inline constexpr const char* kRefusedUserPresets = "Refused: writes user presets";
+inline constexpr const char* kRefusedUserSamples = "Refused: writes user samples";
+inline constexpr const char* kRefusedOtherPack = "Refused: marks another pack";
+inline constexpr const char* kRefusedLink = "Refused: holds a link";
+
 class Database;
 class SqlRow;
 
@@ -61,6 +73,24 @@ std::string PackParentsText(const std::vector<PackParent>& parents);
 // pack's preview rows for the instrument and its preset rows for every
 // instrument. A failing statement does not stop the following ones.
 void WritePurchasablePack(Database& db, const SoundStoreItem& item, uint32_t instrumentId);
+
+// One transaction for a batch of the store's writes, nested in the caller's
+// when there is one (a savepoint): committed by Release, undone when left
+// unreleased.
+class StoreSavepoint
+{
+public:
+    StoreSavepoint(Database& db, const char* name);
+    ~StoreSavepoint();
+    StoreSavepoint(const StoreSavepoint&) = delete;
+    StoreSavepoint& operator=(const StoreSavepoint&) = delete;
+    void Release();
+
+private:
+    Database& mDb;
+    std::string mName;
+    bool mOpen = false;
+};
 
 // The pack's name for the instrument; empty when there is none.
 std::string ReadPurchasablePackName(Database& db, int32_t productId, uint32_t instrumentId);

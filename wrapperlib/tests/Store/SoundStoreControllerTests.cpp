@@ -232,6 +232,32 @@ TEST_F(SoundStoreControllerTests, DeletePacksNotInKeepsTheListedAndWritesTheTest
               "It's new");
 }
 
+class TestPackNameTests : public SoundStoreControllerTests, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Only the shared folder's test pack counts as installed by its name.
+TEST_P(TestPackNameTests, OnlyTheSharedTestPackIsInstalledByItsName)
+{
+    const bool shared = GetParam();
+    if (shared)
+    {
+        fs::create_directories(mFolder.Path() / "Shared" / kTestPackName);
+        std::ofstream(mFolder.Path() / "Shared" / kTestPackName / "properties.json") << "{}";
+        mStore->ReadPackDescriptor();
+    }
+    else
+        AddPacks({{31, kTestPackName}});
+    mStore->SetStoreOpen(true);
+    Select(kTestPackName);
+    EXPECT_EQ(mStore->GetCurrentPackState(), shared ? kPackInstalled : kPackDownloading);
+    EXPECT_EQ(mHost.mRequests.size(), shared ? 0u : 1u);
+    EXPECT_EQ(mView.mActions[kTestPackName], shared ? kTileInstalled : kTileAvailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundStore, TestPackNameTests, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SharedTestPack" : "CataloguePack"; });
+
 struct DescriptorCase
 {
     std::string mJson;
@@ -472,6 +498,31 @@ TEST_F(SoundStoreControllerTests, AnInstallThatFailsResetsTheTileAndShowsTheFail
     EXPECT_EQ(mView.mActions["Alpha"], kTileAvailable);
     EXPECT_EQ(mView.mFailed, (std::vector<std::string>{"Alpha"}));
     EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
+}
+
+// A background install is refused whole like the current pack's; a file
+// already there byte for byte is no replacement.
+TEST_F(SoundStoreControllerTests, ABackgroundInstallThatWouldReplaceTheDatabaseIsRefusedWhole)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2"});
+    std::ofstream(Download("Alpha") / "Presets" / "db.db3") << "from the pack";
+    // The user already holds one of the pack's files as the pack has it.
+    const fs::path same = fs::path("Solvane X3") / "Factory" / "Alpha" / "A1.preset";
+    fs::create_directories((Presets() / same).parent_path());
+    fs::copy_file(Download("Alpha") / "Presets" / same, Presets() / same);
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_EQ(mView.mFailedMessages, (std::vector<std::string>{kRefusedDatabase}));
+    EXPECT_EQ(FileBytes(Presets() / "db.db3").find("from the pack"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Alpha" / "A2.preset"));
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+
+    fs::remove(Download("Alpha") / "Presets" / "db.db3");
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_TRUE(mStore->IsPackInstalled(11));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Alpha" / "A2.preset"));
+    EXPECT_EQ(mView.mFailedMessages.size(), 1u);
 }
 
 TEST_F(SoundStoreControllerTests, AFaultWhileListingTheCurrentPacksPresetsStaysInside)

@@ -13,8 +13,11 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -95,6 +98,111 @@ TEST(SoundStoreInstallTests, TheDemoCatalogueFillsTheStoreItsFreePackInstallsAnd
     }
     while (juce::dispatchNextMessageOnSystemQueue(true))
     {
+    }
+    if (ownMessages)
+        juce::MessageManager::deleteInstance();
+}
+
+// A store of its own over a catalogue folder, the way the plug-in makes one.
+class CatalogueStore
+{
+public:
+    CatalogueStore(const fs::path& catalogue, const fs::path& presets)
+    {
+        Poco::URI base;
+        base.setScheme("file");
+        base.setPath(catalogue.string());
+        InstallSoundStore(base.toString());
+        mModel = MakePresetBrowserModel((presets / "db.db3").string(), &mLoads, nullptr);
+        SetPresetBrowserFactory({});
+        mStore = dynamic_cast<SoundStoreController*>(mModel.get());
+    }
+    ~CatalogueStore()
+    {
+        mModel.reset();
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+    }
+    SoundStoreController* operator->() const { return mStore; }
+    explicit operator bool() const { return mStore != nullptr; }
+
+private:
+    NoLoads mLoads;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    SoundStoreController* mStore = nullptr;
+};
+
+// A catalogue that lists many preset names is written in one commit, not
+// one per name, so that the message thread is not held for long.
+TEST(SoundStoreInstallTests, ALargeCatalogueIsStoredInOneCommit)
+{
+    const bool ownMessages = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        ScopedFolder folder("bigcatalogue");
+        const fs::path presets = folder.Path() / "Presets";
+        fs::create_directories(presets);
+        const fs::path catalogue = folder.Path() / "catalogue";
+        fs::create_directories(catalogue);
+        constexpr int kNames = 50000;
+        std::string names;
+        for (int i = 0; i < kNames; ++i)
+            names += std::string(i == 0 ? "" : ",") + "\"Preset " + std::to_string(i) + "\"";
+        std::ofstream(catalogue / "catalogue.json")
+            << R"({"packs": [{"product_id": 5, "name": "Many", "preset_names": [)" << names
+            << R"(]}, {"product_id": 6, "name": "Few", "preset_names": ["One"]}]})";
+        CatalogueStore store(catalogue, presets);
+        ASSERT_TRUE(store);
+        Database& db = store->GetDatabase();
+        store->SetView(nullptr);
+        const uint64_t before = db.GetCommitCount();
+        store->SetStoreOpen(true);
+        ASSERT_TRUE(PumpUntil([&] { return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == 2; }));
+        EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs_Presets"), kNames + 1);
+        EXPECT_LE(db.GetCommitCount() - before, 3u) << "the opening's own write, then the catalogue's one";
+    }
+    if (ownMessages)
+        juce::MessageManager::deleteInstance();
+}
+
+// A catalogue folder's icons are read from inside it only.
+TEST(SoundStoreInstallTests, ACatalogueFoldersIconsStayInsideIt)
+{
+    const bool ownMessages = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        ScopedFolder folder("catalogueicons");
+        const fs::path presets = folder.Path() / "Presets";
+        fs::create_directories(presets);
+        const fs::path catalogue = folder.Path() / "catalogue";
+        fs::create_directories(catalogue);
+        const std::vector<std::pair<std::string, std::string>> cases = {
+            {"icons/one", (catalogue / "icons" / "one").string() + "/"},
+            {"icons/../icons/two/", (catalogue / "icons" / "two").string() + "/"},
+            {"../outside", ""},
+            {"icons/../../outside", ""},
+            {"/etc", ""},
+            {catalogue.string(), ""}};
+        std::string packs;
+        for (size_t i = 0; i < cases.size(); ++i)
+            packs += std::string(i == 0 ? "" : ",") + R"({"product_id": )" + std::to_string(i + 1) +
+                     R"(, "name": "Pack )" + std::to_string(i + 1) + R"(", "icons_folder": ")" + cases[i].first +
+                     R"("})";
+        std::ofstream(catalogue / "catalogue.json") << R"({"packs": [)" << packs << "]}";
+        CatalogueStore store(catalogue, presets);
+        ASSERT_TRUE(store);
+        Database& db = store->GetDatabase();
+        store->SetView(nullptr);
+        store->SetStoreOpen(true);
+        ASSERT_TRUE(PumpUntil([&] {
+            return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == static_cast<int64_t>(cases.size());
+        }));
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(db.QueryString("SELECT icons_folder FROM Purchasable_Packs WHERE product_id = ?",
+                                     {static_cast<int32_t>(i + 1)}),
+                      cases[i].second)
+                << cases[i].first;
     }
     if (ownMessages)
         juce::MessageManager::deleteInstance();

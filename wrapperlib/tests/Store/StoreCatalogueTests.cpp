@@ -69,7 +69,7 @@ TEST(StoreCatalogueTests, TheServiceFetchesTheCatalogueFromAFolder)
     WriteFile(root.mPath / "catalogue.json", R"({"packs": [{"product_id": 3, "name": "Three"}]})");
     StoreDownloadOptions options;
     options.baseUrl = "file://" + root.mPath.generic_string();
-    options.maxBytes = 1000;
+    options.maxCatalogueBytes = 1000;
     StoreDownloadService service(options);
     std::mutex mutex;
     std::condition_variable changed;

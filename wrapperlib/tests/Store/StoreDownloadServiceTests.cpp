@@ -14,7 +14,9 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <future>
 #include <optional>
+#include <tuple>
 
 // The file's own names: its unity batch holds other test files.
 namespace StoreDownloadServiceTestsLocal
@@ -35,6 +37,8 @@ enum class Serve
     Truncated, // the length promises twice what is sent
     Stalled,   // half is sent, then nothing until the test ends
     Slow,      // 1 KiB every 10 ms
+    Endless,   // no length, 64 KiB blocks until the client goes
+    Trickle,   // one byte every 50 ms: never silent long enough to time out
     NotFound
 };
 
@@ -63,11 +67,14 @@ public:
 
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mSocket.address().port()) + "/store"; }
 
-    void Add(int32_t id, Route route)
+    void Add(int32_t id, Route route) { AddPath("packs/" + std::to_string(id) + ".zip", std::move(route)); }
+    void AddPath(const std::string& path, Route route)
     {
         std::lock_guard lock(mMutex);
-        mRoutes["/store/packs/" + std::to_string(id) + ".zip"] = std::move(route);
+        mRoutes["/store/" + path] = std::move(route);
     }
+    // Bytes the handlers have written, all requests together.
+    uint64_t Sent() const { return mSent; }
 
 private:
     class Handler : public Poco::Net::HTTPRequestHandler
@@ -130,6 +137,29 @@ private:
                 }
                 break;
             }
+            case Serve::Endless:
+            {
+                response.setChunkedTransferEncoding(true);
+                auto& out = response.send();
+                const std::string block(64 * 1024, ' ');
+                while (out && !mServer.mRelease)
+                {
+                    out.write(block.data(), static_cast<std::streamsize>(block.size())).flush();
+                    mServer.mSent += block.size();
+                }
+                break;
+            }
+            case Serve::Trickle:
+            {
+                response.setContentLength64(static_cast<Poco::Int64>(body.size()));
+                auto& out = response.send();
+                for (size_t at = 0; at < body.size() && out && !mServer.mRelease; ++at)
+                {
+                    out.write(body.data() + at, 1).flush();
+                    std::this_thread::sleep_for(50ms);
+                }
+                break;
+            }
             case Serve::NotFound:
                 break;
             }
@@ -158,6 +188,7 @@ private:
     std::mutex mMutex;
     std::map<std::string, Route> mRoutes;
     std::atomic<bool> mRelease{false};
+    std::atomic<uint64_t> mSent{0};
     Poco::Net::ServerSocket mSocket;
     Poco::Net::HTTPServer mServer;
 };
@@ -308,11 +339,47 @@ TEST_F(StoreDownloadTests, RefusesArchivesAboveTheCapWithOrWithoutALength)
     EXPECT_EQ(ListTree(mRoot.mPath), std::vector<std::string>{"packs"});
 }
 
+// The catalogue is read into memory: an endless one stops at its own cap,
+// far below a pack's, with a clear error; one within it arrives whole.
+TEST_F(StoreDownloadTests, AnEndlessCatalogueStopsAtItsOwnCap)
+{
+    auto options = Options(StoreDownloadOptions{}.maxBytes);
+    ASSERT_LE(options.maxCatalogueBytes * 64, options.maxBytes);
+    StoreDownloadService service(options);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::tuple<bool, size_t, std::string>> reports;
+    service.SetCatalogueReport([&](bool success, const std::string& text, const std::string& error) {
+        std::lock_guard lock(mutex);
+        reports.emplace_back(success, text.size(), error);
+        changed.notify_all();
+    });
+    const auto waitReports = [&](size_t count) {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return reports.size() >= count; }));
+    };
+
+    mServer.AddPath("catalogue.json", {Serve::Endless, {}});
+    ASSERT_TRUE(service.RequestCatalogue());
+    waitReports(1);
+    mServer.AddPath("catalogue.json", {Serve::Chunked, std::string(1000, ' ')});
+    ASSERT_TRUE(service.RequestCatalogue());
+    waitReports(2);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], std::make_tuple(false, size_t(0), std::string("catalogue too large")));
+    // What the sockets held on their way is all that was read past the cap.
+    EXPECT_LT(mServer.Sent(), options.maxCatalogueBytes + (uint64_t(32) << 20));
+    EXPECT_EQ(reports[1], std::make_tuple(true, size_t(1000), std::string()));
+}
+
 TEST_F(StoreDownloadTests, CancelsARunningAndAQueuedDownload)
 {
     mServer.Add(1, {Serve::Slow, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
     mServer.Add(2, {Serve::Whole, MakeZip(GoodPack("Two"))});
-    StoreDownloadService service(Options());
+    auto options = Options();
+    options.maxParallel = 1;
+    StoreDownloadService service(options);
     mReports.Attach(service);
     ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
     ASSERT_TRUE(service.RequestDownload(2, mRoot.mPath / "packs" / "Two"));
@@ -329,6 +396,67 @@ TEST_F(StoreDownloadTests, CancelsARunningAndAQueuedDownload)
     // A cancelled pack may be asked for again.
     mServer.Add(1, {Serve::Whole, MakeZip(GoodPack("One"))});
     ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
+}
+
+// A server that never falls silent for the receive time-out still meets the
+// download's deadline; the others do not wait behind it.
+TEST_F(StoreDownloadTests, ATricklingDownloadEndsAtItsDeadlineWithoutHoldingTheOthers)
+{
+    mServer.Add(1, {Serve::Trickle, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
+    mServer.Add(2, {Serve::Whole, MakeZip(GoodPack("Two"))});
+    mServer.AddPath("catalogue.json", {Serve::Trickle, std::string(200000, ' ')});
+    auto options = Options();
+    options.packDeadline = 3000ms;
+    options.catalogueDeadline = 3000ms;
+    StoreDownloadService service(options);
+    mReports.Attach(service);
+    std::promise<std::string> catalogue;
+    service.SetCatalogueReport(
+        [&catalogue](bool, const std::string&, const std::string& error) { catalogue.set_value(error); });
+    ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
+    ASSERT_TRUE(service.RequestCatalogue());
+    ASSERT_TRUE(service.RequestDownload(2, mRoot.mPath / "packs" / "Two"));
+    EXPECT_EQ(mReports.WaitFinished(2), std::make_pair(true, std::string()));
+    {
+        std::lock_guard lock(mReports.mMutex);
+        EXPECT_EQ(mReports.mFinished.count(1), 0u) << "the trickling one still runs";
+    }
+    EXPECT_EQ(mReports.WaitFinished(1), std::make_pair(false, std::string("timed out")));
+    auto error = catalogue.get_future();
+    ASSERT_EQ(error.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(error.get(), "timed out");
+    EXPECT_FALSE(fs::exists(mRoot.mPath / "packs" / "One"));
+}
+
+// Packs that fill every place leave the catalogue its own.
+TEST_F(StoreDownloadTests, TheCatalogueDoesNotWaitBehindPacks)
+{
+    mServer.Add(1, {Serve::Trickle, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
+    mServer.Add(2, {Serve::Whole, MakeZip(GoodPack("Two"))});
+    mServer.AddPath("catalogue.json", {Serve::Whole, R"({"packs": []})"});
+    auto options = Options();
+    options.maxParallel = 1;
+    StoreDownloadService service(options);
+    mReports.Attach(service);
+    std::promise<bool> catalogue;
+    service.SetCatalogueReport([&catalogue](bool success, const std::string&, const std::string&) {
+        catalogue.set_value(success);
+    });
+    ASSERT_TRUE(service.RequestDownload(1, mRoot.mPath / "packs" / "One"));
+    mReports.WaitProgress(1);
+    ASSERT_TRUE(service.RequestDownload(2, mRoot.mPath / "packs" / "Two"));
+    ASSERT_TRUE(service.RequestCatalogue());
+    auto read = catalogue.get_future();
+    ASSERT_EQ(read.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(read.get());
+    {
+        std::lock_guard lock(mReports.mMutex);
+        EXPECT_EQ(mReports.mFinished.count(1), 0u) << "the trickling pack still runs";
+        EXPECT_EQ(mReports.mFinished.count(2), 0u) << "and the other pack waits for its place";
+    }
+    service.Cancel(1);
+    EXPECT_EQ(mReports.WaitFinished(1), std::make_pair(false, std::string("cancelled")));
+    EXPECT_EQ(mReports.WaitFinished(2), std::make_pair(true, std::string()));
 }
 
 TEST_F(StoreDownloadTests, RefusesUnsafeNamesAndRepeatedRequests)

@@ -45,6 +45,7 @@ struct FakeHost : ISoundStoreHost
     {
         mEvents.push_back(action + ":" + label);
     }
+    void CancelStoreDownload(int32_t id) override { mCancels.push_back(id); }
     bool IsPresetModified() override { return mModified; }
     std::string SaveStateToTemporaryFile() override
     {
@@ -65,6 +66,7 @@ struct FakeHost : ISoundStoreHost
     bool mAccept = true;
     std::function<bool(int32_t, const fs::path&)> mForward;
     std::vector<std::pair<int32_t, fs::path>> mRequests;
+    std::vector<int32_t> mCancels;
     std::vector<std::string> mEvents;
     bool mModified = false;
     fs::path mTemporaryPreset;
@@ -102,7 +104,11 @@ struct FakeView : ISoundStoreView
     void SelectRow(int row) override { mSelected = row; }
     void SetPackActionState(const std::string& pack, int32_t state) override { mActions[pack] = state; }
     void UpdateInfoCountAndPrice(int32_t state) override { mInfoStates.push_back(state); }
-    void OnDownloadFailed(const std::string& pack) override { mFailed.push_back(pack); }
+    void OnDownloadFailed(const std::string& pack, const std::string& message) override
+    {
+        mFailed.push_back(pack);
+        mFailedMessages.push_back(message);
+    }
 
     bool mPromos = true, mLatest = true, mCollection = true, mInitializing = false;
     std::string mTitle;
@@ -115,6 +121,7 @@ struct FakeView : ISoundStoreView
     std::map<std::string, int32_t> mActions;
     std::vector<int32_t> mInfoStates;
     std::vector<std::string> mFailed;
+    std::vector<std::string> mFailedMessages;
     bool mThrow = false;
 };
 

@@ -123,7 +123,13 @@ void PackInfoViewer::OnActionButtonClicked()
 {
     if (mStore == nullptr)
         return;
-    if (mStore->GetPackTileState(mStore->GetCurrentPack().product_id) == kTileAvailable)
+    const int32_t productId = mStore->GetCurrentPack().product_id;
+    if (mDownloading && mStore->IsPackDownloading(productId))
+    {
+        mStore->CancelPackDownload(productId);
+        repaint();
+    }
+    else if (mStore->GetPackTileState(productId) == kTileAvailable)
     {
         mStore->InstallCurrentPack();
         repaint();
@@ -244,14 +250,24 @@ void PackInfoViewer::SetActionButton(int32_t tileState)
     if (auto* button = mChildren.mAction)
     {
         button->setVisible(true);
-        if (action.mTextChanged)
-            button->SetText(mActionText);
-        button->setEnabled(mActionEnabled);
+        if (action.mTextChanged || mDownloading)
+            button->SetText(GetButtonText());
+        button->setEnabled(IsButtonEnabled());
         if (mChildren.mBusy != nullptr)
             mChildren.mBusy->setVisible(false);
         button->repaint();
     }
     repaint();
+}
+
+void PackInfoViewer::ShowDownloadInButton()
+{
+    if (auto* button = mChildren.mAction)
+    {
+        button->SetText(GetButtonText());
+        button->setEnabled(IsButtonEnabled());
+        button->repaint();
+    }
 }
 
 void PackInfoViewer::SetProgress(float fraction)
@@ -267,6 +283,7 @@ void PackInfoViewer::SetDownloading(bool downloading)
     mDownloading = downloading;
     if (downloading)
         mFailedPack.clear();
+    ShowDownloadInButton();
     // The bar is hidden in the interface file: it shows only while a download runs.
     if (auto* bar = mChildren.mStatusBar)
     {
@@ -285,9 +302,12 @@ void PackInfoViewer::SetDownloading(bool downloading)
     repaint();
 }
 
-void PackInfoViewer::SetFailedPack(const std::string& pack)
+void PackInfoViewer::SetFailedPack(const std::string& pack, const std::string& message)
 {
     mFailedPack = pack;
+    mFailureText = message;
+    if (mChildren.mFailure != nullptr)
+        mChildren.mFailure->SetText(mFailureText);
     ShowFailure();
     repaint();
 }

@@ -58,7 +58,8 @@ public:
     // The instruments' icons sit just above the busy indicator's place.
     void UpdateLayout() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
-    // The action button's work: installs the current pack while it is available.
+    // The action button's work: installs the current pack while it is
+    // available, cancels its download while that runs.
     void OnActionButtonClicked();
 
     void SetPackInfo(const SoundStoreItem& pack);
@@ -69,8 +70,9 @@ public:
     void SetProgress(float fraction);
     // While the pack downloads the progress bar shows.
     void SetDownloading(bool downloading);
-    // The pack whose last download failed ("" none).
-    void SetFailedPack(const std::string& pack);
+    // The pack whose last download or install failed ("" none), and why.
+    void SetFailedPack(const std::string& pack, const std::string& message = kDownloadFailedText);
+    const std::string& GetFailureText() const { return mFailureText; }
     void OnStoreDestroyed();
 
     // Opening shows the store's current pack, whatever was shown before.
@@ -83,6 +85,9 @@ public:
     const std::string& GetInstrumentsText() const { return mInstrumentsText; }
     const std::vector<std::string>& GetInstrumentIcons() const { return mInstrumentIcons; }
     const std::string& GetActionText() const { return mActionText; }
+    // What the button shows: "Cancel" while the pack downloads.
+    std::string GetButtonText() const { return mDownloading ? std::string(kCancelDownloadText) : mActionText; }
+    bool IsButtonEnabled() const { return mDownloading || mActionEnabled; }
     bool IsActionEnabled() const { return mActionEnabled; }
     bool IsShowingFailure() const { return !mFailedPack.empty() && mFailedPack == mPackInfo.name && !mDownloading; }
     const FontMap& GetFonts() const { return mFonts; }
@@ -110,6 +115,7 @@ public:
 
 private:
     void ShowIcon();
+    void ShowDownloadInButton();
     void ShowFailure();
     void PlaceCount();
 
@@ -129,6 +135,7 @@ private:
     float mProgress = 0.0f;
     bool mDownloading = false;
     std::string mFailedPack;
+    std::string mFailureText = kDownloadFailedText;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

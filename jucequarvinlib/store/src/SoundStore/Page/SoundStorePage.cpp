@@ -418,10 +418,10 @@ void SoundStorePage::UpdateInfoCountAndPrice(int32_t packState)
         mInfo->UpdateCountAndPrice(packState);
 }
 
-void SoundStorePage::OnDownloadFailed(const std::string& pack)
+void SoundStorePage::OnDownloadFailed(const std::string& pack, const std::string& message)
 {
     if (mInfo != nullptr)
-        mInfo->SetFailedPack(pack);
+        mInfo->SetFailedPack(pack, message);
 }
 
 void SoundStorePage::OnResultListRowClicked(int row, int)

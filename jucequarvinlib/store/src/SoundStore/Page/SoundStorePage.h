@@ -141,7 +141,7 @@ public:
     void SelectRow(int row) override;
     void OnStoreDestroyed() override;
     void ClearSearchBar() override;
-    void OnDownloadFailed(const std::string& pack) override;
+    void OnDownloadFailed(const std::string& pack, const std::string& message) override;
     // The chosen pack's page shows: the pack panel when the interface has
     // one, else none of the home, browse and library panels.
     bool IsPackPageShowing() override;

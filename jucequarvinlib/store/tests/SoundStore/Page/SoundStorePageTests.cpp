@@ -541,6 +541,162 @@ TEST_F(SoundStorePageTests, AFailedDownloadIsShownUntilTheNextOneStarts)
     mPage->removeFromDesktop();
 }
 
+namespace
+{
+// An entry a downloaded pack brings along that would harm the user's files.
+struct RefusedEntryCase
+{
+    const char* mLabel;
+    const char* mEntry; // below the download's folder
+    bool mLink;         // a link to the user's presets instead of a file
+    const char* mMessage;
+    const char* mUserFile = nullptr; // one more of the user's, below the presets folder
+};
+
+class RefusedPackTests : public SoundStorePageTests, public ::testing::WithParamInterface<RefusedEntryCase>
+{
+};
+
+// Every file below folder, outside the store's temporary folder, with its
+// bytes; the open database's files, which the store itself writes, by name only.
+std::map<fs::path, std::string> UserFiles(const fs::path& folder)
+{
+    std::map<fs::path, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+    {
+        if (it->path().filename() == "tmp")
+            it.disable_recursion_pending();
+        else if (it->path().filename().string().rfind("db.db3", 0) == 0)
+            files[it->path()] = FileBytes(it->path()).find("from the pack") == std::string::npos ? "db" : "pack";
+        else if (fs::is_regular_file(it->symlink_status()))
+            files[it->path()] = FileBytes(it->path());
+    }
+    return files;
+}
+} // namespace
+
+// A pack installs only new files of its own: one that would replace or
+// remove anything of the user's is refused whole, and the page says why.
+TEST_P(RefusedPackTests, APackThatWouldTouchTheUsersFilesIsRefusedWholeWithTheReasonShown)
+{
+    const RefusedEntryCase& c = GetParam();
+    auto* failure = new DeclarativeUI::SmartComponent("Pack Info Failure Message");
+    failure->setBounds(104, 120, 168, 28); // as the interface file places it
+    failure->SetFontSize(11.0f);
+    Info().AddRelativeChild(failure);
+    Info().UpdateAfterChildrenLoading();
+    mHost.mSamples = mFolder.Path() / "Samples";
+    WritePreset(mFolder.Path(), MakeId("Mine", "Bank", false, "Pad", "Wide", "Ada"));
+    fs::create_directories(mHost.mSamples / "User");
+    std::ofstream(mHost.mSamples / "User" / "x") << "the user's sample";
+    if (c.mUserFile != nullptr)
+    {
+        fs::create_directories((mFolder.Path() / c.mUserFile).parent_path());
+        std::ofstream(mFolder.Path() / c.mUserFile) << "the user's own";
+    }
+
+    Open();
+    ClickTile(Latest(), 1);
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    const fs::path download = mStore->GetTemporaryFolder() / "Night Keys";
+    WriteDownloadedPack(download, "Night Keys", {"K1"});
+    const fs::path entry = download / c.mEntry;
+    fs::remove_all(entry);
+    fs::create_directories(entry.parent_path());
+    if (c.mLink)
+        fs::create_directory_symlink(mFolder.Path() / "Solvane X3" / "User", entry);
+    else
+        std::ofstream(entry) << "from the pack";
+    mStore->OnDownloadFinished(11, true);
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackReadyToInstall);
+
+    const auto before = UserFiles(mFolder.Path());
+    ClickInstall();
+    EXPECT_EQ(UserFiles(mFolder.Path()), before) << "nothing of the user's changed, nothing was added";
+    EXPECT_NE(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_FALSE(mStore->IsPackInstalled(11));
+    EXPECT_FALSE(mStore->IsPackInstalled(12));
+    EXPECT_EQ(mStore->GetPackName(12), "Low End") << "the database is the same one";
+    EXPECT_EQ(Info().GetActionText(), "Install");
+    EXPECT_TRUE(Info().IsShowingFailure());
+    EXPECT_EQ(Info().GetFailureText(), c.mMessage);
+    EXPECT_EQ(failure->GetText(), c.mMessage);
+    EXPECT_TRUE(failure->isVisible());
+    const juce::Font font = failure->GetCurrentFont();
+    EXPECT_LE(font.getStringWidthFloat(juce::String(c.mMessage)), 2.0f * static_cast<float>(failure->getWidth()))
+        << "two lines of the label hold it";
+    EXPECT_LE(2.0f * font.getHeight(), static_cast<float>(failure->getHeight()));
+    mPage->removeFromDesktop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SoundStore, RefusedPackTests,
+    ::testing::Values(
+        RefusedEntryCase{"AFileInPlaceOfThePresetsFolder", "Presets/Solvane X3", false, kRefusedReplaces},
+        RefusedEntryCase{"TheDatabase", "Presets/db.db3", false, kRefusedDatabase},
+        RefusedEntryCase{"TheDatabasesJournal", "Presets/db.db3-journal", false, kRefusedDatabase},
+        RefusedEntryCase{"AUserPreset", "Presets/Solvane X3/User/Bank/Mine.preset", false, kRefusedUserPresets},
+        RefusedEntryCase{"ANewUserBank", "Presets/Solvane X3/User/Other/New.preset", false, kRefusedUserPresets},
+        RefusedEntryCase{"AUserSample", "Samples/User/x", false, kRefusedUserSamples},
+        RefusedEntryCase{"AnotherPacksMarker", "Presets/Low End.json", false, kRefusedOtherPack},
+        RefusedEntryCase{"AFileOfOtherBytes", "Presets/Solvane X3/Factory/Night Keys/K9.preset", false,
+                         kRefusedReplaces, "Solvane X3/Factory/Night Keys/K9.preset"},
+        RefusedEntryCase{"ALink", "Presets/Solvane X3/Factory/Night Keys/Out", true, kRefusedLink}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+// Installing a pack of many presets reads them once, from their installed
+// place, in one commit: the message thread is not held for long.
+TEST_F(SoundStorePageTests, InstallingAPackOfManyPresetsCommitsOnce)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i)
+        names.push_back("K" + std::to_string(i));
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", names);
+    Database& db = mStore->GetDatabase();
+    uint64_t before = db.GetCommitCount();
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_LE(db.GetCommitCount() - before, 2u) << "the download's hidden rows in one commit";
+    ASSERT_EQ(List().GetRows().size(), names.size());
+
+    before = db.GetCommitCount();
+    ClickInstall();
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_LE(db.GetCommitCount() - before, 6u) << "a few, whatever the number of presets";
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE "
+                              "p.name = 'Night Keys' AND pi.hide_in_browser = 0"),
+              static_cast<int64_t>(names.size()));
+    mPage->removeFromDesktop();
+}
+
+// While the chosen pack downloads its button stops the download; the page
+// says it was stopped, and the pack can be asked for again.
+TEST_F(SoundStorePageTests, TheInformationViewsButtonCancelsARunningDownload)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(Info().GetButtonText(), "Cancel");
+    EXPECT_TRUE(Info().IsButtonEnabled());
+    ClickInstall();
+    EXPECT_EQ(mHost.mCancels, (std::vector<int32_t>{11}));
+    // The service reports the stopped download as it reports any failure.
+    mStore->OnDownloadFinished(11, false);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
+    EXPECT_FALSE(mStore->IsPackDownloading(11));
+    EXPECT_TRUE(Info().IsShowingFailure());
+    EXPECT_EQ(Info().GetFailureText(), kDownloadCancelledText);
+    EXPECT_EQ(Info().GetButtonText(), "Install");
+    ClickInstall();
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(mHost.mRequests.size(), 2u) << "asked for again";
+    // A failure the user did not ask for says so.
+    mStore->OnDownloadFinished(11, false);
+    EXPECT_EQ(Info().GetFailureText(), kDownloadFailedText);
+    mPage->removeFromDesktop();
+}
+
 // Preferences in memory.
 struct PreferenceManager : IPresetManager
 {
