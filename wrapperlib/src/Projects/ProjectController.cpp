@@ -911,6 +911,7 @@ bool ProjectController::ImportProject(const std::string& archivePath)
     {
         CLog::Log(kInternal, CLog::kWarning, "Cannot prepare and import project ", archivePath, " to ", destination,
                   ": ", error);
+        CleanTempFolder();
         return false;
     }
     CleanTempFolder();
