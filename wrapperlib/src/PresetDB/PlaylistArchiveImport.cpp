@@ -29,31 +29,61 @@ std::string ImportedInstrumentName(int64_t id)
     return entry != nullptr ? entry->mName : std::string();
 }
 
-// Unpacks every entry below the folder; entries that would land outside it are skipped.
-bool UnpackPlaylistArchive(const ZipFile& zip, const fs::path& folder, const std::string& archivePath)
+// Unpacks every entry below the folder piece by piece, so that no entry is
+// held in memory whole; entries that would land outside it are skipped.
+bool UnpackPlaylistArchive(std::istream& in, const fs::path& folder, const std::string& archivePath)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
         return false;
-    for (const auto& [name, bytes] : zip.mDatas)
+    bool ok = true;
+    bool skipping = false;
+    std::ofstream out;
+    ZipFile::ReadEach(in, kMaxPlaylistArchiveBytes,
+                      [&](const ZipDirectoryEntry& entry, std::string_view piece, bool first) {
+                          if (!ok)
+                              return;
+                          if (first)
+                          {
+                              if (out.is_open())
+                              {
+                                  out.close();
+                                  ok = static_cast<bool>(out);
+                              }
+                              const std::string& name = entry.mName;
+                              skipping = name.empty() || name.back() == '/';
+                              if (skipping)
+                                  return;
+                              const auto target = ResolveUnder(folder, fs::path(name));
+                              if (!target || *target == folder.lexically_normal())
+                              {
+                                  CLog::Log(kImportLog, CLog::kError, "Skipped the entry ", name, " of ",
+                                            archivePath, ": it leads out of its folder");
+                                  skipping = true;
+                                  return;
+                              }
+                              fs::create_directories(target->parent_path(), ec);
+                              out.clear();
+                              out.open(*target, std::ios::binary | std::ios::trunc);
+                              if (ec || !out)
+                              {
+                                  ok = false;
+                                  return;
+                              }
+                          }
+                          if (!skipping)
+                          {
+                              out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                              ok = static_cast<bool>(out);
+                          }
+                      });
+    if (out.is_open())
     {
-        if (name.empty() || name.back() == '/')
-            continue;
-        const auto target = ResolveUnder(folder, fs::path(name));
-        if (!target || *target == folder.lexically_normal())
-        {
-            CLog::Log(kImportLog, CLog::kError, "Skipped the entry ", name, " of ", archivePath,
-                      ": it leads out of its folder");
-            continue;
-        }
-        fs::create_directories(target->parent_path(), ec);
-        std::ofstream out(*target, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (ec || !out)
-            return false;
+        out.close();
+        ok = ok && static_cast<bool>(out);
     }
-    return true;
+    return ok;
 }
 
 // The unpacked archive lives outside the playlists folder, so no playlist
@@ -94,18 +124,14 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
     std::error_code ec;
     if (!fs::exists(archivePath, ec) || ec)
         return false;
-    ZipFile zip;
-    {
-        std::ifstream in(archivePath, std::ios::binary);
-        if (!in)
-            return false;
-        zip.Read(in);
-    }
+    std::ifstream in(archivePath, std::ios::binary);
+    if (!in)
+        return false;
     const UnpackFolder unpacked;
     if (!unpacked.IsMade())
         return false;
     const fs::path& t = unpacked.Path();
-    if (!UnpackPlaylistArchive(zip, t, archivePath))
+    if (!UnpackPlaylistArchive(in, t, archivePath))
         return false;
     // The archive's own folder; archives written without one hold the description at the top.
     fs::path f = t / fs::path(archivePath).filename();

@@ -4,6 +4,7 @@
 // existing ones, holding the presets made for the instruments the browser
 // shows. The toolbar's import, the playlist view and the console share it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 class PlaylistController;
+
+// What a playlist archive's entries may hold together; a larger archive is
+// refused before anything is unpacked.
+inline constexpr uint64_t kMaxPlaylistArchiveBytes = uint64_t(2) << 30;
 
 // True when every playlist was created and every preset came in; false when
 // the archive is missing, unreadable or describes no readable playlists, and

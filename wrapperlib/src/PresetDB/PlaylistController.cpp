@@ -126,13 +126,20 @@ bool WriteBytes(const fs::path& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+// A file larger than any list of samples may be is refused unread.
 bool ReadBytes(const fs::path& path, std::string& bytes)
 {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileListSize)
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad() && in.peek() == std::char_traits<char>::eof();
 }
 
 // A fresh folder for an archive's contents, removed with the scope.

@@ -175,5 +175,68 @@ TEST_F(PlaylistArchiveImportTest, APlaylistNamedTmpSurvivesImportsAndCanBeImport
             << "stray folder " << entry.path();
 }
 
+// Past the bound, the archive is refused before anything is unpacked, even
+// though it describes a readable playlist. The large entry's data is a hole
+// in a sparse file, so the test writes almost nothing.
+TEST_F(PlaylistArchiveImportTest, AnArchiveHoldingMoreThanTheBoundIsRefusedUnread)
+{
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Solo" notes=""><preset name="Warm" path="a/Warm"/></playlist></rootnode>)";
+    struct Entry
+    {
+        std::string name;
+        std::string data;
+        uint64_t hole;
+    };
+    const std::vector<Entry> entries{{"Solo.tqplaylist/plugin.concert.xml", concert, 0},
+                                     {"Solo.tqplaylist/Solo/a/Warm", PresetBytes("Warm", 6), 0},
+                                     {"Solo.tqplaylist/Solo/a/Big", "", kMaxPlaylistArchiveBytes}};
+    auto put = [](std::string& out, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const fs::path path = mFolder.Path() / "Solo.tqplaylist";
+    std::ofstream out(path, std::ios::binary);
+    std::string directory;
+    uint64_t offset = 0;
+    for (const Entry& e : entries)
+    {
+        const uint64_t size = e.data.size() + e.hole;
+        std::string common;
+        put(common, 20, 2);
+        put(common, 0, 2 + 2 + 4);
+        put(common, ZipFile::Crc32(e.data.data(), e.data.size()), 4);
+        put(common, size, 4);
+        put(common, size, 4);
+        put(common, e.name.size(), 2);
+        put(common, 0, 2);
+        std::string local;
+        put(local, 0x04034b50, 4);
+        out << local << common << e.name << e.data;
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2);
+        directory += common;
+        put(directory, 0, 2 + 2 + 2 + 4);
+        put(directory, offset, 4);
+        directory += e.name;
+        offset += 30 + e.name.size() + size;
+        out.seekp(static_cast<std::streamoff>(offset));
+    }
+    std::string end;
+    put(end, 0x06054b50, 4);
+    put(end, 0, 4);
+    put(end, entries.size(), 2);
+    put(end, entries.size(), 2);
+    put(end, directory.size(), 4);
+    put(end, offset, 4);
+    put(end, 0, 2);
+    out << directory << end;
+    out.close();
+    ASSERT_GT(fs::file_size(path), kMaxPlaylistArchiveBytes);
+
+    EXPECT_FALSE(ImportPlaylist(*mController, path.string(), mKeys));
+    EXPECT_TRUE(mController->GetPlaylists().empty());
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib
