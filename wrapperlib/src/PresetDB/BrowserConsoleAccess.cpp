@@ -175,7 +175,7 @@ bool BrowserConsoleAccess::LoadPresetFromPath(uint32_t part, const std::string& 
     return mModel.LoadPresetFromPath(path, part) == PresetLoadResult::kLoaded;
 }
 
-bool BrowserConsoleAccess::ImportProject(const std::string& path)
+bool BrowserConsoleAccess::ImportProject(const std::string& path, std::vector<std::string>* refusals)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
@@ -183,10 +183,15 @@ bool BrowserConsoleAccess::ImportProject(const std::string& path)
     Quarvin::WrapperLib::ScopedMessageThreadAccess access;
     IPresetBrowser* browser = mManager.GetPresetBrowser();
     ProjectController* projects = browser != nullptr ? browser->GetProjectController() : nullptr;
-    return projects != nullptr && projects->ImportProject(path);
+    std::string reason;
+    if (projects != nullptr && projects->ImportProject(path, &reason))
+        return true;
+    if (refusals != nullptr && !reason.empty())
+        refusals->push_back(reason);
+    return false;
 }
 
-bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
+bool BrowserConsoleAccess::ImportPlaylist(const std::string& path, std::vector<std::string>* refusals)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
@@ -200,7 +205,7 @@ bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
     std::vector<std::string> keys = mModel.GetScope().mInstrumentKeys;
     if (keys.empty())
         keys.push_back(std::to_string(mModel.GetScope().mInstrumentId));
-    return JuceQuarvinLib::ImportPlaylist(*playlists, path, keys);
+    return JuceQuarvinLib::ImportPlaylist(*playlists, path, keys, refusals);
 }
 
 size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& path, const std::string& destination)

@@ -1985,8 +1985,20 @@ void PlaylistController::PrepareForExport(const std::string& folder)
 
 void PlaylistController::PrepareForImport(const std::string& folder)
 {
+    PrepareImportedFolder(folder);
+}
+
+std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::string& folder)
+{
+    std::vector<std::string> problems;
+    // Logged as before, and kept for the caller to show.
+    auto report = [&problems](const std::string& text) {
+        CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", text);
+        problems.push_back(text);
+    };
     ForEachConcertPreset(folder, "PrepareForImport",
-                         [this](xml_tools::Document&, xml_tools::Node& element, const std::string& path) {
+                         [this, &problems, &report](xml_tools::Document&, xml_tools::Node& element,
+                                                    const std::string& path) {
                              xml_tools::Attribute* mark = element.first_attribute("samples");
                              if (mark == nullptr)
                                  return false;
@@ -1994,11 +2006,16 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                              if (!ReadPresetFile(path, preset, kReadPresetMode))
                              {
                                  CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be read");
+                                 problems.push_back("Preset " + path + " could not be read");
                                  return false;
                              }
                              const std::string archive = path + kSampleExportSuffix;
                              std::string bytes;
-                             if (ReadBytes(archive, bytes))
+                             if (!ReadBytes(archive, bytes))
+                             {
+                                 report("Unreadable samples of " + path + ": the list is missing, unreadable or too large");
+                             }
+                             else
                              {
                                  std::vector<FileToImport> records;
                                  try
@@ -2007,10 +2024,11 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                                  }
                                  catch (const std::exception& e)
                                  {
-                                     CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                               "Unreadable samples of ", path, ": ", e.what());
+                                     report("Unreadable samples of " + path + ": " + e.what());
                                      records.clear();
                                  }
+                                 // Only the records are needed from here on.
+                                 std::string().swap(bytes);
                                  ImportFileRules rules;
                                  if (mPresetManager != nullptr)
                                      mPresetManager->ImportPresetSamples(preset, records, 0, rules);
@@ -2018,17 +2036,15 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                                  {
                                      if (fs::path(record.mFilePath).parent_path().empty())
                                      {
-                                         CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                                   "Additional file: ", record.mFilePath,
-                                                   " has an empty parent directory");
+                                         report("Additional file: " + record.mFilePath +
+                                                " has an empty parent directory");
                                          continue;
                                      }
                                      const auto target = PlaceImportedFile(record, rules);
                                      if (!target)
                                      {
-                                         CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                                   "Skipped additional file outside the samples folder: ",
-                                                   record.mFilePath);
+                                         report("Skipped additional file outside the samples folder: " +
+                                                record.mFilePath);
                                          continue;
                                      }
                                      std::error_code ec;
@@ -2042,13 +2058,13 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                                      }
                                      fs::create_directories(target->parent_path(), ec);
                                      if (ec || !WriteBytes(*target, record.mFileData))
-                                         CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                                   "Couldn't import additional file: ", target->string());
+                                         report("Couldn't import additional file: " + target->string());
                                  }
                              }
                              if (!WritePresetFile(path, preset))
                              {
                                  CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be written");
+                                 problems.push_back("Preset " + path + " could not be written");
                                  return false;
                              }
                              std::error_code ec;
@@ -2056,6 +2072,7 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                              element.remove_attribute(mark);
                              return true;
                          });
+    return problems;
 }
 
 bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath)

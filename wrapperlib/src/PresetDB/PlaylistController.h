@@ -214,6 +214,10 @@ public:
     // needs besides itself (its samples).
     void PrepareForExport(const std::string& folder);
     void PrepareForImport(const std::string& folder);
+    // As PrepareForImport, and says what could not be brought back: sample
+    // lists missing, unreadable or naming files outside the samples folder,
+    // presets that could not be read or written.
+    std::vector<std::string> PrepareImportedFolder(const std::string& folder);
     // Writes the playlists (all when empty) with their samples as an archive.
     bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath);
     // Adds the archive's playlists after the existing ones (names made

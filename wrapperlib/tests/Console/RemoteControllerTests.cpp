@@ -85,8 +85,14 @@ public:
         mLoads.push_back(std::to_string(part) + ":" + path + ":" + std::to_string(flags));
         return true;
     }
-    bool ImportProject(const std::string& path) override { return mImports.emplace_back("project:" + path), false; }
-    bool ImportPlaylist(const std::string& path) override { return mImports.emplace_back("playlist:" + path), true; }
+    bool ImportProject(const std::string& path, std::vector<std::string>* /*refusals*/) override
+    {
+        return mImports.emplace_back("project:" + path), false;
+    }
+    bool ImportPlaylist(const std::string& path, std::vector<std::string>* /*refusals*/) override
+    {
+        return mImports.emplace_back("playlist:" + path), true;
+    }
     size_t ConvertSysExFile(const std::string& path, const std::string& destination) override
     {
         mImports.push_back("sysex:" + path + ":" + destination);

@@ -7,6 +7,7 @@
 
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
+#include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 
 #include "PresetDbFixture.h"
@@ -174,6 +175,57 @@ TEST_F(PlaylistArchiveImportTest, APlaylistNamedTmpSurvivesImportsAndCanBeImport
                     entry.path().filename() == mController->GetPlaylist(1).name)
             << "stray folder " << entry.path();
 }
+
+// Imports that cannot bring everything in say so, and make no empty playlist.
+struct RefusedPart
+{
+    const char* label;
+    int presets;              // "Warm0", "Warm1", ... in playlist Solo
+    std::string sampleList;   // the first preset's samples, when not empty
+    const char* refusal;
+    size_t playlists;         // made by the import
+};
+
+class PlaylistArchiveRefusal : public PlaylistArchiveImportTest, public ::testing::WithParamInterface<RefusedPart>
+{
+};
+
+TEST_P(PlaylistArchiveRefusal, TheImportFailsAndSaysWhy)
+{
+    const RefusedPart& part = GetParam();
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Solo" notes="">)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < part.presets; ++i)
+    {
+        const std::string name = "Warm" + std::to_string(i);
+        concert += "<preset name=\"" + name + "\" path=\"a/" + name + "\"" +
+                   (i == 0 && !part.sampleList.empty() ? " samples=\"1\"" : "") + "/>";
+        entries["Solo.tqplaylist/Solo/a/" + name] = PresetBytes(name, 6);
+    }
+    entries["Solo.tqplaylist/plugin.concert.xml"] = concert + "</playlist></rootnode>";
+    if (part.sampleList != "missing" && !part.sampleList.empty())
+        entries["Solo.tqplaylist/Solo/a/Warm0.SampleExport"] = part.sampleList;
+    const std::string archive = WriteArchive("Solo.tqplaylist", entries);
+
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(ImportPlaylist(*mController, archive, mKeys, &refusals));
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_NE(refusals[0].find(part.refusal), std::string::npos) << refusals[0];
+    ASSERT_EQ(mController->GetPlaylists().size(), part.playlists);
+    if (part.playlists == 1)
+        EXPECT_EQ(mController->GetPlaylist(0).presets.size(), static_cast<size_t>(part.presets));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "evil.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, PlaylistArchiveRefusal,
+    ::testing::Values(
+        RefusedPart{"MoreThanAPlaylistHolds", 129, {}, "Failed to import playlist Solo: it holds 129 presets, more than the 128", 0},
+        RefusedPart{"SampleListLeavesItsFolder", 1, WriteFileListToString({{"../../../evil.wav", "boom"}}),
+                    "Skipped additional file outside the samples folder: ../../../evil.wav", 1},
+        RefusedPart{"SampleListUnreadable", 1, "22 serialization::archive 10 garbage", "Unreadable samples of ", 1},
+        RefusedPart{"SampleListMissing", 1, "missing", "the list is missing, unreadable or too large", 1}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Past the bound, the archive is refused before anything is unpacked, even
 // though it describes a readable playlist. The large entry's data is a hole
