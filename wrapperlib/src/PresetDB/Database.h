@@ -207,8 +207,8 @@ private:
     uint64_t mStatementClock = 0;
 };
 
-// One open transaction: BEGIN when made, COMMIT on Commit, ROLLBACK when
-// released uncommitted.
+// One open transaction, or a nested one inside a transaction already open:
+// begun when made, kept on Commit, rolled back when released uncommitted.
 class TransactionGuard
 {
 public:

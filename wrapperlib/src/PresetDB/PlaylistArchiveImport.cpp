@@ -171,6 +171,9 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
         return false;
     }
 
+    // One transaction and one reload (with its one rewrite of the concert
+    // file) for the whole archive, however many playlists it holds.
+    PlaylistController::Batch batch(pc);
     for (PlaylistEntry& q : described)
     {
         std::stable_sort(q.presets.begin(), q.presets.end(),
@@ -209,8 +212,8 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
             result = false;
             continue;
         }
-        const int index = static_cast<int>(pc.GetPlaylists().size());
-        if (!pc.CreatePlaylist(q.name, index, true))
+        const int index = pc.GetStoredPlaylistCount();
+        if (index < 0 || !pc.CreatePlaylist(q.name, index, true))
         {
             report.Refuse("Failed to create playlist ", q.name, " while importing ", archivePath);
             result = false;
@@ -222,7 +225,6 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
             result = false;
         }
     }
-    pc.LoadPlaylists();
     return result;
 }
 

@@ -739,6 +739,32 @@ void PlaylistController::LoadPlaylists()
         SelectPresetByPath(current, true, true);
 }
 
+PlaylistController::Batch::Batch(PlaylistController& playlists)
+    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended), mTransaction(playlists.mDatabase)
+{
+    mPlaylists.mReloadSuspended = true;
+}
+
+PlaylistController::Batch::~Batch()
+{
+    // Each change kept or rolled back its own part; what they left is kept.
+    if (mTransaction.Commit() != kSqlOk)
+        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
+    mPlaylists.mReloadSuspended = mWasSuspended;
+    try
+    {
+        mPlaylists.LoadPlaylists();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kInternal, CLog::kError, "The playlists could not be reloaded: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(kInternal, CLog::kError, "The playlists could not be reloaded");
+    }
+}
+
 void PlaylistController::NotifyPlaylistsChanged()
 {
     const std::vector<IView*> views = mViews;

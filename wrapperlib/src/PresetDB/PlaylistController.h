@@ -125,6 +125,26 @@ public:
     virtual std::string GetItemWord(bool plural) const { return plural ? "Songs" : "Song"; }
     virtual bool CreateUntitledPlaylist();
 
+    // Holds back the reloads of the lists (and the concert file's rewrite
+    // each brings) for its lifetime, and keeps the changes made meanwhile in
+    // one transaction; the lists are reloaded once when it ends. For imports
+    // of many playlists, whose cost would otherwise grow with their square.
+    class Batch
+    {
+    public:
+        explicit Batch(PlaylistController& playlists);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PlaylistController& mPlaylists;
+        bool mWasSuspended;
+        TransactionGuard mTransaction;
+    };
+    // The playlists in the database (the lists may lag behind in a Batch).
+    int GetStoredPlaylistCount() { return PlaylistCount(); }
+
     void AddView(IView* view);
     void RemoveView(IView* view);
 

@@ -176,6 +176,42 @@ TEST_F(PlaylistArchiveImportTest, APlaylistNamedTmpSurvivesImportsAndCanBeImport
             << "stray folder " << entry.path();
 }
 
+// Many playlists cost one reload of the lists and one rewrite of the concert
+// file, not one per playlist.
+TEST_F(PlaylistArchiveImportTest, ManyPlaylistsAreReloadedAndWrittenOnce)
+{
+    struct CountingView : PlaylistController::IView
+    {
+        void OnPlaylistsChanged() override { ++changes; }
+        void OnCurrentPresetChanged(int) override {}
+        void AutoScrollToIndex(int) override {}
+        void HighlightRow(int) override {}
+        int changes = 0;
+    } view;
+    constexpr int kPlaylists = 300;
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < kPlaylists; ++i)
+    {
+        const std::string name = "Set " + std::to_string(i);
+        concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Warm\" path=\"a/Warm\"/></playlist>";
+        entries["Many.tqplaylist/" + name + "/a/Warm"] = PresetBytes("Warm", 6);
+    }
+    entries["Many.tqplaylist/plugin.concert.xml"] = concert + "</rootnode>";
+    const std::string archive = WriteArchive("Many.tqplaylist", entries);
+    mController->AddView(&view);
+    EXPECT_TRUE(ImportPlaylist(*mController, archive, mKeys));
+    mController->RemoveView(&view);
+
+    EXPECT_EQ(view.changes, 1);
+    ASSERT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(kPlaylists));
+    EXPECT_EQ(mController->GetPlaylist(kPlaylists - 1).name, "Set " + std::to_string(kPlaylists - 1));
+    EXPECT_TRUE(Holds(kPlaylists - 1, {"Warm"}));
+    std::vector<PlaylistEntry> written;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string()));
+    EXPECT_EQ(written.size(), static_cast<size_t>(kPlaylists));
+}
+
 // Imports that cannot bring everything in say so, and make no empty playlist.
 struct RefusedPart
 {
