@@ -6,6 +6,7 @@
 #include "PresetDB/PresetIndexer.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetConversions.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetTables.h"
 #include "Projects/ProjectController.h"
@@ -1712,6 +1713,25 @@ void PlaylistController::ConvertConcertToProjects()
     }
 }
 
+namespace
+{
+
+// Reads a user preset as a read that checks the file system would (the
+// names on disk win) without writing them back into the user's own file:
+// the playlist takes a copy, the preset itself stays as it is.
+bool ReadPresetLeavingFile(const std::string& path, PresetData& preset)
+{
+    if (!ReadPresetFile(path, preset, 0))
+        return false;
+    const fs::path file(path);
+    preset.mId.mName = file.filename().string();
+    preset.mId.mPackName = file.parent_path().filename().string();
+    ConvertPresetNames(preset);
+    return true;
+}
+
+} // namespace
+
 void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder)
 {
     int32_t done = 0;
@@ -1781,7 +1801,16 @@ void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, con
                 const int position = playlist.idx >= 0 && playlist.idx < count ? playlist.idx : count;
                 if (CreatePlaylist(playlist.name, playlist.idx, true))
                 {
-                    AddPresetFilesToPlaylist(playlist.paths, position, -1);
+                    std::vector<PresetData> presets;
+                    for (const std::string& path : playlist.paths)
+                    {
+                        PresetData preset;
+                        if (ReadPresetLeavingFile(path, preset))
+                            presets.push_back(std::move(preset));
+                        else
+                            CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be read");
+                    }
+                    AddPresetsToPlaylist(presets, position, -1);
                     ++imported;
                 }
             }
