@@ -175,12 +175,31 @@ bool BrowserConsoleAccess::LoadPresetFromPath(uint32_t part, const std::string& 
     return mModel.LoadPresetFromPath(path, part) == PresetLoadResult::kLoaded;
 }
 
+namespace
+{
+
+// Until the start-up set-up of the browser is taken in, neither playlists
+// nor projects can be opened; an import then says so rather than fail
+// without a word.
+bool RefuseWhileSettling(const PresetBrowserModel& model, std::vector<std::string>* refusals)
+{
+    if (model.IsSetupSettled())
+        return false;
+    if (refusals != nullptr)
+        refusals->push_back("The preset browser is still reading the presets: import again in a moment.");
+    return true;
+}
+
+} // namespace
+
 bool BrowserConsoleAccess::ImportProject(const std::string& path, std::vector<std::string>* refusals)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
         return false;
     Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+    if (RefuseWhileSettling(mModel, refusals))
+        return false;
     IPresetBrowser* browser = mManager.GetPresetBrowser();
     ProjectController* projects = browser != nullptr ? browser->GetProjectController() : nullptr;
     std::string reason;
@@ -197,6 +216,8 @@ bool BrowserConsoleAccess::ImportPlaylist(const std::string& path, std::vector<s
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
         return false;
     Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+    if (RefuseWhileSettling(mModel, refusals))
+        return false;
     IPresetBrowser* browser = mManager.GetPresetBrowser();
     PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
     if (playlists == nullptr)
