@@ -549,7 +549,13 @@ bool ProjectController::LoadProject(const std::string& name, bool reloadCurrent,
     {
         mPanel->PromptSaveBeforeAction("Do you want to save changes on " + mLabel + " " + mCurrentName
                                            + " before closing it ?",
-                                       [this, name, openPlaylistView] { return RunLoad(name, openPlaylistView); });
+                                       [this, name, openPlaylistView] {
+                                           // Nobody waits for this answer: the list tells the failure.
+                                           const bool loaded = RunLoad(name, openPlaylistView);
+                                           if (!loaded && mList != nullptr)
+                                               mList->ShowLoadFailure(name);
+                                           return loaded;
+                                       });
         return true;
     }
     return RunLoad(name, openPlaylistView);

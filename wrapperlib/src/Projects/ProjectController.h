@@ -52,6 +52,8 @@ public:
     // opening of the project at a row as a click would.
     virtual void HighlightItem(int index) = 0;
     virtual void OpenProject(int index, const std::string& name) = 0;
+    // A load that ran after the save question failed.
+    virtual void ShowLoadFailure(const std::string& name) { (void)name; }
 };
 
 struct ProjectEntry

@@ -74,7 +74,7 @@ public:
     void OpenProject(int index, const std::string& name) override;
     void DeleteProject(const std::string& name, bool closePlaylistView);
     // A load that failed is told, not left looking like nothing happened.
-    void ShowLoadFailure(const std::string& name);
+    void ShowLoadFailure(const std::string& name) override;
     void HighlightItem(int index) override;
     int GetHighlightedIndex() const { return mHighlighted; }
     void ExportProjectTo(const std::string& name, const std::string& path);

@@ -85,6 +85,18 @@ TEST_F(ProjectViewsTest, RowsOpenMarkAndDeleteProjects)
     EXPECT_EQ(MessageTitle(), "Error");
     Answer(1);
     EXPECT_FALSE(fs::exists(mFolder.Path() / "projects" / "tmp_loadproject"));
+    // Also when the load runs after the save question.
+    mProjects->SetProjectChanged(true);
+    Click(*mList->GetRow(1));
+    Pump();
+    ASSERT_EQ(MessageTitle(), "Warning");
+    Answer(1);  // "No": load without saving
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Alpha");
+    EXPECT_TRUE(mMessage->isVisible());
+    EXPECT_EQ(MessageTitle(), "Error");
+    Answer(1);
+    mProjects->SetProjectChanged(false);
 
     mList->DeleteProject("Beta", false);
     EXPECT_EQ(MessageTitle(), "Warning");
