@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace SolvaneHostTests;
 
@@ -77,10 +78,18 @@ TEST(Standalone, APlaylistArchiveImportedThroughTheConsoleJoinsThePlaylists)
     std::string output;
     EXPECT_NE(Console("import " + (dir / "missing.tqplaylist").string(), output), 0);
     int status = -1;
-    // The playlists open once the preset browser has set its database up.
+    // The playlists open once the preset browser has set its database up;
+    // until then an import says why it cannot run yet.
+    std::vector<std::string> early;
     while (since() < 6.0 && (status = Console("import " + archive.string(), output)) != 0)
+    {
+        early.push_back(output);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(status, 0) << output;
+    for (const std::string& reply : early)
+        if (reply.find("An error occured while importing") != std::string::npos)
+            EXPECT_NE(reply.find("The preset browser is still reading the presets"), std::string::npos) << reply;
 
     while (std::fgets(line, sizeof(line), host) != nullptr)
     {

@@ -90,6 +90,25 @@ TEST(Standalone, AConcertArchiveImportedThroughTheConsoleIsStoredAndListed)
     EXPECT_EQ(status, 0) << output;
     // A second import of the same archive takes the next free name.
     EXPECT_EQ(Console("import " + archive.string(), output), 0) << output;
+    // Archives that could never load are refused with the reason: a ZIP64
+    // end record with nothing after it, two project folders.
+    const fs::path stub = dir / "Stub.tqconcert";
+    std::ofstream(stub, std::ios::binary).write("PK\x06\x06\0\0\0\0", 8);
+    const fs::path twoRoots = dir / "Two.tqconcert";
+    {
+        Quarvin::ZipFile zip;
+        std::istringstream first("a"), second("b");
+        ASSERT_TRUE(zip.AddFile("One.qplst/Playlist/a.xml", first));
+        ASSERT_TRUE(zip.AddFile("Two.qplst/Playlist/b.xml", second));
+        std::ofstream out(twoRoots, std::ios::binary);
+        zip.Write(out);
+    }
+    for (const auto& [file, reason] : {std::pair{stub, "not a ZIP archive"},
+                                       std::pair{twoRoots, "the archive holds more than one project folder"}})
+    {
+        EXPECT_NE(Console("import " + file.string(), output), 0) << output;
+        EXPECT_NE(output.find(reason), std::string::npos) << output;
+    }
 
     while (std::fgets(line, sizeof(line), host) != nullptr)
     {
@@ -98,6 +117,9 @@ TEST(Standalone, AConcertArchiveImportedThroughTheConsoleIsStoredAndListed)
     const fs::path projects = dir / "data" / "Quarvin" / "Solvane X3" / "projects";
     ASSERT_TRUE(fs::exists(projects / "Tour.qplst"));
     EXPECT_TRUE(fs::exists(projects / "Tour (1).qplst"));
+    EXPECT_FALSE(fs::exists(projects / "Stub.qplst"));
+    EXPECT_FALSE(fs::exists(projects / "Two.qplst"));
+    EXPECT_FALSE(fs::exists(projects / "tmp"));
     std::ifstream infoFile(projects / "project_info.xml");
     const std::string info = Text(infoFile);
     EXPECT_NE(info.find("name=\"Tour\""), std::string::npos) << info;

@@ -273,13 +273,25 @@ std::ostream& ZipFile::Write(std::ostream& output) const
     return output;
 }
 
-ZipFile& ZipFile::Read(std::istream& input)
+namespace {
+
+struct LocalSpan
 {
-    BoundedReader in(input);
+    uint64_t mStart;
+    uint64_t mDataStart;
+    uint64_t mEnd;
+    const ZipDirectoryEntry* mEntry;
+};
+
+// Checks the whole layout and returns where each entry's data lies, in file
+// order; entries are appended to the list. False for a stream without
+// entries; a damaged or truncated file throws.
+bool ReadLayout(BoundedReader& in, std::vector<ZipDirectoryEntry>& entries, std::vector<LocalSpan>& spans)
+{
     if (!in.Fits(0, 4) || in.U32(0, __LINE__) != kLocalHeaderSignature)
     {
         CLog::Log(kZipCategory, CLog::kWarning, "there is no data in this zip, or it is corrupted");
-        return *this;
+        return false;
     }
 
     // Walk the local records. Every step moves forward by at least a header,
@@ -357,23 +369,15 @@ ZipFile& ZipFile::Read(std::istream& input)
         field += extraLength;
         e.mComment = in.Text(field, commentLength, __LINE__);
         position = field + commentLength;
-        mEntries.push_back(std::move(e));
+        entries.push_back(std::move(e));
     }
 
     // Each entry's header and data must lie apart from every other's and
     // before the directory: entries nested in another's data would make a
     // small file expand into its data many times over. So all the data read
     // together never exceeds the file's size.
-    struct LocalSpan
-    {
-        uint64_t mStart;
-        uint64_t mDataStart;
-        uint64_t mEnd;
-        const ZipDirectoryEntry* mEntry;
-    };
-    std::vector<LocalSpan> spans;
-    spans.reserve(mEntries.size());
-    for (const ZipDirectoryEntry& e : mEntries)
+    spans.reserve(entries.size());
+    for (const ZipDirectoryEntry& e : entries)
     {
         const uint64_t local = e.mLocalHeaderOffset;
         if (!in.Fits(local, 4))
@@ -424,9 +428,50 @@ ZipFile& ZipFile::Read(std::istream& input)
                               " overlaps the one at " + std::to_string(spans[i - 1].mStart),
                           __LINE__);
 
+    return true;
+}
+
+} // namespace
+
+ZipFile& ZipFile::Read(std::istream& input)
+{
+    BoundedReader in(input);
+    std::vector<LocalSpan> spans;
+    if (!ReadLayout(in, mEntries, spans))
+        return *this;
     for (const LocalSpan& span : spans)
         mDatas.emplace(span.mEntry->mName, in.Text(span.mDataStart, span.mEnd - span.mDataStart, __LINE__));
     return *this;
+}
+
+void ZipFile::ReadEach(std::istream& input, uint64_t maxDataBytes, const PieceSink& sink)
+{
+    BoundedReader in(input);
+    std::vector<ZipDirectoryEntry> entries;
+    std::vector<LocalSpan> spans;
+    if (!ReadLayout(in, entries, spans))
+        return;
+    // Spans lie apart inside the file, so this is at most the file's size.
+    uint64_t total = 0;
+    for (const LocalSpan& span : spans)
+        total += span.mEnd - span.mDataStart;
+    if (total > maxDataBytes)
+        ThrowZipError("the zip file holds more than " + std::to_string(maxDataBytes >> 20) + " MB", __LINE__);
+    std::string piece;
+    for (const LocalSpan& span : spans)
+    {
+        uint64_t position = span.mDataStart;
+        bool first = true;
+        do
+        {
+            const uint64_t length = std::min<uint64_t>(kPieceSize, span.mEnd - position);
+            piece.resize(static_cast<std::size_t>(length));
+            in.Bytes(position, piece.data(), length, __LINE__);
+            position += length;
+            sink(*span.mEntry, piece, first);
+            first = false;
+        } while (position < span.mEnd);
+    }
 }
 
 } // namespace Quarvin

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quarvin {
@@ -42,6 +44,15 @@ public:
     // Reads a whole archive from position 0. Throws CException on a damaged
     // or truncated file; a stream without entries leaves the container as is.
     ZipFile& Read(std::istream& input);
+
+    // Checks the archive as Read does, then hands each entry's data to sink
+    // in pieces of at most kPieceSize bytes, in file order, without keeping
+    // them: first is true for an entry's first piece (an empty entry gets one
+    // empty piece). Throws CException as Read does, and when the entries'
+    // data together exceed maxDataBytes, before any piece is handed on.
+    static constexpr std::size_t kPieceSize = 65536;
+    using PieceSink = std::function<void(const ZipDirectoryEntry& entry, std::string_view piece, bool first)>;
+    static void ReadEach(std::istream& input, uint64_t maxDataBytes, const PieceSink& sink);
 
     static uint32_t Crc32(const char* data, std::size_t size);
 

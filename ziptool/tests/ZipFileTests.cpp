@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -230,4 +231,34 @@ TEST(ZipFile, StoredMethodFieldIsNotInterpreted)
     back.Read(in);
     EXPECT_EQ(back.mDatas.at("a.txt"), "abc");
     EXPECT_EQ(back.mEntries[0].mCompression, 8);
+}
+
+// Entries arrive piece by piece, never larger than a piece, in file order;
+// an archive holding more than the bound is refused before any piece.
+TEST(ZipFile, ReadEachHandsOverBoundedPiecesAndRefusesPastItsBound)
+{
+    ZipFile zip;
+    const std::string big(ZipFile::kPieceSize * 2 + 7, 'x');
+    std::istringstream a(big);
+    std::istringstream empty("");
+    ASSERT_TRUE(zip.AddFile("big.bin", a));
+    ASSERT_TRUE(zip.AddFile("empty.txt", empty));
+    std::stringstream archive;
+    zip.Write(archive);
+
+    std::vector<std::pair<std::string, std::string>> read;
+    size_t largest = 0;
+    ZipFile::ReadEach(archive, big.size(), [&](const ZipDirectoryEntry& entry, std::string_view piece, bool first) {
+        if (first)
+            read.emplace_back(entry.mName, "");
+        read.back().second.append(piece);
+        largest = std::max(largest, piece.size());
+    });
+    EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{{"big.bin", big}, {"empty.txt", ""}}));
+    EXPECT_EQ(largest, ZipFile::kPieceSize);
+
+    int pieces = 0;
+    EXPECT_THROW(ZipFile::ReadEach(archive, big.size() - 1, [&](const auto&, std::string_view, bool) { ++pieces; }),
+                 CException);
+    EXPECT_EQ(pieces, 0);
 }

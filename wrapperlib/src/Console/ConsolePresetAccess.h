@@ -37,9 +37,11 @@ public:
     // of a newer version, a folder that cannot be written); empty otherwise.
     virtual std::string GetBrowserNotice() { return {}; }
 
-    // Each false on failure. A project or playlist importer that does not exist counts as a failure.
-    virtual bool ImportProject(const std::string& path) = 0;
-    virtual bool ImportPlaylist(const std::string& path) = 0;
+    // Each false on failure, with one line per reason in refusals when
+    // given. A project or playlist importer that does not exist counts as a
+    // failure.
+    virtual bool ImportProject(const std::string& path, std::vector<std::string>* refusals = nullptr) = 0;
+    virtual bool ImportPlaylist(const std::string& path, std::vector<std::string>* refusals = nullptr) = 0;
     // Number of presets made from the file.
     virtual size_t ConvertSysExFile(const std::string& path, const std::string& destination) = 0;
     // Imports a preset or bank bundle and adds its presets to the preset

@@ -125,20 +125,23 @@ std::string RemoteController::Import(const std::vector<std::string>& words, bool
     }
     if (!fs::is_regular_file(path, error))
         return failure;
-    if (boost::iequals(extension, ".qplst") || boost::iequals(extension, ".tqconcert"))
-        return access->ImportProject(path) ? std::string() : failure;
-    if (boost::iequals(extension, ".tqplaylist"))
-        return access->ImportPlaylist(path) ? std::string() : failure;
+    // A failure says what stopped it, one reason a line.
+    auto answer = [&failure](bool imported, const std::vector<std::string>& refusals) {
+        if (imported)
+            return std::string();
+        std::string text = failure;
+        for (const std::string& refusal : refusals)
+            text += "\n    " + refusal;
+        return text;
+    };
+    std::vector<std::string> refusals;
     try
     {
-        std::vector<std::string> refusals;
-        if (access->ImportPresets(path, &refusals))
-            return {};
-        // Nothing was imported: say which entries stopped it.
-        std::string answer = failure;
-        for (const std::string& refusal : refusals)
-            answer += "\n    " + refusal;
-        return answer;
+        if (boost::iequals(extension, ".qplst") || boost::iequals(extension, ".tqconcert"))
+            return answer(access->ImportProject(path, &refusals), refusals);
+        if (boost::iequals(extension, ".tqplaylist"))
+            return answer(access->ImportPlaylist(path, &refusals), refusals);
+        return answer(access->ImportPresets(path, &refusals), refusals);
     }
     catch (const std::exception&)
     {

@@ -175,23 +175,49 @@ bool BrowserConsoleAccess::LoadPresetFromPath(uint32_t part, const std::string& 
     return mModel.LoadPresetFromPath(path, part) == PresetLoadResult::kLoaded;
 }
 
-bool BrowserConsoleAccess::ImportProject(const std::string& path)
+namespace
 {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
+
+// Until the start-up set-up of the browser is taken in, neither playlists
+// nor projects can be opened; an import then says so rather than fail
+// without a word.
+bool RefuseWhileSettling(const PresetBrowserModel& model, std::vector<std::string>* refusals)
+{
+    if (model.IsSetupSettled())
         return false;
-    Quarvin::WrapperLib::ScopedMessageThreadAccess access;
-    IPresetBrowser* browser = mManager.GetPresetBrowser();
-    ProjectController* projects = browser != nullptr ? browser->GetProjectController() : nullptr;
-    return projects != nullptr && projects->ImportProject(path);
+    if (refusals != nullptr)
+        refusals->push_back("The preset browser is still reading the presets: import again in a moment.");
+    return true;
 }
 
-bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
+} // namespace
+
+bool BrowserConsoleAccess::ImportProject(const std::string& path, std::vector<std::string>* refusals)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
         return false;
     Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+    if (RefuseWhileSettling(mModel, refusals))
+        return false;
+    IPresetBrowser* browser = mManager.GetPresetBrowser();
+    ProjectController* projects = browser != nullptr ? browser->GetProjectController() : nullptr;
+    std::string reason;
+    if (projects != nullptr && projects->ImportProject(path, &reason))
+        return true;
+    if (refusals != nullptr && !reason.empty())
+        refusals->push_back(reason);
+    return false;
+}
+
+bool BrowserConsoleAccess::ImportPlaylist(const std::string& path, std::vector<std::string>* refusals)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
+        return false;
+    Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+    if (RefuseWhileSettling(mModel, refusals))
+        return false;
     IPresetBrowser* browser = mManager.GetPresetBrowser();
     PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
     if (playlists == nullptr)
@@ -200,7 +226,7 @@ bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
     std::vector<std::string> keys = mModel.GetScope().mInstrumentKeys;
     if (keys.empty())
         keys.push_back(std::to_string(mModel.GetScope().mInstrumentId));
-    return JuceQuarvinLib::ImportPlaylist(*playlists, path, keys);
+    return JuceQuarvinLib::ImportPlaylist(*playlists, path, keys, refusals);
 }
 
 size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& path, const std::string& destination)

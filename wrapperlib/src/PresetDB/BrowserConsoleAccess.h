@@ -31,8 +31,8 @@ public:
                                                  const std::string& bank) override;
     bool LoadPresetFromPath(uint32_t part, const std::string& path, int32_t flags) override;
     std::string GetBrowserNotice() override;
-    bool ImportProject(const std::string& path) override;
-    bool ImportPlaylist(const std::string& path) override;
+    bool ImportProject(const std::string& path, std::vector<std::string>* refusals = nullptr) override;
+    bool ImportPlaylist(const std::string& path, std::vector<std::string>* refusals = nullptr) override;
     size_t ConvertSysExFile(const std::string& path, const std::string& destination) override;
     // Only an absolute path of a regular file is read.
     bool ImportPresets(const std::string& path, std::vector<std::string>* refusals = nullptr) override;

@@ -623,18 +623,24 @@ int Database::Changes() const { return mLoaded && mConnection ? mApi->changes(mC
 
 // ---- TransactionGuard
 
-TransactionGuard::TransactionGuard(Database& db) : mDb(db) { mDb.Execute("BEGIN"); }
+// A savepoint begins a transaction on its own, and nests inside one already
+// open: a batch of changes can run in one transaction while each change
+// still rolls back alone.
+TransactionGuard::TransactionGuard(Database& db) : mDb(db) { mDb.Execute("SAVEPOINT guard"); }
 
 TransactionGuard::~TransactionGuard()
 {
     if (!mCommitted)
-        mDb.Execute("ROLLBACK");
+    {
+        mDb.Execute("ROLLBACK TO guard");
+        mDb.Execute("RELEASE guard");
+    }
 }
 
 int TransactionGuard::Commit()
 {
     mCommitted = true;
-    return mDb.Execute("COMMIT");
+    return mDb.Execute("RELEASE guard");
 }
 
 std::optional<uint64_t> FileModificationSeconds(const std::string& path)

@@ -211,8 +211,8 @@ private:
     std::atomic<uint64_t> mCommits{0};
 };
 
-// One open transaction: BEGIN when made, COMMIT on Commit, ROLLBACK when
-// released uncommitted.
+// One open transaction, or a nested one inside a transaction already open:
+// begun when made, kept on Commit, rolled back when released uncommitted.
 class TransactionGuard
 {
 public:

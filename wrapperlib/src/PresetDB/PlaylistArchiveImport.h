@@ -4,6 +4,7 @@
 // existing ones, holding the presets made for the instruments the browser
 // shows. The toolbar's import, the playlist view and the console share it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,18 @@ namespace Quarvin::JuceQuarvinLib
 
 class PlaylistController;
 
+// What a playlist archive's entries may hold together; a larger archive is
+// refused before anything is unpacked.
+inline constexpr uint64_t kMaxPlaylistArchiveBytes = uint64_t(2) << 30;
+
 // True when every playlist was created and every preset came in; false when
 // the archive is missing, unreadable or describes no readable playlists, and
-// when a playlist or a preset was skipped (each is logged). instrumentKeys
-// are the decimal ids of the instruments whose presets are taken. Never
-// throws: a damaged archive is logged and gives false.
+// when a playlist, a preset or a preset's samples were skipped (each is
+// logged, and told in refusals when given). A playlist with more presets
+// than a playlist may hold is not made. instrumentKeys are the decimal ids
+// of the instruments whose presets are taken. Never throws: a damaged
+// archive is logged and gives false.
 bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePath,
-                    const std::vector<std::string>& instrumentKeys);
+                    const std::vector<std::string>& instrumentKeys, std::vector<std::string>* refusals = nullptr);
 
 } // namespace Quarvin::JuceQuarvinLib

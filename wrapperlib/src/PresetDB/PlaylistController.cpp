@@ -6,6 +6,7 @@
 #include "PresetDB/PresetIndexer.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetConversions.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetTables.h"
 #include "Projects/ProjectController.h"
@@ -126,13 +127,20 @@ bool WriteBytes(const fs::path& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+// A file larger than any list of samples may be is refused unread.
 bool ReadBytes(const fs::path& path, std::string& bytes)
 {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileListSize)
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad() && in.peek() == std::char_traits<char>::eof();
 }
 
 // A fresh folder for an archive's contents, removed with the scope.
@@ -731,6 +739,32 @@ void PlaylistController::LoadPlaylists()
     // Only the row changes: the preset is the one already playing.
     if (!current.empty())
         SelectPresetByPath(current, true, true);
+}
+
+PlaylistController::Batch::Batch(PlaylistController& playlists)
+    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended), mTransaction(playlists.mDatabase)
+{
+    mPlaylists.mReloadSuspended = true;
+}
+
+PlaylistController::Batch::~Batch()
+{
+    // Each change kept or rolled back its own part; what they left is kept.
+    if (mTransaction.Commit() != kSqlOk)
+        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
+    mPlaylists.mReloadSuspended = mWasSuspended;
+    try
+    {
+        mPlaylists.LoadPlaylists();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kInternal, CLog::kError, "The playlists could not be reloaded: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(kInternal, CLog::kError, "The playlists could not be reloaded");
+    }
 }
 
 void PlaylistController::NotifyPlaylistsChanged()
@@ -1680,6 +1714,25 @@ void PlaylistController::ConvertConcertToProjects()
     }
 }
 
+namespace
+{
+
+// Reads a user preset as a read that checks the file system would (the
+// names on disk win) without writing them back into the user's own file:
+// the playlist takes a copy, the preset itself stays as it is.
+bool ReadPresetLeavingFile(const std::string& path, PresetData& preset)
+{
+    if (!ReadPresetFile(path, preset, 0))
+        return false;
+    const fs::path file(path);
+    preset.mId.mName = file.filename().string();
+    preset.mId.mPackName = file.parent_path().filename().string();
+    ConvertPresetNames(preset);
+    return true;
+}
+
+} // namespace
+
 void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder)
 {
     int32_t done = 0;
@@ -1749,7 +1802,16 @@ void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, con
                 const int position = playlist.idx >= 0 && playlist.idx < count ? playlist.idx : count;
                 if (CreatePlaylist(playlist.name, playlist.idx, true))
                 {
-                    AddPresetFilesToPlaylist(playlist.paths, position, -1);
+                    std::vector<PresetData> presets;
+                    for (const std::string& path : playlist.paths)
+                    {
+                        PresetData preset;
+                        if (ReadPresetLeavingFile(path, preset))
+                            presets.push_back(std::move(preset));
+                        else
+                            CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be read");
+                    }
+                    AddPresetsToPlaylist(presets, position, -1);
                     ++imported;
                 }
             }
@@ -1981,8 +2043,20 @@ void PlaylistController::PrepareForExport(const std::string& folder)
 
 void PlaylistController::PrepareForImport(const std::string& folder)
 {
+    PrepareImportedFolder(folder);
+}
+
+std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::string& folder)
+{
+    std::vector<std::string> problems;
+    // Logged as before, and kept for the caller to show.
+    auto report = [&problems](const std::string& text) {
+        CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", text);
+        problems.push_back(text);
+    };
     ForEachConcertPreset(folder, "PrepareForImport",
-                         [this](xml_tools::Document&, xml_tools::Node& element, const std::string& path) {
+                         [this, &problems, &report](xml_tools::Document&, xml_tools::Node& element,
+                                                    const std::string& path) {
                              xml_tools::Attribute* mark = element.first_attribute("samples");
                              if (mark == nullptr)
                                  return false;
@@ -1990,11 +2064,16 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                              if (!ReadPresetFile(path, preset, kReadPresetMode))
                              {
                                  CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be read");
+                                 problems.push_back("Preset " + path + " could not be read");
                                  return false;
                              }
                              const std::string archive = path + kSampleExportSuffix;
                              std::string bytes;
-                             if (ReadBytes(archive, bytes))
+                             if (!ReadBytes(archive, bytes))
+                             {
+                                 report("Unreadable samples of " + path + ": the list is missing, unreadable or too large");
+                             }
+                             else
                              {
                                  std::vector<FileToImport> records;
                                  try
@@ -2003,10 +2082,11 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                                  }
                                  catch (const std::exception& e)
                                  {
-                                     CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                               "Unreadable samples of ", path, ": ", e.what());
+                                     report("Unreadable samples of " + path + ": " + e.what());
                                      records.clear();
                                  }
+                                 // Only the records are needed from here on.
+                                 std::string().swap(bytes);
                                  ImportFileRules rules;
                                  if (mPresetManager != nullptr)
                                      mPresetManager->ImportPresetSamples(preset, records, 0, rules);
@@ -2014,17 +2094,15 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                                  {
                                      if (fs::path(record.mFilePath).parent_path().empty())
                                      {
-                                         CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                                   "Additional file: ", record.mFilePath,
-                                                   " has an empty parent directory");
+                                         report("Additional file: " + record.mFilePath +
+                                                " has an empty parent directory");
                                          continue;
                                      }
                                      const auto target = PlaceImportedFile(record, rules);
                                      if (!target)
                                      {
-                                         CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                                   "Skipped additional file outside the samples folder: ",
-                                                   record.mFilePath);
+                                         report("Skipped additional file outside the samples folder: " +
+                                                record.mFilePath);
                                          continue;
                                      }
                                      std::error_code ec;
@@ -2038,13 +2116,13 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                                      }
                                      fs::create_directories(target->parent_path(), ec);
                                      if (ec || !WriteBytes(*target, record.mFileData))
-                                         CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                                   "Couldn't import additional file: ", target->string());
+                                         report("Couldn't import additional file: " + target->string());
                                  }
                              }
                              if (!WritePresetFile(path, preset))
                              {
                                  CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be written");
+                                 problems.push_back("Preset " + path + " could not be written");
                                  return false;
                              }
                              std::error_code ec;
@@ -2052,6 +2130,7 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                              element.remove_attribute(mark);
                              return true;
                          });
+    return problems;
 }
 
 bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath)

@@ -125,6 +125,26 @@ public:
     virtual std::string GetItemWord(bool plural) const { return plural ? "Songs" : "Song"; }
     virtual bool CreateUntitledPlaylist();
 
+    // Holds back the reloads of the lists (and the concert file's rewrite
+    // each brings) for its lifetime, and keeps the changes made meanwhile in
+    // one transaction; the lists are reloaded once when it ends. For imports
+    // of many playlists, whose cost would otherwise grow with their square.
+    class Batch
+    {
+    public:
+        explicit Batch(PlaylistController& playlists);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PlaylistController& mPlaylists;
+        bool mWasSuspended;
+        TransactionGuard mTransaction;
+    };
+    // The playlists in the database (the lists may lag behind in a Batch).
+    int GetStoredPlaylistCount() { return PlaylistCount(); }
+
     void AddView(IView* view);
     void RemoveView(IView* view);
 
@@ -214,6 +234,10 @@ public:
     // needs besides itself (its samples).
     void PrepareForExport(const std::string& folder);
     void PrepareForImport(const std::string& folder);
+    // As PrepareForImport, and says what could not be brought back: sample
+    // lists missing, unreadable or naming files outside the samples folder,
+    // presets that could not be read or written.
+    std::vector<std::string> PrepareImportedFolder(const std::string& folder);
     // Writes the playlists (all when empty) with their samples as an archive.
     bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath);
     // Adds the archive's playlists after the existing ones (names made

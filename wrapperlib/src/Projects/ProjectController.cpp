@@ -558,7 +558,13 @@ bool ProjectController::LoadProject(const std::string& name, bool reloadCurrent,
     {
         mPanel->PromptSaveBeforeAction("Do you want to save changes on " + mLabel + " " + mCurrentName
                                            + " before closing it ?",
-                                       [this, name, openPlaylistView] { return RunLoad(name, openPlaylistView); });
+                                       [this, name, openPlaylistView] {
+                                           // Nobody waits for this answer: the list tells the failure.
+                                           const bool loaded = RunLoad(name, openPlaylistView);
+                                           if (!loaded && mList != nullptr)
+                                               mList->ShowLoadFailure(name);
+                                           return loaded;
+                                       });
         return true;
     }
     return RunLoad(name, openPlaylistView);
@@ -594,6 +600,19 @@ bool ProjectController::LoadSteps(const std::string& name, bool openPlaylistView
         return false;
     }
     const fs::path loadFolder = file.parent_path() / "tmp_loadproject";
+    // The extracted copy goes however the load ends.
+    struct RemoveWhenDone
+    {
+        fs::path mFolder;
+        ~RemoveWhenDone()
+        {
+            std::error_code ec;
+            fs::remove_all(mFolder, ec);
+            if (ec)
+                CLog::Log(kInternal, CLog::kWarning, "Cannot remove folder ", mFolder.string(), ": Unknown Error");
+        }
+    };
+    const RemoveWhenDone removal{loadFolder};
     try
     {
         if (fs::exists(loadFolder))
@@ -629,10 +648,17 @@ bool ProjectController::LoadSteps(const std::string& name, bool openPlaylistView
         CLog::Log(kInternal, CLog::kWarning, "Cannot rename imported project folder: ", e.what());
         return false;
     }
-    // A file without a project folder restores nothing: the live data stays.
+    // A file without a project folder, or without a module's folder,
+    // restores nothing: the live data stays.
     if (!fs::is_directory(projectFolder))
     {
         CLog::Log(kInternal, CLog::kError, "Impossible to load project ", name, ": no project folder in ", file.string());
+        return false;
+    }
+    const std::string damage = CheckModuleCopies(projectFolder.string(), false);
+    if (!damage.empty())
+    {
+        CLog::Log(kInternal, CLog::kError, "Impossible to load project ", name, ": ", damage);
         return false;
     }
     for (const auto& module : mModules)
@@ -871,12 +897,35 @@ bool ProjectController::RunExport(const std::string& name, const std::string& de
     return true;
 }
 
-bool ProjectController::ImportProject(const std::string& archivePath)
+std::string ProjectController::CheckModuleCopies(const std::string& projectFolder, bool allowMissing)
+{
+    for (const auto& module : mModules)
+    {
+        std::error_code ec;
+        const fs::path data = module->GetDataPath();
+        if (!fs::is_directory(data, ec))
+            continue;
+        const fs::path copy = fs::path(projectFolder) / data.filename();
+        const fs::file_status status = fs::symlink_status(copy, ec);
+        if (!fs::exists(status) && allowMissing)
+            continue;
+        if (!fs::is_directory(status))
+            return "the project holds no folder " + data.filename().string();
+    }
+    return {};
+}
+
+bool ProjectController::ImportProject(const std::string& archivePath, std::string* reason)
 {
     const fs::path archive(archivePath);
     const fs::path extension = archive.extension();
     if (extension != kProjectExtension && extension != kProjectArchiveExtension)
+    {
+        if (reason != nullptr)
+            *reason = "a project archive ends with " + std::string(kProjectArchiveExtension) + " or " +
+                      kProjectExtension;
         return false;
+    }
     if (archive.filename().empty())
         return false;
     const std::vector<std::string> before = GetProjectNames();
@@ -893,6 +942,8 @@ bool ProjectController::ImportProject(const std::string& archivePath)
         {
             CLog::Log(kInternal, CLog::kWarning, "Cannot import project ", archivePath, ": ",
                       GetNameErrorMessage(mLabel, code));
+            if (reason != nullptr)
+                *reason = GetNameErrorMessage(mLabel, code);
             return false;
         }
         candidate = base + " (" + std::to_string(k) + ")";
@@ -907,9 +958,20 @@ bool ProjectController::ImportProject(const std::string& archivePath)
         if (ExtractZip(archive, temp, error))
         {
             const std::string projectFolder = FindExtractedProjectFolder(temp);
-            for (const auto& module : mModules)
-                module->PrepareForImport(projectFolder);
-            WriteArchive(temp, {}, destination, error);
+            // What a load could never restore is refused now, not stored.
+            int folders = 0;
+            for (const fs::directory_entry& entry : fs::directory_iterator(temp))
+                folders += entry.is_directory() ? 1 : 0;
+            if (folders > 1)
+                error = "the archive holds more than one project folder";
+            else
+                error = CheckModuleCopies(projectFolder, true);
+            if (error.empty())
+            {
+                for (const auto& module : mModules)
+                    module->PrepareForImport(projectFolder);
+                WriteArchive(temp, {}, destination, error);
+            }
         }
     }
     catch (const std::exception& e)
@@ -920,6 +982,9 @@ bool ProjectController::ImportProject(const std::string& archivePath)
     {
         CLog::Log(kInternal, CLog::kWarning, "Cannot prepare and import project ", archivePath, " to ", destination,
                   ": ", error);
+        if (reason != nullptr)
+            *reason = error;
+        CleanTempFolder();
         return false;
     }
     CleanTempFolder();

@@ -52,6 +52,8 @@ public:
     // opening of the project at a row as a click would.
     virtual void HighlightItem(int index) = 0;
     virtual void OpenProject(int index, const std::string& name) = 0;
+    // A load that ran after the save question failed.
+    virtual void ShowLoadFailure(const std::string& name) { (void)name; }
 };
 
 struct ProjectEntry
@@ -121,7 +123,8 @@ public:
 
     // ---- archives
     bool ExportProject(const std::string& name, const std::string& destination, bool noPrompt);
-    bool ImportProject(const std::string& archivePath);
+    // reason, when given, gets why an import failed.
+    bool ImportProject(const std::string& archivePath, std::string* reason = nullptr);
 
     // ---- per-module copy (no controller state)
     static void SaveModuleData(IProjectModule& module, const std::string& projectFolder);
@@ -145,6 +148,9 @@ private:
     bool WriteArchive(const std::string& folder, const std::string& rootName, const std::string& destination,
                       std::string& error);
     std::string FindExtractedProjectFolder(const std::string& tempFolder);
+    // Empty when every module whose data is a folder finds a folder of its
+    // own in the project folder (or none, when allowMissing); else why not.
+    std::string CheckModuleCopies(const std::string& projectFolder, bool allowMissing);
     std::string InfoFilePath() const;
     std::string ReservedFolder() const;
     // Present while the demonstration copy stands in the user's place.

@@ -85,8 +85,16 @@ public:
         mLoads.push_back(std::to_string(part) + ":" + path + ":" + std::to_string(flags));
         return true;
     }
-    bool ImportProject(const std::string& path) override { return mImports.emplace_back("project:" + path), false; }
-    bool ImportPlaylist(const std::string& path) override { return mImports.emplace_back("playlist:" + path), true; }
+    bool ImportProject(const std::string& path, std::vector<std::string>* refusals) override
+    {
+        if (refusals != nullptr)
+            refusals->push_back("not a ZIP archive");
+        return mImports.emplace_back("project:" + path), false;
+    }
+    bool ImportPlaylist(const std::string& path, std::vector<std::string>* /*refusals*/) override
+    {
+        return mImports.emplace_back("playlist:" + path), true;
+    }
     size_t ConvertSysExFile(const std::string& path, const std::string& destination) override
     {
         mImports.push_back("sysex:" + path + ":" + destination);
@@ -363,7 +371,8 @@ TEST_F(ConsoleTest, PresetCommandsFindLoadAndImportThroughTheBrowser)
     const std::string f = folder.string();
     EXPECT_EQ(Run("import \"" + f + "/a.b/Bank.tonx\""), "");
     EXPECT_EQ(Run("import \"" + f + "/Song.SYX\""), "");
-    EXPECT_EQ(Run("import \"" + f + "/Show.tqconcert\""), "Error: An error occured while importing " + f + "/Show.tqconcert");
+    EXPECT_EQ(Run("import \"" + f + "/Show.tqconcert\""),
+              "Error: An error occured while importing " + f + "/Show.tqconcert\n    not a ZIP archive");
     EXPECT_EQ(Run("import \"" + f + "/List.tqplaylist\""), "");
     EXPECT_EQ(Run("import \"" + f + "/missing.syx\""), "Error: The Sysex file could not be converted.");
     EXPECT_EQ(Run("import relative/Bank.tonx"), "Error: path_to_file must be an absolute path: relative/Bank.tonx");

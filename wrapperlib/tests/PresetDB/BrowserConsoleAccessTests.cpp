@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -76,6 +77,52 @@ TEST(BrowserConsoleAccessTest, ImportsPlaylistArchivesIntoTheDataFolder)
     ASSERT_TRUE(playlists->SelectPreset(1, true, true));
     EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), playlists->GetPlaylist(0).presets[0].filePath);
     EXPECT_EQ(browser.GetCurrentPresetName(), "Lead");
+    manager.SetPresetBrowser(nullptr);
+}
+
+// Right after start the browser's set-up is not taken in yet: an import says
+// so, and goes through once it is.
+TEST(BrowserConsoleAccessTest, AnImportBeforeTheBrowserSettlesSaysSo)
+{
+    TestSupport::ScopedFolder folder("console-settling");
+    ScopedDataHome home(folder.Path() / "data");
+    std::string archive;
+    {
+        PresetBrowserModel model(folder.DatabasePath(), nullptr);
+        IPresetManager manager;
+        PresetManagerBrowser browser(model);
+        browser.SetPresetManager(&manager);
+        PlaylistController* playlists = browser.GetPlaylistController();
+        ASSERT_NE(playlists, nullptr);
+        ASSERT_TRUE(playlists->CreatePlaylist("Gig", -1, false));
+        archive = (folder.Path() / "gig.tqplaylist").string();
+        ASSERT_TRUE(playlists->ExportPlaylists({}, archive));
+        ASSERT_TRUE(playlists->DeleteAllPlaylists());
+    }
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    IPresetManager manager;
+    PresetManagerBrowser browser(model);
+    browser.SetPresetManager(&manager);
+    manager.SetPresetBrowser(&browser);
+    BrowserConsoleAccess access(model, manager);
+    model.Initialize(true);
+    model.WaitForSetup();
+    ASSERT_FALSE(model.IsSetupSettled());
+
+    const std::vector<std::string> settling{"The preset browser is still reading the presets: import again in a moment."};
+    for (const std::string& file : {archive, (folder.Path() / "gig.tqconcert").string()})
+    {
+        std::ofstream(file, std::ios::app).flush();
+        std::vector<std::string> refusals;
+        EXPECT_FALSE(file == archive ? access.ImportPlaylist(file, &refusals) : access.ImportProject(file, &refusals));
+        EXPECT_EQ(refusals, settling) << file;
+    }
+
+    model.ProcessDatabaseChanges();
+    ASSERT_TRUE(model.IsSetupSettled());
+    std::vector<std::string> refusals;
+    EXPECT_TRUE(access.ImportPlaylist(archive, &refusals));
+    EXPECT_TRUE(refusals.empty());
     manager.SetPresetBrowser(nullptr);
 }
 

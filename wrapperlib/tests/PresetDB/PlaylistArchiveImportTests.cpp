@@ -7,6 +7,7 @@
 
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
+#include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 
 #include "PresetDbFixture.h"
@@ -173,6 +174,156 @@ TEST_F(PlaylistArchiveImportTest, APlaylistNamedTmpSurvivesImportsAndCanBeImport
         EXPECT_TRUE(!entry.is_directory() || entry.path().filename() == "tmp" ||
                     entry.path().filename() == mController->GetPlaylist(1).name)
             << "stray folder " << entry.path();
+}
+
+// Many playlists cost one reload of the lists and one rewrite of the concert
+// file, not one per playlist.
+TEST_F(PlaylistArchiveImportTest, ManyPlaylistsAreReloadedAndWrittenOnce)
+{
+    struct CountingView : PlaylistController::IView
+    {
+        void OnPlaylistsChanged() override { ++changes; }
+        void OnCurrentPresetChanged(int) override {}
+        void AutoScrollToIndex(int) override {}
+        void HighlightRow(int) override {}
+        int changes = 0;
+    } view;
+    constexpr int kPlaylists = 300;
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < kPlaylists; ++i)
+    {
+        const std::string name = "Set " + std::to_string(i);
+        concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Warm\" path=\"a/Warm\"/></playlist>";
+        entries["Many.tqplaylist/" + name + "/a/Warm"] = PresetBytes("Warm", 6);
+    }
+    entries["Many.tqplaylist/plugin.concert.xml"] = concert + "</rootnode>";
+    const std::string archive = WriteArchive("Many.tqplaylist", entries);
+    mController->AddView(&view);
+    EXPECT_TRUE(ImportPlaylist(*mController, archive, mKeys));
+    mController->RemoveView(&view);
+
+    EXPECT_EQ(view.changes, 1);
+    ASSERT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(kPlaylists));
+    EXPECT_EQ(mController->GetPlaylist(kPlaylists - 1).name, "Set " + std::to_string(kPlaylists - 1));
+    EXPECT_TRUE(Holds(kPlaylists - 1, {"Warm"}));
+    std::vector<PlaylistEntry> written;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string()));
+    EXPECT_EQ(written.size(), static_cast<size_t>(kPlaylists));
+}
+
+// Imports that cannot bring everything in say so, and make no empty playlist.
+struct RefusedPart
+{
+    const char* label;
+    int presets;              // "Warm0", "Warm1", ... in playlist Solo
+    std::string sampleList;   // the first preset's samples, when not empty
+    const char* refusal;
+    size_t playlists;         // made by the import
+};
+
+class PlaylistArchiveRefusal : public PlaylistArchiveImportTest, public ::testing::WithParamInterface<RefusedPart>
+{
+};
+
+TEST_P(PlaylistArchiveRefusal, TheImportFailsAndSaysWhy)
+{
+    const RefusedPart& part = GetParam();
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Solo" notes="">)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < part.presets; ++i)
+    {
+        const std::string name = "Warm" + std::to_string(i);
+        concert += "<preset name=\"" + name + "\" path=\"a/" + name + "\"" +
+                   (i == 0 && !part.sampleList.empty() ? " samples=\"1\"" : "") + "/>";
+        entries["Solo.tqplaylist/Solo/a/" + name] = PresetBytes(name, 6);
+    }
+    entries["Solo.tqplaylist/plugin.concert.xml"] = concert + "</playlist></rootnode>";
+    if (part.sampleList != "missing" && !part.sampleList.empty())
+        entries["Solo.tqplaylist/Solo/a/Warm0.SampleExport"] = part.sampleList;
+    const std::string archive = WriteArchive("Solo.tqplaylist", entries);
+
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(ImportPlaylist(*mController, archive, mKeys, &refusals));
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_NE(refusals[0].find(part.refusal), std::string::npos) << refusals[0];
+    ASSERT_EQ(mController->GetPlaylists().size(), part.playlists);
+    if (part.playlists == 1)
+        EXPECT_EQ(mController->GetPlaylist(0).presets.size(), static_cast<size_t>(part.presets));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "evil.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, PlaylistArchiveRefusal,
+    ::testing::Values(
+        RefusedPart{"MoreThanAPlaylistHolds", 129, {}, "Failed to import playlist Solo: it holds 129 presets, more than the 128", 0},
+        RefusedPart{"SampleListLeavesItsFolder", 1, WriteFileListToString({{"../../../evil.wav", "boom"}}),
+                    "Skipped additional file outside the samples folder: ../../../evil.wav", 1},
+        RefusedPart{"SampleListUnreadable", 1, "22 serialization::archive 10 garbage", "Unreadable samples of ", 1},
+        RefusedPart{"SampleListMissing", 1, "missing", "the list is missing, unreadable or too large", 1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Past the bound, the archive is refused before anything is unpacked, even
+// though it describes a readable playlist. The large entry's data is a hole
+// in a sparse file, so the test writes almost nothing.
+TEST_F(PlaylistArchiveImportTest, AnArchiveHoldingMoreThanTheBoundIsRefusedUnread)
+{
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Solo" notes=""><preset name="Warm" path="a/Warm"/></playlist></rootnode>)";
+    struct Entry
+    {
+        std::string name;
+        std::string data;
+        uint64_t hole;
+    };
+    const std::vector<Entry> entries{{"Solo.tqplaylist/plugin.concert.xml", concert, 0},
+                                     {"Solo.tqplaylist/Solo/a/Warm", PresetBytes("Warm", 6), 0},
+                                     {"Solo.tqplaylist/Solo/a/Big", "", kMaxPlaylistArchiveBytes}};
+    auto put = [](std::string& out, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const fs::path path = mFolder.Path() / "Solo.tqplaylist";
+    std::ofstream out(path, std::ios::binary);
+    std::string directory;
+    uint64_t offset = 0;
+    for (const Entry& e : entries)
+    {
+        const uint64_t size = e.data.size() + e.hole;
+        std::string common;
+        put(common, 20, 2);
+        put(common, 0, 2 + 2 + 4);
+        put(common, ZipFile::Crc32(e.data.data(), e.data.size()), 4);
+        put(common, size, 4);
+        put(common, size, 4);
+        put(common, e.name.size(), 2);
+        put(common, 0, 2);
+        std::string local;
+        put(local, 0x04034b50, 4);
+        out << local << common << e.name << e.data;
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2);
+        directory += common;
+        put(directory, 0, 2 + 2 + 2 + 4);
+        put(directory, offset, 4);
+        directory += e.name;
+        offset += 30 + e.name.size() + size;
+        out.seekp(static_cast<std::streamoff>(offset));
+    }
+    std::string end;
+    put(end, 0x06054b50, 4);
+    put(end, 0, 4);
+    put(end, entries.size(), 2);
+    put(end, entries.size(), 2);
+    put(end, directory.size(), 4);
+    put(end, offset, 4);
+    put(end, 0, 2);
+    out << directory << end;
+    out.close();
+    ASSERT_GT(fs::file_size(path), kMaxPlaylistArchiveBytes);
+
+    EXPECT_FALSE(ImportPlaylist(*mController, path.string(), mKeys));
+    EXPECT_TRUE(mController->GetPlaylists().empty());
 }
 
 } // namespace

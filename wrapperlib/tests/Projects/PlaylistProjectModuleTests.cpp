@@ -3,6 +3,7 @@
 #include "Projects/PlaylistProjectModule.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
 
@@ -186,13 +187,25 @@ TEST_F(PlaylistProjectModuleTest, StartUpReadsTheConcertFileOrTheCurrentProject)
     mPlaylists->SetProjectController(nullptr);
 }
 
-// The oldest playlist file becomes a project of its own, saved with it.
+// The oldest playlist file becomes a project of its own, saved with it. The
+// user presets it names are read, never rewritten: the playlist's copy
+// takes the names on disk.
 TEST_F(PlaylistProjectModuleTest, TheOldestPlaylistFileIsImportedIntoAProject)
 {
     mPlaylists->SetProjectController(mProjects.get());
+    PresetData stale;
+    stale.mId = TestSupport::MakeId("Stale", "Old Bank", false, "Pad", "", "Ada");
+    const fs::path user = mFolder.Path() / "User" / "Bank" / "Warm";
+    WriteText(user, WritePresetDataToString(stale));
+    const std::string bytes = FileBytes(user);
     WriteText(mFolder.Path() / "plugin.playlist.xml",
-              "<rootnode><playlist idx=\"0\" name=\"Old Set\"></playlist></rootnode>");
+              "<rootnode><playlist idx=\"0\" name=\"Old Set\"><item idx=\"0\" path=\"/User/Bank/Warm\"/>"
+              "</playlist></rootnode>");
     mPlaylists->ImportPlaylistLegacy(mFolder.Path().string(), mFolder.Path().string());
+    EXPECT_EQ(FileBytes(user), bytes);
+    ASSERT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+    ASSERT_EQ(mPlaylists->GetPlaylist(0).presets.size(), 1u);
+    EXPECT_EQ(mPlaylists->GetPlaylist(0).presets[0].name, "Warm");
     EXPECT_EQ(mProjects->GetCurrentProjectName(), kLegacyPlaylistProject);
     EXPECT_TRUE(fs::exists(mProjects->GetProjectFilePath(kLegacyPlaylistProject)));
     EXPECT_FALSE(fs::exists(mFolder.Path() / "plugin.playlist.xml"));

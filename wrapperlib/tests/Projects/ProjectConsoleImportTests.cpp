@@ -103,5 +103,21 @@ TEST(ProjectConsoleImport, ExportedProjectImportsIntoACleanDataFolder)
     EXPECT_EQ(exported.size(), 3u);
 }
 
+// A refused archive tells the console why, and stores nothing.
+TEST(ProjectConsoleImport, ARefusedArchiveSaysWhy)
+{
+    ScopedFolder folder("console-refusals");
+    UserSide user(folder.Path(), "user");
+    const fs::path archive = folder.Path() / "Gig.tqconcert";
+    WriteText(archive, RawZipBytes({{"Gig.qplst/Playlist/big", "x", 3u << 30}}));
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(user.access.ImportProject(archive.string(), &refusals));
+    EXPECT_EQ(refusals, (std::vector<std::string>{"the archive unpacks to more than 2048 MB"}));
+    ProjectController* projects = user.browser.GetProjectController();
+    ASSERT_NE(projects, nullptr);
+    EXPECT_TRUE(projects->GetProjectNames().empty());
+    EXPECT_FALSE(fs::exists(fs::path(projects->GetProjectsFolder()) / "tmp"));
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib::ProjectTesting

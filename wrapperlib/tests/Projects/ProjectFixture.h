@@ -10,6 +10,7 @@
 #include "ZipFile.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iostream>
@@ -51,6 +52,65 @@ inline void WriteRawZip(const fs::path& path, const std::vector<std::pair<std::s
     }
     std::ofstream out(path, std::ios::binary);
     zip.Write(out);
+}
+
+// A ZIP file built byte by byte, for archives no writer would make: sizes
+// that lie, records that point anywhere. Entries are deflated unless stored.
+struct RawZipEntry
+{
+    std::string name;
+    std::string data;
+    uint32_t listedSize;  // what the headers claim the data unpacks to
+    bool stored = false;
+};
+
+inline std::string LittleEndian(uint64_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+inline std::string Deflated(const std::string& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// beforeEnd goes between the directory and its end record; count, when
+// set, replaces the entry count the end record gives.
+inline std::string RawZipBytes(const std::vector<RawZipEntry>& entries, const std::string& beforeEnd = {},
+                               int count = -1)
+{
+    std::string locals;
+    std::string directory;
+    for (const RawZipEntry& e : entries)
+    {
+        const std::string data = e.stored ? e.data : Deflated(e.data);
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+        const std::string common = LittleEndian(20, 2) + LittleEndian(0, 2) + LittleEndian(e.stored ? 0 : 8, 2) +
+                                   LittleEndian(0, 4) + LittleEndian(crc, 4) + LittleEndian(data.size(), 4) +
+                                   LittleEndian(e.listedSize, 4) + LittleEndian(e.name.size(), 2) +
+                                   LittleEndian(0, 2);
+        directory += LittleEndian(0x02014b50, 4) + LittleEndian(20, 2) + common + LittleEndian(0, 6) +
+                     LittleEndian(0, 4) + LittleEndian(locals.size(), 4) + e.name;
+        locals += LittleEndian(0x04034b50, 4) + common + e.name + data;
+    }
+    const uint64_t n = count >= 0 ? static_cast<uint64_t>(count) : entries.size();
+    return locals + directory + beforeEnd + LittleEndian(0x06054b50, 4) + LittleEndian(0, 4) + LittleEndian(n, 2) +
+           LittleEndian(n, 2) + LittleEndian(directory.size(), 4) + LittleEndian(locals.size(), 4) +
+           LittleEndian(0, 2);
 }
 
 class LogCapture : public CLog::Output

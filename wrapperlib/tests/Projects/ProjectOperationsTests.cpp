@@ -139,16 +139,32 @@ TEST_F(ProjectOperationsTest, FileWithAnotherRootFolderLoadsUnderItsOwnName)
 TEST_F(ProjectOperationsTest, DamagedOrEscapingFilesLoadNothing)
 {
     SaveProjectWith("Gig", "v1");
-    const std::vector<std::vector<std::pair<std::string, std::string>>> files = {
-        {{"Bad.qplst/Playlist/Set/list.xml", "bad"}, {"../escaped.txt", "x"}},
-        {{"loose.txt", "no project folder"}},
-    };
-    for (const auto& entries : files)
+    struct BadFile
     {
-        WriteRawZip(ProjectsFolder() / "Bad.qplst", entries);
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string logged;
+        std::string rawBytes = {};
+    };
+    const std::vector<BadFile> files = {
+        {{{"Bad.qplst/Playlist/Set/list.xml", "bad"}, {"../escaped.txt", "x"}}, "leaves the target folder"},
+        {{{"loose.txt", "no project folder"}}, "no project folder in"},
+        {{{"Bad.qplst/Other/list.xml", "x"}}, "Impossible to load project Bad: the project holds no folder Playlist"},
+        {{{"Bad.qplst/Playlist", "a file"}}, "Impossible to load project Bad: the project holds no folder Playlist"},
+        {{}, "not a ZIP archive", std::string("PK\x06\x06\0\0\0\0", 8)},
+        {{}, "the archive unpacks to more than", RawZipBytes({{"Bad.qplst/Playlist/big", "x", 3u << 30}})},
+    };
+    for (const BadFile& file : files)
+    {
+        SCOPED_TRACE(file.logged);
+        if (file.rawBytes.empty())
+            WriteRawZip(ProjectsFolder() / "Bad.qplst", file.entries);
+        else
+            WriteText(ProjectsFolder() / "Bad.qplst", file.rawBytes);
         EXPECT_FALSE(C().LoadProject("Bad", true, true, false));
         EXPECT_EQ(LiveText(), "v1");
         EXPECT_EQ(C().GetCurrentProjectName(), "Gig");
+        EXPECT_TRUE(mLog.Logged(file.logged));
+        EXPECT_FALSE(fs::exists(ProjectsFolder() / "tmp_loadproject"));
     }
     WriteText(ProjectsFolder() / "Bad.qplst", "not a zip");
     EXPECT_FALSE(C().LoadProject("Bad", true, true, false));

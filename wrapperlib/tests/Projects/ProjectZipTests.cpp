@@ -16,6 +16,7 @@ TEST(ProjectZip, FolderRoundTripsWithAndWithoutRootName)
     const fs::path source = folder.Path() / "source";
     WriteText(source / "Playlist" / "one" / "p.xml", std::string(5000, 'x'));
     fs::create_directories(source / "Playlist" / "empty");
+    WriteText(source / "Playlist" / "none.txt", "");
     std::string error;
     for (const std::string root : {"", "Set.qplst"})
     {

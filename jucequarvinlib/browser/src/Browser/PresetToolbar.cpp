@@ -889,9 +889,13 @@ bool PresetToolbar::ImportFile(const std::string& path)
 {
     const juce::File file(juce::String::fromUTF8(path.c_str()));
     const std::string extension = file.getFileExtension().toStdString();
+    // What stopped a playlist or concert import is shown with it, a reason a line.
+    std::vector<std::string> reasons;
     const auto failed = [&] {
         mLastError = "An error occured while importing " + path;
         CLog::Log("playlist", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path);
+        for (const std::string& reason : reasons)
+            mLastError += "\n" + reason;
         ShowMessage("Error", mLastError);
         return false;
     };
@@ -933,7 +937,10 @@ bool PresetToolbar::ImportFile(const std::string& path)
         bool imported = false;
         try
         {
-            imported = projects != nullptr && projects->ImportProject(path);
+            std::string reason;
+            imported = projects != nullptr && projects->ImportProject(path, &reason);
+            if (!imported && !reason.empty())
+                reasons.push_back(reason);
         }
         catch (const std::exception& e)
         {
@@ -956,7 +963,7 @@ bool PresetToolbar::ImportFile(const std::string& path)
             std::vector<std::string> keys = RequireBrowserModel().GetScope().mInstrumentKeys;
             if (keys.empty())
                 keys.push_back(std::to_string(kOwnInstrumentId));
-            imported = ImportPlaylist(playlists, path, keys);
+            imported = ImportPlaylist(playlists, path, keys, &reasons);
         }
         catch (const std::exception& e)
         {

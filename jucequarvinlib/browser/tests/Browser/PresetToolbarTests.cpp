@@ -864,6 +864,7 @@ struct ImportKindCase
     const char* label;
     const char* fileName;
     const char* message;
+    const char* reason = "";  // shown after the message
 };
 
 class PresetToolbarImportKinds : public ToolbarSaveFixture, public ::testing::WithParamInterface<ImportKindCase>
@@ -881,6 +882,7 @@ TEST_P(PresetToolbarImportKinds, TheExtensionDecidesTheKind)
     const std::string expected = std::string(c.message).empty() ? "An error occured while importing " + path
                                                                  : std::string(c.message);
     EXPECT_EQ(mToolbar.GetLastError().substr(0, expected.size()), expected);
+    EXPECT_NE(mToolbar.GetLastError().find(c.reason), std::string::npos) << mToolbar.GetLastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -888,8 +890,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImportKindCase{"SysexUpper", "FILE.SYX", "The Sysex file could not be converted."},
                       ImportKindCase{"SysexMixed", "x.Syx", "The Sysex file could not be converted."},
                       ImportKindCase{"NotSysex", "x.syxx", ""}, ImportKindCase{"NoExtension", "bundle", ""},
-                      ImportKindCase{"Playlist", "x.tqplaylist", ""}, ImportKindCase{"Project", "x.TQCONCERT", ""},
-                      ImportKindCase{"ProjectEntry", "x.qplst", ""}),
+                      ImportKindCase{"Playlist", "x.tqplaylist", "", "describes no readable playlist"},
+                      ImportKindCase{"Project", "x.TQCONCERT", "", "a project archive ends with .tqconcert or .qplst"},
+                      ImportKindCase{"ProjectEntry", "x.qplst", "", "\nnot a ZIP archive"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A converter that fails in any way ends in the error message, not in an

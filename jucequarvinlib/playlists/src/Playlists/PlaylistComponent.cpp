@@ -705,15 +705,20 @@ bool PlaylistComponent::ImportFileInPlaylists(const std::string& path)
 {
     if (mController == nullptr)
         return false;
+    // What stopped a playlist import is shown with it, a reason a line.
+    std::vector<std::string> reasons;
     const auto failed = [&](const char* category) {
         CLog::Log(category, CLog::kError, " [ ImportInPlaylists ] ", "An error occured while importing ", path);
-        ShowMessage("Error", "An error occured while importing " + path);
+        std::string message = "An error occured while importing " + path;
+        for (const std::string& reason : reasons)
+            message += "\n" + reason;
+        ShowMessage("Error", message);
         return false;
     };
     const juce::File file(juce::String::fromUTF8(path.c_str()));
     if (file.getFileExtension().equalsIgnoreCase(kPlaylistArchiveExtension))
     {
-        if (!ImportPlaylist(*mController, path, {std::to_string(kOwnInstrumentId)}))
+        if (!ImportPlaylist(*mController, path, {std::to_string(kOwnInstrumentId)}, &reasons))
             return failed("playlist");
         return true;
     }

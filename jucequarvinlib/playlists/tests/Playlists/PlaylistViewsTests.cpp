@@ -416,12 +416,13 @@ TEST_F(PlaylistViewsTest, ImportTakesArchivesWhateverTheCaseAndShowsFailures)
     ASSERT_EQ(mController->GetPlaylists().size(), 3u);
     EXPECT_EQ(mController->GetPlaylist(2).presets.size(), 1u);
 
-    for (const std::string path : {(mFolder.Path() / "gone.tqplaylist").string(),
-                                   (mFolder.Path() / "gone.preset").string()})
-    {
-        EXPECT_FALSE(view.ImportFileInPlaylists(path));
-        EXPECT_EQ(view.GetLastMessage(), "An error occured while importing " + path);
-    }
+    // A playlist archive's failure says what stopped it.
+    const std::string gone = (mFolder.Path() / "gone.tqplaylist").string();
+    EXPECT_FALSE(view.ImportFileInPlaylists(gone));
+    EXPECT_EQ(view.GetLastMessage(), "An error occured while importing " + gone + "\nCannot read " + gone);
+    const std::string preset = (mFolder.Path() / "gone.preset").string();
+    EXPECT_FALSE(view.ImportFileInPlaylists(preset));
+    EXPECT_EQ(view.GetLastMessage(), "An error occured while importing " + preset);
     EXPECT_EQ(mController->GetPlaylists().size(), 3u);
 }
 

@@ -360,7 +360,10 @@ void ProjectList::OpenProject(int index, const std::string& name)
         juce::Component::SafePointer<ProjectList> self(this);
         juce::MessageManager::callAsync([self, name] {
             if (self != nullptr && self->mController != nullptr)
-                GuardProjectEvent("project load", [&] { self->mController->LoadProject(name, false, false, true); });
+                GuardProjectEvent("project load", [&] {
+                    if (!self->mController->LoadProject(name, false, false, true))
+                        self->ShowLoadFailure(name);
+                });
         });
     }
     if (GetRow(index) != nullptr)
@@ -373,6 +376,17 @@ void ProjectList::OpenProject(int index, const std::string& name)
     // The preset name shown beside the browser follows the loaded project.
     mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
     mPresetManager->GetPresetBrowser()->RefreshView(0);
+}
+
+void ProjectList::ShowLoadFailure(const std::string& name)
+{
+    if (mMessagePopup == nullptr || mController == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Error");
+    mMessagePopup->SetMessage("The " + mController->GetLabel() + " " + name + " could not be loaded.");
+    mMessagePopup->SetButton(1, "Ok", [] { return true; }, false, true);
+    mMessagePopup->OpenComponent("");
 }
 
 void ProjectList::DeleteProject(const std::string& name, bool closePlaylistView)

@@ -73,6 +73,8 @@ public:
     void OpenItem(int index, bool openPanel);
     void OpenProject(int index, const std::string& name) override;
     void DeleteProject(const std::string& name, bool closePlaylistView);
+    // A load that failed is told, not left looking like nothing happened.
+    void ShowLoadFailure(const std::string& name) override;
     void HighlightItem(int index) override;
     int GetHighlightedIndex() const { return mHighlighted; }
     void ExportProjectTo(const std::string& name, const std::string& path);

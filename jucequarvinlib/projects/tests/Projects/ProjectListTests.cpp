@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 
+#include <fstream>
+
 
 namespace Quarvin::JuceQuarvinLib::ProjectViewTesting
 {
@@ -73,6 +75,28 @@ TEST_F(ProjectViewsTest, RowsOpenMarkAndDeleteProjects)
     mList->HighlightItem(0);
     EXPECT_EQ(mList->GetRow(1)->GetShownTextColour(), juce::Colour(0xFFE8ECF4));
     EXPECT_EQ(mList->GetRow(0)->GetShownTextColour(), juce::Colour(0xFFFFFFFF));
+
+    // A project file that cannot load says so; the current project stays.
+    std::ofstream(mProjects->GetProjectFilePath("Beta"), std::ios::trunc) << "not a zip";
+    Click(*mList->GetRow(1));
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Alpha");
+    EXPECT_TRUE(mMessage->isVisible());
+    EXPECT_EQ(MessageTitle(), "Error");
+    Answer(1);
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "projects" / "tmp_loadproject"));
+    // Also when the load runs after the save question.
+    mProjects->SetProjectChanged(true);
+    Click(*mList->GetRow(1));
+    Pump();
+    ASSERT_EQ(MessageTitle(), "Warning");
+    Answer(1);  // "No": load without saving
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Alpha");
+    EXPECT_TRUE(mMessage->isVisible());
+    EXPECT_EQ(MessageTitle(), "Error");
+    Answer(1);
+    mProjects->SetProjectChanged(false);
 
     mList->DeleteProject("Beta", false);
     EXPECT_EQ(MessageTitle(), "Warning");
