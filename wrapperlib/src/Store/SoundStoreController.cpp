@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "CTiming.h"
+#include "PresetDB/Database.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetIndexer.h"
@@ -880,13 +881,13 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool hidden)
                 if (fs::is_directory(entry.symlink_status()))
                     entries.push_back(entry.path());
             // A pack brings thousands of presets: one commit for all of them.
-            StoreSavepoint savepoint(GetDatabase(), "store_pack_presets");
+            TransactionGuard transaction(GetDatabase());
             for (const fs::path& entry : entries)
             {
                 ExistingPresetRows existing;
                 indexer.ProcessPresetsFiles(entry.string(), true, existing, {}, false, hidden);
             }
-            savepoint.Release();
+            transaction.Commit();
         }
     }
     catch (const fs::filesystem_error& e)

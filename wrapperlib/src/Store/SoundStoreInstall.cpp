@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "Preset/IPresetManager.h"
+#include "PresetDB/Database.h"
 #include "PresetDB/PresetBrowserFactory.h"
 #include "Resources.h"
 #include "Samples/PackSamplesFolder.h"
@@ -111,7 +112,7 @@ private:
         const bool local = base.getScheme() == "file";
         std::vector<int32_t> ids;
         // The whole catalogue is one commit.
-        StoreSavepoint savepoint(mStore.GetDatabase(), "store_catalogue");
+        TransactionGuard transaction(mStore.GetDatabase());
         for (SoundStoreItem& item : items)
         {
             if (local && !item.icons_folder.empty())
@@ -120,7 +121,7 @@ private:
             ids.push_back(item.product_id);
         }
         mStore.DeletePacksNotIn(ids);
-        savepoint.Release();
+        transaction.Commit();
         mStore.RefreshStoreAndCurrentPack();
     }
 

@@ -94,29 +94,10 @@ void LogFolderError(const std::string& category, const std::string& message, con
     CLog::Log(category, CLog::kError, message, exceptionText);
 }
 
-StoreSavepoint::StoreSavepoint(Database& db, const char* name) : mDb(db), mName(name)
-{
-    mOpen = mDb.Execute("SAVEPOINT " + mName) == kSqlOk;
-}
-
-StoreSavepoint::~StoreSavepoint()
-{
-    if (!mOpen)
-        return;
-    mDb.Execute("ROLLBACK TO " + mName);
-    mDb.Execute("RELEASE " + mName);
-}
-
-void StoreSavepoint::Release()
-{
-    if (std::exchange(mOpen, false))
-        mDb.Execute("RELEASE " + mName);
-}
-
 void WritePurchasablePack(Database& db, const SoundStoreItem& item, uint32_t instrumentId)
 {
     // A pack lists up to many thousand names: one commit, not one per name.
-    StoreSavepoint savepoint(db, "store_pack");
+    TransactionGuard transaction(db);
     const std::string parents = PackParentsText(item.parents);
     // buy_url is named so that files made before it had a default accept
     // new rows; an update leaves it, and is_new, as they are.
@@ -147,7 +128,7 @@ void WritePurchasablePack(Database& db, const SoundStoreItem& item, uint32_t ins
     for (const auto& name : item.preset_names)
         db.Execute("INSERT OR IGNORE INTO `Purchasable_Packs_Presets` (product_id, name) VALUES (?, ?)",
                    {item.product_id, name});
-    savepoint.Release();
+    transaction.Commit();
 }
 
 std::string ReadPurchasablePackName(Database& db, int32_t productId, uint32_t instrumentId)

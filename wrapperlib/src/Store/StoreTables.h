@@ -74,24 +74,6 @@ std::string PackParentsText(const std::vector<PackParent>& parents);
 // instrument. A failing statement does not stop the following ones.
 void WritePurchasablePack(Database& db, const SoundStoreItem& item, uint32_t instrumentId);
 
-// One transaction for a batch of the store's writes, nested in the caller's
-// when there is one (a savepoint): committed by Release, undone when left
-// unreleased.
-class StoreSavepoint
-{
-public:
-    StoreSavepoint(Database& db, const char* name);
-    ~StoreSavepoint();
-    StoreSavepoint(const StoreSavepoint&) = delete;
-    StoreSavepoint& operator=(const StoreSavepoint&) = delete;
-    void Release();
-
-private:
-    Database& mDb;
-    std::string mName;
-    bool mOpen = false;
-};
-
 // The pack's name for the instrument; empty when there is none.
 std::string ReadPurchasablePackName(Database& db, int32_t productId, uint32_t instrumentId);
 
