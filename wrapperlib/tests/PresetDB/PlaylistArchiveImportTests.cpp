@@ -280,8 +280,9 @@ TEST_F(PlaylistArchiveImportTest, AnArchiveHoldingMoreThanTheBoundIsRefusedUnrea
                                      {"Solo.tqplaylist/Solo/a/Warm", PresetBytes("Warm", 6), 0},
                                      {"Solo.tqplaylist/Solo/a/Big", "", kMaxPlaylistArchiveBytes}};
     auto put = [](std::string& out, uint64_t v, int bytes) {
+        // Runs of zeros may be longer than the value.
         for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+            out += static_cast<char>(i < 8 ? (v >> (8 * i)) & 0xFF : 0);
     };
     const fs::path path = mFolder.Path() / "Solo.tqplaylist";
     std::ofstream out(path, std::ios::binary);

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <future>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 // The file's own names: its unity batch holds other test files.
@@ -63,6 +65,9 @@ public:
     {
         mRelease = true;
         mServer.stopAll(true);
+        // Handlers still running read this object: they end soon once released.
+        while (mActive.load() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mSocket.address().port()) + "/store"; }
@@ -87,6 +92,12 @@ private:
 
         void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override
         {
+            ++mServer.mActive;
+            struct Done
+            {
+                std::atomic<int>& mActive;
+                ~Done() { --mActive; }
+            } done{mServer.mActive};
             std::optional<Route> route;
             {
                 std::lock_guard lock(mServer.mMutex);
@@ -189,6 +200,7 @@ private:
     std::map<std::string, Route> mRoutes;
     std::atomic<bool> mRelease{false};
     std::atomic<uint64_t> mSent{0};
+    std::atomic<int> mActive{0};
     Poco::Net::ServerSocket mSocket;
     Poco::Net::HTTPServer mServer;
 };
