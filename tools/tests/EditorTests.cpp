@@ -1075,3 +1075,104 @@ TEST(EditorInstances, SeveralInstancesOpenTheirEditors)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+// The header's next preset, part 1's tab, and what the shown part's page
+// binds: the page itself and its volume in the part strip.
+const juce::Point<int> kNextPreset{549, 28};
+const juce::Point<int> kPart1Tab{66, 346};
+const juce::Rectangle<int> kPartPage{0, 370, 760, 336};
+const juce::Rectangle<int> kPartStripVolume{672, 334, 80, 24};
+
+class PresetLoadPage : public PluginEditorTest
+{
+protected:
+    std::vector<uint32_t> Shown()
+    {
+        std::vector<uint32_t> all;
+        for (const auto& area : {kPartPage, kPartStripVolume})
+        {
+            int width = area.getWidth(), height = area.getHeight();
+            std::vector<uint32_t> pixels;
+            EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), area.getX(), area.getY(), width, height, pixels));
+            all.insert(all.end(), pixels.begin(), pixels.end());
+        }
+        return all;
+    }
+    // Steps through the presets until the part's filter envelope changed.
+    void Step(juce::Point<int> button)
+    {
+        auto& sustain = Param("Part 1 Filter Sustain");
+        auto& amount = Param("Part 1 Filter Env Amount");
+        const float sustainBefore = sustain.getValue(), amountBefore = amount.getValue();
+        ClickAt(button, 100, 100);
+        for (int i = 0; i < 60 && sustain.getValue() == sustainBefore && amount.getValue() == amountBefore; ++i)
+            PumpMessages(50);
+        ASSERT_TRUE(sustain.getValue() != sustainBefore || amount.getValue() != amountBefore) << "no preset loaded";
+    }
+    // What the page shows once two looks in a row agree.
+    std::vector<uint32_t> Settled()
+    {
+        std::vector<uint32_t> last = Shown();
+        for (int i = 0; i < 60; ++i)
+        {
+            PumpMessages(50);
+            std::vector<uint32_t> now = Shown();
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // Pixels of two looks that clearly differ: a page drawn again after a
+    // switch may blend its panel edges a shade apart.
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (const int shift : {0, 8, 16})
+                if (std::abs(int((a[i] >> shift) & 0xFFu) - int((b[i] >> shift) & 0xFFu)) > 24)
+                {
+                    ++count;
+                    break;
+                }
+        return count;
+    }
+    void SwitchPartAwayAndBack()
+    {
+        ClickAt(kPart2Tab, 100, 100);
+        ClickAt(kPart1Tab, 100, 100);
+    }
+};
+
+// A preset load shows its values on the part page at once: the page and the
+// strip's volume look as they do once the part is switched away and back. A
+// widget following the load (the volume fader of a muted part) writes nothing.
+TEST_F(PresetLoadPage, ThePartPageShowsTheLoadedPresetAtOnce)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    OpenWindow(1200);
+    // Acid Line, whose part 2 is muted at 0 dB, then the next one.
+    for (const float storedPart2Volume : {0.8333f, -1.0f})
+    {
+        SCOPED_TRACE(storedPart2Volume);
+        Step(kNextPreset);
+        const float part2Volume = Param("Part 2 Volume").getValue();
+        if (storedPart2Volume >= 0.0f)
+            EXPECT_NEAR(part2Volume, storedPart2Volume, 1e-3f) << "the load wrote the muted part's volume";
+        const float part2Muted = Param("Part 2 Mute").getValue();
+        const auto loaded = Settled();
+        SwitchPartAwayAndBack();
+        EXPECT_EQ(Differing(Settled(), loaded), 0) << "the page showed values of the previous preset";
+        EXPECT_FLOAT_EQ(Param("Part 2 Volume").getValue(), part2Volume);
+        EXPECT_FLOAT_EQ(Param("Part 2 Mute").getValue(), part2Muted);
+    }
+}
+
+}  // namespace
