@@ -778,6 +778,54 @@ int ChannelDistance(juce::Colour a, juce::Colour b)
                      std::abs(a.getBlue() - b.getBlue())});
 }
 
+// A solo silences the other part and leaves the levels the user set: the
+// faders stay, and BOTH plays the two parts at those levels again.
+TEST_F(Editor, SoloSilencesTheOtherPartAndLeavesTheLevels)
+{
+    auto& mixMode = *instance->getParameters()[FindParameter(*instance, "Mix Mode")];
+    auto& level1 = *instance->getParameters()[FindParameter(*instance, "Part 1 Level")];
+    auto& level2 = *instance->getParameters()[FindParameter(*instance, "Part 2 Level")];
+    // Part 1 alone sounds.
+    level1.setValueNotifyingHost(0.7f);
+    level2.setValueNotifyingHost(0.0f);
+    Open();
+    // Each note after the last one's release.
+    const auto play = [this] {
+        Render(*instance, {}, 1.0, kBlock);
+        return PlayRms(*instance);
+    };
+    play();
+    const double alone = play();
+    ASSERT_GT(alone, 0.001);
+    struct Case
+    {
+        const char* button;
+        juce::Point<int> at;
+        float mode;
+        bool sounds;
+    };
+    for (const Case& c : {Case{"PART 2 SOLO", {517, 146}, 1.0f, false}, Case{"PART 1 SOLO", {517, 112}, 0.5f, true},
+                          Case{"BOTH", {517, 180}, 0.0f, true}})
+    {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", juce::String(window->GetWindowId()), juce::String(c.at.x),
+                             juce::String(c.at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        for (int i = 0; i < 40 && mixMode.getValue() != c.mode; ++i)
+            PumpMessages(50);
+        EXPECT_FLOAT_EQ(mixMode.getValue(), c.mode);
+        EXPECT_FLOAT_EQ(level1.getValue(), 0.7f);
+        EXPECT_FLOAT_EQ(level2.getValue(), 0.0f);
+        const double rms = play();
+        // The oscillators start where they are: a note's level varies a little.
+        if (c.sounds)
+            EXPECT_GT(rms, alone * 0.3);
+        else
+            EXPECT_LT(rms, alone * 0.01) << "part 1 plays through part 2's solo";
+    }
+}
+
 TEST_F(Editor, HostResizeZoomsTheInterface)
 {
     Open();
