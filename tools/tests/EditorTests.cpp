@@ -820,9 +820,13 @@ TEST_F(Editor, SoloSilencesTheOtherPartAndLeavesTheLevels)
         const double rms = play();
         // The oscillators start where they are: a note's level varies a little.
         if (c.sounds)
+        {
             EXPECT_GT(rms, alone * 0.3);
+        }
         else
+        {
             EXPECT_LT(rms, alone * 0.01) << "part 1 plays through part 2's solo";
+        }
     }
 }
 
@@ -1213,7 +1217,9 @@ TEST_F(PresetLoadPage, ThePartPageShowsTheLoadedPresetAtOnce)
         Step(kNextPreset);
         const float part2Volume = Param("Part 2 Volume").getValue();
         if (storedPart2Volume >= 0.0f)
+        {
             EXPECT_NEAR(part2Volume, storedPart2Volume, 1e-3f) << "the load wrote the muted part's volume";
+        }
         const float part2Muted = Param("Part 2 Mute").getValue();
         const auto loaded = Settled();
         SwitchPartAwayAndBack();
