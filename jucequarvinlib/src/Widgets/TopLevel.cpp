@@ -204,15 +204,25 @@ void ATopLevelComponent::StopListeningToFocused()
 
 void ATopLevelComponent::globalFocusChanged(juce::Component* focused)
 {
-    StopListeningToFocused();
-    if (focused == nullptr || focused == this || !isParentOf(focused) || (mFlags & kCloseOnEscape) == 0)
-        return;
-    // A popup open inside this one closes first.
-    for (juce::Component* up = focused->getParentComponent(); up != nullptr && up != this; up = up->getParentComponent())
-        if (auto* inner = dynamic_cast<ATopLevelComponent*>(up); inner != nullptr && (inner->mFlags & kCloseOnEscape) != 0)
+    // Told from JUCE's focus handling: nothing may escape.
+    try
+    {
+        StopListeningToFocused();
+        if (focused == nullptr || focused == this || !isParentOf(focused) || (mFlags & kCloseOnEscape) == 0)
             return;
-    mListenedTo = focused;
-    focused->addKeyListener(this);
+        // A popup open inside this one closes first.
+        for (juce::Component* up = focused->getParentComponent(); up != nullptr && up != this;
+             up = up->getParentComponent())
+            if (auto* inner = dynamic_cast<ATopLevelComponent*>(up);
+                inner != nullptr && (inner->mFlags & kCloseOnEscape) != 0)
+                return;
+        mListenedTo = focused;
+        focused->addKeyListener(this);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "Following the keys of ", getName().toStdString(), " failed: ", error.what());
+    }
 }
 
 ATopLevelComponent* ATopLevelComponent::FrontEscapeClosable(juce::Component& tree)
