@@ -78,6 +78,9 @@ enum ParamId : uint32_t
     // switch, smoothing, rate tracking of the last note (1: an octave per
     // octave) and fade-in after each note (in periods).
     kLfoSymmetry, kLfoOffset, kLfoUnipolar, kLfoSmooth, kLfoKeyTrack, kLfoFade,
+    // The main mix: both parts, or one alone with the other silent (items
+    // Both, Part 1 Solo, Part 2 Solo); the part levels stay as they are.
+    kMixMode,
     kParamCount
 };
 
@@ -205,6 +208,7 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"lfo_smooth", Curve::Linear, 0, 1, 0, 0},
     {"lfo_keytrack", Curve::Linear, 0, 1, 0, 0},
     {"lfo_fade", Curve::Linear, 0, 1, 0, 0},
+    {"mix_mode", Curve::List, 0, 2, 0, 3},
 };
 
 // The settings that change what the LFO draws: every "lfo_" setting but its

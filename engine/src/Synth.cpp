@@ -464,12 +464,15 @@ void Synth::Render(float* left, float* right, int n)
 void Synth::Mix(float* const* inputs, uint32_t inputCount, float* left, float* right, int n)
 {
     const float master = DbToGain(mPlain[kMasterVolume]);
+    // A solo silences the other part and leaves both levels as they are.
+    const int mode = int(mPlain[kMixMode]);
     for (uint32_t pair = 0; pair * 2 + 1 < inputCount && pair < 2; ++pair)
     {
         const float* inL = inputs[pair * 2];
         const float* inR = inputs[pair * 2 + 1];
         if (!inL || !inR) continue;
-        const float g = master * (pair == 0 ? mPlain[kPart1Level] : mPlain[kPart2Level]);
+        const bool silenced = (pair == 0 && mode == 2) || (pair == 1 && mode == 1);
+        const float g = silenced ? 0.f : master * (pair == 0 ? mPlain[kPart1Level] : mPlain[kPart2Level]);
         for (int i = 0; i < n; ++i)
         {
             left[i] += inL[i] * g;

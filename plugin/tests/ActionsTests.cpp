@@ -62,7 +62,9 @@ void HostEdit(Instance& instance, ParamID id, double value)
     instance.Process(64, nullptr, &changes);
 }
 
-TEST(Actions, MixModeResetsThePartLevels)
+// A solo silences the other part in the engine: the levels the host set stay
+// through every mode, and no edit of them reaches the host.
+TEST(Actions, MixModeLeavesThePartLevels)
 {
     Instance instance;
     ASSERT_TRUE(instance.Ok());
@@ -73,13 +75,21 @@ TEST(Actions, MixModeResetsThePartLevels)
     ASSERT_NE(level1, kNoParamId);
     ASSERT_NE(level2, kNoParamId);
     IEditController* controller = instance.Controller();
+    HostEdit(instance, level1, 0.6);
+    HostEdit(instance, level2, 0.4);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(level2) - 0.4) < 1e-6; }));
+    const double set1 = controller->getParamNormalized(level1);
+    const double set2 = controller->getParamNormalized(level2);
+    EXPECT_NEAR(set1, 0.6, 1e-6);
 
-    HostEdit(instance, mode, 1.0); // Part 2 Solo
-    EXPECT_TRUE(WaitFor([&] { return controller->getParamNormalized(level1) == 0.0; }));
-    EXPECT_EQ(controller->getParamNormalized(level2), 1.0);
-    HostEdit(instance, mode, 0.5); // Part 1 Solo
-    EXPECT_TRUE(WaitFor([&] { return controller->getParamNormalized(level2) == 0.0; }));
-    EXPECT_EQ(controller->getParamNormalized(level1), 1.0);
+    for (const double solo : {1.0, 0.5, 0.0}) // Part 2 Solo, Part 1 Solo, Both
+    {
+        SCOPED_TRACE(solo);
+        HostEdit(instance, mode, solo);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(mode) - solo) < 1e-6; }));
+        EXPECT_EQ(controller->getParamNormalized(level1), set1);
+        EXPECT_EQ(controller->getParamNormalized(level2), set2);
+    }
 }
 
 TEST(Actions, PartVolumeFollowsTheExpressionPedal)

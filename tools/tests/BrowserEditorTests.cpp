@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -214,3 +215,94 @@ TEST_F(BrowserEditorTest, TheSubtypesWindowShowsEachTypeWithItsSubtypes)
 }
 
 } // namespace
+
+namespace
+{
+
+// The browser window's close button, a point of its result list, its search
+// field, its settings button and SAVE; the BROWSER button's face, unlit; a
+// point inside the save popup, centred in the editor.
+const juce::Point<int> kBrowserClose{733, 73};
+const juce::Point<int> kResultList{600, 300};
+const juce::Point<int> kSearchField{495, 152};
+const juce::Point<int> kSettingsButton{721, 113};
+const juce::Point<int> kSaveButton{608, 113};
+const juce::Point<int> kBrowserButtonFace{474, 70};
+const juce::Point<int> kSavePopupInside{220, 400};
+
+class BrowserClosing : public BrowserEditorTest
+{
+protected:
+    bool Is(juce::Point<int> at, juce::uint32 argb) { return Pixel(at).getARGB() == argb; }
+    bool BrowserShown() { return Is(kResultList, 0xFF111015u); }
+    bool SavePopupShown() { return Is(kSavePopupInside, 0xFF2C2F36u); }
+    // Polls: windows fade in and out.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            if (condition())
+                return true;
+            PumpMessages(50);
+        }
+        return false;
+    }
+    void Key(const char* key)
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(100);
+    }
+};
+
+// The browser closes by its cross, by Escape pressed once whatever was used
+// inside it, and by a second click on BROWSER, whose light goes out; its save
+// popup closes on Escape and leaves the browser open.
+TEST_F(BrowserClosing, ByItsCrossByEscapeOnceAndByItsButton)
+{
+    StartBrowser();
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    struct Case
+    {
+        const char* how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"its cross", [this] { ClickAt(kBrowserClose, 100, 100); }},
+        {"Escape", [this] { Key("Escape"); }},
+        {"Escape in the search field",
+         [this] {
+             ClickAt(kSearchField, 100, 100);
+             Key("a");
+             Key("Escape");
+         }},
+        {"its button", [this] { ClickAt(kBrowserButton, 100, 100); }},
+        {"Escape after the settings menu",
+         [this] {
+             ClickAt(kSettingsButton, 100, 400);
+             Key("Escape");  // the menu's own
+             Key("Escape");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ClickAt(kBrowserButton, 100, 100);
+        ASSERT_TRUE(WaitFor([this] { return BrowserShown(); })) << "the browser opened";
+        c.close();
+        EXPECT_TRUE(WaitFor([this] { return !BrowserShown(); })) << "the browser is still open";
+        EXPECT_TRUE(WaitFor([this] { return Is(kBrowserButtonFace, 0xFF2A2D35u); })) << "BROWSER stays lit";
+    }
+
+    ClickAt(kBrowserButton, 100, 100);
+    ASSERT_TRUE(WaitFor([this] { return BrowserShown(); }));
+    ClickAt(kSaveButton, 100, 100);
+    ASSERT_TRUE(WaitFor([this] { return SavePopupShown(); })) << "SAVE opens the save popup";
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([this] { return !SavePopupShown(); })) << "the save popup ignores Escape";
+    EXPECT_TRUE(WaitFor([this] { return BrowserShown(); })) << "the browser stays open under it";
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([this] { return !BrowserShown(); }));
+}
+
+}  // namespace

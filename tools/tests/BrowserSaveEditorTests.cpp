@@ -6,9 +6,11 @@
 // the information window is found by the styles or the tags filter.
 
 #include "EditorFixture.h"
+#include "X11Capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -299,6 +301,99 @@ TEST_F(BrowserSaveEditorTest, ATagAddedInTheInformationWindowIsFoundByTheTagsFil
     volume.setValueNotifyingHost(0.5f);
     ClickAt(kSecondRow, 100, 800);
     EXPECT_NEAR(volume.getValue(), 0.5f, 0.01f) << "and no other row follows it";
+}
+
+// The header's preset name (the quick toolbar's name button) and INIT....
+const juce::Rectangle<int> kHeaderName{460, 17, 78, 22};
+const juce::Point<int> kInitButton{702, 235};
+// The part page's filter types: an edit of the preset from the interface.
+const juce::Point<int> kFilterBandPass{472, 418};
+const juce::Point<int> kFilterHighPass{526, 418};
+
+class PresetNameMark : public BrowserSaveEditorTest
+{
+protected:
+    std::vector<uint32_t> Name()
+    {
+        int width = kHeaderName.getWidth(), height = kHeaderName.getHeight();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), kHeaderName.getX(), kHeaderName.getY(), width, height,
+                                     pixels));
+        return pixels;
+    }
+    // The text's pixels: light on the dark button.
+    static int Lit(const std::vector<uint32_t>& pixels)
+    {
+        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t argb) {
+            return juce::Colour(argb).getBrightness() > 0.5f;
+        }));
+    }
+    // The name once it differs from (or, with same, equals) that one.
+    std::vector<uint32_t> WaitForName(const std::vector<uint32_t>& other, bool same)
+    {
+        std::vector<uint32_t> now = Name();
+        for (int i = 0; i < 60 && (now == other) != same; ++i)
+        {
+            PumpMessages(50);
+            now = Name();
+        }
+        EXPECT_EQ(now == other, same) << (same ? "the name stayed" : "the name did not change");
+        return now;
+    }
+    void InitOk()
+    {
+        ClickAt(kInitButton, 100, 100);
+        unsigned long dialogId = 0;
+        juce::Rectangle<int> dialog;
+        for (int i = 0; i < 40 && (dialog = WindowOnScreen("Init Sound", dialogId)).isEmpty(); ++i)
+            PumpMessages(50);
+        ASSERT_FALSE(dialog.isEmpty());
+        // Ok is the last button of the row along the dialog's bottom right.
+        ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+    }
+};
+
+// The header names the preset with its modified mark: an edited Init reads
+// "Init*", INIT... gives back "Init", and an edited preset saved under a new
+// name shows that name unmarked, marked again at the next edit.
+TEST_F(PresetNameMark, TheHeaderNamesThePresetWithItsModifiedMark)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    const auto init = Name();
+
+    ClickAt(kFilterBandPass, 100, 100);
+    const auto edited = WaitForName(init, false);
+    EXPECT_GT(Lit(edited), Lit(init)) << "the mark follows the name, it does not replace it";
+    InitOk();
+    WaitForName(init, true);
+
+    // A factory preset from the browser, edited, saved under a new name.
+    ClickAt(kBrowserButton, 100, 600);
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstRow, 100, 600);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    const auto loaded = WaitForName(init, false);
+    ClickAt(kFilterHighPass, 100, 100);
+    const auto marked = WaitForName(loaded, false);
+    ClickAt(kBrowserButton, 100, 600);
+    ClickAt(kSaveButton, 100, 600);
+    TypeName("Walk Test Lead");
+    ClickAt(kPopupOk, 100, 800);
+    ASSERT_TRUE(fs::exists(mUser / "User" / "Walk Test Lead"));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    const auto saved = WaitForName(marked, false);
+    ClickAt(kFilterBandPass, 100, 100);
+    const auto editedAgain = WaitForName(saved, false);
+    EXPECT_GT(Lit(editedAgain), Lit(saved)) << "the saved name was shown marked";
+    // SAVE writes the user preset over itself: the mark goes.
+    ClickAt(kBrowserButton, 100, 600);
+    ClickAt(kSaveButton, 100, 600);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    WaitForName(saved, true);
 }
 
 } // namespace

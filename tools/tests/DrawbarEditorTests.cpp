@@ -108,6 +108,45 @@ TEST_F(Drawbars, ASweepOverTheDrawerBrightensTheSound)
     EXPECT_GT(drawn, plain * 8.0) << plain << " then " << drawn;
 }
 
+// A bar's knob is drawn where the pointer sets its value: pressed on the
+// knob the bar stays, dragged down it goes down with the pointer.
+TEST_F(Drawbars, ABarFollowsThePointerFromWhereItIsDrawn)
+{
+    Set("Part 1 Drawbar 8", 0.5f);
+    juce::String error;
+    window = OpenEditor(*instance, error);
+    ASSERT_TRUE(window) << error;
+    PumpMessages(600);
+    id = juce::String(window->GetWindowId());
+    Move(kDrawbarsButton);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    // Bar 8's knob (18 x 14, white) at half travel, off its grip line.
+    const juce::Point<int> knob{kDrawerLastBar.x - 1, 433 + 56 + 67};
+    const auto knobAt = [this](juce::Point<int> at) {
+        juce::Colour colour;
+        return ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour) && colour.getARGB() == 0xFFECECF0u;
+    };
+    bool shown = false;
+    for (int i = 0; i < 40 && !(shown = knobAt(knob)); ++i)
+        PumpMessages(50);
+    ASSERT_TRUE(shown) << "bar 8's knob is drawn at its value";
+
+    Move(knob);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    EXPECT_NEAR(Get("Part 1 Drawbar 8"), 0.5f, 0.05f) << "pressed on its knob, the bar stays";
+    for (int step = 1; step <= 8; ++step)
+        Move({knob.x, knob.y + step * 5});
+    const juce::Point<int> dragged{knob.x, knob.y + 40};
+    EXPECT_LT(Get("Part 1 Drawbar 8"), 0.3f) << "dragged down, the bar goes down";
+    shown = false;
+    for (int i = 0; i < 40 && !(shown = knobAt(dragged)); ++i)
+        PumpMessages(50);
+    EXPECT_TRUE(shown) << "the knob is under the pointer";
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(100);
+}
+
 }  // namespace
 
 } // namespace DrawbarEditorTestsLocal

@@ -782,6 +782,58 @@ int ChannelDistance(juce::Colour a, juce::Colour b)
                      std::abs(a.getBlue() - b.getBlue())});
 }
 
+// A solo silences the other part and leaves the levels the user set: the
+// faders stay, and BOTH plays the two parts at those levels again.
+TEST_F(Editor, SoloSilencesTheOtherPartAndLeavesTheLevels)
+{
+    auto& mixMode = *instance->getParameters()[FindParameter(*instance, "Mix Mode")];
+    auto& level1 = *instance->getParameters()[FindParameter(*instance, "Part 1 Level")];
+    auto& level2 = *instance->getParameters()[FindParameter(*instance, "Part 2 Level")];
+    // Part 1 alone sounds.
+    level1.setValueNotifyingHost(0.7f);
+    level2.setValueNotifyingHost(0.0f);
+    Open();
+    // Each note after the last one's release.
+    const auto play = [this] {
+        Render(*instance, {}, 1.0, kBlock);
+        return PlayRms(*instance);
+    };
+    play();
+    const double alone = play();
+    ASSERT_GT(alone, 0.001);
+    struct Case
+    {
+        const char* button;
+        juce::Point<int> at;
+        float mode;
+        bool sounds;
+    };
+    for (const Case& c : {Case{"PART 2 SOLO", {517, 146}, 1.0f, false}, Case{"PART 1 SOLO", {517, 112}, 0.5f, true},
+                          Case{"BOTH", {517, 180}, 0.0f, true}})
+    {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", juce::String(window->GetWindowId()), juce::String(c.at.x),
+                             juce::String(c.at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        for (int i = 0; i < 40 && mixMode.getValue() != c.mode; ++i)
+            PumpMessages(50);
+        EXPECT_FLOAT_EQ(mixMode.getValue(), c.mode);
+        EXPECT_FLOAT_EQ(level1.getValue(), 0.7f);
+        EXPECT_FLOAT_EQ(level2.getValue(), 0.0f);
+        const double rms = play();
+        // The oscillators start where they are: a note's level varies a little.
+        if (c.sounds)
+        {
+            EXPECT_GT(rms, alone * 0.3);
+        }
+        else
+        {
+            EXPECT_LT(rms, alone * 0.01) << "part 1 plays through part 2's solo";
+        }
+    }
+}
+
 TEST_F(Editor, HostResizeZoomsTheInterface)
 {
     Open();
@@ -1080,4 +1132,106 @@ TEST(EditorInstances, SeveralInstancesOpenTheirEditors)
 
 } // namespace
 
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+// The header's next preset, part 1's tab, and what the shown part's page
+// binds: the page itself and its volume in the part strip.
+const juce::Point<int> kNextPreset{549, 28};
+const juce::Point<int> kPart1Tab{66, 346};
+const juce::Rectangle<int> kPartPage{0, 370, 760, 336};
+const juce::Rectangle<int> kPartStripVolume{672, 334, 80, 24};
+
+class PresetLoadPage : public PluginEditorTest
+{
+protected:
+    std::vector<uint32_t> Shown()
+    {
+        std::vector<uint32_t> all;
+        for (const auto& area : {kPartPage, kPartStripVolume})
+        {
+            int width = area.getWidth(), height = area.getHeight();
+            std::vector<uint32_t> pixels;
+            EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), area.getX(), area.getY(), width, height, pixels));
+            all.insert(all.end(), pixels.begin(), pixels.end());
+        }
+        return all;
+    }
+    // Steps through the presets until the part's filter envelope changed.
+    void Step(juce::Point<int> button)
+    {
+        auto& sustain = Param("Part 1 Filter Sustain");
+        auto& amount = Param("Part 1 Filter Env Amount");
+        const float sustainBefore = sustain.getValue(), amountBefore = amount.getValue();
+        ClickAt(button, 100, 100);
+        for (int i = 0; i < 60 && sustain.getValue() == sustainBefore && amount.getValue() == amountBefore; ++i)
+            PumpMessages(50);
+        ASSERT_TRUE(sustain.getValue() != sustainBefore || amount.getValue() != amountBefore) << "no preset loaded";
+    }
+    // What the page shows once two looks in a row agree.
+    std::vector<uint32_t> Settled()
+    {
+        std::vector<uint32_t> last = Shown();
+        for (int i = 0; i < 60; ++i)
+        {
+            PumpMessages(50);
+            std::vector<uint32_t> now = Shown();
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // Pixels of two looks that clearly differ: a page drawn again after a
+    // switch may blend its panel edges a shade apart.
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (const int shift : {0, 8, 16})
+                if (std::abs(int((a[i] >> shift) & 0xFFu) - int((b[i] >> shift) & 0xFFu)) > 24)
+                {
+                    ++count;
+                    break;
+                }
+        return count;
+    }
+    void SwitchPartAwayAndBack()
+    {
+        ClickAt(kPart2Tab, 100, 100);
+        ClickAt(kPart1Tab, 100, 100);
+    }
+};
+
+// A preset load shows its values on the part page at once: the page and the
+// strip's volume look as they do once the part is switched away and back. A
+// widget following the load (the volume fader of a muted part) writes nothing.
+TEST_F(PresetLoadPage, ThePartPageShowsTheLoadedPresetAtOnce)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    OpenWindow(1200);
+    // Acid Line, whose part 2 is muted at 0 dB, then the next one.
+    for (const float storedPart2Volume : {0.8333f, -1.0f})
+    {
+        SCOPED_TRACE(storedPart2Volume);
+        Step(kNextPreset);
+        const float part2Volume = Param("Part 2 Volume").getValue();
+        if (storedPart2Volume >= 0.0f)
+        {
+            EXPECT_NEAR(part2Volume, storedPart2Volume, 1e-3f) << "the load wrote the muted part's volume";
+        }
+        const float part2Muted = Param("Part 2 Mute").getValue();
+        const auto loaded = Settled();
+        SwitchPartAwayAndBack();
+        EXPECT_EQ(Differing(Settled(), loaded), 0) << "the page showed values of the previous preset";
+        EXPECT_FLOAT_EQ(Param("Part 2 Volume").getValue(), part2Volume);
+        EXPECT_FLOAT_EQ(Param("Part 2 Mute").getValue(), part2Muted);
+    }
+}
+
+}  // namespace
 } // namespace EditorTestsLocal

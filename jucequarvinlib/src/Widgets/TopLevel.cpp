@@ -13,6 +13,8 @@
 #include "math/SaturatingCast.h"
 #include "xml_tools.h"
 
+#include <functional>
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -48,10 +50,13 @@ ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
       mPanel(std::make_unique<PopupTransparentPanel>(name + "_TransparentPanel"))
 {
     mPanel->AddListener(this);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 ATopLevelComponent::~ATopLevelComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    StopListeningToFocused();
     if (mParentComponent != nullptr)
     {
         mParentComponent->RemoveListener(this);
@@ -84,6 +89,8 @@ void ATopLevelComponent::ReadTopLevelAttributes(xml_tools::Node* node, SShared& 
             else
                 mFlags = static_cast<uint8_t>(mFlags & ~bit);
         }
+    if (const auto* opener = Utils::GetAttribute("opener", node, style))
+        mOpenerName = std::string(Utils::AttributeText(opener));
     if ((mFlags & kDarkenParent) != 0)
         if (const auto* colour = Utils::GetAttribute("darkening-color", node, style))
             mDarkening = AColour::GetColourFromAttribute(colour, StyleAttributes::StyleContextOf(shared));
@@ -133,27 +140,108 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     toFront(false);
     setAlwaysOnTop(true);
     setWantsKeyboardFocus(true);
+    static uint64_t sOpenings = 0;
+    mOpenedOrder = ++sOpenings;
+    if (!mOpenerName.empty())
+        if (SmartComponent* opener = mParentComponent->FindChild(mOpenerName); opener != nullptr && opener != this)
+        {
+            mOpener = opener;
+            opener->setAlwaysOnTop(true);
+            opener->toFront(false);
+        }
     if (isShowing())
         grabKeyboardFocus();
 }
 
 void ATopLevelComponent::CloseComponent(const std::string& text)
 {
+    if (mOpener != nullptr)
+        mOpener->setAlwaysOnTop(false);
+    mOpener = nullptr;
     mPanel->setVisible(false);
     setAlwaysOnTop(false);
     SmartComponent::CloseComponent(text);
 }
 
-bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)
+bool ATopLevelComponent::IsEscapeKey(const juce::KeyPress& key) const
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
-        !mods.isAltDown() && !mods.isCommandDown() && (mFlags & kCloseOnEscape) != 0)
+    return key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
+           !mods.isAltDown() && !mods.isCommandDown() && (mFlags & kCloseOnEscape) != 0;
+}
+
+bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (!IsEscapeKey(key))
+        return false;
+    CloseComponent({});
+    return true;
+}
+
+bool ATopLevelComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    // A key listener runs inside the host's key handling: nothing may escape.
+    try
     {
+        if (!isShowing() || !IsEscapeKey(key))
+            return false;
         CloseComponent({});
         return true;
     }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "Closing ", getName().toStdString(), " on Escape failed: ", error.what());
+    }
     return false;
+}
+
+void ATopLevelComponent::StopListeningToFocused()
+{
+    if (mListenedTo != nullptr)
+        mListenedTo->removeKeyListener(this);
+    mListenedTo = nullptr;
+}
+
+void ATopLevelComponent::globalFocusChanged(juce::Component* focused)
+{
+    // Told from JUCE's focus handling: nothing may escape.
+    try
+    {
+        StopListeningToFocused();
+        if (focused == nullptr || focused == this || !isParentOf(focused) || (mFlags & kCloseOnEscape) == 0)
+            return;
+        // A popup open inside this one closes first.
+        for (juce::Component* up = focused->getParentComponent(); up != nullptr && up != this;
+             up = up->getParentComponent())
+            if (auto* inner = dynamic_cast<ATopLevelComponent*>(up);
+                inner != nullptr && (inner->mFlags & kCloseOnEscape) != 0)
+                return;
+        mListenedTo = focused;
+        focused->addKeyListener(this);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "Following the keys of ", getName().toStdString(), " failed: ", error.what());
+    }
+}
+
+ATopLevelComponent* ATopLevelComponent::FrontEscapeClosable(juce::Component& tree)
+{
+    ATopLevelComponent* front = nullptr;
+    const std::function<void(juce::Component&)> visit = [&](juce::Component& component) {
+        for (juce::Component* child : component.getChildren())
+        {
+            if (!child->isVisible())
+                continue;
+            if (auto* popup = dynamic_cast<ATopLevelComponent*>(child);
+                popup != nullptr && (popup->mFlags & kCloseOnEscape) != 0 && popup->isShowing() &&
+                (front == nullptr || popup->mOpenedOrder > front->mOpenedOrder))
+                front = popup;
+            visit(*child);
+        }
+    };
+    visit(tree);
+    return front;
 }
 
 void ATopLevelComponent::UpdateLayout()
@@ -289,6 +377,9 @@ void AWindow::UpdateAfterChildrenLoading()
     mClose->setBounds(getWidth() - mClose->getWidth() - margin, margin, mClose->getWidth(), mClose->getHeight());
     if (mCloseOwned)
         AddRelativeChild(mCloseOwned.release());
+    // A page filling the window is loaded after the button: the button stays
+    // above it, or its clicks go to the page.
+    mClose->toFront(false);
     mTitleFraction = getHeight() > 0 ? static_cast<float>(mTitleHeight) / static_cast<float>(getHeight()) : 0.0f;
 }
 

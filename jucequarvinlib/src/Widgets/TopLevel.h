@@ -13,7 +13,10 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-class ATopLevelComponent : public OpenGLRenderedSmartComponent, public DeclarativeUI::ISmartComponentListener
+class ATopLevelComponent : public OpenGLRenderedSmartComponent,
+                           public DeclarativeUI::ISmartComponentListener,
+                           private juce::FocusChangeListener,
+                           private juce::KeyListener
 {
 public:
     enum Flags : uint8_t
@@ -41,6 +44,13 @@ public:
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
 
+    // Escape closes the popup once, whatever inside it has the keys (a text
+    // field keeps Escape for itself otherwise).
+    bool IsEscapeKey(const juce::KeyPress& key) const;
+    // The open popup of that tree that closes on Escape and opened last;
+    // null when none is open.
+    static ATopLevelComponent* FrontEscapeClosable(juce::Component& tree);
+
     uint8_t GetFlags() const { return mFlags; }
     juce::Colour GetDarkeningColour() const { return mDarkening; }
     OpenGLRenderedSmartComponent& GetPanel() { return *mPanel; }
@@ -49,9 +59,23 @@ protected:
     void Centre();
 
     uint8_t mFlags;
+    // When it opened last, among the popups of the process.
+    uint64_t mOpenedOrder = 0;
+    // The sibling that opens it ("opener"): kept above the popup while it is
+    // open, so that a second click on it closes the popup.
+    std::string mOpenerName;
+    juce::Component::SafePointer<juce::Component> mOpener;
     juce::Colour mDarkening{0x80000000u};
     DeclarativeUI::SmartComponent* mParentComponent = nullptr;
     std::unique_ptr<OpenGLRenderedSmartComponent> mPanel;
+
+private:
+    void globalFocusChanged(juce::Component* focused) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    void StopListeningToFocused();
+
+    // The component inside this popup that has the keys, heard first.
+    juce::Component::SafePointer<juce::Component> mListenedTo;
 };
 
 class Button;

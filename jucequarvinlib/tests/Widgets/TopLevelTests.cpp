@@ -144,6 +144,27 @@ TEST(WindowCloseButton, ClosesTheWindowAndFollowsItsSlot)
     EXPECT_TRUE(close.isVisible());
 }
 
+// A page loaded into the window fills it: the close button stays above it
+// and takes the clicks on it.
+TEST(WindowCloseButton, StaysAboveAPageFillingTheWindow)
+{
+    Page page{"page"};
+    page.setBounds(0, 0, 400, 300);
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(R"(<window title="w" window-title="Presets"/>)");
+    std::unique_ptr<AWindow> window(dynamic_cast<AWindow*>(AWindow::Create(xml.Root(), "w", shared)));
+    page.addChildComponent(*window);
+    window->setBounds(0, 0, 200, 100);
+    Page content{"content"};
+    window->addAndMakeVisible(content);
+    content.setBounds(window->getLocalBounds());
+    window->UpdateAfterChildrenLoading();
+    window->OpenComponent({});
+    Button& close = window->GetCloseButton();
+    EXPECT_EQ(window->getComponentAt(close.getBounds().getCentre()), &close);
+    window->removeChildComponent(&content);
+}
+
 TEST(WindowCloseButton, TransparentTitleTextLeavesTheHoverColourUnset)
 {
     Page page{"page"};

@@ -9,6 +9,7 @@
 
 #include "DeclarativeUI/UIBuilder.h"
 #include "UIControls/Messages/MessageManager.h"
+#include "Widgets/TopLevel.h"
 
 #include "CLog.h"
 
@@ -516,6 +517,14 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
     {
         if (builder != nullptr)
             builder->CloseSoundStorePanels();
+        // The keys left the popup (a menu opened from it took them): Escape
+        // still closes the popup in front.
+        if (JucedViewComp* root = GetJucedRoot())
+            if (auto* front = JuceQuarvinLib::ATopLevelComponent::FrontEscapeClosable(*root))
+            {
+                front->CloseComponent({});
+                return true;
+            }
         if (JucedViewComp* root = GetJucedRoot())
             root->mKeyPressedEchap();
         return true;

@@ -493,6 +493,39 @@ bool IPresetManager::InitSound(const LoadRunner& run)
     // The undo snapshot carries the live versions, so restoring it converts nothing.
     PresetData before = GetLivePresetData(0);
     StampInstrumentVersions(wrapper, before);
+    const bool modifiedBefore = mState.mModified;
+    // The sound set back is the initial one: it is named so, unmodified, on
+    // the same instruments; an undo gives back the preset it replaced.
+    PresetData initial;
+    {
+        const PresetDataId& current = before.mId;
+        PresetDataId& id = initial.mId;
+        id.mInstrumentId = current.mInstrumentId;
+        id.mInstrumentVersion = current.mInstrumentVersion;
+        id.mVariationIndex = current.mVariationIndex;
+        id.mMode = current.mMode;
+        id.mInstrumentPart1 = current.mInstrumentPart1;
+        id.mInstrumentPart2 = current.mInstrumentPart2;
+        id.mInstrumentPart1VariationIdx = current.mInstrumentPart1VariationIdx;
+        id.mInstrumentPart2VariationIdx = current.mInstrumentPart2VariationIdx;
+        for (const PresetDataId& part : before.mChildren)
+        {
+            PresetDataId blank;
+            blank.mInstrumentId = part.mInstrumentId;
+            blank.mInstrumentVersion = part.mInstrumentVersion;
+            blank.mVariationIndex = part.mVariationIndex;
+            blank.mMode = part.mMode;
+            initial.mChildren.push_back(blank);
+        }
+    }
+    const auto name = [this](const PresetData& identity, bool modified) {
+        SetLoadedPreset(identity, 0);
+        if (modified)
+        {
+            mState.mModified = true;
+            PostNotification(kCurrentPresetChanged);
+        }
+    };
     // A preset that says nothing gives every parameter its default.
     const auto apply = [this, run](const PresetData& values) {
         bool ok = false;
@@ -535,6 +568,8 @@ bool IPresetManager::InitSound(const LoadRunner& run)
             undo->SetEnabled(true);
         throw;
     }
+    if (ok)
+        name(initial, false);
     if (recording)
     {
         undo->SetEnabled(true);
@@ -542,8 +577,20 @@ bool IPresetManager::InitSound(const LoadRunner& run)
         {
             // A step of its own, even right after another edit.
             undo->BeginTransaction("Init Sound", true);
-            undo->AddLambdaChange([apply] { return apply(PresetData{}); }, [apply, before] { return apply(before); },
-                                  "Init Sound");
+            undo->AddLambdaChange(
+                [apply, name, initial] {
+                    const bool done = apply(PresetData{});
+                    if (done)
+                        name(initial, false);
+                    return done;
+                },
+                [apply, name, before, modifiedBefore] {
+                    const bool done = apply(before);
+                    if (done)
+                        name(before, modifiedBefore);
+                    return done;
+                },
+                "Init Sound");
             undo->EndTransaction(false);
         }
     }

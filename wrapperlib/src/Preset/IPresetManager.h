@@ -94,6 +94,9 @@ public:
     void NotifyPresetModified(const PresetDataId& id, int32_t slot, int32_t part);
     // Sets the modified mark and notifies with the current identity, slot 0, part -1.
     void MarkCurrentPresetModified();
+    // The current preset was just written as it sounds: its mark goes (the
+    // caller tells the listeners).
+    void ClearCurrentPresetModified() { mState.mModified = false; }
 
     // Copies the identity; a multi-part host keeps it as its part 1.
     void SetCurrentPresetId(const PresetDataId& id, int32_t hostInstrument);

@@ -401,6 +401,24 @@ public:
     // Returns true when posted to the message thread or applied; false when
     // refused (and always for origin 6).
     bool PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value);
+    // While listeners are told values they missed (a preset load, a page
+    // built), widgets only show them: what one writes back meanwhile (a fader
+    // that follows its mute switch) is no edit of the user's and is dropped.
+    class TellingListenersScope
+    {
+    public:
+        explicit TellingListenersScope(BaseController& controller) : mController(controller)
+        {
+            ++mController.mTellingListeners;
+        }
+        ~TellingListenersScope() { --mController.mTellingListeners; }
+        TellingListenersScope(const TellingListenersScope&) = delete;
+        TellingListenersScope& operator=(const TellingListenersScope&) = delete;
+
+    private:
+        BaseController& mController;
+    };
+    bool DropsWidgetEdit(int32_t origin) const { return mTellingListeners > 0 && origin >= kFirstSourceId; }
     // Whether the parameter decides which parameters host MIDI controllers reach.
     bool ChangesControllerAssignments(uint32_t id) const;
     void performEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value) override
@@ -777,6 +795,8 @@ protected:
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};
+    // Message thread only: how deep listeners are being told their values.
+    int mTellingListeners = 0;
     // Each slot's last successful send to its engine: what it went to and the slot's value-write count just
     // before it (a later equal count means no value of the slot changed since).
     struct SlotValuesSent

@@ -850,6 +850,8 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         mMessageListener->PostEdit(origin, id, value);
         return true;
     }
+    if (DropsWidgetEdit(origin))
+        return false;
     if (origin != kOriginState && origin != kOriginPreset && origin != kOriginMappingUpdate)
         RecordEditForUndo(origin, id, value, false);
 
@@ -1006,6 +1008,8 @@ bool UndoGestureApplies(const ParamDescriptor& d, int32_t origin)
 
 void BaseController::BeginEdit(int32_t origin, uint32_t id)
 {
+    if (DropsWidgetEdit(origin))
+        return;
     SingleComponentEffect::beginEdit(PublishedHostId(id).value_or(id));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())
@@ -1017,6 +1021,8 @@ void BaseController::BeginEdit(int32_t origin, uint32_t id)
 
 void BaseController::EndEdit(int32_t origin, uint32_t id)
 {
+    if (DropsWidgetEdit(origin))
+        return;
     SingleComponentEffect::endEdit(PublishedHostId(id).value_or(id));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())

@@ -127,6 +127,7 @@ void BaseControllerMessageListener::NotifyParameterListeners(uint32_t slot, Para
 {
     ControllerSlot& s = mController.GetSlot(slot);
     s.mListenerRefreshPending = false;
+    BaseController::TellingListenersScope telling(mController);
     const auto told = [&](const BaseParameter& param) {
         const ParamDescriptor& descriptor = mController.GetParamDescriptor(param.GetId());
         if (descriptor.HasFlag(kIgnoreOnLoad))

@@ -41,6 +41,9 @@ bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& a
         mSendingSlotValues.store(true);
         bound = SendSlotValuesToEngines(slot);
         mSendingSlotValues.store(false);
+        // The values were stored without telling anyone: every widget shown
+        // takes them up now, while the actions still see a load under way.
+        RequestListenersRefresh(kOriginPreset, slot);
     }
     mActions->SelectInstruments();
     if (!mApplyingState.load() && componentHandler != nullptr)

@@ -174,7 +174,7 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
         const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
                                name == "output_peak" || name == "describe_request" || name == "describe_answer" ||
-                               name == "played_freqs";
+                               name == "played_freqs" || name == "mix_mode";
         // The MIDI controller parameters keep the names the shell reserves for them.
         const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},
@@ -185,6 +185,7 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"lfo_shape", "LFO Shape"},
                                                                 {"lfo_trace", "LFO Trace"},
                                                                 {"played_freqs", "Scope Notes"},
+                                                                {"mix_mode", "Mix Mode"},
                                                                 {"mseg_phase", "MSEG Phase"},
                                                                 {"mseg_phase_position", "MSEG Phase Position"}};
         const auto controller = controllers.find(name);

@@ -90,6 +90,47 @@ TEST(MessageListener, PresetLoadTellsOnlyWhatPresetsHold)
     c->terminate();
 }
 
+// A widget told a value may write back (a fader following its mute switch):
+// a refresh only shows values, so that write changes nothing; the same write
+// outside a refresh is an edit.
+class WritingBack : public IParamListener
+{
+public:
+    WritingBack(BaseController& controller, uint32_t id) : c(controller), mId(id) {}
+    void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin) override
+    {
+        applied.push_back(c.PerformEdit(kFirstSourceId + 1, mId, ParamValue(0.25f)));
+    }
+    BaseController& c;
+    uint32_t mId;
+    std::vector<bool> applied;
+};
+
+TEST(MessageListener, AWidgetWritingBackWhileToldChangesNothing)
+{
+    auto c = MakeController();
+    const uint32_t id = FindParamWith(*c, kSavedInPreset, true);
+    if (id == kInvalidParamId)
+        GTEST_SKIP() << "no preset parameter";
+    c->GetMessageListener()->PostTask([&c, id] { c->PerformEdit(kOriginInternal, id, ParamValue(0.75f)); });
+    Drain(*c);
+    ASSERT_FLOAT_EQ(c->GetParamValue(id), 0.75f);
+    WritingBack widget(*c, id);
+    c->RegisterParamListener(id, &widget);
+    c->RequestListenersRefresh(kOriginPreset, 0);
+    Drain(*c);
+    ASSERT_EQ(widget.applied, (std::vector<bool>{false}));
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), 0.75f);
+    c->UnregisterParamListener(id, &widget);
+    bool applied = false;
+    c->GetMessageListener()->PostTask(
+        [&c, &applied, id] { applied = c->PerformEdit(kFirstSourceId + 1, id, ParamValue(0.25f)); });
+    Drain(*c);
+    EXPECT_TRUE(applied);
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), 0.25f);
+    c->terminate();
+}
+
 TEST(MessageListener, RequestWithoutPendingSlotTellsNobody)
 {
     auto c = MakeController();

@@ -187,12 +187,27 @@ TEST(ControllerPresets, InitSoundSetsEveryPartBackInOneUndoStep)
     Set(*c, cutoff2, 0.12f);
     Set(*c, main, 0.93f);
     UndoSystem& undo = c->GetUndoSystem();
+    auto& presets = *c->GetPresetManager();
+    const int32_t instrument = presets.GetState().mPresetData.mId.mInstrumentId;
+    {
+        ScopedMessageThreadAccess access;
+        PresetDataId dusk = presets.GetState().mPresetData.mId;
+        dusk.mName = "Dusk Strings";
+        dusk.mPackName = "Essentials";
+        presets.SetCurrentPresetId(dusk, instrument);
+        presets.MarkCurrentPresetModified();
+    }
     const auto before = undo.GetCurrentTransactionNumber();
 
     {
         ScopedMessageThreadAccess access;
         ASSERT_TRUE(c->GetPresetManager()->InitSound());
     }
+    // The initial sound, named so and unmodified, on the same instrument.
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mName, "");
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mPackName, "");
+    EXPECT_EQ(presets.GetModifiedMarker(), "");
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mInstrumentId, instrument);
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff1), initialCutoff);
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff2), initialCutoff);
     EXPECT_FLOAT_EQ(c->GetParamValue(main), initialMain);
@@ -205,6 +220,8 @@ TEST(ControllerPresets, InitSoundSetsEveryPartBackInOneUndoStep)
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff1), 0.11f);
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff2), 0.12f);
     EXPECT_FLOAT_EQ(c->GetParamValue(main), 0.93f);
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mName, "Dusk Strings") << "the undo gives the preset back";
+    EXPECT_EQ(presets.GetModifiedMarker(), "*");
 }
 
 TEST(ControllerPresets, BadPresetsAreRefusedAndTheInstanceKeepsItsSound)

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(DemoActions, EverySlotGetsTheActionsOfItsFileAndItsIncludes)
 {
-    EXPECT_EQ(c->GetSlot(0).mParamActions.size(), 7u) << ::testing::PrintToString(ActionNames(0));
+    EXPECT_EQ(c->GetSlot(0).mParamActions.size(), 6u) << ::testing::PrintToString(ActionNames(0));
     ASSERT_NE(c->GetActions().GetEngineCache(0), nullptr);
     EXPECT_EQ(c->GetActions().GetEngineCache(0)->GetMaxCount(), 0);
     if (!EngineBuilt())
@@ -104,16 +104,20 @@ TEST_F(DemoActions, InstrumentsAreFoundInTheCatalogue)
     EXPECT_EQ(c->GetActions().GetInstrumentIndexFromDisplayName("Nowhere"), 0);
 }
 
-TEST_F(DemoActions, MixModeResetsThePartLevels)
+// A solo silences the other part in the engine: the levels the user set stay,
+// and are the same once both parts play again.
+TEST_F(DemoActions, MixModeLeavesThePartLevels)
 {
     const uint32_t mode = Id(0, "Mix Mode"), level1 = Id(0, "part1_level"), level2 = Id(0, "part2_level");
-    ASSERT_EQ(c->setParamNormalized(mode, 1.0), kResultOk);
-    EXPECT_FLOAT_EQ(Value(level1), 0.f);
-    EXPECT_FLOAT_EQ(Value(level2), 1.f);
-    EXPECT_NEAR(c->getParamNormalized(level1), 0.0, 1e-6);
-    ASSERT_EQ(c->setParamNormalized(mode, 0.5), kResultOk);
-    EXPECT_FLOAT_EQ(Value(level1), 1.f);
-    EXPECT_FLOAT_EQ(Value(level2), 0.f);
+    ASSERT_EQ(c->setParamNormalized(level1, 0.6), kResultOk);
+    ASSERT_EQ(c->setParamNormalized(level2, 0.4), kResultOk);
+    for (const double solo : {1.0, 0.5, 0.0})
+    {
+        SCOPED_TRACE(solo);
+        ASSERT_EQ(c->setParamNormalized(mode, solo), kResultOk);
+        EXPECT_FLOAT_EQ(Value(level1), 0.6f);
+        EXPECT_FLOAT_EQ(Value(level2), 0.4f);
+    }
 }
 
 TEST_F(DemoActions, BalancePresetsWriteLevelsAndAHandEditMovesToCustom)
@@ -248,19 +252,19 @@ struct ThreadProbe : IParamListener
 
 TEST_F(DemoActions, ChangesFromAnotherThreadReachTheActionsOnTheMessageThread)
 {
-    const uint32_t mode = Id(0, "Mix Mode"), level1 = Id(0, "part1_level");
+    const uint32_t preset = Id(0, "Balance Preset"), level2 = Id(0, "part2_level");
     ThreadProbe probe;
-    c->FindParameterQuiet(level1)->AddListener(&probe);
+    c->FindParameterQuiet(level2)->AddListener(&probe);
     access.reset();  // let the message thread run
-    std::thread([&] { c->PerformEdit(kOriginExternal, mode, ParamValue(1.f)); }).join();
+    std::thread([&] { c->PerformEdit(kOriginExternal, preset, ParamValue(1.f / 3.f)); }).join();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (probe.calls.load() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     access = std::make_unique<ScopedMessageThreadAccess>();
-    ASSERT_GT(probe.calls.load(), 0) << "the reset never came";
+    ASSERT_GT(probe.calls.load(), 0) << "the balance never came";
     EXPECT_TRUE(probe.onMessageThread.load());
-    EXPECT_FLOAT_EQ(Value(level1), 0.f);
-    c->FindParameterQuiet(level1)->RemoveListener(&probe);
+    EXPECT_FLOAT_EQ(Value(level2), 0.5f);
+    c->FindParameterQuiet(level2)->RemoveListener(&probe);
 }
 
 } // namespace

@@ -393,7 +393,7 @@ bool PresetToolbar::LoadPending()
         // Files not found or too new were reported as the load was prepared.
         if (result == PresetLoadResult::kRefused)
             ShowMessage("Error", "The preset could not be loaded: " + path);
-        ShowName(ShownIdentity().mName, ModifiedMark());
+        ShowName(ShownNameText(ShownIdentity()), ModifiedMark());
         return false;
     }
     model->SelectPresetByPath(path);
@@ -523,7 +523,11 @@ void PresetToolbar::PopupSaveOk(const PresetDataId& id)
     if (!makeCurrent)
         return;
     if (part == 0)
+    {
+        // Saved as it sounds: the name loses its mark.
+        mPresetManager->ClearCurrentPresetModified();
         mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
+    }
     UpdatePresetName();
     UpdateFavoriteButton();
     if (mSaveDone)
@@ -1441,7 +1445,7 @@ void PresetToolbar::OnPresetModified(const PresetDataId& id, int32_t slot, int32
         if (mPresetButton != nullptr)
         {
             const PresetDataId& named = slot == 0 && part == -1 ? id : ShownIdentity();
-            ShowName(named.mName, mPresetManager->GetModifiedMarker());
+            ShowName(ShownNameText(named), mPresetManager->GetModifiedMarker());
         }
         EmitPresetName();
     });

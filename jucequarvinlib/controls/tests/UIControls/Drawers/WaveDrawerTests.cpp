@@ -142,8 +142,8 @@ TEST_F(BuiltDrawer, SweepAtMidHeightSetsEverySlider)
         EXPECT_EQ(params()[id].log.front(), "begin") << id;
         EXPECT_EQ(params()[id].log.back(), "end") << id;
     }
-    // The slider followed its parameter to mid depth.
-    EXPECT_EQ(drawer->GetSlider(4)->getY(), 12);
+    // The slider followed its parameter to mid depth of its travel.
+    EXPECT_EQ(drawer->GetSlider(4)->getY(), (120 - drawer->GetSlider(4)->getHeight()) / 2);
 }
 
 TEST_F(BuiltDrawer, CommandHoldsTheFirstSlider)
@@ -184,7 +184,7 @@ TEST_F(BuiltDrawer, CountMismatchStaysInactiveAtMidHeight)
     for (uint32_t id = 1; id <= 8; ++id)
         EXPECT_TRUE(params()[id].log.empty()) << id;
     ASSERT_NE(idle->GetSlider(5), nullptr);
-    EXPECT_EQ(idle->GetSlider(5)->getY(), 12);
+    EXPECT_EQ(idle->GetSlider(5)->getY(), (120 - idle->GetSlider(5)->getHeight()) / 2);
 }
 
 TEST_F(BuiltDrawer, ResizeScalesSlidersUniformly)

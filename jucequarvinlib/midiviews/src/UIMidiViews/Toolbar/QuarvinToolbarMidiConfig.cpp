@@ -325,8 +325,14 @@ void QuarvinToolbarMidiConfig::ImportFile(const juce::File& file)
     mManager.ImportMIDIConfigFromFile(file.getFullPathName().toStdString());
 }
 
-bool QuarvinToolbarMidiConfig::ExportFile(const juce::File& file)
+bool QuarvinToolbarMidiConfig::ExportFile(const juce::File& chosen)
 {
+    // Import lists the configurations' extension only: a name typed without
+    // it gets it (a dot inside the name is kept).
+    const juce::String extension = juce::String::fromUTF8(mExtension.c_str());
+    const juce::File file = extension.isEmpty() || chosen.hasFileExtension(extension)
+                                ? chosen
+                                : chosen.getSiblingFile(chosen.getFileName() + "." + extension);
     // Written beside the target and renamed over it: a failed write keeps the old file.
     const juce::File temporary = file.getSiblingFile("." + file.getFileName() + ".tmp");
     temporary.deleteFile();

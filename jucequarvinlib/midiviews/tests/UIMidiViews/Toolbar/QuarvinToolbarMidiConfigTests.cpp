@@ -367,6 +367,16 @@ TEST_F(Toolbar, ExportReplacesAnExistingFileAndImportReadsItBack)
     toolbar->ImportFile(file);
     EXPECT_TRUE(manager.HasMIDIConfig("Mine"));
     EXPECT_EQ(toolbar->FilePattern(), "*.midiconf");
+
+    // A name chosen without the extension is written with it, a dot in the name kept.
+    for (const char* typed : {"Live Set", "Set 1.2"})
+    {
+        SCOPED_TRACE(typed);
+        const juce::File chosen(juce::String(folder.Path()) + typed);
+        ASSERT_TRUE(toolbar->ExportFile(chosen));
+        EXPECT_FALSE(chosen.exists());
+        EXPECT_TRUE(chosen.getSiblingFile(chosen.getFileName() + ".midiconf").existsAsFile());
+    }
 }
 
 TEST_F(Toolbar, OffersTheDemoConfigurations)
