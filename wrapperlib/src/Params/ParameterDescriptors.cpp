@@ -311,7 +311,9 @@ bool InstrumentParamDescArray::Resize(size_t count)
         return false;
     }
     // Audio threads of other instances read the tables meanwhile: a table
-    // is made before the count that shows it, and none ever moves.
+    // is made before the count that shows it, and none ever moves. Loaders
+    // of two files may grow the array at once: one at a time.
+    const std::lock_guard<std::mutex> lock(mResizeMutex);
     size_t made = mCount.load();
     for (; made < count; ++made)
         mTables[made] = std::make_unique<InstrumentParamDesc>();

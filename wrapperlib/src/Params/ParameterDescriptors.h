@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -263,6 +264,7 @@ public:
 private:
     std::array<std::unique_ptr<InstrumentParamDesc>, kMaxTables> mTables;
     std::atomic<size_t> mCount{0};
+    std::mutex mResizeMutex;
 };
 
 // A slot's descriptors with their global ids.

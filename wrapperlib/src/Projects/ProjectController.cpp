@@ -533,13 +533,6 @@ bool ProjectController::SaveProject()
         return false;
     }
     UpdateProjectInfo(true);
-    // A saved demonstration holds the user's work now: DEMO and BACK set it
-    // aside instead of deleting it.
-    if (mCurrentName == kDemoProjectName)
-    {
-        std::error_code ec;
-        fs::remove(DemoInstalledMarker(), ec);
-    }
     CLog::Log(kInternal, CLog::kNotice, "Project ", mCurrentName, " successfully saved");
     RefreshList();
     SetProjectChanged(false);

@@ -318,7 +318,22 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     {
         PresetManager& mManager;
         uint32_t mSlot;
-        ~EndLoading() { mManager.SetPresetLoading(false, mSlot); }
+        ~EndLoading()
+        {
+            // Also while a throw unwinds: nothing may leave this destructor.
+            try
+            {
+                mManager.SetPresetLoading(false, mSlot);
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("preset", CLog::kError, "Preset load not ended cleanly: ", e.what());
+            }
+            catch (...)
+            {
+                CLog::Log("preset", CLog::kError, "Preset load not ended cleanly");
+            }
+        }
     };
     // A preset whose mappings fail still ends its load: the slots play on.
     try
