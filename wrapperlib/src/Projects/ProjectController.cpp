@@ -11,6 +11,7 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <locale>
@@ -721,13 +722,38 @@ bool ProjectController::DeleteProject(const std::string& name)
     return true;
 }
 
+fs::path ProjectController::DemoFactoryFile() const
+{
+    const fs::path reserved = fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + kProjectExtension);
+    std::error_code ec;
+    return fs::exists(reserved, ec) ? reserved : fs::path(mFactoryDemoFile);
+}
+
+bool ProjectController::IsUntouchedDemoCopy(const fs::path& user) const
+{
+    std::error_code ec;
+    if (!fs::exists(DemoInstalledMarker(), ec))
+        return false;
+    const fs::path factory = DemoFactoryFile();
+    if (factory.empty() || !fs::is_regular_file(user, ec) || !fs::is_regular_file(factory, ec) ||
+        fs::file_size(user, ec) != fs::file_size(factory, ec) || ec)
+        return false;
+    std::ifstream a(user, std::ios::binary), b(factory, std::ios::binary);
+    std::array<char, 65536> x{}, y{};
+    while (a && b)
+    {
+        a.read(x.data(), static_cast<std::streamsize>(x.size()));
+        b.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (a.gcount() != b.gcount() || !std::equal(x.begin(), x.begin() + a.gcount(), y.begin()))
+            return false;
+    }
+    return a.eof() && b.eof();
+}
+
 bool ProjectController::LoadDemoProject()
 {
-    const std::string fileName = std::string(kDemoProjectName) + kProjectExtension;
-    fs::path factory = fs::path(ReservedFolder()) / fileName;
+    const fs::path factory = DemoFactoryFile();
     std::error_code ec;
-    if (!fs::exists(factory, ec))
-        factory = mFactoryDemoFile;
     if (factory.empty() || !fs::is_regular_file(factory, ec))
         return false;
     const fs::path user = GetProjectFilePath(kDemoProjectName);
@@ -741,10 +767,10 @@ bool ProjectController::LoadDemoProject()
         fs::create_directories(ReservedFolder());
         if (fs::exists(fs::symlink_status(user)))
         {
-            // Only the copy an earlier load installed may go; a project of
-            // that name saved since is the user's and is set aside, never
-            // over an earlier set-aside one.
-            if (fs::exists(installed))
+            // Only the copy an earlier load installed, unchanged, may go; a
+            // project of that name saved since (over the copy too) is the
+            // user's and is set aside, never over an earlier set-aside one.
+            if (IsUntouchedDemoCopy(user))
             {
                 fs::remove_all(user);
             }
@@ -800,7 +826,10 @@ void ProjectController::RestoreUserDemoProject()
     const fs::path installed = DemoInstalledMarker();
     const fs::path user = GetProjectFilePath(kDemoProjectName);
     const fs::path backup = fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + "_tmp" + kProjectExtension);
-    const bool ours = fs::exists(installed, ec);
+    const bool ours = IsUntouchedDemoCopy(user);
+    // A copy the user saved into is the user's: it stays, its marker goes.
+    if (!ours)
+        fs::remove(installed, ec);
     if (!ours && !fs::exists(fs::symlink_status(backup, ec)))
     {
         CLog::Log(kInternal, CLog::kNotice, "No demonstration project to take back");

@@ -155,6 +155,10 @@ private:
     std::string ReservedFolder() const;
     // Present while the demonstration copy stands in the user's place.
     std::filesystem::path DemoInstalledMarker() const;
+    std::filesystem::path DemoFactoryFile() const;
+    // The demonstration copy a load installed, as it installed it: a copy
+    // the user saved into since is the user's.
+    bool IsUntouchedDemoCopy(const std::filesystem::path& user) const;
 
     IProjectPanel* mPanel = nullptr;
     IProjectListView* mList = nullptr;

@@ -314,5 +314,26 @@ TEST_F(ProjectOperationsTest, DemoAndBackNeverDeleteAProjectSavedAfterTheCopyWas
     EXPECT_FALSE(fs::exists(backup));
 }
 
+// The demonstration saved over with the user's changes is the user's
+// project: BACK keeps it, and the next DEMO sets it aside for the BACK after it.
+TEST_F(ProjectOperationsTest, ADemonstrationSavedOverIsKeptByBackAndSetAsideByDemo)
+{
+    const fs::path factory = mFolder.Path() / "factory.qplst";
+    WriteRawZip(factory, {{"Demo Playlist.qplst/Playlist/Set/list.xml", "demo"}});
+    C().SetFactoryDemoFile(factory.string());
+    const fs::path file = ProjectsFolder() / "Demo Playlist.qplst";
+    SaveProjectWith("Gig", "gig");
+    ASSERT_TRUE(C().LoadDemoProject());
+    SaveProjectWith("Demo Playlist", "edited");
+    const std::string edited = FileBytes(file);
+
+    C().RestoreUserDemoProject();
+    EXPECT_EQ(FileBytes(file), edited) << "BACK";
+    ASSERT_TRUE(C().LoadDemoProject());
+    EXPECT_EQ(LiveText(), "demo");
+    C().RestoreUserDemoProject();
+    EXPECT_EQ(FileBytes(file), edited) << "DEMO then BACK";
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib::ProjectTesting
