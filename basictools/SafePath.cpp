@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -193,6 +194,29 @@ bool WriteFileReplacing(const std::string& path, std::string_view text, std::str
     }
     error = temporary + " is being replaced by another writer";
     return false;
+}
+
+bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(a, error);
+    if (error || std::filesystem::file_size(b, error) != size || error)
+        return false;
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second)
+        return false;
+    char left[8192];
+    char right[8192];
+    while (first && second)
+    {
+        first.read(left, sizeof left);
+        second.read(right, sizeof right);
+        if (first.gcount() != second.gcount() ||
+            !std::equal(left, left + first.gcount(), right))
+            return false;
+    }
+    return first.eof() && second.eof();
 }
 
 } // namespace Quarvin

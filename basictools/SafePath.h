@@ -24,4 +24,7 @@ bool IsLexicallyInside(const std::filesystem::path& root, const std::filesystem:
 // path take turns, in any process. False with the reason in error.
 bool WriteFileReplacing(const std::string& path, std::string_view text, std::string& error);
 
+// Both regular files readable and byte for byte the same.
+bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
 } // namespace Quarvin

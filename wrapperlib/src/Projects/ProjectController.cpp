@@ -8,10 +8,10 @@
 #include "PresetDB/PlaylistController.h"
 #include "Preset/UserDataFolder.h"
 #include "Resources.h"
+#include "SafePath.h"
 #include "xml_tools.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <fstream>
 #include <locale>
@@ -735,19 +735,7 @@ bool ProjectController::IsUntouchedDemoCopy(const fs::path& user) const
     if (!fs::exists(DemoInstalledMarker(), ec))
         return false;
     const fs::path factory = DemoFactoryFile();
-    if (factory.empty() || !fs::is_regular_file(user, ec) || !fs::is_regular_file(factory, ec) ||
-        fs::file_size(user, ec) != fs::file_size(factory, ec) || ec)
-        return false;
-    std::ifstream a(user, std::ios::binary), b(factory, std::ios::binary);
-    std::array<char, 65536> x{}, y{};
-    while (a && b)
-    {
-        a.read(x.data(), static_cast<std::streamsize>(x.size()));
-        b.read(y.data(), static_cast<std::streamsize>(y.size()));
-        if (a.gcount() != b.gcount() || !std::equal(x.begin(), x.begin() + a.gcount(), y.begin()))
-            return false;
-    }
-    return a.eof() && b.eof();
+    return !factory.empty() && SameFileBytes(user, factory);
 }
 
 bool ProjectController::LoadDemoProject()

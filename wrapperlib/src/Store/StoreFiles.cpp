@@ -2,6 +2,8 @@
 
 #include "Store/StoreTables.h"
 
+#include "SafePath.h"
+
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -72,28 +74,6 @@ bool CopyFolderContents(const fs::path& sourceFolder, const fs::path& destinatio
 namespace
 {
 
-bool SameBytes(const fs::path& a, const fs::path& b)
-{
-    std::error_code error;
-    const auto size = fs::file_size(a, error);
-    if (error || fs::file_size(b, error) != size || error)
-        return false;
-    std::ifstream first(a, std::ios::binary);
-    std::ifstream second(b, std::ios::binary);
-    if (!first || !second)
-        return false;
-    char left[8192];
-    char right[8192];
-    while (first && second)
-    {
-        first.read(left, sizeof left);
-        second.read(right, sizeof right);
-        if (first.gcount() != second.gcount() ||
-            !std::equal(left, left + first.gcount(), right))
-            return false;
-    }
-    return first.eof() && second.eof();
-}
 
 std::string CheckEntries(const fs::path& source, const fs::path& destination, const fs::path& relative,
                          const std::function<std::string(const fs::path&)>& rule, const std::string& replaceReason,
@@ -115,7 +95,7 @@ std::string CheckEntries(const fs::path& source, const fs::path& destination, co
         if (fs::exists(target))
         {
             if (fs::is_symlink(target) || folder != fs::is_directory(target) ||
-                (!folder && !(fs::is_regular_file(target) && SameBytes(entry, destination / name))))
+                (!folder && !(fs::is_regular_file(target) && SameFileBytes(entry, destination / name))))
                 return replaceReason;
         }
         if (folder)
@@ -156,7 +136,7 @@ bool CopyNewEntries(const fs::path& source, const fs::path& destination)
             else if (!fs::exists(targetStatus))
                 // No overwrite: a file that appeared since the check stays.
                 fs::copy_file(entry, target, fs::copy_options::none);
-            else if (!fs::is_regular_file(targetStatus) || !SameBytes(entry, target))
+            else if (!fs::is_regular_file(targetStatus) || !SameFileBytes(entry, target))
             {
                 LogCopyError("not replaced: " + target.string());
                 copied = false;
