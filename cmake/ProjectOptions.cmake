@@ -175,7 +175,7 @@ endfunction()
 # together in unity batches.
 set(SOLVANE_TEST_UNITY_PENDING
   editortests enginetests enginethreadtests hosttests jucequarvinlibtests messagethreadtests plugintests
-  tutorialstests uibrowsertests uicontrolstests uicurvestests uimidiviewstests
+  tutorialstests uibrowsertests uicontrolstests uicurvestests
   uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
   uitutorialstests)
 
