@@ -176,7 +176,6 @@ endfunction()
 set(SOLVANE_TEST_UNITY_PENDING
   editortests enginetests enginethreadtests hosttests jucequarvinlibtests messagethreadtests plugintests
   tutorialstests uibrowsertests uicontrolstests uicurvestests
-  uistoretests
   uitutorialstests)
 
 # One GoogleTest executable per library, its tests run by ctest in groups of
