@@ -175,9 +175,7 @@ endfunction()
 # together in unity batches.
 set(SOLVANE_TEST_UNITY_PENDING
   editortests enginetests enginethreadtests hosttests jucequarvinlibtests messagethreadtests plugintests
-  tutorialstests uibrowsertests uicontrolstests uicurvestests uieffectstests uimeterstests uimidiviewstests
-  uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
-  uitutorialstests)
+  uibrowsertests uicontrolstests uicurvestests)
 
 # One GoogleTest executable per library, its tests run by ctest in groups of
 # whole suites (a process per group, not per test: a GUI test program sets up
