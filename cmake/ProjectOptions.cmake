@@ -175,7 +175,7 @@ endfunction()
 # together in unity batches.
 set(SOLVANE_TEST_UNITY_PENDING
   editortests hosttests jucequarvinlibtests
-  tutorialstests uibrowsertests uicontrolstests uicurvestests uieffectstests uimeterstests uimidiviewstests
+  tutorialstests uibrowsertests uicurvestests uieffectstests uimeterstests uimidiviewstests
   uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
   uitutorialstests)
 
