@@ -175,7 +175,7 @@ endfunction()
 # together in unity batches.
 set(SOLVANE_TEST_UNITY_PENDING
   editortests
-  tutorialstests uibrowsertests uicurvestests uieffectstests uimeterstests uimidiviewstests
+  tutorialstests uibrowsertests uieffectstests uimeterstests uimidiviewstests
   uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
   uitutorialstests)
 
