@@ -175,7 +175,7 @@ endfunction()
 # together in unity batches.
 set(SOLVANE_TEST_UNITY_PENDING
   editortests
-  tutorialstests uibrowsertests uieffectstests uimeterstests uimidiviewstests
+  tutorialstests uieffectstests uimeterstests uimidiviewstests
   uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
   uitutorialstests)
 
