@@ -174,7 +174,6 @@ endfunction()
 # Test programs still compiled file by file: their files are not yet checked
 # together in unity batches.
 set(SOLVANE_TEST_UNITY_PENDING
-  editortests
   tutorialstests uieffectstests uimeterstests uimidiviewstests
   uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
   uitutorialstests)
