@@ -22,6 +22,10 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
+// The file's own names: its unity batch holds other test files.
+namespace HostTestsLocal
+{
+
 using namespace Quarvin::Tools;
 
 namespace
@@ -724,3 +728,5 @@ TEST_P(DemoHostileGui, FailsWithTheBuildersMessage)
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoHostileGui, ::testing::ValuesIn(SolvaneTest::HostileGuiCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace HostTestsLocal

@@ -21,6 +21,10 @@
 #include <set>
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace BrowserPageTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -386,3 +390,5 @@ INSTANTIATE_TEST_SUITE_P(Columns, BrowserPageArrowsTests,
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                              return name;
                          });
+
+} // namespace BrowserPageTestsLocal

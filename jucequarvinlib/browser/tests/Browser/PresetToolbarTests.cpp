@@ -29,6 +29,10 @@
 #include <regex>
 #include <set>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetToolbarTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -1508,3 +1512,5 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuSectionCase{"TheLastBanksAllTypes", {"Bank B", "All Types", "Gamma"}, {}, {}},
                       MenuSectionCase{"ATypeOfTheLastBank", {"Bank B", "Keys", "Alpha"}, {"Keys"}, {"Bank B"}}),
     [](const ::testing::TestParamInfo<MenuSectionCase>& info) { return std::string(info.param.mName); });
+
+} // namespace PresetToolbarTestsLocal
