@@ -808,8 +808,8 @@ TEST_F(PresetToolbarSettingsMenuTests, ItemsComeInTheirOrderWithIdsAfterTheBanks
     mManager.GetState().mPresetData.mId = MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo");
     const juce::PopupMenu factory = mHooked.BuildSettingsMenu();
     EXPECT_FALSE(FindMenuItem(factory, PresetToolbar::kMenuSave)->isEnabled) << "a factory preset";
-    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomOut)->text, "Zoom Out (Cmd -)");
-    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomIn)->text, "Zoom In (Cmd +)");
+    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomOut)->text, "Zoom Out (Ctrl -)");
+    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomIn)->text, "Zoom In (Ctrl +)");
 
     mManager.mSoundDesign = true;
     const juce::PopupMenu design = mHooked.BuildSettingsMenu();
