@@ -288,15 +288,15 @@ def bank_pictures(out):
 
 
 def knob_cap(draw, centre, radius):
-    draw.ellipse((centre - radius, centre - radius, centre + radius, centre + radius), fill=(37, 40, 48, 255),
-                 outline=(74, 78, 89, 255), width=3)
+    # A solid cap with a lit rim and a grip ring, read as a knob at 40 pixels
+    # (a ring of short ticks read as a dotted circle).
+    draw.ellipse((centre - radius, centre - radius, centre + radius, centre + radius), fill=(52, 56, 66, 255),
+                 outline=(120, 126, 140, 255), width=3)
     inner = radius * 0.72
-    draw.ellipse((centre - inner, centre - inner, centre + inner, centre + inner), fill=(50, 54, 64, 255))
-    for k in range(12):
-        a = 2 * math.pi * k / 12
-        x0, y0 = centre + inner * 0.55 * math.cos(a), centre + inner * 0.55 * math.sin(a)
-        x1, y1 = centre + inner * 0.9 * math.cos(a), centre + inner * 0.9 * math.sin(a)
-        draw.line((x0, y0, x1, y1), fill=(88, 94, 108, 255), width=3)
+    draw.ellipse((centre - inner, centre - inner, centre + inner, centre + inner), fill=(70, 75, 88, 255),
+                 outline=(36, 39, 46, 255), width=2)
+    dot = radius * 0.14
+    draw.ellipse((centre - dot, centre - dot, centre + dot, centre + dot), fill=(150, 156, 170, 255))
 
 
 def hover_knob(out):
