@@ -238,18 +238,20 @@ void GraduationComponent::PaintSmartComponent(juce::Graphics& g)
                 g.fillRect(0, p, t, 1);
                 g.fillRect(w - t, p, t, 1);
             }
+            // Centred on its tick, but kept whole inside the scale at its ends.
+            const int textHeight = static_cast<int>(f * k);
+            const int top = std::clamp(static_cast<int>(tick.mPixel - f * k / 2.0f), 0, std::max(0, h - textHeight));
             if (mSettings.drawText)
-                g.drawText(text, x, static_cast<int>(tick.mPixel - f * k / 2.0f), width, static_cast<int>(f * k),
-                           justification, false);
+                g.drawText(text, x, top, width, textHeight, justification, false);
         }
         else
         {
             const int p = static_cast<int>(tick.mPixel);
             g.fillRect(p, 0, 1, 2);
             const int tw = static_cast<int>(std::ceil(base.getStringWidthFloat(text)));
+            const int left = std::clamp(static_cast<int>(tick.mPixel - static_cast<float>(tw / 2)), 0, std::max(0, w - tw));
             if (mSettings.drawText)
-                g.drawText(text, static_cast<int>(tick.mPixel - static_cast<float>(tw / 2)), 0, tw, h, justification,
-                           false);
+                g.drawText(text, left, 0, tw, h, justification, false);
         }
     }
 }

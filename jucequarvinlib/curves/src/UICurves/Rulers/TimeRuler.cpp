@@ -409,8 +409,23 @@ void TimeRuler::PaintPlain(juce::Graphics& g)
         if (length > 0)
             g.fillRect(x, 0, 1, length);
     };
+    // A label centred on its tick, kept inside the ruler at its two ends
+    // (the first one, at 0, would lose its left half).
+    const int width = getWidth();
     const auto label = [&](int x, float t) {
-        g.drawFittedText(FormatTime(t), x - lw / 2, quarter, lw, lh, juce::Justification::centred, 1);
+        int left = x - lw / 2;
+        juce::Justification justification = juce::Justification::centred;
+        if (left < 0)
+        {
+            left = std::min(x, std::max(0, width - lw));
+            justification = juce::Justification::centredLeft;
+        }
+        else if (left + lw > width)
+        {
+            left = std::max(0, std::min(x, width) - lw);
+            justification = juce::Justification::centredRight;
+        }
+        g.drawFittedText(FormatTime(t), left, quarter, lw, lh, justification, 1);
     };
     // Counted in steps so that float error cannot add a tick.
     const auto count = static_cast<long>(std::floor((end - start) / minor + 1e-4f));

@@ -127,6 +127,36 @@ TEST(Graduation, ResizingScalesFromTheReferenceSize)
     EXPECT_NE(image.getPixelAt(29, 100).getARGB(), 0xFFFFFFFFu);
 }
 
+// Without padding the labels of both ends sit on the scale's edges: they
+// are moved inside, whole, and keep as much ink as a label of the middle.
+TEST(Graduation, TheLabelsAtTheEndsStayWhole)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Path() + "gui.xml";
+    std::ofstream(file) << "<rootnode><components x=\"0\" y=\"0\" w=\"100\" h=\"300\"><graduation title=\"G\" x=\"0\" y=\"0\" w=\"40\" "
+                           "h=\"120\" mapping-min=\"0\" mapping-max=\"8\" graduation-step=\"4\" fontsize=\"12\" "
+                           "text-color=\"FFFFFFFF\" text-justify=\"l\" graduation-line-width=\"2\"/></components></rootnode>";
+    CurvesTests::BuiltInterface ui;
+    ASSERT_TRUE(ui.builder.BuildUI(file, "", false)) << ui.builder.GetLastError();
+    auto* scale = ui.Find<GraduationComponent>("G");
+    ASSERT_NE(scale, nullptr);
+    const juce::Image image = scale->createComponentSnapshot(scale->getLocalBounds(), false, 1.0f);
+    // Ink of the labels (right of the ticks) in a band of rows.
+    const auto ink = [&](int from, int to) {
+        int count = 0;
+        for (int y = std::max(0, from); y < std::min(image.getHeight(), to); ++y)
+            for (int x = 6; x < image.getWidth(); ++x)
+                count += image.getPixelAt(x, y).getBrightness() > 0.4f ? 1 : 0;
+        return count;
+    };
+    // "8" at the top, "4" in the middle, "0" at the bottom: the two ends
+    // hold about as much ink as a whole label.
+    const int middle = ink(50, 70);
+    ASSERT_GT(middle, 0);
+    EXPECT_GT(ink(0, 20), middle * 2 / 3) << "the top label was cut";
+    EXPECT_GT(ink(100, 120), middle * 2 / 3) << "the bottom label was cut";
+}
+
 // "draw-text" is a whole number read as atoi reads it, without its overflow:
 // a number past the int range still turns the text on.
 TEST(Graduation, AHugeDrawTextNumberStillDrawsTheText)

@@ -207,6 +207,28 @@ TEST_F(Rulers, PaintsTicksFromTheTopOfTheStrip)
     EXPECT_EQ(image.getPixelAt(202, 8).getARGB(), 0xFF000000u);
 }
 
+// The labels at the ruler's two ends stay whole: the one of 0 s, centred
+// on the first tick, would lose its left half at the edge.
+TEST_F(Rulers, TheLabelsAtTheEndsStayInsideTheRuler)
+{
+    const juce::Image image = ruler->createComponentSnapshot(ruler->getLocalBounds(), false, 1.0f);
+    // Lit label pixels in columns [from, to), below the ticks' quarter.
+    const auto lit = [&](int from, int to) {
+        int count = 0;
+        for (int x = std::max(0, from); x < std::min(image.getWidth(), to); ++x)
+            for (int y = 12; y < image.getHeight(); ++y)
+                count += image.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+        return count;
+    };
+    // The glyph of "0" lies wholly right of the edge: its left stroke is
+    // lit in the first columns, and there is ink before column 8 and past 3.
+    EXPECT_GT(lit(0, 3), 0) << "the label of 0 s lost its left part";
+    EXPECT_GT(lit(3, 8), 0);
+    // The last label (10 s) ends before the right edge and is not empty.
+    EXPECT_GT(lit(image.getWidth() - 20, image.getWidth()), 0);
+    EXPECT_EQ(lit(image.getWidth() - 1, image.getWidth()), 0) << "the last label reaches past the edge";
+}
+
 TEST_F(Rulers, SyncedRulersTakeTheirResolutionFromTheirBinding)
 {
     auto* bars = ui.Find<SyncedTimeRuler>("Bars");
