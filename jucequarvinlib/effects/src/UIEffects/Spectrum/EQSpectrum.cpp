@@ -947,16 +947,23 @@ void EQSpectrum::PaintDbLabels(juce::Graphics& g)
     const float span = mFilterMaxDb - mFilterMinDb;
     if (span == 0.0f)
         return;
-    g.setColour(juce::Colour(mLegendColour));
-    g.setFont(GetCurrentFont().withHeight(font));
+    const juce::Font labelFont = GetCurrentFont().withHeight(font);
+    g.setFont(labelFont);
     for (int v : DbLabelValues(mFilterMaxDb, mFilterMinDb, mDisplay.dbInterval))
     {
         const float y = (mFilterMaxDb - static_cast<float>(v)) * h / span;
         if (!(y > 1.1f * font))
             continue;
-        g.drawText(juce::String(v) + "dB", juce::Rectangle<float>(float(width) - 3.0f * font, y - 0.5f * font,
-                                                                  3.0f * font, font),
-                   juce::Justification::centredRight, false);
+        // Just above its line, on a dark backing, wide enough for a sign: a
+        // label centred on the line sat under a flat curve, and "-12dB" lost
+        // its minus in a box of three font heights.
+        const juce::String text = juce::String(v) + "dB";
+        const float textWidth = std::ceil(labelFont.getStringWidthFloat(text)) + 4.0f;
+        const juce::Rectangle<float> box(float(width) - textWidth - 2.0f, y - 1.1f * font, textWidth, font);
+        g.setColour(juce::Colour(0xB0000000u));
+        g.fillRoundedRectangle(box.expanded(1.0f, 0.0f), 2.0f);
+        g.setColour(juce::Colour(mLegendColour));
+        g.drawText(text, box, juce::Justification::centredRight, false);
     }
 }
 
