@@ -486,6 +486,10 @@ void FilterCharacteristicsController::AddKindView(const std::string& kind, IFilt
 
 void FilterCharacteristicsController::UpdateViews()
 {
+    // A view of every characteristic, whatever its kind, follows each fill
+    // too: left out, it kept the empty list of a first start, before the
+    // presets were indexed.
+    SmartFilledController::UpdateViews();
     for (const auto& [kind, names] : mNamesByKind)
         for (const auto& [viewKind, view] : mKindViews)
         {

@@ -78,6 +78,28 @@ private:
 
 } // namespace
 
+// On a first start the page opens before the presets are indexed: the
+// styles list (every characteristic) fills when the indexing ends, as the
+// types do. It stayed empty until a restart.
+TEST(BrowserPageTests, TheStylesListFillsWhenTheFirstIndexingEnds)
+{
+    ScopedFolder folder("first-start");
+    WriteGeneratedPresets(folder.Path(), 120);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    auto page = std::make_unique<BrowserPage>(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
+    ASSERT_TRUE(page->IsBuilt()) << page->GetError();
+    page->Bind(model);
+    auto* styles = page->Find<SmartFilledComponent>("Styles Filter");
+    auto* types = page->Find<SmartFilledComponent>("Types Filter");
+    ASSERT_TRUE(styles && types);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+    ASSERT_GT(types->GetItemCount(), 0u);
+    EXPECT_GT(styles->GetItemCount(), 1u) << "the styles list stayed empty";
+}
+
 TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
 {
     GeneratedCorpus corpus("page", 300);
