@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <sstream>
 #include <random>
 #include <set>
@@ -701,28 +702,34 @@ void PlaylistController::LoadPlaylists()
     const std::string current = mCurrentRow != -1 ? GetCurrentPreset().filePath : std::string();
     mRows.clear();
     mPlaylists.clear();
-    std::vector<std::string> keys;
+    std::unordered_map<int64_t, size_t> byKey;
     mDatabase.Execute("SELECT idx, name, notes, key_id FROM Playlists WHERE instrument_id = ? ORDER BY idx ASC",
                       {mInstrumentId}, [&](const SqlRow& row) {
                           PlaylistEntry entry;
                           entry.idx = static_cast<int>(row.Integer(0));
                           entry.name = row.String(1);
                           entry.notes = row.String(2);
+                          byKey.emplace(row.Integer(3), mPlaylists.size());
                           mPlaylists.push_back(std::move(entry));
-                          keys.push_back(row.String(3));
+                      });
+    // Every playlist's presets in one query: one per playlist would read
+    // the whole table each time, which thousands of playlists feel.
+    mDatabase.Execute("SELECT Preset_Playlists.playlist_key, Preset_Playlists.idx, Preset_Id.name, "
+                      "Preset_Id.file_path FROM Preset_Playlists, Preset_Id, Playlists WHERE "
+                      "Preset_Id.key_id = Preset_Playlists.preset_key AND Playlists.key_id = "
+                      "Preset_Playlists.playlist_key AND Playlists.instrument_id = ? "
+                      "ORDER BY Preset_Playlists.playlist_key ASC, Preset_Playlists.idx ASC",
+                      {mInstrumentId}, [&](const SqlRow& row) {
+                          const auto found = byKey.find(row.Integer(0));
+                          if (found == byKey.end())
+                              return;
+                          PlaylistPresetRow preset{static_cast<int>(row.Integer(1)), row.String(3), row.String(2)};
+                          if (!preset.filePath.empty() && !preset.name.empty())
+                              mPlaylists[found->second].presets.push_back(std::move(preset));
                       });
     for (size_t p = 0; p < mPlaylists.size(); ++p)
     {
         PlaylistEntry& entry = mPlaylists[p];
-        entry.presets.reserve(static_cast<size_t>(GetMaxPresetsPerPlaylist()));
-        mDatabase.Execute("SELECT Preset_Playlists.idx, Preset_Id.name, Preset_Id.file_path FROM Preset_Playlists, "
-                          "Preset_Id WHERE Preset_Id.key_id = Preset_Playlists.preset_key AND "
-                          "Preset_Playlists.playlist_key = ? ORDER BY Preset_Playlists.idx ASC",
-                          {keys[p]}, [&](const SqlRow& row) {
-                              PlaylistPresetRow preset{static_cast<int>(row.Integer(0)), row.String(2), row.String(1)};
-                              if (!preset.filePath.empty() && !preset.name.empty())
-                                  entry.presets.push_back(std::move(preset));
-                          });
         PlaylistRow header;
         header.isPlaylist = true;
         header.playlist = entry;
