@@ -128,6 +128,41 @@ bool WriteBytes(const fs::path& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+// A list of samples read from the stream into one file per sample below the
+// folder; the records name those files. Throws ArchiveError (or a filesystem
+// error) on a damaged list or a failed write.
+void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std::vector<FileToImport>& records)
+{
+    fs::create_directories(folder);
+    std::ofstream out;
+    const auto closeOut = [&out] {
+        if (!out.is_open())
+            return;
+        out.close();
+        if (!out)
+            throw ArchiveError("output stream error");
+    };
+    ReadFileListFromStream(in, size, [&](const std::string& path, std::string_view piece, bool start, uint64_t) {
+        if (start)
+        {
+            closeOut();
+            FileToImport record;
+            record.mFilePath = path;
+            record.mDataFile = (folder / std::to_string(records.size())).string();
+            records.push_back(std::move(record));
+            out.clear();
+            out.open(records.back().mDataFile, std::ios::binary | std::ios::trunc);
+            if (!out)
+                throw ArchiveError("output stream error");
+            return;
+        }
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (!out)
+            throw ArchiveError("output stream error");
+    });
+    closeOut();
+}
+
 // A file larger than any list of samples may be is refused unread.
 bool ReadBytes(const fs::path& path, std::string& bytes)
 {
@@ -2075,8 +2110,15 @@ std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::st
                                  return false;
                              }
                              const std::string archive = path + kSampleExportSuffix;
-                             std::string bytes;
-                             if (!ReadBytes(archive, bytes))
+                             // The list is read through one buffer and each file's bytes
+                             // go to a file of their own beside it: no sample is held whole.
+                             const fs::path spill = archive + ".files";
+                             std::error_code ec;
+                             const auto size = fs::file_size(archive, ec);
+                             std::ifstream in;
+                             if (!ec && size <= kMaxFileListSize)
+                                 in.open(archive, std::ios::binary);
+                             if (!in.is_open() || !in)
                              {
                                  report("Unreadable samples of " + path + ": the list is missing, unreadable or too large");
                              }
@@ -2085,15 +2127,14 @@ std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::st
                                  std::vector<FileToImport> records;
                                  try
                                  {
-                                     ReadFileListFromString(bytes, records);
+                                     SpillFileList(in, size, spill, records);
                                  }
                                  catch (const std::exception& e)
                                  {
                                      report("Unreadable samples of " + path + ": " + e.what());
                                      records.clear();
                                  }
-                                 // Only the records are needed from here on.
-                                 std::string().swap(bytes);
+                                 in.close();
                                  ImportFileRules rules;
                                  if (mPresetManager != nullptr)
                                      mPresetManager->ImportPresetSamples(preset, records, 0, rules);
@@ -2112,27 +2153,25 @@ std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::st
                                                 record.mFilePath);
                                          continue;
                                      }
-                                     std::error_code ec;
-                                     std::string existing;
                                      if (fs::exists(fs::symlink_status(*target, ec)))
                                      {
-                                         if (!ReadBytes(*target, existing) || existing != record.mFileData)
+                                         if (!SameFileBytes(*target, record.mDataFile))
                                              CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
                                                        "Kept the existing file ", target->string());
                                          continue;
                                      }
                                      fs::create_directories(target->parent_path(), ec);
-                                     if (ec || !WriteBytes(*target, record.mFileData))
+                                     if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
                                          report("Couldn't import additional file: " + target->string());
                                  }
                              }
+                             fs::remove_all(spill, ec);
                              if (!WritePresetFile(path, preset))
                              {
                                  CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be written");
                                  problems.push_back("Preset " + path + " could not be written");
                                  return false;
                              }
-                             std::error_code ec;
                              fs::remove(archive, ec);
                              element.remove_attribute(mark);
                              return true;
