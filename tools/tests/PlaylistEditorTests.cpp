@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,17 @@ protected:
         PumpMessages(1500);
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
     }
+    // An archive import runs on while the interface draws; its end shows a
+    // message (the concert file is written just before it), closed on its Ok.
+    void WaitForImportEnd(const std::string& song)
+    {
+        const std::string mark = "name=\"" + song + "\"";
+        for (int tries = 0; tries < 300 && ConcertText().find(mark) == std::string::npos; ++tries)
+            PumpMessages(100);
+        PumpMessages(300);
+        Snapshot(("import-end-" + song + ".png").c_str());
+        ClickAt(kPopupFirstButton, 100, 400);
+    }
     std::string ConcertText() const
     {
         std::ifstream in(mData / "Quarvin" / "Solvane X3" / "Playlist" / "plugin.concert.xml");
@@ -294,6 +306,7 @@ TEST_F(PlaylistEditorTest, AnExportedSongDeletedAndImportedComesBackWhole)
 
     ClickAt(kImport, 100, 800);
     ChooseFile("Import", archive);
+    WaitForImportEnd("Gig");
     Snapshot("playlists-imported.png");
     const std::string concert = ConcertText();
     ASSERT_NE(concert.find("name=\"Gig\""), std::string::npos) << concert;
@@ -305,6 +318,45 @@ TEST_F(PlaylistEditorTest, AnExportedSongDeletedAndImportedComesBackWhole)
     EXPECT_EQ(presetFolders, 3);
     ClickAt(kNextPreset, 100, 600);
     EXPECT_NEAR(Param("Master Volume").getValue(), 0.125f, 0.01f) << "Quiet plays first again";
+}
+
+// An archive of two thousand songs imported through IMPORT...: the window
+// runs on while it imports (its progress counts the songs made), then shows
+// the end, and every song is there.
+TEST_F(PlaylistEditorTest, ALargeArchiveImportedThroughTheWindowEndsWithItsMessage)
+{
+    constexpr int kSongs = 2000;
+    const fs::path archive = mData / "many" / "Many.tqplaylist";
+    fs::create_directories(archive.parent_path());
+    {
+        std::ifstream presetFile(kData / "Quiet", std::ios::binary);
+        const std::string preset((std::istreambuf_iterator<char>(presetFile)), {});
+        std::string concert = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode>";
+        Quarvin::ZipFile zip;
+        for (int i = 0; i < kSongs; ++i)
+        {
+            const std::string name = "Song " + std::to_string(i);
+            concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Quiet\" path=\"a/Quiet\"/></playlist>";
+            std::istringstream in(preset);
+            ASSERT_TRUE(zip.AddFile("Many.tqplaylist/" + name + "/a/Quiet", in));
+        }
+        std::istringstream description(concert + "</rootnode>");
+        ASSERT_TRUE(zip.AddFile("Many.tqplaylist/plugin.concert.xml", description));
+        std::ofstream out(archive, std::ios::binary);
+        zip.Write(out);
+    }
+    StartBrowser();
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kImport, 100, 800);
+    ChooseFile("Import", archive);
+    Snapshot("playlists-importing.png");
+    WaitForImportEnd("Song " + std::to_string(kSongs - 1));
+    const std::string concert = ConcertText();
+    EXPECT_NE(concert.find("name=\"Gig\""), std::string::npos);
+    EXPECT_NE(concert.find("name=\"Song 0\""), std::string::npos);
+    EXPECT_NE(concert.find("name=\"Song " + std::to_string(kSongs - 1) + "\""), std::string::npos);
 }
 
 // A song whose preset plays a sample the user imported, exported with its
@@ -426,6 +478,7 @@ TEST_F(PlaylistEditorTest, AnImportedSongBringsBackTheSampleItsPresetPlays)
 
     ClickAt(kImport, 100, 800);
     ChooseFile("Import", archive);
+    WaitForImportEnd("Bell Song");
     Snapshot("playlists-imported-samples.png");
     const std::vector<fs::path> back = FilesNamed(userSamples, bellName);
     ASSERT_EQ(back.size(), 1u) << "the sample comes back into the user samples";

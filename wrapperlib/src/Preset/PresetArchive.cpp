@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -720,6 +721,174 @@ void ReadFileListFromString(std::string_view archive, std::vector<FileToImport>&
         result.push_back(std::move(file));
     }
     files = std::move(result);
+}
+
+namespace
+{
+
+// The file list read from a stream through one buffer: every count and
+// length is checked against the bytes left before it is used, and a file's
+// bytes go to the sink a buffer at a time.
+class StreamArchiveReader
+{
+public:
+    StreamArchiveReader(std::istream& in, uint64_t size) : mIn(in), mLeft(size), mBuffer(kFileListPieceSize)
+    {
+        std::string signature;
+        try
+        {
+            signature = SmallText();
+        }
+        catch (const ArchiveError&)
+        {
+            throw ArchiveError("invalid signature");
+        }
+        if (signature != kArchiveSignature)
+            throw ArchiveError("invalid signature");
+        mLibraryVersion = UInt32();
+        if (mLibraryVersion > kArchiveLibraryVersion)
+            throw ArchiveError("unsupported version");
+    }
+
+    uint64_t UInt64()
+    {
+        const std::string token = NumberToken();
+        uint64_t value = 0;
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error != std::errc() || end != token.data() + token.size())
+            FailInput();
+        return value;
+    }
+    uint32_t UInt32()
+    {
+        const uint64_t value = UInt64();
+        if (value > UINT32_MAX)
+            FailInput();
+        return static_cast<uint32_t>(value);
+    }
+    void Prefix(RecordType type)
+    {
+        if (mVersions[type] < 0)
+        {
+            UInt64();  // tracking
+            mVersions[type] = UInt32();
+        }
+    }
+    uint64_t CollectionHeader()
+    {
+        const uint64_t count = UInt64();
+        if (count > Left())
+            FailInput();
+        if (mLibraryVersion > 3)
+            UInt32();  // item version
+        return count;
+    }
+    // A name: short, held whole.
+    std::string SmallText()
+    {
+        const uint64_t length = TextLength();
+        if (length > kMaxNameLength)
+            FailInput();
+        std::string text;
+        TextPieces(length, [&text](std::string_view piece) { text.append(piece); });
+        return text;
+    }
+    // A file's bytes, handed on a buffer at a time.
+    void TextPieces(uint64_t length, const std::function<void(std::string_view)>& piece)
+    {
+        while (length > 0)
+        {
+            if (!Fill())
+                FailInput();
+            const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(length, mEnd - mPos));
+            piece(std::string_view(mBuffer.data() + mPos, take));
+            mPos += take;
+            length -= take;
+        }
+    }
+    uint64_t TextLength()
+    {
+        const uint64_t length = UInt64();
+        if (!Fill())
+            FailInput();
+        ++mPos;  // the one separator character, whatever it is
+        if (length > Left())
+            FailInput();
+        return length;
+    }
+
+private:
+    static constexpr std::size_t kMaxNameLength = 64 * 1024;
+    static constexpr std::size_t kMaxTokenLength = 64;
+
+    [[noreturn]] static void FailInput() { throw ArchiveError("input stream error"); }
+    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+    // What is left of the input, the buffered bytes included.
+    uint64_t Left() const { return mLeft + (mEnd - mPos); }
+    // At least one byte in the buffer, unless the input ended.
+    bool Fill()
+    {
+        if (mPos < mEnd)
+            return true;
+        mPos = mEnd = 0;
+        if (mLeft == 0)
+            return false;
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(mLeft, mBuffer.size()));
+        mIn.read(mBuffer.data(), static_cast<std::streamsize>(want));
+        const std::size_t got = static_cast<std::size_t>(std::max<std::streamsize>(mIn.gcount(), 0));
+        mEnd = got;
+        mLeft -= got;
+        if (got < want)
+            mLeft = 0;
+        return got > 0;
+    }
+    std::string NumberToken()
+    {
+        while (Fill() && IsSpace(mBuffer[mPos]))
+            ++mPos;
+        std::string token;
+        while (Fill() && !IsSpace(mBuffer[mPos]))
+        {
+            if (token.size() == kMaxTokenLength)
+                FailInput();
+            token += mBuffer[mPos++];
+        }
+        if (token.empty())
+            FailInput();
+        return token;
+    }
+
+    std::istream& mIn;
+    uint64_t mLeft;
+    std::vector<char> mBuffer;
+    std::size_t mPos = 0;
+    std::size_t mEnd = 0;
+    uint32_t mLibraryVersion = 0;
+    std::array<int64_t, kRecordTypeCount> mVersions = [] {
+        std::array<int64_t, kRecordTypeCount> versions{};
+        versions.fill(-1);
+        return versions;
+    }();
+};
+
+} // namespace
+
+void ReadFileListFromStream(std::istream& in, uint64_t size, const FileListSink& sink)
+{
+    if (size > kMaxFileListSize)
+        throw ArchiveError("input stream error");
+    StreamArchiveReader r(in, size);
+    r.Prefix(kRecordFileVector);
+    const uint64_t count = r.CollectionHeader();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        r.Prefix(kRecordFileToImport);
+        const std::string path = r.SmallText();
+        const uint64_t length = r.TextLength();
+        sink(path, std::string_view(), true, length);
+        r.TextPieces(length, [&](std::string_view piece) { sink(path, piece, false, length); });
+    }
 }
 
 std::string ReadWholeStream(std::istream& in, std::size_t maxSize)

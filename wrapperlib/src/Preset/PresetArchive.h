@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,13 @@ void ReadFactoryModifiedFromString(std::string_view archive, PresetDataFactoryMo
 
 std::string WriteFileListToString(const std::vector<FileToImport>& files);
 void ReadFileListFromString(std::string_view archive, std::vector<FileToImport>& files);
+// The same list read from a stream of size bytes (at most kMaxFileListSize)
+// through one buffer of kFileListPieceSize: for each file the sink is called
+// once with its path, no bytes, start true and the file's length, then with
+// its bytes, a buffer at most at a time. Throws ArchiveError on a damaged list.
+inline constexpr std::size_t kFileListPieceSize = 64 * 1024;
+using FileListSink = std::function<void(const std::string& path, std::string_view piece, bool start, uint64_t length)>;
+void ReadFileListFromStream(std::istream& in, uint64_t size, const FileListSink& sink);
 
 // The fields that travel in mMetadata, in both directions.
 void SyncMetadataFromFields(PresetDataId& id);

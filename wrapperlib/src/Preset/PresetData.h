@@ -104,6 +104,9 @@ struct FileToImport
 {
     std::string mFilePath;
     std::string mFileData;  // raw bytes
+    // When not empty, the bytes are in this file instead, so that large ones
+    // are never held in memory.
+    std::string mDataFile = {};
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

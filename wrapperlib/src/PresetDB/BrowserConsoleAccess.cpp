@@ -12,7 +12,10 @@
 #include "CLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -181,6 +184,11 @@ namespace
 // Until the start-up set-up of the browser is taken in, neither playlists
 // nor projects can be opened; an import then says so rather than fail
 // without a word.
+// A console import's slices and the pauses between them, in which the
+// message thread runs what waited.
+constexpr int kImportSliceMs = 40;
+constexpr int kImportPauseMs = 5;
+
 bool RefuseWhileSettling(const PresetBrowserModel& model, std::vector<std::string>* refusals)
 {
     if (model.IsSetupSettled())
@@ -215,18 +223,38 @@ bool BrowserConsoleAccess::ImportPlaylist(const std::string& path, std::vector<s
     std::error_code error;
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
         return false;
-    Quarvin::WrapperLib::ScopedMessageThreadAccess access;
-    if (RefuseWhileSettling(mModel, refusals))
-        return false;
-    IPresetBrowser* browser = mManager.GetPresetBrowser();
-    PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
-    if (playlists == nullptr)
-        return false;
-    // Before the browser registered its instruments, its own instrument's presets are taken.
-    std::vector<std::string> keys = mModel.GetScope().mInstrumentKeys;
-    if (keys.empty())
-        keys.push_back(std::to_string(mModel.GetScope().mInstrumentId));
-    return JuceQuarvinLib::ImportPlaylist(*playlists, path, keys, refusals);
+    std::unique_ptr<PlaylistArchiveImporter> importer;
+    {
+        Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+        if (RefuseWhileSettling(mModel, refusals))
+            return false;
+        IPresetBrowser* browser = mManager.GetPresetBrowser();
+        PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
+        if (playlists == nullptr)
+            return false;
+        // Before the browser registered its instruments, its own instrument's presets are taken.
+        std::vector<std::string> keys = mModel.GetScope().mInstrumentKeys;
+        if (keys.empty())
+            keys.push_back(std::to_string(mModel.GetScope().mInstrumentId));
+        importer = std::make_unique<PlaylistArchiveImporter>(*playlists, path, std::move(keys));
+    }
+    // Each slice runs with the message thread's access and lets go of it
+    // between slices, so the interface keeps drawing through a long import.
+    for (;;)
+    {
+        {
+            Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+            if (!importer->Step(std::chrono::milliseconds(kImportSliceMs)))
+            {
+                if (refusals != nullptr)
+                    refusals->insert(refusals->end(), importer->GetRefusals().begin(), importer->GetRefusals().end());
+                const bool imported = importer->Succeeded();
+                importer.reset();
+                return imported;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kImportPauseMs));
+    }
 }
 
 size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& path, const std::string& destination)

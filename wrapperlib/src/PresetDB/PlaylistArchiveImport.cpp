@@ -9,8 +9,12 @@
 #include "ZipFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -29,9 +33,15 @@ std::string ImportedInstrumentName(int64_t id)
     return entry != nullptr ? entry->mName : std::string();
 }
 
+// Stops an unpacking whose import went.
+struct UnpackCancelled
+{
+};
+
 // Unpacks every entry below the folder piece by piece, so that no entry is
 // held in memory whole; entries that would land outside it are skipped.
-bool UnpackPlaylistArchive(std::istream& in, const fs::path& folder, const std::string& archivePath)
+bool UnpackPlaylistArchive(std::istream& in, const fs::path& folder, const std::string& archivePath,
+                            const std::atomic<bool>& cancel)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -42,6 +52,8 @@ bool UnpackPlaylistArchive(std::istream& in, const fs::path& folder, const std::
     std::ofstream out;
     ZipFile::ReadEach(in, kMaxPlaylistArchiveBytes,
                       [&](const ZipDirectoryEntry& entry, std::string_view piece, bool first) {
+                          if (cancel)
+                              throw UnpackCancelled{};
                           if (!ok)
                               return;
                           if (first)
@@ -137,44 +149,142 @@ private:
     std::vector<std::string>* mRefusals;
 };
 
-bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archivePath,
-                             const std::vector<std::string>& instrumentKeys, PlaylistImportReport& report)
+} // namespace
+
+struct PlaylistArchiveImporter::State
 {
-    std::error_code ec;
-    std::ifstream in(archivePath, std::ios::binary);
-    if (!fs::exists(archivePath, ec) || ec || !in)
+    State(PlaylistController& playlists, std::string archive, std::vector<std::string> keys)
+        : pc(playlists), archivePath(std::move(archive)), instrumentKeys(std::move(keys)), report(&refusals)
     {
-        report.Refuse("Cannot read ", archivePath);
-        return false;
-    }
-    const UnpackFolder unpacked;
-    if (!unpacked.IsMade() || !UnpackPlaylistArchive(in, unpacked.Path(), archivePath))
-    {
-        report.Refuse("Cannot unpack ", archivePath);
-        return false;
-    }
-    const fs::path& t = unpacked.Path();
-    // The archive's own folder; archives written without one hold the description at the top.
-    fs::path f = t / fs::path(archivePath).filename();
-    if (!fs::exists(f / kConcertFileName, ec))
-        f = t;
-    bool result = true;
-    for (const std::string& problem : pc.PrepareImportedFolder(f.string()))
-    {
-        report.Refuse(problem);
-        result = false;
-    }
-    std::vector<PlaylistEntry> described;
-    if (!PlaylistController::ParseFromFile(described, (f / kConcertFileName).string()))
-    {
-        report.Refuse("The archive ", archivePath, " describes no readable playlist");
-        return false;
     }
 
-    // One transaction and one reload (with its one rewrite of the concert
-    // file) for the whole archive, however many playlists it holds.
-    PlaylistController::Batch batch(pc);
-    for (PlaylistEntry& q : described)
+    enum class Phase
+    {
+        kStart,
+        kUnpacking,
+        kPlaylists,
+        kDone
+    };
+
+    PlaylistController& pc;
+    const std::string archivePath;
+    const std::vector<std::string> instrumentKeys;
+    std::vector<std::string> refusals;
+    PlaylistImportReport report;
+    Phase phase = Phase::kStart;
+    bool result = true;
+
+    UnpackFolder unpacked;
+    std::thread unpacker;
+    std::atomic<bool> unpackEnded{false};
+    std::atomic<bool> unpackOk{false};
+    std::atomic<bool> cancel{false};
+
+    fs::path folder;
+    std::vector<PlaylistEntry> described;
+    size_t next = 0;
+    std::unique_ptr<PlaylistController::Batch> batch;
+
+    // File work only: no playlist is touched, so it may run on a thread of its own.
+    void Unpack()
+    {
+        bool ok = false;
+        try
+        {
+            std::ifstream in(archivePath, std::ios::binary);
+            ok = in && UnpackPlaylistArchive(in, unpacked.Path(), archivePath, cancel);
+        }
+        catch (const UnpackCancelled&)
+        {
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(kImportLog, CLog::kError, "Unpacking ", archivePath, ": ", e.what());
+        }
+        catch (...)
+        {
+            CLog::Log(kImportLog, CLog::kError, "Unpacking ", archivePath, " failed");
+        }
+        unpackOk = ok;
+        unpackEnded = true;
+    }
+
+    void Finish()
+    {
+        phase = Phase::kDone;
+        // Its end commits, reloads the lists and rewrites the concert file once.
+        batch.reset();
+    }
+
+    void Begin(bool threaded)
+    {
+        std::error_code ec;
+        std::ifstream in(archivePath, std::ios::binary);
+        if (!fs::exists(archivePath, ec) || ec || !in)
+        {
+            report.Refuse("Cannot read ", archivePath);
+            result = false;
+            Finish();
+            return;
+        }
+        if (!unpacked.IsMade())
+        {
+            report.Refuse("Cannot unpack ", archivePath);
+            result = false;
+            Finish();
+            return;
+        }
+        phase = Phase::kUnpacking;
+        if (threaded)
+            unpacker = std::thread([this] { Unpack(); });
+        else
+            Unpack();
+    }
+
+    void Unpacked()
+    {
+        if (unpacker.joinable())
+            unpacker.join();
+        if (!unpackOk)
+        {
+            report.Refuse("Cannot unpack ", archivePath);
+            result = false;
+            Finish();
+            return;
+        }
+        // Two imports at once would share one transaction, each ending it for the other.
+        if (pc.IsInBatch())
+        {
+            report.Refuse("Cannot import ", archivePath, " while another playlist import runs");
+            result = false;
+            Finish();
+            return;
+        }
+        const fs::path& t = unpacked.Path();
+        std::error_code ec;
+        // The archive's own folder; archives written without one hold the description at the top.
+        folder = t / fs::path(archivePath).filename();
+        if (!fs::exists(folder / kConcertFileName, ec))
+            folder = t;
+        for (const std::string& problem : pc.PrepareImportedFolder(folder.string()))
+        {
+            report.Refuse(problem);
+            result = false;
+        }
+        if (!PlaylistController::ParseFromFile(described, (folder / kConcertFileName).string()))
+        {
+            report.Refuse("The archive ", archivePath, " describes no readable playlist");
+            result = false;
+            Finish();
+            return;
+        }
+        // One transaction and one reload (with its one rewrite of the concert
+        // file) for the whole archive, however many playlists it holds.
+        batch = std::make_unique<PlaylistController::Batch>(pc);
+        phase = Phase::kPlaylists;
+    }
+
+    void ImportOne(PlaylistEntry& q)
     {
         std::stable_sort(q.presets.begin(), q.presets.end(),
                          [](const PlaylistPresetRow& a, const PlaylistPresetRow& b) { return a.idx < b.idx; });
@@ -182,13 +292,13 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
         for (const PlaylistPresetRow& e : q.presets)
         {
             // Names from the description stay inside the playlist's folder.
-            const auto p = IsSafePathComponent(q.name) ? ResolveUnder(f / q.name, fs::path(e.filePath))
+            const auto p = IsSafePathComponent(q.name) ? ResolveUnder(folder / q.name, fs::path(e.filePath))
                                                         : std::optional<fs::path>();
             PresetData preset;
             if (!p || !ReadPresetFile(p->string(), preset, kImportReadFlags))
             {
                 report.Refuse("Failed to import playlist ", q.name, ": reading preset file ",
-                              p ? p->string() : (f / q.name / e.filePath).string(), " failed.");
+                              p ? p->string() : (folder / q.name / e.filePath).string(), " failed.");
                 result = false;
                 continue;
             }
@@ -210,14 +320,14 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
             report.Refuse("Failed to import playlist ", q.name, ": it holds ", std::to_string(kept.size()),
                           " presets, more than the ", std::to_string(most), " a playlist may hold");
             result = false;
-            continue;
+            return;
         }
         const int index = pc.GetStoredPlaylistCount();
         if (index < 0 || !pc.CreatePlaylist(q.name, index, true))
         {
             report.Refuse("Failed to create playlist ", q.name, " while importing ", archivePath);
             result = false;
-            continue;
+            return;
         }
         if (pc.AddPresetsToPlaylist(kept, index, -1) != static_cast<int>(kept.size()))
         {
@@ -225,26 +335,112 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
             result = false;
         }
     }
-    return result;
+
+    void Run(std::chrono::milliseconds slice)
+    {
+        const bool whole = slice == std::chrono::milliseconds::max();
+        const auto end = whole ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + slice;
+        if (phase == Phase::kStart)
+            Begin(!whole);
+        if (phase == Phase::kUnpacking)
+        {
+            if (!unpackEnded)
+                return;
+            Unpacked();
+        }
+        while (phase == Phase::kPlaylists)
+        {
+            if (next >= described.size())
+            {
+                Finish();
+                break;
+            }
+            ImportOne(described[next++]);
+            if (!whole && std::chrono::steady_clock::now() >= end)
+                break;
+        }
+    }
+};
+
+PlaylistArchiveImporter::PlaylistArchiveImporter(PlaylistController& playlists, std::string archivePath,
+                                                 std::vector<std::string> instrumentKeys)
+    : mState(std::make_unique<State>(playlists, std::move(archivePath), std::move(instrumentKeys)))
+{
 }
 
-} // namespace
+PlaylistArchiveImporter::~PlaylistArchiveImporter()
+{
+    mState->cancel = true;
+    if (mState->unpacker.joinable())
+        mState->unpacker.join();
+    try
+    {
+        mState->batch.reset();
+    }
+    catch (...)
+    {
+        CLog::Log(kImportLog, CLog::kError, "Ending the import of ", mState->archivePath, " failed");
+    }
+}
+
+bool PlaylistArchiveImporter::Step(std::chrono::milliseconds slice)
+{
+    State& s = *mState;
+    if (s.phase == State::Phase::kDone)
+        return false;
+    bool failed = true;
+    try
+    {
+        s.Run(slice);
+        failed = false;
+    }
+    catch (const std::exception& e)
+    {
+        s.report.Refuse("An error occured while importing ", s.archivePath, ": ", e.what());
+    }
+    catch (...)
+    {
+        s.report.Refuse("An error occured while importing ", s.archivePath);
+    }
+    if (failed)
+    {
+        // What was made before the fault is kept, as each change keeps its own part.
+        s.result = false;
+        s.Finish();
+    }
+    return s.phase != State::Phase::kDone;
+}
+
+size_t PlaylistArchiveImporter::GetDone() const { return mState->next; }
+
+size_t PlaylistArchiveImporter::GetTotal() const { return mState->described.size(); }
+
+bool PlaylistArchiveImporter::IsDone() const { return mState->phase == State::Phase::kDone; }
+
+bool PlaylistArchiveImporter::Succeeded() const { return IsDone() && mState->result; }
+
+const std::vector<std::string>& PlaylistArchiveImporter::GetRefusals() const { return mState->refusals; }
 
 bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePath,
                     const std::vector<std::string>& instrumentKeys, std::vector<std::string>* refusals)
 {
-    PlaylistImportReport report(refusals);
     try
     {
-        return ImportPlaylistUnguarded(playlists, archivePath, instrumentKeys, report);
+        PlaylistArchiveImporter importer(playlists, archivePath, instrumentKeys);
+        while (importer.Step(std::chrono::milliseconds::max()))
+        {
+        }
+        if (refusals != nullptr)
+            refusals->insert(refusals->end(), importer.GetRefusals().begin(), importer.GetRefusals().end());
+        return importer.Succeeded();
     }
     catch (const std::exception& e)
     {
-        report.Refuse("An error occured while importing ", archivePath, ": ", e.what());
+        PlaylistImportReport(refusals).Refuse("An error occured while importing ", archivePath, ": ", e.what());
     }
     catch (...)
     {
-        report.Refuse("An error occured while importing ", archivePath);
+        PlaylistImportReport(refusals).Refuse("An error occured while importing ", archivePath);
     }
     return false;
 }

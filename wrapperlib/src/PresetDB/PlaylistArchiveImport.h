@@ -4,7 +4,10 @@
 // existing ones, holding the presets made for the instruments the browser
 // shows. The toolbar's import, the playlist view and the console share it.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,5 +29,35 @@ inline constexpr uint64_t kMaxPlaylistArchiveBytes = uint64_t(2) << 30;
 // archive is logged and gives false.
 bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePath,
                     const std::vector<std::string>& instrumentKeys, std::vector<std::string>* refusals = nullptr);
+
+// The same import in steps, so that the thread that owns the playlists keeps
+// answering: the archive is unpacked on a thread of its own, then each step
+// makes playlists for about the time it is given, all in one transaction
+// that the last step commits (with the one reload and rewrite). Steps run
+// where the controller's other calls do (the message thread, or under its
+// lock). Ended early, what was made is kept. Never throws.
+class PlaylistArchiveImporter
+{
+public:
+    PlaylistArchiveImporter(PlaylistController& playlists, std::string archivePath,
+                            std::vector<std::string> instrumentKeys);
+    ~PlaylistArchiveImporter();
+    PlaylistArchiveImporter(const PlaylistArchiveImporter&) = delete;
+    PlaylistArchiveImporter& operator=(const PlaylistArchiveImporter&) = delete;
+
+    // True while work is left. A step of milliseconds::max() runs to the end.
+    bool Step(std::chrono::milliseconds slice);
+    bool IsDone() const;
+    // The playlists handled and described; none are known while it unpacks.
+    std::size_t GetDone() const;
+    std::size_t GetTotal() const;
+    // As ImportPlaylist's result, once done.
+    bool Succeeded() const;
+    const std::vector<std::string>& GetRefusals() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> mState;
+};
 
 } // namespace Quarvin::JuceQuarvinLib

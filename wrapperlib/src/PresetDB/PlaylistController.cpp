@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <sstream>
 #include <random>
 #include <set>
@@ -125,6 +126,41 @@ bool WriteBytes(const fs::path& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// A list of samples read from the stream into one file per sample below the
+// folder; the records name those files. Throws ArchiveError (or a filesystem
+// error) on a damaged list or a failed write.
+void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std::vector<FileToImport>& records)
+{
+    fs::create_directories(folder);
+    std::ofstream out;
+    const auto closeOut = [&out] {
+        if (!out.is_open())
+            return;
+        out.close();
+        if (!out)
+            throw ArchiveError("output stream error");
+    };
+    ReadFileListFromStream(in, size, [&](const std::string& path, std::string_view piece, bool start, uint64_t) {
+        if (start)
+        {
+            closeOut();
+            FileToImport record;
+            record.mFilePath = path;
+            record.mDataFile = (folder / std::to_string(records.size())).string();
+            records.push_back(std::move(record));
+            out.clear();
+            out.open(records.back().mDataFile, std::ios::binary | std::ios::trunc);
+            if (!out)
+                throw ArchiveError("output stream error");
+            return;
+        }
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (!out)
+            throw ArchiveError("output stream error");
+    });
+    closeOut();
 }
 
 // A file larger than any list of samples may be is refused unread.
@@ -701,28 +737,34 @@ void PlaylistController::LoadPlaylists()
     const std::string current = mCurrentRow != -1 ? GetCurrentPreset().filePath : std::string();
     mRows.clear();
     mPlaylists.clear();
-    std::vector<std::string> keys;
+    std::unordered_map<int64_t, size_t> byKey;
     mDatabase.Execute("SELECT idx, name, notes, key_id FROM Playlists WHERE instrument_id = ? ORDER BY idx ASC",
                       {mInstrumentId}, [&](const SqlRow& row) {
                           PlaylistEntry entry;
                           entry.idx = static_cast<int>(row.Integer(0));
                           entry.name = row.String(1);
                           entry.notes = row.String(2);
+                          byKey.emplace(row.Integer(3), mPlaylists.size());
                           mPlaylists.push_back(std::move(entry));
-                          keys.push_back(row.String(3));
+                      });
+    // Every playlist's presets in one query: one per playlist would read
+    // the whole table each time, which thousands of playlists feel.
+    mDatabase.Execute("SELECT Preset_Playlists.playlist_key, Preset_Playlists.idx, Preset_Id.name, "
+                      "Preset_Id.file_path FROM Preset_Playlists, Preset_Id, Playlists WHERE "
+                      "Preset_Id.key_id = Preset_Playlists.preset_key AND Playlists.key_id = "
+                      "Preset_Playlists.playlist_key AND Playlists.instrument_id = ? "
+                      "ORDER BY Preset_Playlists.playlist_key ASC, Preset_Playlists.idx ASC",
+                      {mInstrumentId}, [&](const SqlRow& row) {
+                          const auto found = byKey.find(row.Integer(0));
+                          if (found == byKey.end())
+                              return;
+                          PlaylistPresetRow preset{static_cast<int>(row.Integer(1)), row.String(3), row.String(2)};
+                          if (!preset.filePath.empty() && !preset.name.empty())
+                              mPlaylists[found->second].presets.push_back(std::move(preset));
                       });
     for (size_t p = 0; p < mPlaylists.size(); ++p)
     {
         PlaylistEntry& entry = mPlaylists[p];
-        entry.presets.reserve(static_cast<size_t>(GetMaxPresetsPerPlaylist()));
-        mDatabase.Execute("SELECT Preset_Playlists.idx, Preset_Id.name, Preset_Id.file_path FROM Preset_Playlists, "
-                          "Preset_Id WHERE Preset_Id.key_id = Preset_Playlists.preset_key AND "
-                          "Preset_Playlists.playlist_key = ? ORDER BY Preset_Playlists.idx ASC",
-                          {keys[p]}, [&](const SqlRow& row) {
-                              PlaylistPresetRow preset{static_cast<int>(row.Integer(0)), row.String(2), row.String(1)};
-                              if (!preset.filePath.empty() && !preset.name.empty())
-                                  entry.presets.push_back(std::move(preset));
-                          });
         PlaylistRow header;
         header.isPlaylist = true;
         header.playlist = entry;
@@ -2068,8 +2110,15 @@ std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::st
                                  return false;
                              }
                              const std::string archive = path + kSampleExportSuffix;
-                             std::string bytes;
-                             if (!ReadBytes(archive, bytes))
+                             // The list is read through one buffer and each file's bytes
+                             // go to a file of their own beside it: no sample is held whole.
+                             const fs::path spill = archive + ".files";
+                             std::error_code ec;
+                             const auto size = fs::file_size(archive, ec);
+                             std::ifstream in;
+                             if (!ec && size <= kMaxFileListSize)
+                                 in.open(archive, std::ios::binary);
+                             if (!in.is_open() || !in)
                              {
                                  report("Unreadable samples of " + path + ": the list is missing, unreadable or too large");
                              }
@@ -2078,15 +2127,14 @@ std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::st
                                  std::vector<FileToImport> records;
                                  try
                                  {
-                                     ReadFileListFromString(bytes, records);
+                                     SpillFileList(in, size, spill, records);
                                  }
                                  catch (const std::exception& e)
                                  {
                                      report("Unreadable samples of " + path + ": " + e.what());
                                      records.clear();
                                  }
-                                 // Only the records are needed from here on.
-                                 std::string().swap(bytes);
+                                 in.close();
                                  ImportFileRules rules;
                                  if (mPresetManager != nullptr)
                                      mPresetManager->ImportPresetSamples(preset, records, 0, rules);
@@ -2105,27 +2153,25 @@ std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::st
                                                 record.mFilePath);
                                          continue;
                                      }
-                                     std::error_code ec;
-                                     std::string existing;
                                      if (fs::exists(fs::symlink_status(*target, ec)))
                                      {
-                                         if (!ReadBytes(*target, existing) || existing != record.mFileData)
+                                         if (!SameFileBytes(*target, record.mDataFile))
                                              CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
                                                        "Kept the existing file ", target->string());
                                          continue;
                                      }
                                      fs::create_directories(target->parent_path(), ec);
-                                     if (ec || !WriteBytes(*target, record.mFileData))
+                                     if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
                                          report("Couldn't import additional file: " + target->string());
                                  }
                              }
+                             fs::remove_all(spill, ec);
                              if (!WritePresetFile(path, preset))
                              {
                                  CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be written");
                                  problems.push_back("Preset " + path + " could not be written");
                                  return false;
                              }
-                             std::error_code ec;
                              fs::remove(archive, ec);
                              element.remove_attribute(mark);
                              return true;

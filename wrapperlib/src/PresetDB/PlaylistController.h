@@ -144,6 +144,8 @@ public:
     };
     // The playlists in the database (the lists may lag behind in a Batch).
     int GetStoredPlaylistCount() { return PlaylistCount(); }
+    // While a Batch holds the reloads back.
+    bool IsInBatch() const { return mReloadSuspended; }
 
     void AddView(IView* view);
     void RemoveView(IView* view);

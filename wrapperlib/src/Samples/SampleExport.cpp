@@ -67,10 +67,12 @@ bool ImportIsRegularFile(const std::string& path)
     return fs::is_regular_file(path, error);
 }
 
-bool SameImportedContent(const std::string& path, const std::string& content)
+bool SameImportedContent(const std::string& path, const SamplesManager::ImportEntry& entry)
 {
-    std::istringstream stream(content, std::ios::binary);
-    return HasSameContent(path, stream, content.size());
+    if (!entry.mDataFile.empty())
+        return Quarvin::SameFileBytes(path, entry.mDataFile);
+    std::istringstream stream(entry.mContent, std::ios::binary);
+    return HasSameContent(path, stream, entry.mContent.size());
 }
 
 void StoreReference(JuceQuarvinLib::PresetData& preset, const std::string& key, const AudioSample& reference)
@@ -226,7 +228,7 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
             }
             entry->mName = destination;
         }
-        if (ImportIsRegularFile(target) && SameImportedContent(target, entry->mContent))
+        if (ImportIsRegularFile(target) && SameImportedContent(target, *entry))
         {
             entries.erase(entry);
             continue;
@@ -236,7 +238,7 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
         for (;; ++n)
         {
             candidate = MakeNumberedFileName(target, n);
-            if (!ImportPathExists(candidate) || (ImportIsRegularFile(candidate) && SameImportedContent(candidate, entry->mContent)))
+            if (!ImportPathExists(candidate) || (ImportIsRegularFile(candidate) && SameImportedContent(candidate, *entry)))
                 break;
         }
         entry->mName = MakeNumberedFileName(entry->mName, n);
@@ -255,7 +257,7 @@ void SamplesManager::ImportSamplesIntoBundleFiles(JuceQuarvinLib::PresetData& pr
     std::vector<ImportEntry> entries;
     entries.reserve(files.size());
     for (auto& file : files)
-        entries.push_back({std::move(file.mFilePath), std::move(file.mFileData)});
+        entries.push_back({std::move(file.mFilePath), std::move(file.mFileData), std::move(file.mDataFile)});
     ImportSamplesFromArchive(preset, entries, settings, namePrefix);
     const auto root = Quarvin::ResolveUnder(settings.mSamplesFolder, "");
     files.clear();
@@ -264,7 +266,7 @@ void SamplesManager::ImportSamplesIntoBundleFiles(JuceQuarvinLib::PresetData& pr
         std::string name = std::move(entry.mName);
         if (root && fs::path(name).is_absolute())
             name = fs::path(name).lexically_relative(*root).generic_string();
-        files.push_back({std::move(name), std::move(entry.mContent)});
+        files.push_back({std::move(name), std::move(entry.mContent), std::move(entry.mDataFile)});
     }
 }
 

@@ -111,6 +111,7 @@ public:
     {
         std::string mName;
         std::string mContent;
+        std::string mDataFile;  // the content's file, when it is not held
     };
     // Lists the sample files of the preset and points its references at their names in the export.
     static void ExportSamples(JuceQuarvinLib::PresetData& preset, std::vector<ExportRecord>& records,

@@ -704,7 +704,7 @@ void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
             mView->SelectFirstPreset();
         return;
     }
-    AddPackPresetsToDB(productId, true);
+    // Not shown, so not auditioned: its install reads the presets once, from their new place.
     mPackDownloading[productId] = false;
     OnDownloadProgress(productId, 1.0f);
     mInstallQueue.push_back(productId);
@@ -750,8 +750,13 @@ void SoundStoreController::InstallPack(int32_t productId, const std::string& pac
             SetCurrentPackState(kPackInstalled);
             mInstallRequested = false;
         }
-        RemoveMissingPresetRows();
-        AddPackPresetsToDB(productId, false);
+        {
+            // The rows the install drops and the pack's new ones go in one commit.
+            TransactionGuard transaction(GetDatabase());
+            RemoveMissingPresetRows();
+            AddPackPresetsToDB(productId, false);
+            transaction.Commit();
+        }
         SetPackDownloading(productId, false);
         UpdatePackState(productId);
     }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <istream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -365,6 +368,157 @@ TEST(PresetArchive, InfoFileAndBundleFileList)
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].mFileData, "xyz");
 }
+
+namespace
+{
+
+// A list of sample files whose bytes are made as they are read: a list far
+// larger than the reader may hold costs no memory to give it.
+class GeneratedListBuf : public std::streambuf
+{
+public:
+    GeneratedListBuf(std::string head, uint64_t dataBytes) : mHead(std::move(head)), mDataLeft(dataBytes)
+    {
+        mChunk.assign(1 << 16, 'x');
+    }
+    uint64_t mServed = 0;
+
+protected:
+    int_type underflow() override
+    {
+        if (mHeadPos < mHead.size())
+        {
+            char* begin = mHead.data() + mHeadPos;
+            setg(begin, begin, mHead.data() + mHead.size());
+            mServed += mHead.size() - mHeadPos;
+            mHeadPos = mHead.size();
+            return traits_type::to_int_type(*gptr());
+        }
+        if (mDataLeft == 0)
+            return traits_type::eof();
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(mDataLeft, mChunk.size()));
+        mDataLeft -= n;
+        mServed += n;
+        setg(mChunk.data(), mChunk.data(), mChunk.data() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string mHead;
+    std::size_t mHeadPos = 0;
+    uint64_t mDataLeft;
+    std::string mChunk;
+};
+
+// What the sink was handed: per file its path, length and bytes (or their
+// count), and the largest piece.
+struct ReadList
+{
+    std::vector<std::string> paths;
+    std::vector<uint64_t> lengths;
+    std::vector<std::string> bytes;
+    std::vector<uint64_t> counted;
+    std::size_t largestPiece = 0;
+    bool keep = true;
+
+    FileListSink Sink()
+    {
+        return [this](const std::string& path, std::string_view piece, bool start, uint64_t length) {
+            if (start)
+            {
+                paths.push_back(path);
+                lengths.push_back(length);
+                bytes.emplace_back();
+                counted.push_back(0);
+                return;
+            }
+            largestPiece = std::max(largestPiece, piece.size());
+            counted.back() += piece.size();
+            if (keep)
+                bytes.back().append(piece);
+        };
+    }
+};
+
+TEST(PresetArchiveFileListStream, ReadsWhatTheStringReaderReadsABufferAtATime)
+{
+    const std::string big(3 * kFileListPieceSize + 17, 'b');
+    const std::vector<FileToImport> files = {{"User/a.wav", "xyz"}, {"User/big.wav", big}, {"User/empty.wav", ""}};
+    const std::string list = WriteFileListToString(files);
+    std::istringstream in(list);
+    ReadList read;
+    ReadFileListFromStream(in, list.size(), read.Sink());
+    EXPECT_EQ(read.paths, (std::vector<std::string>{"User/a.wav", "User/big.wav", "User/empty.wav"}));
+    EXPECT_EQ(read.lengths, (std::vector<uint64_t>{3, big.size(), 0}));
+    EXPECT_EQ(read.bytes, (std::vector<std::string>{"xyz", big, ""}));
+    EXPECT_LE(read.largestPiece, kFileListPieceSize);
+}
+
+// A list of 900 MiB, inside the bound, goes through the one buffer; one past
+// the bound is refused before a byte is read.
+TEST(PresetArchiveFileListStream, ALargeListNeverTakesMoreThanItsBuffer)
+{
+    constexpr uint64_t kData = uint64_t(900) << 20;
+    const std::string head = "22 serialization::archive 10 0 0 1 0 0 0 7 big.wav " + std::to_string(kData) + " ";
+    GeneratedListBuf buffer(head, kData);
+    std::istream in(&buffer);
+    ReadList read;
+    read.keep = false;
+    ReadFileListFromStream(in, head.size() + kData, read.Sink());
+    ASSERT_EQ(read.counted.size(), 1u);
+    EXPECT_EQ(read.counted[0], kData);
+    EXPECT_LE(read.largestPiece, kFileListPieceSize);
+
+    GeneratedListBuf past(head, kMaxFileListSize);
+    std::istream pastIn(&past);
+    EXPECT_THROW(ReadFileListFromStream(pastIn, head.size() + kMaxFileListSize, ReadList().Sink()), ArchiveError);
+    EXPECT_EQ(past.mServed, 0u);
+}
+
+struct DamagedList
+{
+    const char* label;
+    std::string text;
+    const char* error;
+};
+
+class PresetArchiveDamagedList : public ::testing::TestWithParam<DamagedList>
+{
+};
+
+TEST_P(PresetArchiveDamagedList, IsRefusedWithItsReason)
+{
+    const DamagedList& c = GetParam();
+    std::istringstream in(c.text);
+    try
+    {
+        ReadFileListFromStream(in, c.text.size(), ReadList().Sink());
+        ADD_FAILURE() << "read";
+    }
+    catch (const ArchiveError& e)
+    {
+        EXPECT_STREQ(e.what(), c.error);
+    }
+}
+
+const std::string kOneFile = WriteFileListToString({{"User/a.wav", std::string(1000, 'a')}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PresetArchiveDamagedList,
+    ::testing::Values(DamagedList{"CutShort", kOneFile.substr(0, kOneFile.size() / 2), "input stream error"},
+                      DamagedList{"NoSignature", "22 other::archive 10 0 0 1 0 0 0 7 a 1 x", "invalid signature"},
+                      DamagedList{"NewerVersion", "22 serialization::archive 99 0 0 1 0 0 0 7 a 1 x",
+                                  "unsupported version"},
+                      DamagedList{"MoreFilesThanBytes", "22 serialization::archive 10 0 0 99999 0 0 0 7 a 1 x",
+                                  "input stream error"},
+                      DamagedList{"LongerThanTheList", "22 serialization::archive 10 0 0 1 0 0 0 7 a 99999999 x",
+                                  "input stream error"},
+                      DamagedList{"EndlessNumber", "22 serialization::archive 10 0 0 " + std::string(100, '1'),
+                                  "input stream error"},
+                      DamagedList{"Empty", "", "invalid signature"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
 
 TEST(PresetMetadata, FieldsAndEntries)
 {

@@ -7,13 +7,22 @@
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
+#include "VST3/MessageThread.h"
 
 #include "PresetDbFixture.h"
+#include "ZipFile.h"
 
 #include <gtest/gtest.h>
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -124,6 +133,75 @@ TEST(BrowserConsoleAccessTest, AnImportBeforeTheBrowserSettlesSaysSo)
     EXPECT_TRUE(access.ImportPlaylist(archive, &refusals));
     EXPECT_TRUE(refusals.empty());
     manager.SetPresetBrowser(nullptr);
+}
+
+// A long import from the console's thread lets go of the message thread
+// between its slices: what the message thread runs meanwhile finds the
+// import part done, and the console still gets the import's answer.
+TEST(BrowserConsoleAccessTest, ALongImportLetsTheMessageThreadRunBetweenItsSlices)
+{
+    const bool ownManager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        TestSupport::ScopedFolder folder("console-long");
+        ScopedDataHome home(folder.Path() / "data");
+        PresetBrowserModel model(folder.DatabasePath(), nullptr);
+        IPresetManager manager;
+        PresetManagerBrowser browser(model);
+        browser.SetPresetManager(&manager);
+        manager.SetPresetBrowser(&browser);
+        BrowserConsoleAccess access(model, manager);
+        PlaylistController* playlists = browser.GetPlaylistController();
+        ASSERT_NE(playlists, nullptr);
+
+        constexpr int kPlaylists = 500;
+        PresetData preset;
+        preset.mId = TestSupport::MakeId("Lead", "Bank", false, "Lead", "", "Ada");
+        const std::string bytes = WritePresetDataToString(preset);
+        std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)";
+        ZipFile zip;
+        for (int i = 0; i < kPlaylists; ++i)
+        {
+            const std::string name = "Set " + std::to_string(i);
+            concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Lead\" path=\"a/Lead\"/></playlist>";
+            std::istringstream in(bytes);
+            ASSERT_TRUE(zip.AddFile("Many.tqplaylist/" + name + "/a/Lead", in));
+        }
+        std::istringstream description(concert + "</rootnode>");
+        ASSERT_TRUE(zip.AddFile("Many.tqplaylist/plugin.concert.xml", description));
+        const fs::path archive = folder.Path() / "Many.tqplaylist";
+        {
+            std::ofstream out(archive, std::ios::binary);
+            zip.Write(out);
+        }
+
+        const fs::path made = fs::path(playlists->GetPlaylistsFolder());
+        std::atomic<bool> finished{false};
+        bool imported = false;
+        std::vector<std::string> refusals;
+        std::thread console([&] {
+            imported = access.ImportPlaylist(archive.string(), &refusals);
+            finished = true;
+        });
+        bool sawPartDone = false;
+        while (!finished)
+        {
+            {
+                Quarvin::WrapperLib::ScopedMessageThreadAccess turn;
+                sawPartDone = sawPartDone || (fs::exists(made / "Set 0") &&
+                                              !fs::exists(made / ("Set " + std::to_string(kPlaylists - 1))));
+            }
+            std::this_thread::yield();
+        }
+        console.join();
+        EXPECT_TRUE(imported);
+        EXPECT_TRUE(refusals.empty());
+        EXPECT_TRUE(sawPartDone) << "the import held the message thread from start to end";
+        EXPECT_EQ(playlists->GetPlaylists().size(), static_cast<size_t>(kPlaylists));
+        manager.SetPresetBrowser(nullptr);
+    }
+    if (ownManager)
+        juce::MessageManager::deleteInstance();
 }
 
 } // namespace

@@ -260,7 +260,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedPart{"SampleListLeavesItsFolder", 1, WriteFileListToString({{"../../../evil.wav", "boom"}}),
                     "Skipped additional file outside the samples folder: ../../../evil.wav", 1},
         RefusedPart{"SampleListUnreadable", 1, "22 serialization::archive 10 garbage", "Unreadable samples of ", 1},
-        RefusedPart{"SampleListMissing", 1, "missing", "the list is missing, unreadable or too large", 1}),
+        RefusedPart{"SampleListMissing", 1, "missing", "the list is missing, unreadable or too large", 1},
+        RefusedPart{"SampleListCutShort", 1,
+                    WriteFileListToString({{"User/a.wav", std::string(200000, 'a')}}).substr(0, 100000),
+                    "Unreadable samples of ", 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Past the bound, the archive is refused before anything is unpacked, even

@@ -605,6 +605,33 @@ TEST_F(SoundStoreControllerTests, BackgroundDownloadsInstallOnePerTickInTheOrder
     EXPECT_EQ(mStore->GetPackTileState(11), kTileInstalled);
 }
 
+// A pack that is not the one shown is not auditioned: its presets are read
+// once, from their installed place, and the install commits once whatever
+// their number. No row is left pointing into the download.
+TEST_F(SoundStoreControllerTests, ABackgroundInstallReadsThePacksPresetsOnceInOneCommit)
+{
+    AddPacks({{11, "Alpha"}});
+    mStore->InstallPack(11, "Alpha");
+    ASSERT_TRUE(mStore->IsPackDownloading(11));
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i)
+        names.push_back("A" + std::to_string(i));
+    WriteDownloadedPack(Download("Alpha"), "Alpha", names);
+    Database& db = mStore->GetDatabase();
+    const uint64_t before = db.GetCommitCount();
+    const std::string inDownload = "SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '" +
+                                   mStore->GetTemporaryFolder().string() + "%'";
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(Count(inDownload), 0) << "read from the download before its install";
+    mStore->timerCallback(kInstallQueueTimer);
+    ASSERT_TRUE(mStore->IsPackInstalled(11));
+    EXPECT_LE(db.GetCommitCount() - before, 2u);
+    EXPECT_EQ(Count(inDownload), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE "
+                    "p.name = 'Alpha' AND pi.hide_in_browser = 0"),
+              static_cast<int64_t>(names.size()));
+}
+
 TEST_F(SoundStoreControllerTests, StateChangesSignalOnlyWhenTheStateChanges)
 {
     AddPacks({{11, "Alpha"}});

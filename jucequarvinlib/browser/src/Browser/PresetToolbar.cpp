@@ -29,7 +29,9 @@
 #include "Widgets/MessagePopup.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 #include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
@@ -61,6 +63,9 @@ PresetToolbar::~PresetToolbar()
 {
     *mAlive = false;
     stopTimer(kReloadTimer);
+    stopTimer(kPlaylistImportTimer);
+    // An import cut short keeps what it made.
+    mPlaylistImport.reset();
     for (Button* button : {mPresetButton, mSettingsButton, mPreviousButton, mNextButton, mFavoriteButton, mSaveButton})
         if (button != nullptr)
             button->RemoveListener(this);
@@ -402,8 +407,55 @@ bool PresetToolbar::LoadPending()
     return true;
 }
 
+bool PresetToolbar::FailPlaylistImport(const std::string& path, const std::vector<std::string>& reasons)
+{
+    // What stopped it is shown with it, a reason a line.
+    mLastError = "An error occured while importing " + path;
+    CLog::Log("playlist", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path);
+    for (const std::string& reason : reasons)
+        mLastError += "\n" + reason;
+    ShowMessage("Error", mLastError);
+    return false;
+}
+
+bool PresetToolbar::StepPlaylistImport()
+{
+    if (mPlaylistImport == nullptr)
+        return false;
+    if (mPlaylistImport->Step(std::chrono::milliseconds(kPlaylistImportSliceMs)))
+    {
+        std::string text = "Importing, please wait . . .";
+        if (mPlaylistImport->GetTotal() > 0)
+            text += "\n" + std::to_string(mPlaylistImport->GetDone()) + " of " +
+                    std::to_string(mPlaylistImport->GetTotal()) + " playlists";
+        if (!isTimerRunning(kPlaylistImportTimer) || mMessagePopup == nullptr || !mMessagePopup->isVisible())
+            ShowPleaseWait("Import", text);
+        else
+            mMessagePopup->SetMessage(text);
+        if (!isTimerRunning(kPlaylistImportTimer))
+            startTimer(kPlaylistImportTimer, kPlaylistImportTickMs);
+        return true;
+    }
+    const bool stepped = isTimerRunning(kPlaylistImportTimer);
+    stopTimer(kPlaylistImportTimer);
+    const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mPlaylistImport);
+    const std::string path = std::exchange(mPlaylistImportPath, std::string());
+    if (!ended->Succeeded())
+        return FailPlaylistImport(path, ended->GetRefusals());
+    ShowImportSuccess();
+    // Ended at once, the import's caller updates the filters.
+    if (stepped)
+        UpdateActiveFilters();
+    return true;
+}
+
 void PresetToolbar::timerCallback(int timerId)
 {
+    if (timerId == kPlaylistImportTimer)
+    {
+        Guarded("PresetToolbar playlist import", [this] { StepPlaylistImport(); });
+        return;
+    }
     if (timerId != kReloadTimer)
         return;
     Guarded("PresetToolbar reload", [this] { LoadPending(); });
@@ -960,25 +1012,24 @@ bool PresetToolbar::ImportFile(const std::string& path)
     else if (SameExtension(extension, ".tqplaylist"))
     {
         PlaylistController& playlists = RequirePlaylistController(mPresetManager);
-        bool imported = false;
+        if (mPlaylistImport != nullptr)
+            return FailPlaylistImport(path, {"Another playlist import is running"});
         try
         {
             // The presets of the instruments the browser shows, its own before it registered them.
             std::vector<std::string> keys = RequireBrowserModel().GetScope().mInstrumentKeys;
             if (keys.empty())
                 keys.push_back(std::to_string(kOwnInstrumentId));
-            imported = ImportPlaylist(playlists, path, keys, &reasons);
+            mPlaylistImport = std::make_unique<PlaylistArchiveImporter>(playlists, path, std::move(keys));
+            mPlaylistImportPath = path;
         }
         catch (const std::exception& e)
         {
             CLog::Log("playlist", CLog::kError, "playlist import: ", e.what());
-        }
-        catch (...)
-        {
-            CLog::Log("playlist", CLog::kError, "playlist import: ", "unknown error");
-        }
-        if (!imported)
             return failed();
+        }
+        // It goes on in steps while the interface draws; its end shows the result.
+        return StepPlaylistImport();
     }
     else if (!ImportFrom(path))
         return false;

@@ -23,6 +23,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 class Button;
 class MessagePopup;
+class PlaylistArchiveImporter;
 class PresetBrowserModel;
 }
 
@@ -47,6 +48,10 @@ class PresetToolbar : public DeclarativeUI::SmartComponent,
 {
 public:
     static constexpr int kReloadTimer = 0;
+    // A playlist archive's import steps on this one (see the playlists window's).
+    static constexpr int kPlaylistImportTimer = 1;
+    static constexpr int kPlaylistImportSliceMs = 40;
+    static constexpr int kPlaylistImportTickMs = 10;
     static constexpr const char* kPresetButton = "Toolbar_Preset_Preset";
     static constexpr const char* kSettingsButton = "Toolbar_Settings_Button";
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
@@ -127,6 +132,8 @@ public:
     const std::string& GetInstrumentsImagePath() const { return mInstrumentsImagePath; }
     virtual void SetInstrumentsImagePath(const std::string& path) { mInstrumentsImagePath = path; }
     void SetMessagePopup(MessagePopup* popup) { mMessagePopup = popup; }
+    // While a playlist archive imports in steps; its end shows as a message.
+    bool IsImportingPlaylists() const { return mPlaylistImport != nullptr; }
 
     // The model to step through; found through the preset manager when not set.
     void SetModel(PresetBrowserModel* model);
@@ -272,9 +279,14 @@ protected:
     Button* mPresetButton = nullptr;
     MessagePopup* mMessagePopup = nullptr;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    std::unique_ptr<PlaylistArchiveImporter> mPlaylistImport;
+    std::string mPlaylistImportPath;
 
 private:
     void timerCallback(int timerId) override;
+    // One slice of the running playlist import; false once it ended in a failure (shown).
+    bool StepPlaylistImport();
+    bool FailPlaylistImport(const std::string& path, const std::vector<std::string>& reasons);
     void Step(int direction);
     void ShowMessage(const std::string& title, const std::string& message);
     void ShowPleaseWait(const std::string& title, const std::string& message);

@@ -23,11 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <thread>
 
 // The file's own names: its unity batch holds other test files.
 namespace PresetToolbarTestsLocal
@@ -881,7 +885,12 @@ TEST_P(PresetToolbarImportKinds, TheExtensionDecidesTheKind)
     mToolbar.SetMessagePopup(mUi->message);
     const std::string path = (mCorpus.mFolder.Path() / c.fileName).string();
     std::ofstream(path) << "not what it claims to be";
-    EXPECT_FALSE(mToolbar.ImportFile(path));
+    // A playlist archive goes on in steps, and its end says how it went.
+    const bool started = mToolbar.ImportFile(path);
+    EXPECT_EQ(started, mToolbar.IsImportingPlaylists());
+    while (mToolbar.IsImportingPlaylists())
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(mUi->messageTitle->GetText(), "Error");
     const std::string expected = std::string(c.message).empty() ? "An error occured while importing " + path
                                                                  : std::string(c.message);
@@ -898,6 +907,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ImportKindCase{"Project", "x.TQCONCERT", "", "a project archive ends with .tqconcert or .qplst"},
                       ImportKindCase{"ProjectEntry", "x.qplst", "", "\nnot a ZIP archive"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A playlist archive imported from the toolbar goes on in steps between
+// which the messages run; the popup waits meanwhile and then tells the end.
+TEST_F(ToolbarSaveFixture, APlaylistArchiveImportsInStepsAndThenReportsSuccess)
+{
+    mToolbar.SetMessagePopup(mUi->message);
+    PlaylistController& playlists = *mBrowser->GetPlaylistController();
+    PresetData preset;
+    preset.mId = MakeId("Lead", "Bank", false, "Lead", "", "Ada");
+    constexpr int kPlaylists = 120;
+    for (int i = 0; i < kPlaylists; ++i)
+    {
+        ASSERT_TRUE(playlists.CreatePlaylist("Set " + std::to_string(i), -1, false));
+        ASSERT_EQ(playlists.AddPresetsToPlaylist({preset}, i, -1), 1);
+    }
+    const std::string archive = (mCorpus.mFolder.Path() / "sets.tqplaylist").string();
+    ASSERT_TRUE(playlists.ExportPlaylists({}, archive));
+    ASSERT_TRUE(playlists.DeleteAllPlaylists());
+
+    ASSERT_TRUE(mToolbar.ImportFile(archive)) << mToolbar.GetLastError();
+    ASSERT_TRUE(mToolbar.IsImportingPlaylists());
+    bool ranDuringTheImport = false;
+    juce::MessageManager::callAsync([&] { ranDuringTheImport = mToolbar.IsImportingPlaylists(); });
+    while (mToolbar.IsImportingPlaylists())
+    {
+        EXPECT_EQ(mUi->messageTitle->GetText(), "Import");
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(ranDuringTheImport) << "the import held the message thread";
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Import");
+    EXPECT_TRUE(mToolbar.GetLastError().empty()) << mToolbar.GetLastError();
+    ASSERT_EQ(playlists.GetPlaylists().size(), static_cast<size_t>(kPlaylists));
+    EXPECT_EQ(playlists.GetPlaylist(kPlaylists - 1).presets.size(), 1u);
+}
 
 // A converter that fails in any way ends in the error message, not in an
 // exception out of the chooser's callback with the wait popup left open.

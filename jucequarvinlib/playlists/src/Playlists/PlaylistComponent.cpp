@@ -18,7 +18,9 @@
 #include "Widgets/MessagePopup.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
@@ -85,6 +87,8 @@ PlaylistComponent::~PlaylistComponent()
     stopTimer();
     if (mController != nullptr)
         mController->RemoveView(this);
+    // An import cut short keeps what it made; this view is told nothing more.
+    mImport.reset();
 }
 
 DeclarativeUI::SmartComponent* PlaylistComponent::Create(xml_tools::Node* node, const std::string& name,
@@ -130,6 +134,12 @@ void PlaylistComponent::Bind(PlaylistController* controller)
 
 void PlaylistComponent::timerCallback()
 {
+    // The bind timer is done once there are playlists to import into.
+    if (mImport != nullptr)
+    {
+        Guarded("playlist import", [this] { StepImport(); });
+        return;
+    }
     Guarded("playlist bind", [this] {
         if (PlaylistController* controller = FindPlaylists(mPresetManager))
         {
@@ -701,26 +711,33 @@ void PlaylistComponent::ImportInPlaylists()
                           });
 }
 
+bool PlaylistComponent::FailImport(const std::string& path, const std::vector<std::string>& reasons,
+                                   const char* category)
+{
+    // What stopped an import is shown with it, a reason a line.
+    CLog::Log(category, CLog::kError, " [ ImportInPlaylists ] ", "An error occured while importing ", path);
+    std::string message = "An error occured while importing " + path;
+    for (const std::string& reason : reasons)
+        message += "\n" + reason;
+    ShowMessage("Error", message);
+    return false;
+}
+
 bool PlaylistComponent::ImportFileInPlaylists(const std::string& path)
 {
     if (mController == nullptr)
         return false;
-    // What stopped a playlist import is shown with it, a reason a line.
-    std::vector<std::string> reasons;
-    const auto failed = [&](const char* category) {
-        CLog::Log(category, CLog::kError, " [ ImportInPlaylists ] ", "An error occured while importing ", path);
-        std::string message = "An error occured while importing " + path;
-        for (const std::string& reason : reasons)
-            message += "\n" + reason;
-        ShowMessage("Error", message);
-        return false;
-    };
     const juce::File file(juce::String::fromUTF8(path.c_str()));
     if (file.getFileExtension().equalsIgnoreCase(kPlaylistArchiveExtension))
     {
-        if (!ImportPlaylist(*mController, path, {std::to_string(kOwnInstrumentId)}, &reasons))
-            return failed("playlist");
-        return true;
+        if (mImport != nullptr)
+            return FailImport(path, {"Another playlist import is running"}, "playlist");
+        mImport = std::make_unique<PlaylistArchiveImporter>(*mController, path,
+                                                            std::vector<std::string>{std::to_string(kOwnInstrumentId)});
+        mImportPath = path;
+        StepImport();
+        // An archive that could not even be read ends in that first step.
+        return mImport != nullptr || mLastMessage == kImportDoneText;
     }
     std::vector<PresetData> presets;
     bool imported = false;
@@ -730,12 +747,60 @@ bool PlaylistComponent::ImportFileInPlaylists(const std::string& path)
         imported = static_cast<bool>(report) && !presets.empty();
     }
     if (!imported)
-        return failed("preset");
+        return FailImport(path, {}, "preset");
     if (mController->GetPlaylists().empty() && !mController->CreateUntitledPlaylist())
-        return failed("preset");
+        return FailImport(path, {}, "preset");
     for (const PresetData& preset : presets)
         mController->AddPresetsToPlaylist({preset}, -1, -1);
     return true;
+}
+
+void PlaylistComponent::StepImport()
+{
+    if (mImport == nullptr)
+        return;
+    if (mImport->Step(std::chrono::milliseconds(kImportSliceMs)))
+    {
+        ShowImportProgress();
+        if (!isTimerRunning())
+            startTimer(kImportTickMs);
+        return;
+    }
+    stopTimer();
+    const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mImport);
+    const std::string path = std::exchange(mImportPath, std::string());
+    if (mMessagePopup != nullptr && std::exchange(mImportShown, false))
+        mMessagePopup->mKeepOpenOnOtherClicks = false;
+    if (!ended->Succeeded())
+    {
+        FailImport(path, ended->GetRefusals(), "playlist");
+        return;
+    }
+    ShowMessage("Import", kImportDoneText);
+}
+
+void PlaylistComponent::ShowImportProgress()
+{
+    std::string text = kImportWaitText;
+    if (mImport != nullptr && mImport->GetTotal() > 0)
+        text += "\n" + std::to_string(mImport->GetDone()) + " of " + std::to_string(mImport->GetTotal()) +
+                " playlists";
+    mLastMessage = text;
+    if (mMessagePopup == nullptr)
+        return;
+    // Opened once (again if it was closed); later steps only change its text.
+    if (!mImportShown || !mMessagePopup->isVisible())
+    {
+        mImportShown = true;
+        mMessagePopup->Reset();
+        mMessagePopup->SetTitle("Import");
+        mMessagePopup->SetButton(0, "Please wait", [] { return true; }, false, true);
+        mMessagePopup->mKeepOpenOnOtherClicks = true;
+        mMessagePopup->SetMessage(text);
+        mMessagePopup->OpenComponent("");
+        return;
+    }
+    mMessagePopup->SetMessage(text);
 }
 
 void PlaylistComponent::ExportSelectedPlaylists()

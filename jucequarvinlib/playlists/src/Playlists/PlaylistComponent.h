@@ -32,6 +32,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 class IPresetManager;
 class MessagePopup;
+class PlaylistArchiveImporter;
 }
 namespace Quarvin::JuceQuarvinLib::Controls
 {
@@ -56,6 +57,12 @@ public:
     static constexpr const char* kNoZoomable = "Mandatory component Playlist Zoomable not found";
     // How often a view without playlists looks for them.
     static constexpr int kBindRetryMs = 250;
+    // A playlist archive imports in slices this long, this far apart, so the
+    // interface keeps drawing its progress.
+    static constexpr int kImportSliceMs = 40;
+    static constexpr int kImportTickMs = 10;
+    static constexpr const char* kImportWaitText = "Importing, please wait . . .";
+    static constexpr const char* kImportDoneText = "Playlists imported successfully.";
 
     // Without a controller the view shows a notice and binds to the preset
     // manager's playlists as soon as they exist.
@@ -116,7 +123,10 @@ public:
     void ImportInPlaylists();
     // The chosen file: a playlist archive, or presets added one by one at the
     // end of the last playlist (made when there is none); false after the error was shown.
+    // An archive goes on in steps while its progress shows; true once it started
+    // (or ended well at once), its end shown as a message.
     bool ImportFileInPlaylists(const std::string& path);
+    bool IsImporting() const { return mImport != nullptr; }
     void ExportSelectedPlaylists();
     void ShowMessage(const std::string& title, const std::string& text);
     // Tells that a preset added to a playlist is a copy, unless the user
@@ -181,6 +191,10 @@ private:
     void RenamePlaylistNow(int playlist, const std::string& text);
     void timerCallback() override;
     void Bind(PlaylistController* controller);
+    // One slice of the running archive import; its end shows the result.
+    void StepImport();
+    void ShowImportProgress();
+    bool FailImport(const std::string& path, const std::vector<std::string>& reasons, const char* category);
     const PlaylistRow* RowAt(int row) const;
 
     IPresetManager* mPresetManager;
@@ -195,6 +209,9 @@ private:
     juce::Component mDraggingLine;
     std::string mLastMessage;
     std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<PlaylistArchiveImporter> mImport;
+    std::string mImportPath;
+    bool mImportShown = false;
 
     std::unique_ptr<boost::signals2::signal<void(int)>> mPlaylistNbChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mDisplayPlaylistNotes;

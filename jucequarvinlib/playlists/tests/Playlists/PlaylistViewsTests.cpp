@@ -11,6 +11,7 @@
 #include "PresetDB/PresetSchema.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 
 #include "Loaders/SavePopupInterface.h"
@@ -24,7 +25,15 @@
 #include "Projects/ProjectFixture.h"
 #include "TestSupport.h"
 
+#include "ZipFile.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
 
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
@@ -66,6 +75,42 @@ protected:
     }
     std::string NameOfCurrent() { return mController->GetCurrentPreset().name; }
     static void Pump() { JuceTests::DispatchPendingMessages(); }
+    // Runs the messages and the timers until the view's import ended;
+    // between two messages while it runs, each is called.
+    static void WaitForImport(PlaylistComponent& view, const std::function<void()>& each = {})
+    {
+        while (view.IsImporting())
+        {
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (each && view.IsImporting())
+                each();
+        }
+    }
+    // Playlists "Set 0", "Set 1"... of one preset each; the first one's
+    // preset missing when damaged.
+    std::string WriteArchive(const std::string& fileName, int playlists, bool damaged)
+    {
+        PresetData preset;
+        preset.mId = TestSupport::MakeId("Warm", "Bank", false, "Pad", "", "Ada");
+        const std::string bytes = WritePresetDataToString(preset);
+        std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)";
+        ZipFile zip;
+        for (int i = 0; i < playlists; ++i)
+        {
+            const std::string name = "Set " + std::to_string(i);
+            concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Warm\" path=\"a/Warm\"/></playlist>";
+            std::istringstream in(bytes);
+            if (!(damaged && i == 0))
+                EXPECT_TRUE(zip.AddFile(fileName + "/" + name + "/a/Warm", in));
+        }
+        std::istringstream description(concert + "</rootnode>");
+        EXPECT_TRUE(zip.AddFile(fileName + "/plugin.concert.xml", description));
+        const std::filesystem::path path = mFolder.Path() / fileName;
+        std::ofstream out(path, std::ios::binary);
+        zip.Write(out);
+        return path.string();
+    }
 
     TestSupport::ScopedFolder mFolder;
     std::unique_ptr<PlaylistController> mController;
@@ -413,6 +458,8 @@ TEST_F(PlaylistViewsTest, ImportTakesArchivesWhateverTheCaseAndShowsFailures)
     const std::string archive = (mFolder.Path() / "Gig.TQPLAYLIST").string();
     ASSERT_TRUE(mController->ExportPlaylists({1}, archive));
     EXPECT_TRUE(view.ImportFileInPlaylists(archive));
+    WaitForImport(view);
+    EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
     ASSERT_EQ(mController->GetPlaylists().size(), 3u);
     EXPECT_EQ(mController->GetPlaylist(2).presets.size(), 1u);
 
@@ -621,6 +668,62 @@ TEST_F(PlaylistViewsTest, TheCopyNoticeShowsUntilTheUserDeclinesIt)
     EXPECT_EQ(view.GetLastMessage(), "other");
 }
 
+
+// A large archive imports in slices between which the messages run: the
+// popup counts the playlists made, and the end shows the result, a failure
+// with its reasons.
+TEST_F(PlaylistViewsTest, ALargeArchiveImportsInStepsShowingItsProgressAndItsEnd)
+{
+    DeclarativeUI::SmartComponent root("root");
+    auto* popup = new MessagePopup("MessagePopup");
+    root.AddRelativeChild(popup);
+    Button* ok = nullptr;
+    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1"})
+    {
+        ok = new Button(name, true);
+        popup->addChildComponent(ok);
+        popup->AddRelativeChild(ok);
+    }
+    popup->AddRelativeChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
+    popup->UpdateAfterChildrenLoading();
+    AddRequiredComponents(root);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.InitAfterAllGUILoaded(&root);
+
+    constexpr int kPlaylists = 600;
+    const std::string archive = WriteArchive("Many.tqplaylist", kPlaylists, false);
+    ASSERT_TRUE(view.ImportFileInPlaylists(archive));
+    ASSERT_TRUE(view.IsImporting());
+    bool ranDuringTheImport = false;
+    juce::MessageManager::callAsync([&] { ranDuringTheImport = view.IsImporting(); });
+    const std::string waiting = std::string(PlaylistComponent::kImportWaitText) + "\n";
+    const std::string counted = " of " + std::to_string(kPlaylists) + " playlists";
+    bool countShown = false;
+    WaitForImport(view, [&] {
+        const std::string& text = view.GetLastMessage();
+        EXPECT_EQ(text.rfind(PlaylistComponent::kImportWaitText, 0), 0u) << text;
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_FALSE(ok->isVisible()) << "nothing to click while it runs";
+        countShown = countShown || (text.rfind(waiting, 0) == 0 && text.size() > counted.size() &&
+                                    text.compare(text.size() - counted.size(), counted.size(), counted) == 0);
+    });
+    EXPECT_TRUE(ranDuringTheImport) << "the import held the message thread";
+    EXPECT_TRUE(countShown);
+    EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
+    EXPECT_TRUE(ok->isVisible());
+    ASSERT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists));
+    EXPECT_EQ(mController->GetPlaylist(2 + kPlaylists - 1).presets.size(), 1u);
+
+    // A failure found after the unpacking is shown once the import ended.
+    const std::string damaged = WriteArchive("Damaged.tqplaylist", 3, true);
+    ASSERT_TRUE(view.ImportFileInPlaylists(damaged));
+    WaitForImport(view);
+    const std::string& failure = view.GetLastMessage();
+    EXPECT_EQ(failure.rfind("An error occured while importing " + damaged + "\nFailed to import playlist Set 0", 0),
+              0u)
+        << failure;
+    EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists + 3));
+}
 
 // Rows: 0 Opening, 1 Piano, 2 Strings, 3 Brass, 4 Ballad, 5 Pad.
 struct DeleteCase
