@@ -89,7 +89,8 @@ void ProcessThroughVst3(benchmark::State& state)
 
 // A state load while a host's audio thread plays on the same core: blocks of
 // 256 frames at their deadlines (a chord every second), and eight loads of
-// the instance's own state from the host's thread half a second apart. Gives
+// two states of the instance in turn from the host's thread half a second
+// apart. Gives
 // the worst load's wall time and the blocks that finished after the next
 // one's deadline. Both threads stay on the core the benchmark started on.
 void StateLoadWhilePlaying(benchmark::State& state)
@@ -101,7 +102,15 @@ void StateLoadWhilePlaying(benchmark::State& state)
     CPU_SET(sched_getcpu(), &one);
     pthread_setaffinity_np(pthread_self(), sizeof one, &one);
     Instance instance(kFrames);
-    const std::vector<char> bytes = instance.GetState();
+    // Two states that differ, loaded in turn: each load changes values.
+    const std::vector<char> first = instance.GetState();
+    ParamChanges changes;
+    for (const char* title : {"Master Volume", "Part 1 Level", "Part 2 Level", "Mix Mode"})
+        if (const ParamID id = instance.FindParam(title); id != kNoParamId)
+            changes.Set(id, 0.3);
+    instance.Process(kFrames, nullptr, &changes);
+    instance.Process(kFrames);
+    const std::vector<char> second = instance.GetState();
     std::vector<float> left(kFrames), right(kFrames);
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0}, late{0};
@@ -156,7 +165,7 @@ void StateLoadWhilePlaying(benchmark::State& state)
         for (int i = 0; i < kLoads; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(instance.SetState(bytes));
+            benchmark::DoNotOptimize(instance.SetState(i % 2 == 0 ? second : first));
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             worstMs = std::max(worstMs, took.count());
             totalMs += took.count();
