@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -104,11 +105,11 @@ void StateLoadWhilePlaying(benchmark::State& state)
     Instance instance(kFrames);
     // Two states that differ, loaded in turn: each load changes values.
     const std::vector<char> first = instance.GetState();
-    ParamChanges changes;
+    const ParamID master = instance.FindParam("Master Volume");
+    const double masterFirst = master != kNoParamId ? instance.Controller()->getParamNormalized(master) : 0.0;
     for (const char* title : {"Master Volume", "Part 1 Level", "Part 2 Level", "Mix Mode"})
         if (const ParamID id = instance.FindParam(title); id != kNoParamId)
-            changes.Set(id, 0.3);
-    instance.Process(kFrames, nullptr, &changes);
+            instance.Controller()->setParamNormalized(id, 0.3);
     instance.Process(kFrames);
     const std::vector<char> second = instance.GetState();
     std::vector<float> left(kFrames), right(kFrames);
@@ -169,6 +170,13 @@ void StateLoadWhilePlaying(benchmark::State& state)
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             worstMs = std::max(worstMs, took.count());
             totalMs += took.count();
+            // Loaded, the first state brings its master volume back.
+            if (i == 1 && master != kNoParamId &&
+                std::abs(instance.Controller()->getParamNormalized(master) - masterFirst) > 1e-3)
+            {
+                state.SkipWithError("the state load did not apply");
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
     }
