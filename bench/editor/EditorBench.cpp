@@ -102,13 +102,14 @@ BENCHMARK(FirstOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Warm opens, once the process has opened the editor before. Goal: under 50 ms.
 BENCHMARK(OpenEditorToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A host's audio thread playing silence: a block of 256 frames at each of
-// its deadlines, as long as it lives.
+// A host's audio thread: a block of 256 frames at each of its deadlines, as
+// long as it lives; silence, or with notes a four-note chord every second,
+// held half a second.
 class SilentAudio
 {
 public:
-    explicit SilentAudio(juce::AudioPluginInstance& instance)
-        : mInstance(instance), mThread([this] { Run(); })
+    explicit SilentAudio(juce::AudioPluginInstance& instance, bool notes = false)
+        : mInstance(instance), mNotes(notes), mThread([this] { Run(); })
     {
     }
     ~SilentAudio()
@@ -121,15 +122,23 @@ private:
     void Run()
     {
         constexpr int kFrames = 256;
+        constexpr int kChord[] = {48, 60, 64, 67};
         juce::AudioBuffer<float> buffer(std::max(2, mInstance.getTotalNumOutputChannels()), kFrames);
         juce::MidiBuffer midi;
         const long periodNs = long(1e9 * kFrames / 44100.0);
+        const long perSecond = long(44100.0 / kFrames);
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);
-        while (!mStop)
+        for (long b = 0; !mStop; ++b)
         {
             buffer.clear();
             midi.clear();
+            const long inSecond = b % perSecond;
+            if (mNotes && (inSecond == 0 || inSecond == perSecond / 2))
+                for (int key : kChord)
+                    midi.addEvent(inSecond == 0 ? juce::MidiMessage::noteOn(1, key, 0.8f)
+                                                : juce::MidiMessage::noteOff(1, key),
+                                  0);
             mInstance.processBlock(buffer, midi);
             next.tv_nsec += periodNs;
             while (next.tv_nsec >= 1000000000L)
@@ -142,6 +151,7 @@ private:
     }
 
     juce::AudioPluginInstance& mInstance;
+    const bool mNotes;
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
@@ -151,16 +161,16 @@ private:
 // host window of the editor's size (2: what the host's own window costs, so
 // that 1 - 2 is what the open editor adds): CPU ms and wake-ups per second.
 // The second argument 1 keeps the audio running (silence, in real time) as
-// a host with a stopped transport does; its blocks' own wake-ups are in both
-// figures. Goal: the open editor within 10 % of the closed one.
+// a host with a stopped transport does, 2 plays notes; its blocks' own
+// wake-ups are in both figures. Goal: the open editor within 10 % of the closed one.
 void IdleEditor(benchmark::State& state)
 {
     auto instance = Instance(state);
     if (!instance)
         return;
     std::unique_ptr<SilentAudio> audio;
-    if (state.range(1) == 1)
-        audio = std::make_unique<SilentAudio>(*instance);
+    if (state.range(1) != 0)
+        audio = std::make_unique<SilentAudio>(*instance, state.range(1) == 2);
     std::unique_ptr<EditorWindow> window;
     std::unique_ptr<juce::Component> hostWindow;
     if (state.range(0) == 2)
@@ -195,7 +205,7 @@ void IdleEditor(benchmark::State& state)
     instance->releaseResources();
 }
 BENCHMARK(IdleEditor)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->ArgNames({"editor", "audio"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

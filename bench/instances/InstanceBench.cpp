@@ -1,10 +1,16 @@
 // Creates N instances one after another in one process, each up to its
 // first processed block, and reports the median time per instance after the
-// first and the resident memory each one adds. Goals: 5 ms and 4 MB.
+// first and the resident memory each one adds. Goals: 5 ms and 4 MB. The
+// engine library alone (its three processors made, set up and run one block
+// with no shell around them) is the reference, measured the same way.
 //
 //   instancebench --benchmark_filter=Vst2   (one entry per process: the
 //   first instance of a process also pays for loading the bundle)
 #include "InstanceDriver.h"
+
+#include "QuarvinProcessor/ProcessorInterface.h"
+
+#include <dlfcn.h>
 
 #include <benchmark/benchmark.h>
 
@@ -12,12 +18,78 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 using namespace InstanceDriver;
+namespace P = Quarvin::Processor;
 
 namespace
 {
+
+class NullHandler final : public P::IProcessorHandler
+{
+public:
+    void Log(const char*, int32_t) override {}
+    void DumpData(const void*, uint64_t) override {}
+};
+
+// The engine library alone, as the plug-in holds it: a main processor and
+// two parts, each initialised, set up and run for one block.
+class EngineInstance final : public Running
+{
+public:
+    EngineInstance()
+    {
+        static P::IProcessorFactory* factory = [] {
+            void* library = dlopen(SOLVANE_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+            auto get = library ? reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory")) : nullptr;
+            return get ? get() : nullptr;
+        }();
+        if (!factory)
+            return;
+        P::SProcessSetup setup;
+        setup.mSampleRate = static_cast<float>(kSampleRate);
+        for (P::IProcessor*& processor : mProcessors)
+        {
+            processor = factory->CreateProcessor();
+            if (!processor || !processor->Init(&mHandler) || !processor->SetUpProcessing(&setup))
+                return;
+        }
+        Play(false, false);
+        mOk = true;
+    }
+    ~EngineInstance() override
+    {
+        for (P::IProcessor* processor : mProcessors)
+            if (processor)
+            {
+                processor->Terminate();
+                processor->Release();
+            }
+    }
+    bool Ok() const override { return mOk; }
+    float Play(bool, bool) override
+    {
+        float* outs[2] = {mLeft.data(), mRight.data()};
+        for (P::IProcessor* processor : mProcessors)
+        {
+            P::SProcessData data;
+            data.mTime.mSampleRate = data.mTimeV3.mSampleRate = static_cast<float>(kSampleRate);
+            data.mBlockLength = kBlockSize;
+            data.mOutputs = outs;
+            data.mOutputNumber = 2;
+            processor->Process(&data);
+        }
+        return mLeft[0];
+    }
+
+private:
+    NullHandler mHandler;
+    P::IProcessor* mProcessors[3] = {};
+    std::vector<float> mLeft = std::vector<float>(kBlockSize), mRight = std::vector<float>(kBlockSize);
+    bool mOk = false;
+};
 
 // CPU time of the whole process (every thread), in ms, user and kernel
 // apart: on a busy machine a steadier figure than the wall clock, and the
@@ -44,7 +116,7 @@ long ProcessPageFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-void Instances(benchmark::State& state, Entry entry)
+void Instances(benchmark::State& state, const std::function<std::unique_ptr<Running>()>& make)
 {
     const auto count = static_cast<size_t>(state.range(0));
     std::vector<double> ms;
@@ -59,7 +131,7 @@ void Instances(benchmark::State& state, Entry entry)
         for (size_t i = 0; i < count; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
-            running.push_back(Start(entry));
+            running.push_back(make());
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             if (!running.back()->Ok())
             {
@@ -98,7 +170,12 @@ void Instances(benchmark::State& state, Entry entry)
 
 } // namespace
 
-BENCHMARK_CAPTURE(Instances, Vst3, Entry::Vst3)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Instances, Vst2, Entry::Vst2)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+std::unique_ptr<Running> StartVst3() { return Start(Entry::Vst3); }
+std::unique_ptr<Running> StartVst2() { return Start(Entry::Vst2); }
+std::unique_ptr<Running> StartEngine() { return std::make_unique<EngineInstance>(); }
+
+BENCHMARK_CAPTURE(Instances, Vst3, StartVst3)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Instances, Vst2, StartVst2)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Instances, EngineAlone, StartEngine)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

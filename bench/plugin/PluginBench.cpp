@@ -5,8 +5,16 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace TestHost;
@@ -78,6 +86,106 @@ void ProcessThroughVst3(benchmark::State& state)
         benchmark::DoNotOptimize(left.data());
     }
     state.SetItemsProcessed(state.iterations() * frames);
+}
+
+// A state load while a host's audio thread plays on the same core: blocks of
+// 256 frames at their deadlines (a chord every second), and eight loads of
+// two states of the instance in turn from the host's thread half a second
+// apart. Gives
+// the worst load's wall time and the blocks that finished after the next
+// one's deadline. Both threads stay on the core the benchmark started on.
+void StateLoadWhilePlaying(benchmark::State& state)
+{
+    constexpr int kFrames = 256;
+    constexpr int kLoads = 8;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    Instance instance(kFrames);
+    // Two states that differ, loaded in turn: each load changes values.
+    const std::vector<char> first = instance.GetState();
+    const ParamID master = instance.FindParam("Master Volume");
+    const double masterFirst = master != kNoParamId ? instance.Controller()->getParamNormalized(master) : 0.0;
+    for (const char* title : {"Master Volume", "Part 1 Level", "Part 2 Level", "Mix Mode"})
+        if (const ParamID id = instance.FindParam(title); id != kNoParamId)
+            instance.Controller()->setParamNormalized(id, 0.3);
+    instance.Process(kFrames);
+    const std::vector<char> second = instance.GetState();
+    std::vector<float> left(kFrames), right(kFrames);
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0}, late{0};
+    std::thread audio([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        float* outs[2] = {left.data(), right.data()};
+        AudioBusBuffers out{};
+        out.numChannels = 2;
+        out.channelBuffers32 = outs;
+        ProcessData data{};
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = kFrames;
+        data.numOutputs = 1;
+        data.outputs = &out;
+        Events on, off;
+        for (int16 key : kChord)
+        {
+            on.NoteOn(key, 0.8f);
+            off.NoteOff(key);
+        }
+        const long periodNs = long(1e9 * kFrames / Instance::kSampleRate);
+        const long perSecond = long(Instance::kSampleRate / kFrames);
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        for (long b = 0; !stop.load(); ++b)
+        {
+            const long inSecond = b % perSecond;
+            data.inputEvents = inSecond == 0 ? &on : inSecond == perSecond / 2 ? &off : nullptr;
+            instance.Processor()->process(data);
+            timespec done{};
+            clock_gettime(CLOCK_MONOTONIC, &done);
+            next.tv_nsec += periodNs;
+            while (next.tv_nsec >= 1000000000L)
+            {
+                next.tv_nsec -= 1000000000L;
+                ++next.tv_sec;
+            }
+            // Late: this block ended after the next one was due.
+            if (b > 0 && (done.tv_sec > next.tv_sec || (done.tv_sec == next.tv_sec && done.tv_nsec > next.tv_nsec)))
+                late.fetch_add(1);
+            blocks.fetch_add(1);
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+    });
+    double worstMs = 0, totalMs = 0;
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        late.store(0);
+        blocks.store(0);
+        for (int i = 0; i < kLoads; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(instance.SetState(i % 2 == 0 ? second : first));
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            worstMs = std::max(worstMs, took.count());
+            totalMs += took.count();
+            // Loaded, the first state brings its master volume back.
+            if (i == 1 && master != kNoParamId &&
+                std::abs(instance.Controller()->getParamNormalized(master) - masterFirst) > 1e-3)
+            {
+                state.SkipWithError("the state load did not apply");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    stop.store(true);
+    audio.join();
+    state.counters["worst_ms"] = worstMs;
+    state.counters["mean_ms"] = totalMs / double(kLoads * state.iterations());
+    state.counters["late_blocks"] = double(late.load());
+    state.counters["blocks"] = double(blocks.load());
 }
 
 class NullHandler final : public P::IProcessorHandler
@@ -175,6 +283,7 @@ void ProcessEngineAlone(benchmark::State& state)
 BENCHMARK(CreateAndInitialize)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetState)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StateLoadWhilePlaying)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ProcessThroughVst3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProcessEngineAlone)
     ->ArgsProduct({{32, 64, 256, 1024}, {0, 1}})
