@@ -361,6 +361,7 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     std::vector<std::string> actions;
     std::set<std::string> made;
     const auto collect = [&](const UIBuilder& builder) {
+        EXPECT_EQ(builder.GetSkippedElements(), std::vector<std::string>());
         for (const auto& name : elements)
             if (builder.MadeComponentKind(name))
                 made.insert(name);
