@@ -322,7 +322,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "editablebutton",
     "flex-vertical",
     "localpresetcombobrowser",
-    "logger_output",
     "notecurveeditor",
     "opengl-smartcomponent",
     "opengl_oscilloscope",
@@ -336,14 +335,11 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action data_dispatcher",
     "action env_tabbed_group",
     "action envelopepanelmanager",
-    "action exclusive_combobox",
     "action groupvoicemanager",
     "action layout",
     "action linkedcompparamdispatcher",
-    "action mouse_dispatcher",
     "action msegpanelmanager",
     "action multicomponentlistener",
-    "action view_linked",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action
