@@ -332,6 +332,8 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action data_dispatcher",
     "action env_tabbed_group",
     "action envelopepanelmanager",
+    // The effect slots move an effect chosen twice: greying it out would hide that.
+    "action exclusive_combobox",
     "action groupvoicemanager",
     "action layout",
     "action linkedcompparamdispatcher",
