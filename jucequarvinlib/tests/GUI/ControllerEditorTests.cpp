@@ -322,7 +322,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "editablebutton",
     "localpresetcombobrowser",
     "notecurveeditor",
-    "opengl-smartcomponent",
     "opengl_oscilloscope",
     "regen-drawing_loopablemultisegment",
     "regen-drawing_multisegment",
