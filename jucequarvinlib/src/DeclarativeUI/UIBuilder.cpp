@@ -37,6 +37,8 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
+#include <set>
+#include <string_view>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -88,21 +90,41 @@ bool IsExcludedInSlotBuild(const std::string& name)
 
 // Element names that are other spellings of a registered one: the creator
 // of the registered name makes them.
+constexpr std::pair<std::string_view, std::string_view> kElementAliases[] = {
+    {"filterscreen_comb", "comb-filter-screen"},
+    {"filterscreen_multimode", "multimode-filter-screen"},
+    {"regen-drawing_multisegment", "drawablemultisegment"},
+    {"regen-drawing_loopablemultisegment", "drawableloopablemultisegment"},
+    {"toolbar_midiconfig", "toolbarmidiconfig"},
+};
+
 uint64_t CanonicalElementHash(uint64_t hash)
 {
-    static const std::pair<uint64_t, uint64_t> kAliases[] = {
-        {UIBuilder::ElementNameHash("filterscreen_comb"), UIBuilder::ElementNameHash("comb-filter-screen")},
-        {UIBuilder::ElementNameHash("filterscreen_multimode"), UIBuilder::ElementNameHash("multimode-filter-screen")},
-        {UIBuilder::ElementNameHash("regen-drawing_multisegment"), UIBuilder::ElementNameHash("drawablemultisegment")},
-        {UIBuilder::ElementNameHash("regen-drawing_loopablemultisegment"),
-         UIBuilder::ElementNameHash("drawableloopablemultisegment")},
-        {UIBuilder::ElementNameHash("toolbar_midiconfig"), UIBuilder::ElementNameHash("toolbarmidiconfig")},
-    };
-    for (const auto& [alias, name] : kAliases)
-        if (alias == hash)
-            return name;
+    for (const auto& [alias, name] : kElementAliases)
+        if (UIBuilder::ElementNameHash(alias) == hash)
+            return UIBuilder::ElementNameHash(name);
     return hash;
 }
+
+// The names of the registered creators, by hash, for the lists of known kinds.
+std::map<uint64_t, std::string>& ComponentCreatorNames()
+{
+    static std::map<uint64_t, std::string> names;
+    return names;
+}
+
+std::map<uint64_t, std::string>& ActionCreatorNames()
+{
+    static std::map<uint64_t, std::string> names;
+    return names;
+}
+
+// What the factory and the actions node make without a registered creator.
+constexpr std::string_view kBuiltInElements[] = {"smartcomponent",          "label",
+                                                 "tuto_title",              "smartcomponentover",
+                                                 "dropcomponentmousegroup", "smartcomponentmousegroup",
+                                                 "cpumeter",                "aboutpanel"};
+constexpr std::string_view kBuiltInActions[] = {"connect", "multi_connect"};
 
 std::map<std::string, UIBuilder::ExtensionFactory>& ExtensionFactories()
 {
@@ -1131,6 +1153,7 @@ void UIBuilder::CleanPredefinedStylesFromNode(Node* element)
 void UIBuilder::RegisterComponentCreator(const std::string& elementName, ComponentCreator creator)
 {
     Creators()[ElementNameHash(elementName)] = std::move(creator);
+    ComponentCreatorNames()[ElementNameHash(elementName)] = elementName;
 }
 
 void UIBuilder::RegisterExtension(const std::string& family, ExtensionFactory factory)
@@ -1141,6 +1164,39 @@ void UIBuilder::RegisterExtension(const std::string& family, ExtensionFactory fa
 void UIBuilder::RegisterActionCreator(const std::string& elementName, ActionCreator creator)
 {
     ActionCreators()[ElementNameHash(elementName)] = std::move(creator);
+    ActionCreatorNames()[ElementNameHash(elementName)] = elementName;
+}
+
+std::vector<std::string> UIBuilder::KnownComponentKinds()
+{
+    std::set<std::string> names;
+    for (const auto& entry : ComponentCreatorNames())
+        names.insert(entry.second);
+    for (const auto name : kBuiltInElements)
+        names.emplace(name);
+    for (const auto& alias : kElementAliases)
+        names.emplace(alias.first);
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> UIBuilder::KnownActionKinds()
+{
+    std::set<std::string> names;
+    for (const auto& entry : ActionCreatorNames())
+        names.insert(entry.second);
+    for (const auto name : kBuiltInActions)
+        names.emplace(name);
+    return {names.begin(), names.end()};
+}
+
+bool UIBuilder::MadeComponentKind(const std::string& name) const
+{
+    return mMadeComponentKinds.count(CanonicalElementHash(ElementNameHash(name))) != 0;
+}
+
+bool UIBuilder::MadeActionKind(const std::string& name) const
+{
+    return mMadeActionKinds.count(ElementNameHash(name)) != 0;
 }
 
 MultiSampleMemory* UIBuilder::FindSampleMemory(int64_t memoryIndex) const
@@ -1261,6 +1317,7 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
                                  std::to_string(depth) + ") Node not existing " + name + " title = " + title,
                              "BuildComponentNode", 1700);
         AddComponent(parent, component, node);
+        mMadeComponentKinds.insert(CanonicalElementHash(ElementNameHash(name)));
         // Every bound widget reads the binding's own attributes the same way.
         if (auto* view = dynamic_cast<IViewControlled*>(component))
             view->ReadAttributes(node, title, mShared, {}, false);
@@ -1446,6 +1503,7 @@ void UIBuilder::BuildActionsNode(Node* child)
         name != "tuto_action")
         throw CException("Actions - Node not existing " + name + " title = " + title, __FILE__, __LINE__);
     AddMicros(mActionTimes[name], NowMicros() - start);
+    mMadeActionKinds.insert(ElementNameHash(name));
     if (mShared.namedComponents.count(title))
         throw CException("Name already used for component " + title + ".", __FILE__, __LINE__);
     if (mShared.namedActions.count(title))

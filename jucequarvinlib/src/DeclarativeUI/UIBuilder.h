@@ -148,6 +148,14 @@ public:
     // Adds or replaces the creator of an actions-node element name (action
     // families register theirs here).
     static void RegisterActionCreator(const std::string& elementName, ActionCreator creator);
+    // Every element and action name the builder knows: its own, the
+    // registered ones and their other spellings, sorted.
+    static std::vector<std::string> KnownComponentKinds();
+    static std::vector<std::string> KnownActionKinds();
+    // Whether this builder made an element or action of that name (another
+    // spelling of the name counts as the name).
+    bool MadeComponentKind(const std::string& name) const;
+    bool MadeActionKind(const std::string& name) const;
     Signals* FindSource(const std::string& name) const;
     Slots* FindDestination(const std::string& name) const;
 
@@ -259,6 +267,10 @@ private:
 
     std::vector<Source> mSources;
     std::vector<std::string> mSkippedElements;
+    // The name hashes of the element and action kinds made, for the checks
+    // that the demo uses every kind.
+    std::unordered_set<uint64_t> mMadeComponentKinds;
+    std::unordered_set<uint64_t> mMadeActionKinds;
     bool mLeftElementsOut = false;
     std::vector<std::string> mUnreadAttributes;
     std::unordered_set<const xml_tools::Attribute*> mAttributeReads;

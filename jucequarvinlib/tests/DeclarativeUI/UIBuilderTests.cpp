@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +159,40 @@ TEST_F(Builder, ElementNamesDispatchOnTheirHash)
                   std::string::npos)
             << e.what();
     }
+}
+
+// The builder keeps which kinds it made: an element left out is not made,
+// and another spelling of a name counts as the name.
+TEST_F(Builder, RecordsTheKindsItMade)
+{
+    Effects::RegisterUIEffects();
+    UIBuilder::RegisterActionCreator("kind-probe-action", [](xml_tools::Node*, const std::string& title, SShared&) {
+        return static_cast<ISmartComponentListener*>(new SmartComponentListenerStub(title));
+    });
+    const auto elements = UIBuilder::KnownComponentKinds();
+    const auto actions = UIBuilder::KnownActionKinds();
+    for (const char* name : {"label", "smartcomponentover", "comb-filter-screen", "filterscreen_comb"})
+        EXPECT_NE(std::find(elements.begin(), elements.end(), name), elements.end()) << name;
+    for (const char* name : {"connect", "kind-probe-action"})
+        EXPECT_NE(std::find(actions.begin(), actions.end(), name), actions.end()) << name;
+    EXPECT_TRUE(std::is_sorted(elements.begin(), elements.end()));
+
+    JuceTestSupport::XmlFragment xml(R"(<components>
+        <label title="Made" x="0" y="0" w="10" h="10"/>
+        <comb-filter-screen title="Comb" x="0" y="0" w="100" h="40" param="1"/>
+        <smartcomponentover title="Left out" x="0" y="0" w="10"/>
+      </components>)");
+    root.setSize(200, 100);
+    builder.BuildComponentsNode(xml.Root(), &root, 0);
+    ASSERT_EQ(builder.GetSkippedElements().size(), 1u) << ::testing::PrintToString(builder.GetSkippedElements());
+    EXPECT_TRUE(builder.MadeComponentKind("label"));
+    EXPECT_TRUE(builder.MadeComponentKind("filterscreen_comb"));
+    EXPECT_FALSE(builder.MadeComponentKind("smartcomponentover"));
+    EXPECT_FALSE(builder.MadeActionKind("kind-probe-action"));
+    JuceTestSupport::XmlFragment action(R"(<kind-probe-action title="Probe"/>)");
+    builder.BuildActionsNode(action.Root());
+    EXPECT_TRUE(builder.MadeActionKind("kind-probe-action"));
+    EXPECT_FALSE(builder.MadeActionKind("connect"));
 }
 
 TEST_F(Builder, MissingMainFile)

@@ -36,6 +36,7 @@
 #include "Preset/PresetTables.h"
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 using namespace Quarvin::WrapperLib;
@@ -304,6 +305,106 @@ TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
     for (uint32_t slot : {1u, 2u})
         if (const auto* part = editor.GetSlotBuilder(slot))
             EXPECT_EQ(part->GetUnreadAttributes(), std::vector<std::string>()) << "part " << slot;
+}
+
+// Kinds the demo does not make yet, each to be used where it serves the
+// instrument; an entry stays only with the reason it cannot be used here.
+const std::set<std::string> kKindsNotInTheDemo = {
+    "basiccurveeditor",
+    "cpumeter",
+    "data_message_textbox",
+    "deprecatedvelocitycurveeditor",
+    "dialog",
+    "double_knob",
+    "drawableloopablemultisegment",
+    "drawablemultisegment",
+    "dropcomponentmousegroup",
+    "editablebutton",
+    "localpresetcombobrowser",
+    "notecurveeditor",
+    "opengl_oscilloscope",
+    "regen-drawing_loopablemultisegment",
+    "regen-drawing_multisegment",
+    "smartfilledwithimage",
+    "statusbar",
+    "toplevel",
+    "action data_dispatcher",
+    "action env_tabbed_group",
+    "action envelopepanelmanager",
+    // The effect slots move an effect chosen twice: greying it out would hide that.
+    "action exclusive_combobox",
+    "action groupvoicemanager",
+    "action layout",
+    "action linkedcompparamdispatcher",
+    "action msegpanelmanager",
+    "action multicomponentlistener",
+};
+
+// The whole demo, both parts and the FM part, makes every element and action
+// kind the builder knows at least once: a kind no page uses is reached by no
+// musician.
+TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    // The families register their kinds when the first builder is made.
+    std::vector<std::string> elements;
+    std::vector<std::string> actions;
+    std::set<std::string> made;
+    const auto collect = [&](const UIBuilder& builder) {
+        EXPECT_EQ(builder.GetSkippedElements(), std::vector<std::string>());
+        for (const auto& name : elements)
+            if (builder.MadeComponentKind(name))
+                made.insert(name);
+        for (const auto& name : actions)
+            if (builder.MadeActionKind(name))
+                made.insert("action " + name);
+    };
+    {
+        ControllerEditor editor(*c);
+        ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+        elements = UIBuilder::KnownComponentKinds();
+        actions = UIBuilder::KnownActionKinds();
+        collect(*editor.GetBuilder());
+        for (uint32_t slot : {1u, 2u})
+        {
+            ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false))
+                << editor.GetSlotBuilder(slot)->GetLastError();
+            collect(*editor.GetSlotBuilder(slot));
+        }
+    }
+    // The FM part, loaded as the host does it: with no editor open.
+    ASSERT_TRUE(c->LoadPartInstrument(1, Quarvin::JuceQuarvinLib::kFmInstrumentId));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, c->GetSlot(1).mInstrumentName, false));
+    collect(*editor.GetSlotBuilder(1));
+
+    std::vector<std::string> missing;
+    std::vector<std::string> madeAfterAll;
+    for (const auto& name : elements)
+        if (!made.count(name) && !kKindsNotInTheDemo.count(name))
+            missing.push_back(name);
+        else if (made.count(name) && kKindsNotInTheDemo.count(name))
+            madeAfterAll.push_back(name);
+    for (const auto& name : actions)
+        if (!made.count("action " + name) && !kKindsNotInTheDemo.count("action " + name))
+            missing.push_back("action " + name);
+        else if (made.count("action " + name) && kKindsNotInTheDemo.count("action " + name))
+            madeAfterAll.push_back("action " + name);
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const auto& name : names)
+            text += "\n  " + name;
+        return text;
+    };
+    EXPECT_TRUE(missing.empty()) << "kinds the demo never makes:" << joined(missing);
+    EXPECT_TRUE(madeAfterAll.empty()) << "made now, take them off the list:" << joined(madeAfterAll);
+    EXPECT_GT(elements.size(), 150u);
+    EXPECT_GT(actions.size(), 40u);
 }
 
 TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)

@@ -104,6 +104,36 @@ void LoggerOutputView::UpdateLayout()
     mEditor.setBounds(0, 0, getWidth(), getHeight());
 }
 
+void LoggerOutputView::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    if (GetBackgroundColour() != DeclarativeUI::kColourNotSet)
+    {
+        const juce::Colour background(GetBackgroundColour());
+        mEditor.setColour(juce::CodeEditorComponent::backgroundColourId, background);
+        mEditor.setColour(juce::CodeEditorComponent::lineNumberBackgroundId, background.brighter(0.08f));
+        mEditor.setColour(juce::CaretComponent::caretColourId, background.contrasting());
+    }
+    if (GetTextColour() != DeclarativeUI::kColourNotSet)
+    {
+        const juce::Colour text(GetTextColour());
+        mEditor.setColour(juce::CodeEditorComponent::defaultTextColourId, text);
+        mEditor.setColour(juce::CodeEditorComponent::lineNumberTextId, text.withMultipliedAlpha(0.6f));
+        mEditor.setColour(juce::CodeEditorComponent::highlightColourId, text.withAlpha(0.25f));
+        // The level colours are for a light page: the plain levels take the
+        // text colour, and the others lighten on a dark one.
+        const bool dark = GetBackgroundColour() != DeclarativeUI::kColourNotSet &&
+                          juce::Colour(GetBackgroundColour()).getPerceivedBrightness() < 0.5f;
+        auto scheme = mTokeniser.getDefaultColourScheme();
+        for (auto& type : scheme.types)
+            if (type.colour == juce::Colours::black)
+                type.colour = text;
+            else if (dark)
+                type.colour = type.colour.interpolatedWith(juce::Colours::white, 0.35f);
+        mEditor.setColourScheme(scheme);
+    }
+}
+
 void LoggerOutputView::WriteLine(const std::string& line)
 {
     if (CLog::IsAudioThread())

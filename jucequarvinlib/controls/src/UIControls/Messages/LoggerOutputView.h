@@ -49,6 +49,8 @@ public:
     void WriteLine(const std::string& line);
 
     void UpdateLayout() override;
+    // The text area takes the view's background and text colours.
+    void UpdateAfterChildrenLoading() override;
 
     juce::CodeDocument& GetDocument() { return mDocument; }
     juce::CodeEditorComponent& GetEditor() { return mEditor; }

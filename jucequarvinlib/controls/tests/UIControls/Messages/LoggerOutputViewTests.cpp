@@ -1,6 +1,9 @@
 #include "UIControls/Messages/LoggerOutputView.h"
 
 #include "TestSupport.h"
+#include "DeclarativeXml/SShared.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,25 @@ TEST(LoggerOutputView, IsTheLoggersOutputUntilDestroyed)
     EXPECT_EQ(CLog::GetInstance()->mOutput.load(), nullptr);
     // A writer that still holds the old output reaches no view.
     output->Print("late line\n");
+}
+
+// On a dark page the plain levels take the page's text colour and the
+// others stay apart from the background.
+TEST(LoggerOutputView, TakesThePagesColours)
+{
+    JuceTestSupport::XmlFragment xml(R"(<logger_output x="0" y="0" w="300" h="100" bg-color="FF111216" text-color="FFD1D1D1"/>)");
+    SShared shared;
+    LoggerOutputView view("Log");
+    DeclarativeUI::SmartComponent::GetSmartComponentAttribute(xml.Root(), &view, shared);
+    view.UpdateAfterChildrenLoading();
+    auto& editor = view.GetEditor();
+    EXPECT_EQ(editor.findColour(juce::CodeEditorComponent::backgroundColourId), juce::Colour(0xFF111216u));
+    const auto scheme = editor.getColourScheme();
+    const juce::Colour background(0xFF111216u);
+    for (const auto& type : scheme.types)
+        EXPECT_GT(std::abs(type.colour.getPerceivedBrightness() - background.getPerceivedBrightness()), 0.3f)
+            << type.name;
+    EXPECT_EQ(scheme.types[2].colour, juce::Colour(0xFFD1D1D1u)) << "notice";
 }
 
 }  // namespace
