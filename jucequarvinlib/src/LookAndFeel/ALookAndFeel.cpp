@@ -1,4 +1,5 @@
 #include "LookAndFeel/ALookAndFeel.h"
+#include "LookAndFeel/DialogColours.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -65,6 +66,7 @@ void ALookAndFeel::Construct()
     setUsingNativeAlertWindows(true);
     mUseStandardToggleDrawing = true;
     ApplyColours();
+    ApplyDialogColours(*this);
     using namespace LookAndFeelConstants;
     mConstants = {{kComboRoundedCorner, 5.0f},     {kComboTwoTriangles, 0.0f},
                   {kComboTextPadding, 2.0f},       {kScrollbarRoundedCorner, 0.0f},

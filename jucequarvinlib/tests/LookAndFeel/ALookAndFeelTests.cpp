@@ -63,6 +63,25 @@ protected:
     SStyleContext mContext;
 };
 
+// JUCE's own file chooser (the dialog the product opens to import or
+// export) takes the product's dark look: its list, path box and name box
+// were JUCE's light defaults beside the product's dark buttons.
+TEST_F(LookAndFeel, TheFileChooserTakesTheDarkLook)
+{
+    juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                       juce::File::getSpecialLocation(juce::File::tempDirectory), nullptr, nullptr);
+    browser.setLookAndFeel(mLaf);
+    browser.setSize(400, 300);
+    const juce::Image image = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
+    int light = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            light += image.getPixelAt(x, y).getBrightness() > 0.85f ? 1 : 0;
+    // Text and thin lines may be light; no light surface.
+    EXPECT_LT(light, image.getWidth() * image.getHeight() / 20) << "light pixels of the chooser";
+    browser.setLookAndFeel(nullptr);
+}
+
 TEST_F(LookAndFeel, WithoutElementKeepsDefaults)
 {
     EXPECT_TRUE(mLaf->InitFromXML(nullptr, mContext));
