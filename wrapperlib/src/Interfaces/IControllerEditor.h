@@ -58,6 +58,9 @@ public:
     virtual void SetFrameLimit(int32_t /*framesPerSecond*/) {}
     // The status line of the interface's message area (empty clears it).
     virtual void ShowStatusText(const std::string& /*text*/) {}
+    // A hardware controller's move is shown on its display: the tooltips and
+    // the message areas drop what the pointer last rested on.
+    virtual void ClearHoverInfo() {}
     // The view's hooks for widget edits (none act on them yet).
     virtual void NotifyEditBegun(uint32_t /*paramId*/, void* /*component*/) {}
     virtual void NotifyEditEnded(uint32_t /*paramId*/, void* /*component*/) {}
