@@ -355,6 +355,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         const std::string resources0 = RemoveTrailingSeparators(resources->GetResourcesFolder());
         LoadMidiConfigurations(resources0);
 
+        // A hardware controller's filter display starts on its first item.
+        if (mPresetManager)
+            mPresetManager->SetHardwareFilterDisplay(0.f);
         OnInitialized();
         mIsInitialized.store(true);
         mTerminated.store(false);
