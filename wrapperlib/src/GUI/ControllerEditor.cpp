@@ -791,6 +791,17 @@ void InstallControllerEditor()
     SetControllerEditorFactory(
         [](BaseController& controller) -> std::unique_ptr<IControllerEditor>
         { return std::make_unique<ControllerEditor>(controller); });
+    SetSharedGuiRelease(&ReleaseSharedGui);
+}
+
+void ReleaseSharedGui()
+{
+    // An editor kept by a controller that never terminated still paints with them.
+    if (sLiveEditors.load() != 0)
+        return;
+    JuceQuarvinLib::ALookAndFeel::UninstallDefault();
+    JuceQuarvinLib::ALookAndFeel::DestroyInstance();
+    JuceQuarvinLib::QuarvinImageManager::DestroyInstance();
 }
 
 }  // namespace Quarvin::WrapperLib

@@ -110,5 +110,7 @@ private:
 
 // Makes the bundle's controllers open this editor.
 void InstallControllerEditor();
+// Frees the process's look and image manager; nothing while an editor lives.
+void ReleaseSharedGui();
 
 }  // namespace Quarvin::WrapperLib

@@ -73,4 +73,11 @@ using ControllerEditorFactory = std::unique_ptr<IControllerEditor> (*)(BaseContr
 void SetControllerEditorFactory(ControllerEditorFactory factory);
 ControllerEditorFactory GetControllerEditorFactory();
 
+// Frees what the interfaces of all instances share (the look, the image
+// caches) once the last running instance has terminated; the next interface
+// makes them again. Process-wide, set with the factory.
+using SharedGuiRelease = void (*)();
+void SetSharedGuiRelease(SharedGuiRelease release);
+SharedGuiRelease GetSharedGuiRelease();
+
 }  // namespace Quarvin::WrapperLib

@@ -567,7 +567,11 @@ tresult PLUGIN_API BaseController::terminate()
             mInRunningList = false;
         }
         if (running.empty())
+        {
             CLog::Log("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", running.size(), " instance");
+            if (const SharedGuiRelease release = GetSharedGuiRelease())
+                release();
+        }
         else
             CLog::Log("gui", CLog::kError, "JUCE shutdowned asked, still ", running.size(), " running.");
         return result;
@@ -603,6 +607,25 @@ void SetControllerEditorFactory(ControllerEditorFactory factory)
 ControllerEditorFactory GetControllerEditorFactory()
 {
     return EditorFactorySlot();
+}
+
+namespace
+{
+SharedGuiRelease& SharedGuiReleaseSlot()
+{
+    static SharedGuiRelease release = nullptr;
+    return release;
+}
+}  // namespace
+
+void SetSharedGuiRelease(SharedGuiRelease release)
+{
+    SharedGuiReleaseSlot() = release;
+}
+
+SharedGuiRelease GetSharedGuiRelease()
+{
+    return SharedGuiReleaseSlot();
 }
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
