@@ -1,5 +1,6 @@
 #include "CLog.h"
 
+#include "PathUtils.h"
 #include "StringUtils.h"
 
 #include <algorithm>
@@ -37,13 +38,14 @@ long long IntegerPrefix(const std::string& s)
     return std::strtoll(s.c_str(), nullptr, 10);
 }
 
+// The user's desktop as the session names it (XDG_DESKTOP_DIR).
 std::string DesktopFolder()
 {
     const char* home = std::getenv("HOME");
     std::string folder;
-    if (home && *home)
-        folder = home;
-    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+    if (home && *home && Quarvin::GetSpecialFolderPath(3, folder))
+        return folder;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
         folder = pw->pw_dir;
     return folder + "/Desktop/";
 }

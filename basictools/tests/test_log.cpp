@@ -1,9 +1,12 @@
 #include "CLog.h"
 #include "LogTestSupport.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 using namespace LogTestSupport;
@@ -232,6 +235,22 @@ TEST_F(LogTest, OutputFileTakesTheLogAndLeavesStandardOutputAlone)
     EXPECT_EQ(first.find('\x1b'), std::string::npos);
     EXPECT_EQ(first.find("second file"), std::string::npos);
     EXPECT_NE(ReadFile(second).find("second file"), std::string::npos);
+}
+
+// A desktop that the session names otherwise (user-dirs.dirs) takes the file.
+TEST_F(LogTest, FileNameGoesOnTheDesktopTheSessionNames)
+{
+    ScopedEnv home("HOME", mFolder.Path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    std::filesystem::create_directories(mFolder.Path() / ".config");
+    std::filesystem::create_directories(mFolder.Path() / "Bureau");
+    std::ofstream(mFolder.Path() / ".config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n";
+
+    Configure(mFolder, "OutputFile session.txt\nExtendedFilename 0\n");
+    EXPECT_TRUE(CLog::GetInstance()->IsFileOn());
+    CLog::DestroyInstance();
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "Bureau" / "session.txt"));
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "Desktop" / "session.txt"));
 }
 
 TEST_F(LogTest, FileNamesOnTheDesktopAndWithTimeStamp)

@@ -31,6 +31,10 @@ const juce::Rectangle<int> kKnobLabel{58, 146, 20, 6};
 // inside, rows 22 high; the parameter's name in the third column.
 const juce::Rectangle<int> kFirstRowLabel{278, 326, 120, 16};
 constexpr int kController = 74;
+// Part 1's filter cutoff knob and the part page's message line below it.
+const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};
+const juce::Rectangle<int> kPartLine{200 + 340, 368 + 176 + 112, 196, 20};
+const juce::Point<int> kNowhere{740, 300};
 
 class MidiLearn : public DataHomeEditorTest
 {
@@ -98,6 +102,26 @@ protected:
     static bool Light(juce::Colour c) { return c.getBrightness() > 0.6f && c.getSaturation() < 0.3f; }
     // The knob's lit arc.
     static bool Arc(juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 120 && c.getGreen() > 100; }
+    // Rests the pointer on a point, nudging it as a hand does, while the
+    // host keeps processing.
+    void Hover(juce::Point<int> at, int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x + i % 2),
+                                 juce::String(at.y)}));
+            Render(*instance, {}, 0.02, kHostBlock);
+            PumpMessages(60);
+        }
+    }
+    // Pixels of an area that stand out from its top-left pixel as text does.
+    int TextPixels(juce::Rectangle<int> area)
+    {
+        const juce::Colour background = Pixel(area.getTopLeft());
+        return Count(area, [background](juce::Colour c) {
+            return std::abs(c.getBrightness() - background.getBrightness()) > 0.3f;
+        });
+    }
 };
 
 TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithItsRow)
@@ -146,6 +170,29 @@ TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithIt
     EXPECT_EQ(Count(kFirstRowLabel, Light), 0) << "the row went";
     SendController(127);
     EXPECT_LT(NoteLevel(), loudAgain / 4.0) << "the controller no longer moves the master volume";
+}
+
+// A learned controller's move goes to the controller's display: the message
+// line lets go of the knob the pointer rested on until the pointer moves.
+TEST_F(MidiLearn, AControllerMoveClearsTheLineOfTheKnobUnderThePointer)
+{
+    Open();
+    ClickAt(kLearnButton, 100, 300);
+    ClickAt(kMasterKnob.getCentre(), 100, 300);
+    SendController(127);
+    ClickAt(kLearnButton, 100, 300);
+    SendController(0);
+
+    Hover(kCutoffKnob, 4);
+    ASSERT_GT(TextPixels(kPartLine), 5) << "no text on the message line";
+    const int arcLow = Count(kMasterKnob.reduced(6), Arc);
+    SendController(127);
+    EXPECT_GT(Count(kMasterKnob.reduced(6), Arc), arcLow + 20) << "the controller moved the master knob";
+    EXPECT_EQ(TextPixels(kPartLine), 0) << "the line kept the hovered knob";
+
+    Hover(kNowhere, 2);
+    Hover(kCutoffKnob, 4);
+    EXPECT_GT(TextPixels(kPartLine), 5) << "a new rest shows the knob again";
 }
 
 }  // namespace

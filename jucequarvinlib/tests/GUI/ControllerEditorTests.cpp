@@ -16,6 +16,7 @@
 #include "Samples/SamplesManager.h"
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/ALookAndFeel.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
 #include "Widgets/FileNavigator.h"
@@ -440,6 +441,44 @@ TEST(ControllerEditorInterface, DemoVersionsAgree)
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
+}
+
+// The look and the image manager serve the interfaces of every instance:
+// the last running instance's terminate frees them, and the next interface
+// makes them again.
+TEST(ControllerEditorInterface, TheLastInstanceToTerminateFreesTheSharedLookAndImages)
+{
+    using Quarvin::JuceQuarvinLib::ALookAndFeel;
+    using Quarvin::JuceQuarvinLib::QuarvinImageManager;
+    CopyResourceFolders();
+    const SharedGuiRelease previous = GetSharedGuiRelease();
+    SetSharedGuiRelease(&ReleaseSharedGui);
+    ControllerPtr first = MakeStoreController();
+    ControllerPtr second = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    {
+        ControllerEditor editor(*first);
+        ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    }
+    ASSERT_TRUE(ALookAndFeel::IsCreated());
+    ASSERT_TRUE(QuarvinImageManager::IsCreated());
+    first->terminate();
+    EXPECT_TRUE(ALookAndFeel::IsCreated()) << "another instance runs";
+    EXPECT_TRUE(QuarvinImageManager::IsCreated());
+    second->terminate();
+    EXPECT_FALSE(ALookAndFeel::IsCreated());
+    EXPECT_FALSE(QuarvinImageManager::IsCreated());
+
+    ControllerPtr next = MakeStoreController();
+    {
+        ControllerEditor editor(*next);
+        ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+        EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
+        EXPECT_TRUE(ALookAndFeel::IsCreated());
+        EXPECT_TRUE(QuarvinImageManager::IsCreated());
+    }
+    next->terminate();
+    SetSharedGuiRelease(previous);
 }
 
 // A part's accent colours: its toolbar buttons take the second, and the main

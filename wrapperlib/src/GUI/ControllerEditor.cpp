@@ -26,6 +26,8 @@
 #include "Widgets/MessagePopup.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
+#include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/TooltipManagers.h"
 #include "UISpecial/Blur/WindowBlur.h"
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <optional>
 
 namespace Quarvin::WrapperLib
@@ -431,6 +434,25 @@ JucedUIBuilder* ControllerEditor::GetSlotBuilder(uint32_t slot) const
     return slot < mParts.size() ? mParts[slot].mBuilder.get() : nullptr;
 }
 
+void ControllerEditor::ClearHoverInfo()
+{
+    std::vector<JucedUIBuilder*> builders{mBuilder.get()};
+    for (const PartInterface& part : mParts)
+        builders.push_back(part.mBuilder.get());
+    for (JucedUIBuilder* builder : builders)
+    {
+        if (builder == nullptr)
+            continue;
+        JuceQuarvinLib::SShared& shared = builder->GetShared();
+        if (shared.paramTooltipManager != nullptr)
+            shared.paramTooltipManager->HideTooltip(0);
+        if (shared.textTooltipManager != nullptr)
+            shared.textTooltipManager->HideTooltip(0);
+        if (shared.messageManager != nullptr)
+            shared.messageManager->SetHoveredParameter(nullptr);
+    }
+}
+
 bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages)
 {
     if (slot == 0 || slot >= mParts.size())
@@ -769,6 +791,17 @@ void InstallControllerEditor()
     SetControllerEditorFactory(
         [](BaseController& controller) -> std::unique_ptr<IControllerEditor>
         { return std::make_unique<ControllerEditor>(controller); });
+    SetSharedGuiRelease(&ReleaseSharedGui);
+}
+
+void ReleaseSharedGui()
+{
+    // An editor kept by a controller that never terminated still paints with them.
+    if (sLiveEditors.load() != 0)
+        return;
+    JuceQuarvinLib::ALookAndFeel::UninstallDefault();
+    JuceQuarvinLib::ALookAndFeel::DestroyInstance();
+    JuceQuarvinLib::QuarvinImageManager::DestroyInstance();
 }
 
 }  // namespace Quarvin::WrapperLib

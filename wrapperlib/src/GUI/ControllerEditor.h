@@ -52,6 +52,7 @@ public:
     void SetGuiResolution(const std::string& name) override;
     void SetAntiAliasing(bool on) override;
     void SetFrameLimit(int32_t framesPerSecond) override;
+    void ClearHoverInfo() override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
     // The part whose page is on show takes a sample file chosen in the main
@@ -109,5 +110,7 @@ private:
 
 // Makes the bundle's controllers open this editor.
 void InstallControllerEditor();
+// Frees the process's look and image manager; nothing while an editor lives.
+void ReleaseSharedGui();
 
 }  // namespace Quarvin::WrapperLib

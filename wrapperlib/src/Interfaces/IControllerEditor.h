@@ -58,6 +58,9 @@ public:
     virtual void SetFrameLimit(int32_t /*framesPerSecond*/) {}
     // The status line of the interface's message area (empty clears it).
     virtual void ShowStatusText(const std::string& /*text*/) {}
+    // A hardware controller's move is shown on its display: the tooltips and
+    // the message areas drop what the pointer last rested on.
+    virtual void ClearHoverInfo() {}
     // The view's hooks for widget edits (none act on them yet).
     virtual void NotifyEditBegun(uint32_t /*paramId*/, void* /*component*/) {}
     virtual void NotifyEditEnded(uint32_t /*paramId*/, void* /*component*/) {}
@@ -69,5 +72,12 @@ using ControllerEditorFactory = std::unique_ptr<IControllerEditor> (*)(BaseContr
 // Process-wide; set once by the bundle before any controller exists.
 void SetControllerEditorFactory(ControllerEditorFactory factory);
 ControllerEditorFactory GetControllerEditorFactory();
+
+// Frees what the interfaces of all instances share (the look, the image
+// caches) once the last running instance has terminated; the next interface
+// makes them again. Process-wide, set with the factory.
+using SharedGuiRelease = void (*)();
+void SetSharedGuiRelease(SharedGuiRelease release);
+SharedGuiRelease GetSharedGuiRelease();
 
 }  // namespace Quarvin::WrapperLib

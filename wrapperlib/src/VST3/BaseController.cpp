@@ -355,6 +355,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         const std::string resources0 = RemoveTrailingSeparators(resources->GetResourcesFolder());
         LoadMidiConfigurations(resources0);
 
+        // A hardware controller's filter display starts on its first item.
+        if (mPresetManager)
+            mPresetManager->SetHardwareFilterDisplay(0.f);
         OnInitialized();
         mIsInitialized.store(true);
         mTerminated.store(false);
@@ -564,7 +567,11 @@ tresult PLUGIN_API BaseController::terminate()
             mInRunningList = false;
         }
         if (running.empty())
+        {
             CLog::Log("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", running.size(), " instance");
+            if (const SharedGuiRelease release = GetSharedGuiRelease())
+                release();
+        }
         else
             CLog::Log("gui", CLog::kError, "JUCE shutdowned asked, still ", running.size(), " running.");
         return result;
@@ -600,6 +607,25 @@ void SetControllerEditorFactory(ControllerEditorFactory factory)
 ControllerEditorFactory GetControllerEditorFactory()
 {
     return EditorFactorySlot();
+}
+
+namespace
+{
+SharedGuiRelease& SharedGuiReleaseSlot()
+{
+    static SharedGuiRelease release = nullptr;
+    return release;
+}
+}  // namespace
+
+void SetSharedGuiRelease(SharedGuiRelease release)
+{
+    SharedGuiReleaseSlot() = release;
+}
+
+SharedGuiRelease GetSharedGuiRelease()
+{
+    return SharedGuiReleaseSlot();
 }
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)

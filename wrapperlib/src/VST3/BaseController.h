@@ -753,6 +753,8 @@ protected:
     // The thread of the last process call: a host may set values from it.
     std::atomic<juce::Thread::ThreadID> mProcessThread{nullptr};
     bool IsAudioThread() const noexcept;
+    // Drops the tooltips and message-area texts of the open interface.
+    void ClearEditorHoverInfo();
     bool mApplyingQueuedHostValues = false;
     void ApplyPendingMidiLearn();
     Steinberg::tresult SetHostValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);

@@ -119,6 +119,17 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
     return SetHostValue(id, value);
 }
 
+void BaseController::ClearEditorHoverInfo()
+{
+    if (!mEditor || !mMessageListener)
+        return;
+    // The widgets belong to the message thread.
+    mMessageListener->PostTask([this] {
+        if (mEditor)
+            mEditor->ClearHoverInfo();
+    });
+}
+
 bool BaseController::IsAudioThread() const noexcept
 {
     if (CLog::IsAudioThread())
@@ -300,7 +311,10 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
             }
             PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(newValue));
             if ((mOutputMidiManager && mOutputMidiManager->DisplaysValues()) || mSpeechToggleArmed)
+            {
+                ClearEditorHoverInfo();
                 mActions->ShowParameterValue(static_cast<uint32_t>(paramId), newValue);
+            }
             return kResultOk;
         }
 
@@ -962,9 +976,12 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         // A main-slot host parameter goes to the host, which sends it back
         // to the engine with the next process call.
         const double normalized = current.IsFloat() ? current.GetFloat() : 0.;
-        if (componentHandler != nullptr &&
-            SingleComponentEffect::performEdit(id, normalized) != kResultOk)
-            CLog::Log("message", CLog::kWarning, "host refused performEdit of ", id);
+        // While the slot values are re-sent a refusing host would fill the
+        // log with one line per parameter.
+        if (componentHandler != nullptr && SingleComponentEffect::performEdit(id, normalized) != kResultOk &&
+            !mSendingSlotValues.load())
+            CLog::Log("message", CLog::kWarning, "could not send vst param perform edit : id ", id, " name ", d.mName,
+                      " value ", current.IsFloat() ? current.GetFloat() : 0.f);
         return true;
     }
     // A part parameter or setting the host lists is recorded by the host as

@@ -137,10 +137,20 @@ void BaseControllerMessageListener::NotifyParameterListeners(uint32_t slot, Para
     for (auto& param : s.mInternalParameters)
         if (told(param))
             param.NotifyListeners(origin);
+    // A host parameter loaded only when its value changes ("optimizeload")
+    // tells its listeners of a load only then: the others were not touched.
+    const auto toldOfLoad = [&](BaseParameter& param) {
+        if (!told(param))
+            return false;
+        if (origin != kOriginPreset && origin != kOriginState)
+            return true;
+        return !mController.GetParamDescriptor(param.GetId()).HasFlag(kOptimizeLoad) || param.HasPendingChange();
+    };
     // Host parameters of the main slot live in the edit controller's own list.
     const uint32_t hostCount = mController.GetParamDescProxy().GetNbVstParams(slot);
     for (uint32_t index = 0; index < hostCount; ++index)
-        if (BaseParameter* param = mController.GetParamInterface(slot * kParamIdsPerSlot + index); param && told(*param))
+        if (BaseParameter* param = mController.GetParamInterface(slot * kParamIdsPerSlot + index);
+            param && toldOfLoad(*param))
             param->NotifyListeners(origin);
 }
 

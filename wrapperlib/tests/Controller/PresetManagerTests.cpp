@@ -84,6 +84,46 @@ struct NoSelection : Quarvin::JuceQuarvinLib::IPlaylistSelection
 
 } // namespace
 
+// Records the origins a parameter's listeners are told.
+struct ToldOrigins : IParamListener
+{
+    void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin origin) override { origins.push_back(origin); }
+    std::vector<int32_t> origins;
+};
+
+// The FX board's slot order is loaded only when a preset changes it
+// ("optimizeload"): its widgets hear of a load only then, the other
+// widgets of every load.
+TEST(ControllerPresets, ALoadTellsTheFxOrderOnlyWhenItChangedIt)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t order = ParamId(*c, 0, "fx_slot_1");
+    const uint32_t gain = ParamId(*c, 0, "fx_eq1_gain");
+    ASSERT_TRUE(c->GetParamDescriptor(order).HasFlag(kOptimizeLoad));
+    PresetData preset;
+    preset.mId = Identity("Optimized", "Order");
+    ASSERT_TRUE(c->GetPluginPresetManager()->SaveSlotPreset(preset, 0, true));
+    const PresetData read = ReadBack(PresetPath(*c, preset.mId));
+    const float saved = c->GetParamValue(order);
+
+    ToldOrigins orderWidget, gainWidget;
+    c->RegisterParamListener(order, &orderWidget);
+    c->RegisterParamListener(gain, &gainWidget);
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(read, 0));
+    EXPECT_TRUE(orderWidget.origins.empty()) << "the order the preset keeps is not told";
+    EXPECT_EQ(gainWidget.origins, (std::vector<int32_t>{kOriginPreset}));
+
+    Set(*c, order, saved > 0.5f ? 0.f : 1.f);
+    orderWidget.origins.clear();
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(read, 0));
+    EXPECT_FLOAT_EQ(c->GetParamValue(order), saved);
+    EXPECT_EQ(orderWidget.origins, (std::vector<int32_t>{kOriginPreset})) << "the order the load changed is told once";
+
+    c->UnregisterParamListener(order, &orderWidget);
+    c->UnregisterParamListener(gain, &gainWidget);
+}
+
 TEST(ControllerPresets, SavedPresetLoadsIntoAFreshInstanceWithTheSameSound)
 {
     ControllerPtr a = MakeController();
