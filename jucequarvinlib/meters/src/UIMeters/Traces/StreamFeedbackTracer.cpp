@@ -598,14 +598,16 @@ bool DrawnByOpenGLAlone(DeclarativeUI::SmartComponent& component)
 
 void StreamFeedbackTracer::PaintSmartComponent(juce::Graphics& g)
 {
-    PaintGrid(g);
     // The pass draws the traces under the grid when it runs (the editor's
-    // pass over a plain background, or a tree drawn by OpenGL alone).
-    if (DrawnByOpenGLAlone(*this) || DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
-        return;
-    juce::Graphics::ScopedSaveState state(g);
-    DrawTraces(SoftwareTracePainter{g, static_cast<float>(getWidth()), static_cast<float>(getHeight()),
-                                    mSettings.bipolar});
+    // pass over a plain background, or a tree drawn by OpenGL alone);
+    // painted here, they lie under it all the same.
+    if (!DrawnByOpenGLAlone(*this) && !DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        DrawTraces(SoftwareTracePainter{g, static_cast<float>(getWidth()), static_cast<float>(getHeight()),
+                                        mSettings.bipolar});
+    }
+    PaintGrid(g);
 }
 
 void StreamFeedbackTracer::RenderOpenGLWithinParentContext()

@@ -189,7 +189,12 @@ TEST_P(GlowScopeInRootView, TheTraceShowsWithOrWithoutThePass)
     {
         root.SetOpenGLRendering(false);
         scope->repaint();
-        JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+        // Until the pass has let go of the scope and the paint shows the crest.
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] {
+            const auto now = window.ReadBack();
+            return OpenGLScreens::TransparentArea(root.GetRenderContext()).isEmpty() && !now.empty() &&
+                   window.At(now, 50, 175).getGreen() > 200;
+        }, 5000));
     }
     const auto shown = window.ReadBack();
     ASSERT_FALSE(shown.empty());

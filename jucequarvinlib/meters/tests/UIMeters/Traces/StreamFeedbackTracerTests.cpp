@@ -256,7 +256,12 @@ TEST_P(TracerInRootView, TheEnvelopeFadesAwayFromTheZeroLineWithOrWithoutThePass
     {
         build.root.SetOpenGLRendering(false);
         build.tracer->repaint();
-        JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+        // Until the pass has let go of the tracer and the paint shows the envelope.
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] {
+            const auto now = window.ReadBack();
+            return DeclarativeUI::OpenGLScreens::TransparentArea(build.root.GetRenderContext()).isEmpty() &&
+                   !now.empty() && window.At(now, 395, 55).getGreen() > 180;
+        }, 5000));
     }
     else
         EXPECT_FALSE(DeclarativeUI::OpenGLScreens::TransparentArea(build.root.GetRenderContext()).isEmpty())
