@@ -171,14 +171,6 @@ function(solvane_pch_kind_of out)
   set(${out} ${_kind} PARENT_SCOPE)
 endfunction()
 
-# Test programs still compiled file by file: their files are not yet checked
-# together in unity batches.
-set(SOLVANE_TEST_UNITY_PENDING
-  editortests enginetests enginethreadtests hosttests jucequarvinlibtests messagethreadtests plugintests
-  tutorialstests uibrowsertests uicontrolstests uicurvestests uieffectstests uimeterstests uimidiviewstests
-  uiplayliststests uiprojectstests uisamplestests uisliderstests uisounddesigntests uispecialtests uistoretests
-  uitutorialstests)
-
 # One GoogleTest executable per library, its tests run by ctest in groups of
 # whole suites (a process per group, not per test: a GUI test program sets up
 # JUCE and its fonts once per process). NO_MAIN: the executable brings its own
@@ -204,9 +196,6 @@ function(solvane_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 12)
-  if(name IN_LIST SOLVANE_TEST_UNITY_PENDING)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  endif()
   # The widget tests' main includes Xlib, whose macros (None, Status, Bool)
   # would reach the files after it in a batch.
   foreach(_source ${T_SOURCES})

@@ -11,8 +11,9 @@
   key_up_<note>_bounds_<x>_<xend>.png and key_down_...: white keys are
   notched where black keys sit, black keys are full height and transparent
   below their body, so no key covers another whatever the drawing order.
-- drawbars/1.png .. 8.png: the wave drawer's sliders, a coloured handle on
-  a grey stem, in the colours organ drawbars use for their footages.
+- drawbars/1.png .. 8.png: the wave drawer's slider knobs, short coloured
+  handles with a line across, in the colours organ drawbars use for their
+  footages (the page draws the tracks).
 - soft keyboard keys (soft_white_up/down, soft_black_up/down) and the
   ribbon's indicator (ribbon_indicator.png).
 - synth/motion/pulse1.png .. pulse8.png: the motion panel's pulse, a dot
@@ -25,8 +26,9 @@
   puck at column (frame - 1) % 5, row (frame - 1) // 5; the puck's core is
   flat JOYSTICK_PUCK so a pixel probe can tell where it is.
 - browser/banks/Essentials.png, Textures.png and default.png: the bank
-  tiles' pictures, 168x168 drawn for an 84x84 place: a plate with a wave
-  in the bank's colour (default: grey, for banks without a picture).
+  tiles' pictures, 168x168 drawn for an 84x84 place, also the banks row's
+  18x18 chips: a light wave on the bank's colour (default: grey, for banks
+  without a picture).
 - special/knob_cap1.png (a strip of one frame) and knob_cap_hover.png: the
   hoverable knob's cap, 80x80 drawn for a 40x40 place, and its larger hover picture (112x112, a
   ring of light around the same cap): the cap shows no value, the text
@@ -194,10 +196,12 @@ def drawbars(out):
     folder = os.path.join(out, "drawbars")
     os.makedirs(folder, exist_ok=True)
     for number, colour in enumerate(DRAWBAR_COLOURS, start=1):
-        img = Image.new("RGBA", (18, 96), (0, 0, 0, 0))
+        # A short knob: the page draws the bar's track, so the knob sits
+        # where the pointer puts it.
+        img = Image.new("RGBA", (18, 14), (0, 0, 0, 0))
         draw = ImageDraw.Draw(img)
-        draw.rectangle((6, 16, 11, 95), fill=(92, 96, 106, 255))
-        draw.rounded_rectangle((0, 0, 17, 19), radius=4, fill=colour + (255,), outline=(10, 10, 12, 255))
+        draw.rounded_rectangle((0, 0, 17, 13), radius=1, fill=colour + (255,), outline=(10, 10, 12, 255))
+        draw.line((3, 7, 14, 7), fill=(10, 10, 12, 255), width=1)
         img.save(os.path.join(folder, f"{number}.png"), optimize=True)
 
 
@@ -267,18 +271,19 @@ BANK_PICTURES = {"Essentials": (30, 99, 181, 255), "Textures": (170, 86, 200, 25
 
 
 def bank_pictures(out):
+    # One picture serves the bank's tile and its chip in the banks row (the
+    # two views share it), so it reads at 18 pixels as at 84: the bank's
+    # colour with a light wave.
     folder = os.path.join(out, "browser", "banks")
     os.makedirs(folder, exist_ok=True)
     size = 168
     for name, colour in BANK_PICTURES.items():
         img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
         draw = ImageDraw.Draw(img)
-        draw.rectangle((0, 0, size - 1, size - 1), fill=(27, 29, 36, 255))
-        for band in range(6):
-            shade = tuple(int(c * (0.35 + 0.13 * band)) for c in colour[:3]) + (255,)
-            top = size - 24 - band * 20
-            points = [(x, top + 10 * math.sin((x + band * 17) / 19.0)) for x in range(0, size + 1, 4)]
-            draw.polygon(points + [(size, size), (0, size)], fill=shade)
+        draw.rounded_rectangle((0, 0, size - 1, size - 1), radius=30, fill=colour)
+        light = tuple(min(255, int(c * 0.45 + 140)) for c in colour[:3]) + (255,)
+        points = [(x, size / 2 + 22 * math.sin(x / 22.0)) for x in range(18, size - 17, 4)]
+        draw.line(points, fill=light, width=12, joint="curve")
         img.save(os.path.join(folder, name + ".png"), optimize=True)
 
 

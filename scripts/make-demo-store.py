@@ -15,6 +15,7 @@ the tests that check it is refused.
 
 import importlib.util
 import json
+import math
 import os
 import shutil
 import struct
@@ -166,10 +167,27 @@ REFUSED_PACK = (109, "Refused Pack", "Free", "Free", "", "", True, False, "An ar
                 "Its archive holds an entry outside the pack.", "Test", [])
 
 
-def png(rgb):
-    """A 64x64 icon of one colour."""
+def png(rgb, motif=0):
+    """A 64x64 pack picture: the pack's colour shading down, crossed by a
+    light wave whose shape the motif number varies."""
     width = height = 64
-    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    light = tuple(min(255, int(c * 0.45 + 140)) for c in rgb)
+    rows = []
+    for y in range(height):
+        shade = 1.0 - 0.35 * y / (height - 1)
+        row = bytearray(b"\x00")
+        for x in range(width):
+            wave = height / 2 + (6 + motif % 3 * 3) * math.sin(x / (5.0 + motif % 4) + motif)
+            distance = abs(y - wave)
+            if distance < 2.5:
+                row += bytes(light)
+            elif distance < 3.5:
+                # An edge pixel, half way between the wave and the plate.
+                row += bytes((int(c * shade) + l) // 2 for c, l in zip(rgb, light))
+            else:
+                row += bytes(int(c * shade) for c in rgb)
+        rows.append(bytes(row))
+    raw = b"".join(rows)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
@@ -233,9 +251,9 @@ def main():
         for index, pack in enumerate(packs):
             write_pack(writer, pack, out, scratch, refused=pack is REFUSED_PACK)
             with open(os.path.join(out, "icons", "%d.png" % pack[0]), "wb") as f:
-                f.write(png(colours[index % len(colours)]))
+                f.write(png(colours[index % len(colours)], index))
     with open(os.path.join(out, "icons", "%d.png" % INSTRUMENTS["FM"]["id"]), "wb") as f:
-        f.write(png((0x8a, 0x5c, 0xd6)))
+        f.write(png((0x8a, 0x5c, 0xd6), 7))
     # Icons are looked up as <icons folder><product id>.png; the folder is
     # relative to the catalogue, which the plug-in resolves.
     catalogue = {"packs": [record(pack, "icons/") for pack in packs]}

@@ -412,12 +412,13 @@ public:
     }
 
 private:
-    // The shell's parameter ids carry the slot in their millions. The
+    // The shell's parameter ids carry the slot in their millions, under the
+    // flag of the shell's own parameters (the performance settings). The
     // trailing "@" asks the interface to complete the text with its own
     // line (name and value).
     static const char* DescriptionOf(uint32_t shellId)
     {
-        switch (shellId / 1000000u)
+        switch ((shellId & 0x7FFFFFFFu) / 1000000u)
         {
         case 0: return "Master section@";
         case 1: return "Part 1@";
@@ -428,8 +429,9 @@ private:
 
     bool RequestDescription(float value)
     {
-        // Ids are exact in a float below 2^24; anything else is no request.
-        if (!(value >= 0.f && value < 16777216.f)) return false;
+        // Any id the shell has: only its section matters, which the float
+        // keeps even where it rounds the id's last digits.
+        if (!(value >= 0.f && value < 4294967296.f)) return false;
         mRequestedId.store(uint32_t(value));
         mAnswerPending.store(true);
         return true;

@@ -13,13 +13,30 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 namespace Quarvin::Tools
 {
 
-EditorWindow::EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editor) : mEditor(std::move(editor))
+EditorWindow::EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editor, bool decorated)
+    : mEditor(std::move(editor)), mFollowEditor(decorated)
 {
     setOpaque(true);
+    setName("Solvane X3");
     addAndMakeVisible(*mEditor);
     setBounds(0, 0, std::max(1, mEditor->getWidth()), std::max(1, mEditor->getHeight()));
-    addToDesktop(0);
+    addToDesktop(decorated ? juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton |
+                                 juce::ComponentPeer::windowHasMinimiseButton |
+                                 juce::ComponentPeer::windowAppearsOnTaskbar
+                           : 0);
     setVisible(true);
+}
+
+void EditorWindow::childBoundsChanged(juce::Component* child)
+{
+    if (mFollowEditor && child == mEditor.get() && child->getWidth() > 0 && child->getHeight() > 0)
+        setSize(child->getWidth(), child->getHeight());
+}
+
+void EditorWindow::userTriedToCloseWindow()
+{
+    if (onCloseRequest)
+        onCloseRequest();
 }
 
 EditorWindow::~EditorWindow()
@@ -41,7 +58,7 @@ unsigned long EditorWindow::GetWindowId() const
     return reinterpret_cast<unsigned long>(getWindowHandle());
 }
 
-std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, juce::String& error)
+std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, juce::String& error, bool decorated)
 {
     if (!instance.hasEditor())
     {
@@ -54,7 +71,7 @@ std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, ju
         error = "the plug-in returned no editor";
         return nullptr;
     }
-    auto window = std::make_unique<EditorWindow>(std::move(editor));
+    auto window = std::make_unique<EditorWindow>(std::move(editor), decorated);
     // With its editor open the plug-in plays live, as in a host: an offline
     // render skips the values the engine reports (meters, voice count).
     if (instance.isNonRealtime())

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace Quarvin::Tools
@@ -14,20 +15,30 @@ namespace Quarvin::Tools
 class EditorWindow : public juce::Component
 {
 public:
-    explicit EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editor);
+    // decorated: a window of the desktop's own with a title bar and a close
+    // button (the host's frame), for a person; otherwise a bare window at the
+    // top-left corner, for tests that read its pixels.
+    explicit EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editor, bool decorated = false);
     ~EditorWindow() override;
 
     juce::AudioProcessorEditor& GetEditor() { return *mEditor; }
     // The X11 window id of this window.
     unsigned long GetWindowId() const;
     void resized() override;
+    // Called when the desktop asks the window to close (its close button).
+    std::function<void()> onCloseRequest;
+    void userTriedToCloseWindow() override;
+    void childBoundsChanged(juce::Component* child) override;
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+    // A person's window takes the size the editor chooses (its zoom menu).
+    bool mFollowEditor = false;
 };
 
 // Opens the editor; null with the reason when the instance has none.
-std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, juce::String& error);
+std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, juce::String& error,
+                                         bool decorated = false);
 
 // Runs the host's messages (and with them the plug-in's run-loop timers)
 // for a while.

@@ -14,8 +14,6 @@
 namespace Quarvin::Tools
 {
 
-namespace
-{
 // The application's end of the link: MIDI from the console waits here for the next block.
 class StandaloneLink final : public Quarvin::IStandaloneHost
 {
@@ -74,12 +72,26 @@ private:
     std::mutex mMutex;
     juce::MidiBuffer mPending;
 };
-} // namespace
 
-bool RunStandalone(juce::AudioPluginInstance& instance, double seconds, int blockSize,
-                   const std::atomic<bool>& stop, const juce::String& consoleName,
-                   const std::function<void(const juce::String&)>& ready, juce::AudioBuffer<float>& played,
-                   juce::String& error)
+struct StandaloneSession::Link
+{
+    StandaloneLink link;
+    Quarvin::IStandaloneHostListener* listener = nullptr;
+};
+
+StandaloneSession::StandaloneSession() = default;
+
+StandaloneSession::~StandaloneSession()
+{
+    if (mLink && mLink->listener != nullptr)
+    {
+        mLink->listener->setStandaloneHost(nullptr);
+        mLink->listener->release();
+    }
+}
+
+bool StandaloneSession::Start(juce::AudioPluginInstance& instance, const juce::String& consoleName,
+                              juce::String& error)
 {
     struct ComponentFinder : juce::ExtensionsVisitor
     {
@@ -97,48 +109,81 @@ bool RunStandalone(juce::AudioPluginInstance& instance, double seconds, int bloc
         error = "the plug-in offers no standalone link";
         return false;
     }
-    StandaloneLink link;
-    listener->setStandaloneHost(&link);
+    auto link = std::make_unique<Link>();
+    link->listener = listener;
+    listener->setStandaloneHost(&link->link);
     listener->onStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole,
                                     consoleName.isEmpty() ? nullptr : consoleName.toRawUTF8());
-    if (!link.mConsoleServes)
+    if (!link->link.mConsoleServes)
     {
-        error = "the console could not start: " + link.mConsoleText;
+        error = "the console could not start: " + link->link.mConsoleText;
         listener->setStandaloneHost(nullptr);
         listener->release();
         return false;
     }
-    if (ready)
-        ready(link.mConsoleText);
+    mLink = std::move(link);
+    return true;
+}
 
+juce::String StandaloneSession::GetConsoleName() const
+{
+    return mLink ? mLink->link.mConsoleText : juce::String();
+}
+
+void StandaloneSession::Play(juce::AudioPluginInstance& instance, double seconds, double keepSeconds, int blockSize,
+                             const std::atomic<bool>& stop, juce::AudioBuffer<float>& played)
+{
+    if (!mLink || blockSize <= 0)
+        return;
     const double sampleRate = instance.getSampleRate() > 0 ? instance.getSampleRate() : 44100.0;
-    // Keep at most ten minutes of what was played.
-    const double wanted = seconds > 0 && std::isfinite(seconds) ? std::min(seconds, 600.0) * sampleRate : 0.0;
-    const int total = static_cast<int>(wanted);
-    played.setSize(2, total);
+    const auto samples = [sampleRate](double length) {
+        return length > 0 && std::isfinite(length) ? static_cast<int64_t>(std::min(length, 600.0) * sampleRate)
+                                                   : int64_t{0};
+    };
+    const int64_t total = samples(seconds);
+    const int kept = static_cast<int>(samples(keepSeconds));
+    played.setSize(2, kept);
     played.clear();
     const int channels = std::max(2, std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()));
     juce::AudioBuffer<float> block(channels, blockSize);
     juce::MidiBuffer midi;
     const auto start = std::chrono::steady_clock::now();
-    for (int64_t position = 0; !stop.load() && (total == 0 || position < total); position += blockSize)
+    int64_t position = 0;
+    for (; !stop.load() && (total == 0 || position < total); position += blockSize)
     {
         const int length = total == 0 ? blockSize : static_cast<int>(std::min<int64_t>(blockSize, total - position));
         midi.clear();
-        link.TakePending(midi);
+        mLink->link.TakePending(midi);
         block.setSize(channels, length, false, false, true);
         block.clear();
         instance.processBlock(block, midi);
-        if (position < total)
+        if (position < kept)
+        {
+            const int copied = static_cast<int>(std::min<int64_t>(length, kept - position));
             for (int ch = 0; ch < 2; ++ch)
                 played.copyFrom(ch, static_cast<int>(position), block, std::min(ch, block.getNumChannels() - 1), 0,
-                                length);
+                                copied);
+        }
         // Real time: the console's commands land while the instrument plays.
         const auto due = start + std::chrono::duration<double>((position + length) / sampleRate);
         std::this_thread::sleep_until(due);
     }
-    listener->setStandaloneHost(nullptr);
-    listener->release();
+    // Stopped early: the file ends where the playing did.
+    if (position < kept)
+        played.setSize(2, static_cast<int>(position), true, false, true);
+}
+
+bool RunStandalone(juce::AudioPluginInstance& instance, double seconds, int blockSize,
+                   const std::atomic<bool>& stop, const juce::String& consoleName,
+                   const std::function<void(const juce::String&)>& ready, juce::AudioBuffer<float>& played,
+                   juce::String& error)
+{
+    StandaloneSession session;
+    if (!session.Start(instance, consoleName, error))
+        return false;
+    if (ready)
+        ready(session.GetConsoleName());
+    session.Play(instance, seconds, seconds, blockSize, stop, played);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Quarvin::Tools
 {
@@ -16,6 +17,31 @@ namespace Quarvin::Tools
 // consoleName (the plug-in's default when empty); ready is called with the
 // name once it serves. False, with the reason, when the plug-in offers no
 // standalone link or its console could not start.
+// The same in three steps, for a host whose message thread runs an editor
+// while another thread plays: Start and the destructor on the message
+// thread, Play on the audio thread.
+class StandaloneSession
+{
+public:
+    StandaloneSession();
+    ~StandaloneSession();
+    StandaloneSession(const StandaloneSession&) = delete;
+    StandaloneSession& operator=(const StandaloneSession&) = delete;
+
+    // Links the instance and starts its console; false with the reason.
+    bool Start(juce::AudioPluginInstance& instance, const juce::String& consoleName, juce::String& error);
+    // The name the console serves, once started.
+    juce::String GetConsoleName() const;
+    // Plays in real time as RunStandalone does, after a successful Start,
+    // and keeps the first keepSeconds of it (at most ten minutes).
+    void Play(juce::AudioPluginInstance& instance, double seconds, double keepSeconds, int blockSize,
+              const std::atomic<bool>& stop, juce::AudioBuffer<float>& played);
+
+private:
+    struct Link;
+    std::unique_ptr<Link> mLink;
+};
+
 bool RunStandalone(juce::AudioPluginInstance& instance, double seconds, int blockSize,
                    const std::atomic<bool>& stop, const juce::String& consoleName,
                    const std::function<void(const juce::String&)>& ready, juce::AudioBuffer<float>& played,

@@ -51,6 +51,33 @@ unsigned long RootX11Window()
     return display == nullptr ? 0ul : static_cast<unsigned long>(DefaultRootWindow(display));
 }
 
+void InternX11WindowCloseAtoms()
+{
+    if (Display* display = OwnDisplay())
+    {
+        XInternAtom(display, "WM_PROTOCOLS", False);
+        XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XFlush(display);
+    }
+}
+
+bool RequestX11WindowClose(unsigned long window)
+{
+    Display* display = OwnDisplay();
+    if (display == nullptr || window == 0)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, static_cast<Window>(window), False, NoEventMask, &event);
+    XFlush(display);
+    return sent != 0;
+}
+
 void InstallLenientX11ErrorHandler()
 {
     XSetErrorHandler(Ignore);

@@ -16,6 +16,13 @@ bool CaptureX11Window(unsigned long window, int x, int y, int& width, int& heigh
 // windows of their own, read through it.
 unsigned long RootX11Window();
 
+// Asks a window to close as a window manager's close button does
+// (WM_DELETE_WINDOW); false without an X server.
+bool RequestX11WindowClose(unsigned long window);
+// Makes the close request's atoms exist, as a window manager does: a window
+// made on a bare X server (Xvfb) before they exist never takes the request.
+void InternX11WindowCloseAtoms();
+
 // Keeps harmless X errors (a window manager's property missing under Xvfb)
 // from ending the process: Xlib's default handler exits. A JUCE application
 // installs its own; a plain main() with the GUI initialiser has none.

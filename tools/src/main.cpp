@@ -5,6 +5,8 @@
 //       runs as the standalone host in real time (until interrupted, or for n
 //       seconds) with the command console started under the name (the
 //       plug-in's default otherwise); solvane-console [--server name] drives it.
+//       --editor also opens the editor in a window of its own, and the host
+//       runs until that window closes (or n seconds, or an interrupt).
 //   solvane-demo --screenshot out.png [--gui file.xml] [--set name=value]...
 //                [--size WxH] [--bundle path]
 //       opens the editor (an X server is needed, e.g. under xvfb-run) and
@@ -22,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,13 +54,68 @@ int Usage()
 {
     std::cerr << "usage: solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]\n"
                  "       solvane-demo --list [--bundle path]\n"
-                 "       solvane-demo --standalone [out.wav] [--seconds n] [--bundle path] [--console name]\n"
+                 "       solvane-demo --standalone [out.wav] [--editor] [--seconds n] [--bundle path] [--console name]\n"
                  "       solvane-demo --screenshot out.png [--gui file.xml] [--set name=value]... [--size WxH]"
                  " [--bundle path]\n";
     return 2;
 }
 
-int Standalone(const juce::File& bundle, const juce::String& out, double seconds, const juce::String& consoleName)
+bool WritePlayed(const juce::String& out, const juce::AudioBuffer<float>& played)
+{
+    juce::String error;
+    if (out.isNotEmpty() && !Quarvin::Tools::WriteWav(juce::File::getCurrentWorkingDirectory().getChildFile(out),
+                                                      played, kSampleRate, error))
+    {
+        std::cerr << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The editor on the message thread, the instrument on an audio thread of its
+// own, as in a host; the console serves both.
+int StandaloneWithEditor(juce::AudioPluginInstance& instance, const juce::String& out, double seconds,
+                         const juce::String& consoleName)
+{
+    juce::String error;
+    Quarvin::Tools::StandaloneSession session;
+    if (!session.Start(instance, consoleName, error))
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    auto window = Quarvin::Tools::OpenEditor(instance, error, true);
+    if (!window)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    bool closed = false;
+    window->onCloseRequest = [&closed] { closed = true; };
+    std::cout << "console ready: " << session.GetConsoleName() << std::endl;
+    std::cout << "editor window: " << window->GetWindowId() << std::endl;
+
+    juce::AudioBuffer<float> played;
+    std::atomic<bool> stopAudio{false};
+    std::atomic<bool> audioDone{false};
+    // Until the window closes, unless a length was given; a file keeps at
+    // most the first ten minutes.
+    const double keep = out.isEmpty() ? 0.0 : (seconds > 0 ? seconds : 600.0);
+    std::thread audio([&] {
+        session.Play(instance, seconds, keep, kBlockSize, stopAudio, played);
+        audioDone.store(true);
+    });
+    while (!closed && !gStop.load() && !audioDone.load())
+        Quarvin::Tools::RunMessageLoop(20);
+    stopAudio.store(true);
+    audio.join();
+    std::cout << (closed ? "editor closed" : "stopped") << std::endl;
+    window.reset();
+    return WritePlayed(out, played) ? 0 : 1;
+}
+
+int Standalone(const juce::File& bundle, const juce::String& out, double seconds, const juce::String& consoleName,
+               bool editor)
 {
     std::signal(SIGINT, [](int) { gStop.store(true); });
     std::signal(SIGTERM, [](int) { gStop.store(true); });
@@ -67,6 +125,12 @@ int Standalone(const juce::File& bundle, const juce::String& out, double seconds
     {
         std::cerr << error << "\n";
         return 1;
+    }
+    if (editor)
+    {
+        const int result = StandaloneWithEditor(*instance, out, seconds, consoleName);
+        instance->releaseResources();
+        return result;
     }
     juce::AudioBuffer<float> played;
     const bool ran = Quarvin::Tools::RunStandalone(
@@ -79,13 +143,7 @@ int Standalone(const juce::File& bundle, const juce::String& out, double seconds
         std::cerr << error << "\n";
         return 1;
     }
-    if (out.isNotEmpty() && !Quarvin::Tools::WriteWav(juce::File::getCurrentWorkingDirectory().getChildFile(out),
-                                                      played, kSampleRate, error))
-    {
-        std::cerr << error << "\n";
-        return 1;
-    }
-    return 0;
+    return WritePlayed(out, played) ? 0 : 1;
 }
 
 // "WxH", both sides from 1 to kMaxWindowSide.
@@ -230,6 +288,7 @@ int main(int argc, char* argv[])
     juce::String out, midiPath;
     bool list = false;
     bool standalone = false;
+    bool editor = false;
     ScreenshotOptions screenshot;
     juce::String consoleName;
     double seconds = 0;
@@ -240,6 +299,8 @@ int main(int argc, char* argv[])
             list = true;
         else if (arg == "--standalone")
             standalone = true;
+        else if (arg == "--editor")
+            editor = true;
         else if (arg == "--console" && i + 1 < argc)
             consoleName = argv[++i];
         else if (arg == "--screenshot" && i + 1 < argc)
@@ -272,8 +333,10 @@ int main(int argc, char* argv[])
     }
     if (list)
         return List(bundle);
+    if (editor && !standalone)
+        return Usage();
     if (standalone)
-        return Standalone(bundle, out, seconds, consoleName);
+        return Standalone(bundle, out, seconds, consoleName, editor);
     const bool screenshotOptions = screenshot.gui.isNotEmpty() || !screenshot.values.empty() || screenshot.width > 0;
     if (screenshot.out.isEmpty() && screenshotOptions)
         return Usage();

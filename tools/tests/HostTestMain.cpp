@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <utility>
 
 namespace
@@ -21,11 +22,23 @@ public:
     // Outside a test (a suite's set-up), the process's own folder.
     explicit FreshDataFolder(juce::File process) : mProcess(std::move(process)) {}
 
+    // The standalone host's console socket lives in the runtime folder: a
+    // private one per process keeps groups that ctest runs side by side from
+    // meeting on one name. A test that sets its own gets this one back.
+    static void UsePrivateRuntimeFolder(const juce::File& process)
+    {
+        const juce::File run = process.getChildFile("run");
+        run.createDirectory();
+        ::chmod(run.getFullPathName().toRawUTF8(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", run.getFullPathName().toRawUTF8(), 1);
+    }
+
     void OnTestStart(const testing::TestInfo&) override
     {
         mFolder = juce::File::createTempFile("solvane-host-tests");
         mFolder.createDirectory();
         ::setenv("XDG_DATA_HOME", mFolder.getFullPathName().toRawUTF8(), 1);
+        UsePrivateRuntimeFolder(mProcess);
         Quarvin::Tools::StoreTourAlreadyOffered();
     }
     void OnTestEnd(const testing::TestInfo&) override
@@ -49,6 +62,7 @@ int main(int argc, char** argv)
     const juce::File data = juce::File::createTempFile("solvane-host-tests");
     data.createDirectory();
     ::setenv("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
+    FreshDataFolder::UsePrivateRuntimeFolder(data);
     Quarvin::Tools::StoreTourAlreadyOffered();
     testing::UnitTest::GetInstance()->listeners().Append(new FreshDataFolder(data));
     int result = 0;

@@ -22,6 +22,10 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
+// The file's own names: its unity batch holds other test files.
+namespace HostTestsLocal
+{
+
 using namespace Quarvin::Tools;
 
 namespace
@@ -241,6 +245,8 @@ const PublishedCase kPublishedPartParameters[] = {
     {"ArpGate", "Arp Gate", "%", "5", "100"},
     {"ArpSwing", "Arp Swing", "%", "0", "75"},
     {"Limiter", "Master Limiter", "", "Off", "On"},
+    {"EqBands", "EQ Bands", "", "No band", "All bands"},
+    {"ToneBands", "Tone Bands", "", "No band", "All bands"},
 };
 
 void PrintTo(const PublishedCase& c, std::ostream* os)
@@ -277,6 +283,22 @@ TEST_P(PublishedParameter, HostSeesItWithTitleUnitAndRange)
 
 INSTANTIATE_TEST_SUITE_P(Demo, PublishedParameter, ::testing::ValuesIn(kPublishedPartParameters),
                          [](const ::testing::TestParamInfo<PublishedCase>& info) { return info.param.test; });
+
+// The band switches are one bit per band: a host (and the undo history)
+// reads which bands run, not the number of the bit pattern.
+TEST(Host, BandSwitchesReadAsTheBandsThatRun)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    const int index = FindParameter(*instance, "Tone Bands");
+    ASSERT_GE(index, 0);
+    auto* parameter = instance->getParameters()[index];
+    const auto text = [&](int mask) { return parameter->getText(static_cast<float>(mask) / 31.f, 32); };
+    EXPECT_EQ(text(1), "Band 1");
+    EXPECT_EQ(text(16), "Band 5");
+    EXPECT_EQ(text(27), "Bands 1 2 4 5");
+    EXPECT_EQ(text(30), "Bands 2 3 4 5");
+}
 
 // Hosts keep parameters by index or id: the shared settings and the parts'
 // parameters come after every parameter published before them, which keep
@@ -706,3 +728,5 @@ TEST_P(DemoHostileGui, FailsWithTheBuildersMessage)
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoHostileGui, ::testing::ValuesIn(SolvaneTest::HostileGuiCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace HostTestsLocal

@@ -20,6 +20,8 @@ using namespace Quarvin::Tools;
 // The level meter of the output section and the inside of the output scope
 // (its rounded corners blend with whatever repainted last), in window pixels.
 const juce::Rectangle<int> kMeter{604, 106, 14, 80};
+// The peak text above "PEAK dB".
+const juce::Rectangle<int> kPeakText{620, 96, 38, 14};
 const juce::Rectangle<int> kScope{388, 68, 72, 18};
 // The scope opens the spectrum window, centred over the editor.
 const juce::Point<int> kScopeCentre{424, 77};
@@ -96,6 +98,32 @@ void Meters::ExpectTheLevelMeterMovesAndRests()
 TEST_F(Meters, PlayingMovesTheLevelMeterAndSilenceBringsItToRest)
 {
     ExpectTheLevelMeterMovesAndRests();
+}
+
+// The peak text leaves "-inf" while a chord plays and follows the level
+// down when the chord goes quiet, without a double-click.
+TEST_F(Meters, ThePeakTextFollowsThePlaying)
+{
+    OpenWindow(800);
+    const auto silent = Capture(kPeakText);
+    ASSERT_FALSE(silent.empty());
+    // Longer than the text's refresh delay, with the host playing throughout.
+    for (int i = 0; i < 10; ++i)
+    {
+        Play(true, 0.2);
+        PumpMessages(250);
+    }
+    const auto loud = Capture(kPeakText);
+    EXPECT_GT(Differing(silent, loud), 20) << "the peak text stayed at -inf while the chord played";
+    const int volume = FindParameter(*instance, "Master Volume");
+    ASSERT_GE(volume, 0);
+    instance->getParameters()[volume]->setValueNotifyingHost(0.3f);
+    for (int i = 0; i < 10; ++i)
+    {
+        Play(true, 0.2);
+        PumpMessages(250);
+    }
+    EXPECT_GT(Differing(loud, Capture(kPeakText)), 20) << "the peak text kept the louder level";
 }
 
 // On a software rasterizer the editor paints without OpenGL unless told

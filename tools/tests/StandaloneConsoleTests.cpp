@@ -3,9 +3,11 @@
 #include "IPCServer.h"
 #include "SocketEndpoint.h"
 #include "StandaloneRun.h"
+#include "X11Capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The file's own names: its unity batch holds other test files.
 namespace StandaloneConsoleTestsLocal
@@ -225,6 +228,67 @@ TEST(Standalone, ASecondInstanceNeedsAConsoleNameOfItsOwn)
     }
     EXPECT_EQ(::pclose(third), 0);
     EXPECT_TRUE(run.Finish());
+}
+
+// The interactive mode: the editor in a window of its own while the
+// instrument plays in real time and the console drives it; the window's close
+// button ends the run and the file keeps what was played.
+TEST(Standalone, TheEditorModePlaysUntilItsWindowIsClosed)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("solvane-editor-mode-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    const fs::path wav = dir / "played.wav";
+    Quarvin::Tools::InternX11WindowCloseAtoms();
+    // --seconds only bounds a run whose close request went astray.
+    const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted(wav.string()) +
+                                " --editor --seconds 120 --bundle " + Quoted(SOLVANE_TEST_BUNDLE);
+    FILE* host = ::popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), host), nullptr);
+    EXPECT_STREQ(line, "console ready: Solvane X3.control\n");
+    ASSERT_NE(std::fgets(line, sizeof(line), host), nullptr);
+    const std::string opened(line);
+    ASSERT_EQ(opened.rfind("editor window: ", 0), 0u) << opened;
+    const unsigned long window = std::stoul(opened.substr(15));
+
+    std::string output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const auto noteAt = Clock::now();
+    // The editor paints in its window while the instrument plays.
+    bool painted = false;
+    for (int tries = 0; tries < 200 && !painted; ++tries)
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;
+        if (Quarvin::Tools::CaptureX11Window(window, 0, 0, width, height, pixels) && width >= 600 && height >= 600)
+            painted = std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels.front(); });
+        if (!painted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(painted) << "the editor's window shows the editor";
+    std::this_thread::sleep_until(noteAt + std::chrono::milliseconds(1500));
+    EXPECT_EQ(Console("note off 0 C3 0", output), 0) << output;
+
+    ASSERT_TRUE(Quarvin::Tools::RequestX11WindowClose(window));
+    std::string rest;
+    while (std::fgets(line, sizeof(line), host) != nullptr)
+        rest += line;
+    const int status = ::pclose(host);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(rest.find("editor closed"), std::string::npos) << rest;
+
+    const auto audio = ReadWav(wav);
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    const double played = audio.getNumSamples() / 44100.0;
+    EXPECT_LT(played, 100.0) << "the close ended the run, not its bound";
+    EXPECT_GT(Rms(audio, 0, played), 0.005f) << "the console's note played while the editor was open";
+    fs::remove_all(dir);
 }
 
 } // namespace StandaloneConsoleTestsLocal

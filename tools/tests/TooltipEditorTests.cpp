@@ -149,6 +149,32 @@ TEST_F(Tooltips, EngineDescriptionCompletesTheMainLine)
     EXPECT_GT(RightmostLit(changed, kMainLine.getWidth()), kOwnTextEnd + 40);
 }
 
+// TRANSP + (a shell parameter of the main page, which the engine describes
+// too) clicked twice under a resting pointer: the line shows the value the
+// clicks set, the same text a fresh hover shows.
+TEST_F(Tooltips, TheMainLineShowsTheValueAClickSet)
+{
+    const juce::Point<int> kTransposeUp{736, 205};
+    Hover(kTransposeUp, 4);
+    const juce::String before = TextMask(*window, kMainLine);
+    ASSERT_GT(Lit(before), 20) << "no text on the message line";
+    for (int click = 0; click < 2; ++click)
+    {
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        for (int i = 0; i < 4; ++i)
+        {
+            Render(*instance, {}, 0.02, kBlock);
+            PumpMessages(60);
+        }
+    }
+    const juce::String clicked = TextMask(*window, kMainLine);
+    EXPECT_NE(clicked, before) << "the line kept the value from before the clicks";
+
+    Hover(kNowhere, 2);
+    Hover(kTransposeUp, 4);
+    EXPECT_EQ(TextMask(*window, kMainLine), clicked) << "the line showed another value than a fresh hover";
+}
+
 }  // namespace
 
 } // namespace TooltipEditorTestsLocal

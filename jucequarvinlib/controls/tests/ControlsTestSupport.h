@@ -2,9 +2,8 @@
 // A builder over fake parameters for the control families' tests.
 
 #include "TestSupport.h"
+#include "Widgets/FakeBuilder.h"
 #include "Widgets/WidgetTestSupport.h"
-
-#include "DeclarativeUI/UIBuilder.h"
 
 #include <string>
 
@@ -13,20 +12,11 @@ namespace ControlsTests
 
 inline const std::string kData = std::string(SOLVANE_TEST_DIR) + "/data/";
 
-class FakeBuilder : public Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder
+// The widget families' fake builder, with data parameters set from text.
+class FakeBuilder : public WidgetTests::FakeBuilder
 {
 public:
-    explicit FakeBuilder(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* root)
-        : UIBuilder(nullptr, nullptr, root, 0)
-    {
-    }
-    Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController* CreateParameterController(
-        uint32_t id, Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* component,
-        Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled* view) override
-    {
-        return generator.CreateParameterController(id, component, view);
-    }
-    void SetParameterControllerId(Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*, uint32_t) override {}
+    using WidgetTests::FakeBuilder::FakeBuilder;
 
     // A data parameter holding that text.
     void SetData(uint32_t id, const std::string& text)
@@ -35,8 +25,6 @@ public:
         param.isData = true;
         param.data.assign(text.begin(), text.end());
     }
-
-    WidgetTests::FakeGenerator generator;
 };
 
 }  // namespace ControlsTests

@@ -166,6 +166,10 @@ public:
     int GetRenderedFrameCount() const { return mRenderedFrames.load(); }
     RenderContext& GetRenderContext() { return mRenderContext; }
     RenderContext* GetOwnRenderContext() override { return &mRenderContext; }
+    // Set by the builder while a resolution change rescales the whole
+    // interface: containers take their new lengths at once meanwhile.
+    bool IsResolutionChanging() const { return mResolutionChanging; }
+    void SetResolutionChanging(bool changing) { mResolutionChanging = changing; }
     juce::OpenGLContext* GetOpenGLContext() const { return mContext.get(); }
 
     bool RegisterSlotImpl(const std::string& name) override;
@@ -226,6 +230,7 @@ private:
     std::atomic<bool> mRenderingOn{true};
 
 protected:
+    bool mResolutionChanging = false;
     int mRequestedHeight = 0;
 
 private:

@@ -835,6 +835,19 @@ void UIBuilder::SetResolution(const std::string& name)
         return;
     }
     const auto index = static_cast<int32_t>(it - list.begin());
+    // The root tells the tree that this resize is a rescale, not a change
+    // of content, until every listener has followed.
+    struct Rescaling
+    {
+        juce::Component::SafePointer<SmartComponent> root;
+        explicit Rescaling(SmartComponent* r) : root(r) { Set(true); }
+        ~Rescaling() { Set(false); }
+        void Set(bool on)
+        {
+            if (auto* view = dynamic_cast<ViewComp*>(root.getComponent()))
+                view->SetResolutionChanging(on);
+        }
+    } rescaling{mRoot};
     if (IParameterController* size = GetSizeParamController())
     {
         const int32_t n = size->GetNbDiscreteValues();

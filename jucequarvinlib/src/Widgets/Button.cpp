@@ -441,13 +441,23 @@ void Button::PaintButton(juce::Graphics& g)
         g.drawRoundedRectangle(bounds.reduced(0.5f), 3.0f, 1.0f);
     }
     const bool disabled = !isEnabled();
+    // A button drawn as text alone (no picture or icon, a clear background) has no
+    // face to veil: veiling its box would print a dark patch under the text.
+    const bool faceless = !image.isValid() && !mCustomColours && !mIcon.isIcon && background != kColourNotSet &&
+                          juce::Colour(background).getAlpha() == 0;
     if (!GetText().empty())
     {
         uint32_t text = GetCurrentTextColour();
         // A disabled label takes "text-disable-color" when the XML gives one.
-        if (disabled && GetTextDisableColour().getARGB() != kColourNotSet)
+        const bool ownDisabledColour = GetTextDisableColour().getARGB() != kColourNotSet;
+        if (disabled && ownDisabledColour)
             text = GetTextDisableColour().getARGB();
-        g.setColour(text == kColourNotSet && !mCustomColours ? juce::Colours::white : juce::Colour(text));
+        juce::Colour colour = text == kColourNotSet && !mCustomColours ? juce::Colours::white : juce::Colour(text);
+        // Without a disabled colour of its own (the text colour stands in
+        // for it), the label dims as the veil would have dimmed it.
+        if (disabled && faceless && (!ownDisabledColour || text == GetCurrentTextColour()))
+            colour = colour.withMultipliedAlpha(0.5f);
+        g.setColour(colour);
         g.setFont(LabelFont(*this));
         // Beside an icon the label keeps to the area the icon layout left it.
         const auto area = mIcon.isIcon ? GetTextArea() : getLocalBounds().reduced(2);
@@ -456,7 +466,7 @@ void Button::PaintButton(juce::Graphics& g)
                          1);
     }
     PaintIcon(g);
-    if (disabled && !mImageDisable.isValid())
+    if (disabled && !mImageDisable.isValid() && !faceless)
         g.fillAll(juce::Colour(0x80000000u));
 }
 

@@ -22,6 +22,8 @@
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
+#include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
+#include "../Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,109 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     for (const auto& [key, connection] : root->GetConnections())
         EXPECT_NE(key.destination, accentSlots) << key.signalName;
     root->mSlotLoaded();
+}
+
+// Counts the edits of one parameter made through the interface's
+// controllers (the refresh after a build and the host's changes are not).
+struct FilterWriteCounter : IParamListener
+{
+    void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin origin) override
+    {
+        writes += origin >= kFirstSourceId ? 1 : 0;
+    }
+    int writes = 0;
+};
+
+// Takes the "IntChanged" of an action.
+class FilterRowTaker : public ISmartComponentListener, public Slots
+{
+public:
+    FilterRowTaker() : ISmartComponentListener("Taker")
+    {
+        RegisterSlot<void(int)>("int", e_void_int, [this](int v) { taken.push_back(v); });
+    }
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    std::vector<int> taken;
+};
+
+// The part's filter row: a converter bound to the filter type lights the
+// button of the mode; a press sets the mode through the converter, which
+// does not hear its own write, and then shows it on demand.
+TEST(ControllerEditorParts, FilterRowLightsTheModeAndAPressSetsItOnce)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t filter = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "filter_type", filter))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, filter, ParamValue(0.5f)));
+    FilterWriteCounter counter;
+    c->FindParameterQuiet(filter)->AddListener(&counter);
+    struct Unlisten
+    {
+        BaseParameter* p;
+        FilterWriteCounter* l;
+        ~Unlisten() { p->RemoveListener(l); }
+    } unlisten{c->FindParameterQuiet(filter), &counter};
+    ErrorLogCapture errors({"gui"});
+
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* builder = editor.GetSlotBuilder(1);
+    std::vector<Button*> row;
+    for (const char* name : {"Filter Mode LP", "Filter Mode BP", "Filter Mode HP"})
+    {
+        row.push_back(dynamic_cast<Button*>(builder->FindWidget(name)));
+        ASSERT_NE(row.back(), nullptr) << name;
+    }
+    const auto lit = [&] {
+        std::string shown;
+        for (Button* b : row)
+            shown += b->GetToggleState() ? '1' : '0';
+        return shown;
+    };
+    // Lighting the row at the build writes nothing back.
+    EXPECT_EQ(lit(), "010");
+    EXPECT_EQ(counter.writes, 0);
+
+    auto* converter = dynamic_cast<Signals*>(builder->GetShared().namedActions.at("Filter Mode Row"));
+    ASSERT_NE(converter, nullptr);
+    FilterRowTaker taker;
+    ASSERT_TRUE(SignalConnector(converter, &taker).Connect("IntChanged", "int"));
+
+    struct Press
+    {
+        int index;
+        float value;
+        const char* shown;
+    };
+    // A new mode, the same mode pressed again (the button it turned off is lit again).
+    for (const Press& press : {Press{2, 1.0f, "001"}, Press{2, 1.0f, "001"}, Press{0, 0.0f, "100"}})
+    {
+        taker.taken.clear();
+        counter.writes = 0;
+        Button& button = *row[static_cast<std::size_t>(press.index)];
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown(WidgetTests::MouseAt(button, centre));
+        button.mouseUp(WidgetTests::MouseAt(button, centre));
+        EXPECT_FLOAT_EQ(c->FindParameterQuiet(filter)->GetValue().GetFloat(), press.value) << press.index;
+        EXPECT_EQ(counter.writes, 1) << press.index;
+        EXPECT_EQ(taker.taken, std::vector<int>{press.index});
+        EXPECT_EQ(lit(), press.shown);
+    }
+
+    // A mode the host sets is shown once and not written back.
+    taker.taken.clear();
+    counter.writes = 0;
+    ASSERT_EQ(c->setParamNormalized(filter, 0.5), Steinberg::kResultOk);
+    EXPECT_EQ(taker.taken, std::vector<int>{1});
+    EXPECT_EQ(counter.writes, 0);
+    EXPECT_EQ(lit(), "010");
+    EXPECT_FALSE(errors.Logged("nested")) << errors.Text();
 }
 
 // A file added to the bundle's factory folder of the envelope presets sorts

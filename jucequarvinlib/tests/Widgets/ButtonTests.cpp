@@ -114,6 +114,47 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{"TransparentFaceWholeRectangle", R"(bg-color="00000000" alpha-hit-test="0")", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A disabled button drawn as text alone (a clear face, no picture) keeps its
+// clear face: no dark patch under the label, which takes its disabled colour
+// at full strength, or its own colour at half strength without one.
+TEST(ButtonPainting, ADisabledTextOnlyButtonVeilsNoBox)
+{
+    struct Case
+    {
+        const char* attributes;
+        int minAlpha;  // of the label's most opaque pixel
+        int maxAlpha;
+    };
+    const Case cases[] = {
+        {R"(text-color="FF808080" text-disable-color="FFFF0000")", 230, 255},
+        {R"(text-color="FFFF0000")", 40, 160},
+    };
+    for (const Case& c : cases)
+    {
+        JuceTestSupport::XmlFragment xml(std::string(R"(<button title="b" x="0" y="0" w="60" h="24" text="MMMMMM" bg-color="00000000" )") +
+                                         c.attributes + "/>");
+        SShared shared;
+        SmartComponent parent("parent");
+        parent.setBounds(0, 0, 100, 100);
+        std::unique_ptr<SmartComponent> button(Button::Create(xml.Root(), "b", shared));
+        parent.addAndMakeVisible(*button);
+        SmartComponent::GetSmartComponentAttribute(xml.Root(), button.get(), shared);
+        button->UpdateAfterChildrenLoading();
+        button->setEnabled(false);
+        const juce::Image image = button->createComponentSnapshot(button->getLocalBounds(), false);
+        EXPECT_EQ(image.getPixelAt(1, 1).getAlpha(), 0) << c.attributes << ": a veil over the clear face";
+        juce::Colour label(0u);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt(x, y).getAlpha() > label.getAlpha())
+                    label = image.getPixelAt(x, y);
+        EXPECT_GE(label.getAlpha(), c.minAlpha) << c.attributes;
+        EXPECT_LE(label.getAlpha(), c.maxAlpha) << c.attributes;
+        EXPECT_GT(label.getRed(), 200) << c.attributes << ": the label is red";
+        parent.removeChildComponent(button.get());
+    }
+}
+
 // A disabled label is drawn in "text-disable-color".
 TEST(ButtonPainting, DisabledLabelTakesTheDisableTextColour)
 {

@@ -13,6 +13,16 @@ namespace Quarvin::WrapperLib
 
 class BaseParameter;
 
+// What the slot selection reads of the current preset.
+struct SPresetFacts
+{
+    bool multi = false;
+    bool convertedFromSingle = false;
+    std::string versionLast;  // "TQVersionLast"; empty when the preset never had one
+    int32_t part1 = 0;        // "InstrumentPart1"
+    int32_t part2 = 0;        // "InstrumentPart2"
+};
+
 class IMappingHost
 {
 public:
@@ -34,6 +44,7 @@ public:
     // The instrument id of the current preset and of its parts (0 when none).
     virtual int32_t GetPresetInstrument(uint32_t slot) = 0;
     virtual bool IsMultiPreset() = 0;
+    virtual SPresetFacts GetPresetFacts() { return {}; }
 };
 
 // A widget that shows which destination a macro or mapped control drives.

@@ -12,6 +12,7 @@
 #include "math/SaturatingCast.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 
@@ -33,6 +34,36 @@ int32_t ConvertLegacyId(int32_t d)
     const uint32_t converted = raw + (plain / kLegacyIdsPerSlot) * (kParamIdsPerSlot - kLegacyIdsPerSlot);
     return static_cast<int32_t>(converted);
 }
+
+// "major.minor.patch", each part from its leading digits (0 without any),
+// compared part by part.
+bool IsVersionLower(const std::string& a, const std::string& b)
+{
+    const auto parts = [](const std::string& text) {
+        std::array<uint64_t, 3> out{};
+        std::size_t at = 0;
+        for (auto& part : out)
+        {
+            while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            {
+                // Saturates: a run of digits longer than any version stays the largest.
+                part = part > 100000000000ull ? part : part * 10 + static_cast<uint64_t>(text[at] - '0');
+                ++at;
+            }
+            at = text.find('.', at);
+            if (at == std::string::npos)
+                break;
+            ++at;
+        }
+        return out;
+    };
+    return parts(a) < parts(b);
+}
+
+// Mappings stored before 5.2.0 count 60000 ids to a slot; the preset of two
+// parts that is loaded on the main slot still holds them.
+constexpr const char* kSlotIdsVersion = "5.2.0";
+constexpr int32_t kPartMacrosInstrument = 22;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -543,6 +574,7 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
         return;
     const int32_t instrument = mHost ? mHost->GetPresetInstrument(0) : mSlots[0].mInstrument;
     const bool multi = mHost && mHost->IsMultiPreset();
+    const SPresetFacts facts = mHost ? mHost->GetPresetFacts() : SPresetFacts{};
     const int32_t part1 = mHost ? mHost->GetPresetInstrument(1) : 0;
     const int32_t part2 = mHost ? mHost->GetPresetInstrument(2) : 0;
     const bool partEmpty = (hint == 1 && part1 == 0) || (hint == 2 && part2 == 0);
@@ -595,7 +627,17 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
         if (multi && hint != 0 && hint != d)
             loadMappings = loadMacros = false;
         anyMacroUsed = anyMacroUsed || macroUsed;
-        LoadCurrentSlot(kOriginPreset, loadMappings, loadMacros, d, false);
+        bool convertLegacyIds = false, remapPartMacros = false, includePart1 = false, includePart2 = false;
+        if (d == 0 && facts.multi && !facts.convertedFromSingle &&
+            (facts.versionLast.empty() || IsVersionLower(facts.versionLast, kSlotIdsVersion)))
+        {
+            convertLegacyIds = true;
+            includePart1 = facts.part1 == kPartMacrosInstrument;
+            includePart2 = facts.part2 == kPartMacrosInstrument;
+            remapPartMacros = includePart1 || includePart2;
+        }
+        LoadCurrentSlot(kOriginPreset, loadMappings, loadMacros, d, convertLegacyIds, std::nullopt, remapPartMacros,
+                        includePart1, includePart2);
     }
     if (resetMacros)
         ResetMacros(multi ? static_cast<int32_t>(hint) : 0, 0, false);

@@ -2,6 +2,7 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/UndoSystem.h"
+#include "Preset/IPresetManager.h"
 
 namespace Quarvin::WrapperLib
 {
@@ -44,6 +45,21 @@ void ControllerMappingHost::MarkPresetModified()
 {
     if (auto* presets = mController.GetPresetManager())
         presets->MarkCurrentPresetModified();
+}
+
+SPresetFacts ControllerMappingHost::GetPresetFacts()
+{
+    SPresetFacts facts;
+    const auto* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return facts;
+    const auto& id = presets->GetState().mPresetData.mId;
+    facts.multi = id.mMode == 1;
+    facts.convertedFromSingle = id.mConvertedToMulti;
+    facts.versionLast = id.mHostVersionLast;
+    facts.part1 = id.mInstrumentPart1;
+    facts.part2 = id.mInstrumentPart2;
+    return facts;
 }
 
 int32_t ControllerMappingHost::GetPresetInstrument(uint32_t slot)

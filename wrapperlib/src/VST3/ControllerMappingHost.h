@@ -22,6 +22,7 @@ public:
     void MarkPresetModified() override;
     int32_t GetPresetInstrument(uint32_t slot) override;
     bool IsMultiPreset() override { return false; }
+    SPresetFacts GetPresetFacts() override;
 
 private:
     BaseController& mController;

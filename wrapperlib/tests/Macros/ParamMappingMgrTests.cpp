@@ -4,6 +4,7 @@
 #include "../Support/ErrorLogCapture.h"
 
 #include "Macros/IMappingHost.h"
+#include "Preset/PresetArchive.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
@@ -313,6 +314,51 @@ TEST(MacroAssignment, ALoopInAStateIsBrokenWhenItLoads)
     const bool sevenDrivesSix = HolderOf(*b, "Macro7_Mapped1") == back;
     EXPECT_TRUE(sixDrivesSeven != sevenDrivesSix) << "one link of the loop is kept, the other refused";
     EXPECT_TRUE(log.Logged("Refused loaded mapping")) << log.Text();
+}
+
+// A host state saved by an older version with two parts holds the main
+// slot's macro destinations with 60000 ids to a slot: loading it moves them
+// to the parts' ids. A newer or a single-part state keeps what it holds.
+TEST(MacroState, AnOldTwoPartStateMovesItsMacroDestinationsToThePartIds)
+{
+    ControllerPtr a = MakeController();
+    ScopedMessageThreadAccess access;
+    uint32_t cutoff = kInvalidParamId;
+    if (!a->GetParamDescProxy().FindParamId(1, "filter_cutoff", cutoff))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    const int32_t index = static_cast<int32_t>(cutoff - kParamIdsPerSlot);
+    const int32_t legacy = 60000 + index;
+    a->PerformEdit(kOriginInternal, IdOf(*a, "Macro6_Mapped1"), ParamValue(&legacy, 4));
+    Quarvin::JuceQuarvinLib::PresetData saved;
+    Quarvin::JuceQuarvinLib::ReadPresetDataFromString(StateOf(*a), saved);
+    ASSERT_EQ(saved.mStringValues.count("Macro6_Mapped1"), 1u);
+
+    struct Case
+    {
+        int32_t mode;
+        const char* versionLast;
+        bool moved;
+    };
+    for (const Case& old : {Case{1, "", true}, Case{1, "5.1.9", true}, Case{1, "5.2.0", false}, Case{0, "", false}})
+    {
+        Quarvin::JuceQuarvinLib::PresetData state = saved;
+        state.mId.mMode = old.mode;
+        state.mId.mHostVersionLast = old.versionLast;
+        ControllerPtr b = MakeController();
+        SetStateFrom(*b, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+        const std::string what = std::to_string(old.mode) + " '" + old.versionLast + "'";
+        if (!old.moved)
+        {
+            EXPECT_NE(HolderOf(*b, "Macro6_Mapped1"), static_cast<int32_t>(cutoff)) << what;
+            continue;
+        }
+        EXPECT_EQ(HolderOf(*b, "Macro6_Mapped1"), static_cast<int32_t>(cutoff)) << what;
+        // The macro drives part 1's cutoff.
+        MoveMacro(*b, "Macro6", 0.f);
+        const float low = b->GetParamInterface(cutoff)->GetValue().GetFloat();
+        MoveMacro(*b, "Macro6", 1.f);
+        EXPECT_GT(b->GetParamInterface(cutoff)->GetValue().GetFloat(), low) << what;
+    }
 }
 
 // A mapping file that breaks after its first family leaves that family

@@ -9,6 +9,7 @@
 #include "math/SaturatingCast.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -130,6 +131,12 @@ void DiscreteParamConverter::ConvertFromParameters()
 
 void DiscreteParamConverter::SetParamValue(int32_t item)
 {
+    struct Restore
+    {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{mWritingOwnValue, std::exchange(mWritingOwnValue, true)};
     if (mBindings.size() == 1)
     {
         const int32_t items = ItemsOf(0);
@@ -149,7 +156,8 @@ void DiscreteParamConverter::SetParamValue(int32_t item)
 
 void DiscreteParamConverter::UpdateViewFromModel(uint32_t)
 {
-    if (mSignalOnParamChanged)
+    // "ConvertAndSignalParam" shows an own write when the skin wants it.
+    if (mSignalOnParamChanged && !mWritingOwnValue)
         ConvertFromParameters();
 }
 

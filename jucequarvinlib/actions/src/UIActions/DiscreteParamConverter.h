@@ -44,6 +44,10 @@ private:
     void Guarded(const char* slotName, F&& body);
 
     bool mSignalOnParamChanged = true;
+    // Set while SetParamValue writes: the controller tells the converter of
+    // its own write at once, and a skin that lights its row from the output
+    // would write again from inside the write.
+    bool mWritingOwnValue = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -366,6 +366,27 @@ TEST_F(ParamConverterTest, SetParamValueSetsInRangeItemsOnly)
     EXPECT_FLOAT_EQ(Value(1), 0.0f);
 }
 
+// The controller tells the converter of its own write before the write
+// returns; the converter stays silent for it, so that a row lit from its
+// output and writing from its buttons does not write again from inside.
+TEST_F(ParamConverterTest, AnOwnWriteEmitsNothingAChangeFromElsewhereDoes)
+{
+    auto one = Build<DiscreteParamConverter>("<discrete_param_converter type=\"int\" param=\"4\"/>");
+    auto pair = Build<DiscreteParamConverter>(
+        "<discrete_param_converter type=\"int_int\" param=\"3\" param2=\"13\"><child int1=\"10\" int2=\"100\"/>"
+        "<child int1=\"20\" int2=\"200\"/><child int1=\"30\" int2=\"300\"/></discrete_param_converter>");
+    CallSlot<void(int)>(*one, "SetParamValue", 2);
+    CallSlot<void()>(*one, "SetParamValue_3");
+    CallSlot<void(int)>(*pair, "SetParamValue", 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FLOAT_EQ(Value(4), 1.0f);
+    EXPECT_FLOAT_EQ(Value(13), 0.5f);
+    generator.Change(4, 0.0f);
+    generator.Change(13, 1.0f);
+    CallSlot<void()>(*one, "ConvertAndSignalParam");
+    EXPECT_EQ(calls, (std::vector<std::string>{"int(0)", "intint(20,300)", "int(0)"}));
+}
+
 // Both parameters of the pair are written through the view's SetValue, so
 // that a view which routes its writes (undo, links) sees each of them.
 class RoutedConverter : public DiscreteParamConverter

@@ -1099,9 +1099,10 @@ juce::PopupMenu PresetToolbar::BuildSettingsMenu()
     for (int i = 0; i < mMenuIds.banks; ++i)
         banks.addItem(mMenuIds.Bank(i), juce::String::fromUTF8(mMenuBanks[static_cast<size_t>(i)].c_str()));
     const bool shortcuts = mIsStandalone || mHost == 1;
+    // The zoom keys take Ctrl on Linux, where there is no Cmd key.
     juce::PopupMenu sizes;
-    sizes.addItem(kMenuZoomOut, juce::String("Zoom Out") + (shortcuts ? " (Cmd -)" : ""));
-    sizes.addItem(kMenuZoomIn, juce::String("Zoom In") + (shortcuts ? " (Cmd +)" : ""));
+    sizes.addItem(kMenuZoomOut, juce::String("Zoom Out") + (shortcuts ? " (Ctrl -)" : ""));
+    sizes.addItem(kMenuZoomIn, juce::String("Zoom In") + (shortcuts ? " (Ctrl +)" : ""));
     for (int i = 0; i < mMenuIds.resolutions; ++i)
     {
         const std::string& name = mMenuResolutions[static_cast<size_t>(i)];

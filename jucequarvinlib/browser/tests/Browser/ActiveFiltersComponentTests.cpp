@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace ActiveFiltersComponentTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -85,3 +89,5 @@ TEST(ActiveFiltersComponentTests, AFlowingCrossedItemsLabelKeepsOneRoomForItsCro
     EXPECT_EQ(all.GetTextX(), 0);
     EXPECT_EQ(all.GetLabelArea().getRight(), all.getWidth() - 6);
 }
+
+} // namespace ActiveFiltersComponentTestsLocal

@@ -22,6 +22,10 @@
 #include <set>
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace BrowserPageTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -404,3 +408,5 @@ TEST(BrowserPageMenuTests, ThePresetMenuButtonOpensThePresetMenu)
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 2000));
     page->Root().removeFromDesktop();
 }
+
+} // namespace BrowserPageTestsLocal

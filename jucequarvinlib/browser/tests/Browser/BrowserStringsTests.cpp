@@ -10,6 +10,10 @@
 
 #include <set>
 
+// The file's own names: its unity batch holds other test files.
+namespace BrowserStringsTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 namespace Strings = Quarvin::JuceQuarvinLib::BrowserStrings;
 
@@ -65,3 +69,5 @@ INSTANTIATE_TEST_SUITE_P(
                       RestrictionCase{false, "a,b:c/d\xC3\xA9", "abcd"},
                       RestrictionCase{true, "Warm, slow pad; use the mod wheel!", "Warm, slow pad; use the mod wheel!"},
                       RestrictionCase{true, "<a=b> #1 \\ \"x\"?", "<a=b> #1 \\ \"x\"?"}));
+
+} // namespace BrowserStringsTestsLocal

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+// The file's own names: its unity batch holds other test files.
+namespace DropPresetComponentTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -171,3 +175,5 @@ INSTANTIATE_TEST_SUITE_P(Attributes, DropTargetAttributeTests,
                          ::testing::Values(AttributeCase{"", true, 0, false}, AttributeCase{"slot=\" 2x\"", true, 2, false},
                                            AttributeCase{"slot=\"-1\" drag_only=\"0\"", true, -1, true},
                                            AttributeCase{"slot=\"part\"", false, 0, false}));
+
+} // namespace DropPresetComponentTestsLocal

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace EditableButtonTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib::Browser;
 using Quarvin::JuceQuarvinLib::Button;
 using Quarvin::JuceQuarvinLib::DeclarativeUI::kColourNotSet;
@@ -278,3 +282,5 @@ TEST(EditableButtonTests, PicturesAndBackgroundsKeepToTheRoundedCorners)
     EXPECT_EQ(pixel(20, 20).getARGB(), 0xFFFF0000u);
     EXPECT_EQ(pixel(1, 38).getARGB(), 0xFFFF0000u);
 }
+
+} // namespace EditableButtonTestsLocal

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace EditableSmartFilledComponentTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -77,3 +81,5 @@ TEST(EditableSmartFilledComponentTests, AnEmptyNameAddsNothing)
     EXPECT_TRUE(view.GetPendingChanges().empty());
     EXPECT_EQ(view.GetShownCount(), 2u);
 }
+
+} // namespace EditableSmartFilledComponentTestsLocal

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+// The file's own names: its unity batch holds other test files.
+namespace FilterItemLayoutTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
 TEST(FilterItemLayoutTests, GridSpreadsTheRoundingRemainderOverTheGaps)
@@ -124,3 +128,5 @@ TEST(FilterItemLayoutTests, PageStartRoundsDownToWholePages)
     EXPECT_EQ(PageStart(8, 4, 2), 8);
     EXPECT_EQ(PageStart(-3, 4, 2), 0);
 }
+
+} // namespace FilterItemLayoutTestsLocal

@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace FilterItemTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
+// The widget, not the preset query's filter item of the same name.
+using Quarvin::JuceQuarvinLib::Browser::FilterItem;
 
 namespace
 {
@@ -127,3 +133,5 @@ TEST(FilterItemTests, TheFrameIsPaintedOnScreenWhenTheItemHasAnOutlineColour)
     lit->SetToggleState(true);
     EXPECT_GT(topMiddle(*lit).getRed(), 0x80) << "pressed: the same frame";
 }
+
+} // namespace FilterItemTestsLocal

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetBrowserResultListHeaderTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -200,3 +204,5 @@ TEST_F(PanelWithHeader, TogglesSortingAndTheThirdColumnDriveTheList)
     mPanel.RefreshResultList(false);
     EXPECT_EQ(count, "Show results (5)");
 }
+
+} // namespace PresetBrowserResultListHeaderTestsLocal

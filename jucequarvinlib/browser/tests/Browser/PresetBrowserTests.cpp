@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetBrowserTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -1200,3 +1204,5 @@ TEST(SmartFilledRefreshTests, ARefreshFillsAndLaysOutEachViewOnce)
         EXPECT_EQ(view.GetItem(1).isVisible(), !chosen) << "a closed filter shows its chosen names alone";
     }
 }
+
+} // namespace PresetBrowserTestsLocal

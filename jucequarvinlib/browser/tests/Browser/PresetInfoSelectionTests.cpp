@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetInfoSelectionTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -89,3 +93,5 @@ TEST_F(PresetInfoReadTests, OneFactoryPresetMakesTheSelectionFactory)
 }
 
 } // namespace
+
+} // namespace PresetInfoSelectionTestsLocal

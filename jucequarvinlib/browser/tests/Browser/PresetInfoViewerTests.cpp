@@ -29,6 +29,10 @@
 #include <algorithm>
 #include <filesystem>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetInfoViewerTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -748,3 +752,5 @@ INSTANTIATE_TEST_SUITE_P(Presets, PresetInfoInstrumentKey,
                                            InstrumentCase{50, 0, {}, "0"}, InstrumentCase{50, 0, {9, 6}, "9"}));
 
 } // namespace
+
+} // namespace PresetInfoViewerTestsLocal

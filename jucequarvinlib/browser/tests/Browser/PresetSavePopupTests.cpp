@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <chrono>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetSavePopupTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -445,3 +449,5 @@ TEST(PresetSavePopupBuildTests, MandatoryChildrenAndTheMessagePopup)
 }
 
 } // namespace
+
+} // namespace PresetSavePopupTestsLocal

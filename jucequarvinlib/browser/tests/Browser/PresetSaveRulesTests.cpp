@@ -13,6 +13,10 @@
 
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetSaveRulesTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -188,3 +192,5 @@ TEST(PresetSaveRulesTests, AFileInOtherLetterCaseCountsAsExisting)
     EXPECT_FALSE(PresetFileExistsAnyCase(manager, id)) << "no unsafe bank name is looked at";
     manager.SetPresetBrowser(nullptr);
 }
+
+} // namespace PresetSaveRulesTestsLocal

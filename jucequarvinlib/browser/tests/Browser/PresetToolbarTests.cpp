@@ -31,6 +31,10 @@
 #include <regex>
 #include <set>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetToolbarTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -816,8 +820,8 @@ TEST_F(PresetToolbarSettingsMenuTests, ItemsComeInTheirOrderWithIdsAfterTheBanks
     mManager.GetState().mPresetData.mId = MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo");
     const juce::PopupMenu factory = mHooked.BuildSettingsMenu();
     EXPECT_FALSE(FindMenuItem(factory, PresetToolbar::kMenuSave)->isEnabled) << "a factory preset";
-    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomOut)->text, "Zoom Out (Cmd -)");
-    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomIn)->text, "Zoom In (Cmd +)");
+    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomOut)->text, "Zoom Out (Ctrl -)");
+    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomIn)->text, "Zoom In (Ctrl +)");
 
     mManager.mSoundDesign = true;
     const juce::PopupMenu design = mHooked.BuildSettingsMenu();
@@ -1520,3 +1524,5 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuSectionCase{"TheLastBanksAllTypes", {"Bank B", "All Types", "Gamma"}, {}, {}},
                       MenuSectionCase{"ATypeOfTheLastBank", {"Bank B", "Keys", "Alpha"}, {"Keys"}, {"Bank B"}}),
     [](const ::testing::TestParamInfo<MenuSectionCase>& info) { return std::string(info.param.mName); });
+
+} // namespace PresetToolbarTestsLocal

@@ -11,6 +11,10 @@
 
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetValidationRulesTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
@@ -179,3 +183,5 @@ TEST_F(PresetFileRules, PresetsOfALeftOutInstrumentSkipTheTextRules)
 }
 
 } // namespace
+
+} // namespace PresetValidationRulesTestsLocal

@@ -18,6 +18,10 @@
 
 #include <unistd.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SimpleFilledComponentTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -1508,3 +1512,5 @@ TEST(SimpleFilledComponentTests, AnInfiniteThresholdFromTheSkinLeavesItemsTheDef
     EXPECT_NO_THROW(hit = item.hitTest(1, 1));
     EXPECT_TRUE(hit);
 }
+
+} // namespace SimpleFilledComponentTestsLocal

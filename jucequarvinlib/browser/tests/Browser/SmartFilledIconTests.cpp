@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SmartFilledIconTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -96,3 +100,5 @@ TEST(SmartFilledIconTests, NamedItemsOfAResizedViewShowTheirNamesPicture)
         EXPECT_FALSE(view.GetItem(1).GetBackgroundImage().isValid()) << "no picture and no default";
     }
 }
+
+} // namespace SmartFilledIconTestsLocal

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SmartFilledTypesTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 using namespace BrowserTests;
@@ -155,3 +159,5 @@ TEST(SmartFilledTypesTests, UnboundViewMakesNestedViewsWithoutBinding)
 }
 
 } // namespace
+
+} // namespace SmartFilledTypesTestsLocal

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SmartFilledWithImageTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -92,3 +96,5 @@ TEST(SmartFilledWithImageTests, OnlyNamesWithAPictureGetOneAndAReusedItemDropsIt
 }
 
 } // namespace
+
+} // namespace SmartFilledWithImageTestsLocal

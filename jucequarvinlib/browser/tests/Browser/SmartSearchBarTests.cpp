@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace SmartSearchBarTestsLocal
+{
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -234,3 +238,5 @@ TEST_F(SearchPage, ANameUsedOnlyByHiddenOrOtherInstrumentsPresetsGivesNoChip)
     EXPECT_TRUE(ChipTexts().empty());
     EXPECT_FALSE(mDialog->IsShowingResults());
 }
+
+} // namespace SmartSearchBarTestsLocal

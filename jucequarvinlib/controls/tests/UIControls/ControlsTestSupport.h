@@ -3,6 +3,7 @@
 
 #include "UIControls/RegisterUIControls.h"
 
+#include "../ControlsTestSupport.h"
 #include "TestSupport.h"
 #include "Widgets/FakeBuilder.h"
 #include "Widgets/WidgetTestSupport.h"
@@ -23,8 +24,6 @@ inline std::string DataFile(const std::string& name)
 {
     return std::string(SOLVANE_TEST_DIR) + "/data/" + name;
 }
-
-using FakeBuilder = WidgetTests::FakeBuilder;
 
 // A root view with a builder that knows the control families.
 class BuiltInterface

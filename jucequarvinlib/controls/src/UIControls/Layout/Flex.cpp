@@ -444,10 +444,9 @@ void Flex::PerformLayout()
         flexItem.maxWidth = scaled(item.maxWidth);
         flexItem.minHeight = scaled(item.minHeight);
         flexItem.maxHeight = scaled(item.maxHeight);
-        flexItem.margin = juce::FlexItem::Margin(std::max(0.0f, scaled(item.marginTop)),
-                                                 std::max(0.0f, scaled(item.marginRight)),
-                                                 std::max(0.0f, scaled(item.marginBottom)),
-                                                 std::max(0.0f, scaled(item.marginLeft)));
+        // A negative margin pulls the item into its neighbour's room.
+        flexItem.margin = juce::FlexItem::Margin(scaled(item.marginTop), scaled(item.marginRight),
+                                                 scaled(item.marginBottom), scaled(item.marginLeft));
         mBox.items.add(flexItem);
     }
     juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
@@ -466,7 +465,9 @@ void Flex::PerformLayout()
         const int current = mGrowth.verticalGrowth ? height : width;
         if (content != current)
         {
-            const bool animate = mAnimateResize && mRootView != nullptr;
+            // A rescale of the whole interface is no growth to show.
+            const auto* view = dynamic_cast<const DeclarativeUI::ViewComp*>(mRootView);
+            const bool animate = mAnimateResize && mRootView != nullptr && !(view && view->IsResolutionChanging());
             if (!animate || !mAnimation.Start(current, content, mDuration, mClock()))
                 ApplyLength(content);
             else if (mFramesPerSecond > 0)
@@ -518,8 +519,7 @@ int Flex::MeasureContentLength() const
             continue;
         const auto bounds = child->getBounds();
         const auto& item = child->GetFlexItem();
-        const int end = vertical ? bounds.getBottom() + std::max(0, item.marginBottom)
-                                 : bounds.getRight() + std::max(0, item.marginRight);
+        const int end = vertical ? bounds.getBottom() + item.marginBottom : bounds.getRight() + item.marginRight;
         largest = std::max(largest, end);
     }
     return 1 + largest;

@@ -23,6 +23,9 @@ namespace
 {
 constexpr float kMinFontHeight = 0.1f;
 constexpr float kMaxFontHeight = 10000.0f;
+// How far a long text on the line may shrink, and the room kept at its ends.
+constexpr float kMinFitScale = 0.8f;
+constexpr float kLineInsetPx = 2.0f;
 
 float ClampFontHeight(float height)
 {
@@ -170,6 +173,13 @@ void MessageManager::SetNotificationText(const std::string& text)
     mLine->setBounds(TruncatedPixels(static_cast<float>(getX()) * k), TruncatedPixels(static_cast<float>(getY()) * k),
                      TruncatedPixels(static_cast<float>(getWidth()) * k),
                      TruncatedPixels(static_cast<float>(getHeight()) * k));
+    // A text wider than the line is set smaller, down to four fifths of the
+    // line's size, and past that ends in an ellipsis rather than being cut.
+    const float available = static_cast<float>(mLine->getWidth()) - 2.0f * kLineInsetPx;
+    const float wide = font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()));
+    if (available > 0.0f && wide > available && std::isfinite(wide))
+        font.setHeight(ClampFontHeight(h * std::max(kMinFitScale, available / wide)));
+    mLine->SetEllipsize(true);
     mLine->SetFont(font);
     mLine->repaint();
 }

@@ -292,6 +292,7 @@ void ParamTooltipManager::onSmartComponentMouseExit(SmartComponent* widget, cons
         if (widget != mHovered || part == nullptr || !part->GetShowParamTooltip())
             return;
         mHovered = nullptr;
+        stopTimer();
         ShowTooltip(nullptr);
         controlled->SetHoveredParameter(nullptr);
     });
@@ -305,7 +306,31 @@ void ParamTooltipManager::SetHoveredComponent(SmartComponent* widget)
     mHovered = widget;
     ShowTooltip(part);
     if (auto* controlled = ControlledArea())
+    {
         controlled->SetHoveredParameter(part);
+        // The value may change under a resting pointer (its own click, the
+        // host, MIDI): the line follows it.
+        if (!isTimerRunning())
+            startTimer(kRefreshMs);
+    }
+}
+
+void ParamTooltipManager::timerCallback()
+{
+    if (ControlledArea() == nullptr)
+    {
+        TooltipManager::timerCallback();
+        return;
+    }
+    TooltipGuarded("timerCallback", [&] {
+        IViewControlled* part = mHovered != nullptr ? ParamPart(mHovered) : nullptr;
+        if (part == nullptr || !part->GetShowParamTooltip())
+        {
+            stopTimer();
+            return;
+        }
+        ShowTooltip(part);
+    });
 }
 
 void ParamTooltipManager::ShowTooltip(IViewControlled* widget)

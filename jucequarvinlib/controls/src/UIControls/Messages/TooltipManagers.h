@@ -74,6 +74,7 @@ public:
     ~ParamTooltipManager() override;
 
     void ShowTooltip(DeclarativeUI::IViewControlled* widget) override;
+    void timerCallback() override;
     void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* widget, const juce::MouseEvent& event) override;
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* widget, const juce::MouseEvent& event) override;
     void onSmartComponentMouseMove(DeclarativeUI::SmartComponent* widget, const juce::MouseEvent& event) override;

@@ -4,6 +4,8 @@
 
 #include "UIControls/ControlsTestSupport.h"
 
+#include "DeclarativeUI/RootViews.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -233,6 +235,37 @@ TEST(FlexShowing, ARowLaysOutAgainWhenItStartsShowing)
     panel->setVisible(true);
     EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(133, 0, 267, 30));
     ui.root.removeFromDesktop();
+}
+
+// Under a root view an adapting column animates a change of its content,
+// but takes its new length at once while a resolution change rescales the
+// interface; a negative margin pulls an item over its neighbour.
+TEST(FlexBuild, ARescaleResizesAtOnceAndMarginsMayBeNegative)
+{
+    JuceTestSupport::UseRepoResources();
+    Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
+    ViewComp root("View Component");
+    FakeBuilder builder(&root);
+    ASSERT_TRUE(builder.BuildUI(DataFile("flex_rescale_gui.xml"), "", false)) << builder.GetLastError();
+    auto* column = dynamic_cast<Flex*>(builder.FindWidget("Growing Column"));
+    ASSERT_NE(column, nullptr);
+    ASSERT_TRUE(column->IsReady());
+    // Its content fits the length it was given: nothing to animate yet.
+    ASSERT_FALSE(column->IsAnimating());
+    EXPECT_EQ(column->getHeight(), 100);
+    EXPECT_EQ(builder.FindWidget("Pulled Right")->getX(), 80);
+
+    // At half the scale the content is 20 + 30 + 1 high.
+    builder.SetResolution("50%");
+    EXPECT_FALSE(root.IsResolutionChanging());
+    EXPECT_FALSE(column->IsAnimating());
+    EXPECT_EQ(column->getHeight(), 51);
+
+    // Outside a rescale the same change of content is animated.
+    builder.FindWidget("Growing Bottom")->setVisible(false);
+    column->StopAnimationAndLayout();
+    EXPECT_TRUE(column->IsAnimating());
+    EXPECT_EQ(column->getHeight(), 51);
 }
 
 struct RefusalCase

@@ -38,12 +38,13 @@ protected:
         root.setSize(400, 300);
         builder.generator.params[3].value = 0.25f;
         builder.SetData(kAnswer, "");
-        ASSERT_TRUE(builder.BuildUI(ControlsTests::kData + "messages_gui.xml", "", false)) << builder.GetLastError();
+        ASSERT_TRUE(builder.BuildUI(ControlsTests::kData + File(), "", false)) << builder.GetLastError();
         area = builder.GetShared().messageManager;
         ASSERT_NE(area, nullptr);
         cutoff = builder.FindWidget("Cutoff");
         ASSERT_NE(cutoff, nullptr);
     }
+    virtual std::string File() const { return "messages_gui.xml"; }
     void Answer(const std::string& text)
     {
         builder.SetData(kAnswer, text);
@@ -110,6 +111,74 @@ TEST_F(MessageArea, AnswerEndingInAtIsCompletedByTheNextMessage)
     // Completed once: a later message is dropped while the description stands.
     area->ShowMessage("other");
     EXPECT_EQ(Line(), "Filter cutoff, drag to change");
+}
+
+// The demo's way: no popup, so the name, the value and the engine's
+// description share the line.
+class MessageLine : public MessageArea
+{
+protected:
+    std::string File() const override { return "messages_line_gui.xml"; }
+};
+
+// A value that changes under a resting pointer (its own click, the host)
+// reaches the line with the engine's next answer, not the value of the
+// moment the pointer arrived.
+TEST_F(MessageLine, FollowsAValueChangedUnderARestingPointer)
+{
+    params()->onSmartComponentMouseEnter(cutoff, MouseAt(*cutoff));
+    const auto refresh = [] { PumpMessagesUntil([] { return false; }, 3 * ParamTooltipManager::kRefreshMs); };
+    refresh();
+    Answer("Filter cutoff@");
+    const std::string first = Line();
+    ASSERT_EQ(first.rfind("Filter cutoff, ", 0), 0u) << first;
+
+    builder.generator.Change(3, 0.75f);
+    // The manager reads the widget again on its refresh cycle.
+    refresh();
+    Answer("Filter cutoff@");
+    const std::string changed = Line();
+    EXPECT_EQ(changed.rfind("Filter cutoff, ", 0), 0u) << changed;
+    EXPECT_NE(changed, first) << "the line kept the old value";
+
+    params()->onSmartComponentMouseExit(cutoff, MouseAt(*cutoff));
+    EXPECT_FALSE(area->GetNotificationLine().isVisible());
+}
+
+// A text wider than the line is set smaller, to four fifths of the line's
+// size at most, and past that ends in an ellipsis instead of being cut.
+TEST_F(MessageLine, ALongTextIsSetSmallerAndEndsInAnEllipsis)
+{
+    auto& line = area->GetNotificationLine();
+    area->ShowNotification("Short");
+    const float normal = line.GetCurrentFont().getHeight();
+    ASSERT_GT(normal, 0.0f);
+
+    struct Case
+    {
+        const char* what;
+        float widthFactor;  // the text's width at the normal size, in line widths
+        float minHeight;
+        float maxHeight;
+    };
+    const Case cases[] = {
+        {"a little too wide", 1.1f, 0.8f * normal, 0.95f * normal},
+        {"far too wide", 3.0f, 0.8f * normal - 0.01f, 0.8f * normal + 0.01f},
+    };
+    for (const auto& c : cases)
+    {
+        juce::Font font = line.GetCurrentFont();
+        font.setHeight(normal);
+        std::string text = "Master section, ";
+        while (font.getStringWidthFloat(text) < c.widthFactor * static_cast<float>(line.getWidth()))
+            text += "Keep ";
+        area->ShowNotification(text);
+        const float height = line.GetCurrentFont().getHeight();
+        EXPECT_GE(height, c.minHeight) << c.what;
+        EXPECT_LE(height, c.maxHeight) << c.what;
+    }
+    area->ShowNotification("Short again");
+    EXPECT_FLOAT_EQ(line.GetCurrentFont().getHeight(), normal);
 }
 
 TEST_F(MessageArea, HeldMessageOutlastsOtherTextsAndHides)

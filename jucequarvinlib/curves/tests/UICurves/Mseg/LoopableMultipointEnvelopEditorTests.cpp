@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace LoopableMultipointEnvelopEditorTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -165,3 +169,5 @@ TEST_F(Loop, PaintsTheLoopRegionBetweenThePins)
 }
 
 }  // namespace
+
+} // namespace LoopableMultipointEnvelopEditorTestsLocal

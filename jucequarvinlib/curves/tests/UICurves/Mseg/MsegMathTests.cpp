@@ -7,6 +7,10 @@
 #include <cmath>
 #include <limits>
 
+// The file's own names: its unity batch holds other test files.
+namespace MsegMathTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -159,3 +163,5 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"BackwardsSegment", {{10, 0}, {0, 10}}, 2, 8, {{8, 2}, {2, 8}}}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 }  // namespace
+
+} // namespace MsegMathTestsLocal

@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+// The file's own names: its unity batch holds other test files.
+namespace BasicCurveEditorTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -245,3 +249,5 @@ TEST_F(CurveEditors, TheProfileBrowserKeepsItsOlderEditor)
 }
 
 }  // namespace
+
+} // namespace BasicCurveEditorTestsLocal

@@ -19,6 +19,10 @@
 #include <fstream>
 #include <random>
 
+// The file's own names: its unity batch holds other test files.
+namespace VelocityCurveEditorTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -451,3 +455,5 @@ TEST_F(VelocityEditor, EntriesTakeTheListButtonsFont)
 }
 
 }  // namespace
+
+} // namespace VelocityCurveEditorTestsLocal

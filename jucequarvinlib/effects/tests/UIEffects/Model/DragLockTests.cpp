@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace DragLockTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib::Effects;
 using Axis = DragLock::Axis;
 
@@ -71,3 +75,5 @@ TEST(DragLock, EndUnlocks)
     EXPECT_EQ(lock.Locked(), Axis::None);
 }
 }  // namespace
+
+} // namespace DragLockTestsLocal

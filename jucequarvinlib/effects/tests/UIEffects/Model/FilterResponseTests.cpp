@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+// The file's own names: its unity batch holds other test files.
+namespace FilterResponseTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib::Effects::Filters;
 
 namespace
@@ -81,3 +85,5 @@ TEST(FilterResponse, MultiModePeaksAndSlopes)
     EXPECT_NEAR(SampleFrequencies(2)[1], 20.0f * std::sqrt(1000.0f), 0.5f);
 }
 }  // namespace
+
+} // namespace FilterResponseTestsLocal

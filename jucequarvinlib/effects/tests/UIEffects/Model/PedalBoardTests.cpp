@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace PedalBoardTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib::Effects::Pedals;
+// The board's Cables, not the effects' Cables namespace that earlier files of a batch bring in.
+using Quarvin::JuceQuarvinLib::Effects::Pedals::Cables;
 
 namespace
 {
@@ -63,3 +69,5 @@ TEST(PedalBoard, EffectsFollowTheSlotGridAtAnyWidth)
     EXPECT_EQ(EffectX(2, 0.1f, 1000), 310);
 }
 }  // namespace
+
+} // namespace PedalBoardTestsLocal

@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace ModulableButtonTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -266,3 +270,5 @@ TEST_F(ModulableButtonWidget, RegistersForTheParameterTooltipUnlessTheElementSay
 }
 
 }  // namespace
+
+} // namespace ModulableButtonTestsLocal

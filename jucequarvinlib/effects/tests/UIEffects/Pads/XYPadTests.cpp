@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace XYPadTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -225,3 +229,5 @@ TEST_F(XYPadWidget, CatchesUpWhenItsWindowOpens)
     EXPECT_NEAR(pad->Y(), 0.2f, 1e-6f);
 }
 }  // namespace
+
+} // namespace XYPadTestsLocal

@@ -18,6 +18,10 @@
 #include <cstring>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace EQSpectrumTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -545,3 +549,5 @@ TEST_F(EQSpectrumWidget, AHoveredHandleIsARingAroundADiscAndTheOthersTwoRings)
     EXPECT_EQ(on, (std::array<bool, 3>{true, false, true})) << "a ring 20 across around a disc 8 across";
 }
 }  // namespace
+
+} // namespace EQSpectrumTestsLocal

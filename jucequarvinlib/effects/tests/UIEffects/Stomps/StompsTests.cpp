@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <fstream>
 
+// The file's own names: its unity batch holds other test files.
+namespace StompsTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -184,3 +188,5 @@ TEST_F(StompsWidget, CablesCarryTheirTwoSlots)
 }
 
 }  // namespace
+
+} // namespace StompsTestsLocal

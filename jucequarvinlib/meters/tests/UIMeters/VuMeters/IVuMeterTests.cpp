@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+// The file's own names: its unity batch holds other test files.
+namespace IVuMeterTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -107,3 +111,5 @@ INSTANTIATE_TEST_SUITE_P(Meters, MeterAtRest,
                                            RestCase{"falling_meters_gui.xml", "Peaky", 11, 1.0f, 45}));
 
 }  // namespace
+
+} // namespace IVuMeterTestsLocal

@@ -14,6 +14,9 @@
 #include <functional>
 #include <thread>
 
+// The file's own names: its unity batch holds other test files.
+namespace WaveformOpenGLTestsLocal
+{
 
 namespace
 {
@@ -93,3 +96,5 @@ TEST(WaveformOpenGL, MatchesTheSoftwareDrawing)
 }
 
 }  // namespace
+
+} // namespace WaveformOpenGLTestsLocal

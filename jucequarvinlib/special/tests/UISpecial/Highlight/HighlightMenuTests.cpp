@@ -10,6 +10,10 @@
 
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace HighlightMenuTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib;
@@ -192,3 +196,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+} // namespace HighlightMenuTestsLocal

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace HistogramTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -190,3 +194,5 @@ TEST(HistogramSpectra, SawtoothThenAnimationGrowsTheBars)
 }
 
 }  // namespace
+
+} // namespace HistogramTestsLocal

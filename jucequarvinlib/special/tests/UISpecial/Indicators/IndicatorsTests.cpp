@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+// The file's own names: its unity batch holds other test files.
+namespace IndicatorsTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -128,3 +132,5 @@ TEST(SpinnerBuilt, NeedsAPeriod)
 }
 
 }  // namespace
+
+} // namespace IndicatorsTestsLocal

@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+// The file's own names: its unity batch holds other test files.
+namespace OpenGLSliderTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -164,3 +168,5 @@ TEST(OpenGLKnobBuilt, RegistersForTheParameterTooltipUnlessTheNodeDeclines)
 }
 
 }  // namespace
+
+} // namespace OpenGLSliderTestsLocal

@@ -10,6 +10,10 @@
 #include <functional>
 #include <string>
 
+// The file's own names: its unity batch holds other test files.
+namespace GuardedTestsLocal
+{
+
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
@@ -103,3 +107,5 @@ INSTANTIATE_TEST_SUITE_P(Handlers, RefusedWrite,
                                            GuardCase{"SequencerRandomize", Sequencer(), "Seq", Slot("Randomize")}),
                          [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
+
+} // namespace GuardedTestsLocal
