@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -135,33 +136,6 @@ TEST_F(Meters, PaintedWithoutOpenGLTheLevelMeterMovesAndRestsToo)
     window.reset();
 }
 
-// The scope reads the mixed output's stream as it is played: a chord draws
-// a wave, and silence flattens it again.
-TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
-{
-    OpenWindow(800);
-    PumpMessages(300);
-    const auto rest = Capture(kScope);
-    ASSERT_FALSE(rest.empty());
-    // A chord's display period holds whole cycles of its notes: up to 80 ms,
-    // and two of them are read before the first frame.
-    Play(true, 0.05);
-    for (int i = 0; i < 8; ++i)
-    {
-        PumpMessages(50);
-        Render(*instance, {}, 0.05, kHostBlock);
-    }
-    PumpMessages(50);
-    EXPECT_GT(Differing(rest, Capture(kScope)), kScope.getWidth());
-    Play(false, 3.0);
-    for (int i = 0; i < 10; ++i)
-    {
-        Render(*instance, {}, 0.05, kHostBlock);
-        PumpMessages(60);
-    }
-    EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
-}
-
 // A click on the scope opens the output's spectrum window over the page.
 TEST_F(Meters, ScopeOpensTheSpectrumWindow)
 {
@@ -267,6 +241,56 @@ TEST_F(Meters, TheSpectrumsControlsHideRecolourAndRescaleIt)
     Play(false, 0.1);
 }
 
+// The renderer the editor draws with: OpenGL (the test main's) or, told
+// to, software.
+class MetersRenderer : public Meters, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        Meters::SetUp();
+        mRenderer = std::make_unique<ScopedEnv>("SOLVANE_FORCE_OPENGL", GetParam() ? "1" : "0");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        mRenderer.reset();
+        Meters::TearDown();
+    }
+
+private:
+    std::unique_ptr<ScopedEnv> mRenderer;
+};
+
+// The scope reads the mixed output's stream as it is played: at rest a
+// flat glowing line, a chord draws a wave, and silence flattens it again.
+// With OpenGL the editor's pass draws it, without it the scope paints it.
+TEST_P(MetersRenderer, PlayingDrawsTheOutputOnTheScope)
+{
+    OpenWindow(800);
+    PumpMessages(300);
+    const auto rest = Capture(kScope);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_GT(Near(rest, 0x46FFC6, 40), kScope.getWidth()) << "the line at rest";
+    // A chord's display period holds whole cycles of its notes: up to 80 ms,
+    // and two of them are read before the first frame.
+    Play(true, 0.05);
+    for (int i = 0; i < 8; ++i)
+    {
+        PumpMessages(50);
+        Render(*instance, {}, 0.05, kHostBlock);
+    }
+    PumpMessages(50);
+    EXPECT_GT(Differing(rest, Capture(kScope)), kScope.getWidth());
+    Play(false, 3.0);
+    for (int i = 0; i < 10; ++i)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(60);
+    }
+    EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
+}
+
 // The window's last seconds (712 x 72 at (16, 312)), the output's level
 // mirrored about the middle row.
 const juce::Rectangle<int> kTraceArea{kSpectrumWindow.x + 16, kSpectrumWindow.y + 312, 712, 72};
@@ -275,13 +299,8 @@ const juce::Rectangle<int> kTraceArea{kSpectrumWindow.x + 16, kSpectrumWindow.y 
 // time and across the height, brightest at the zero line: drawn by the
 // OpenGL pass over the frame's plain face, and painted the same without
 // OpenGL.
-class MetersTrace : public Meters, public ::testing::WithParamInterface<bool>
+TEST_P(MetersRenderer, TheLastSecondsFadeAwayFromTheZeroLine)
 {
-};
-
-TEST_P(MetersTrace, TheLastSecondsFadeAwayFromTheZeroLine)
-{
-    const ScopedEnv renderer("SOLVANE_FORCE_OPENGL", GetParam() ? "1" : "0");
     // Loud, so that the envelope stands well above the zero line.
     Param("Master Volume").setValueNotifyingHost(1.0f);
     OpenWindow(800);
@@ -316,10 +335,9 @@ TEST_P(MetersTrace, TheLastSecondsFadeAwayFromTheZeroLine)
     std::nth_element(gains.begin(), gains.begin() + std::ptrdiff_t(gains.size() / 2), gains.end());
     EXPECT_GE(gains[gains.size() / 2], 3) << "brighter towards the zero line";
     Play(false, 0.1);
-    window.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, MetersTrace, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Renderers, MetersRenderer, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "OpenGL" : "Painted"); });
 
 } // namespace
