@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -135,33 +136,6 @@ TEST_F(Meters, PaintedWithoutOpenGLTheLevelMeterMovesAndRestsToo)
     window.reset();
 }
 
-// The scope reads the mixed output's stream as it is played: a chord draws
-// a wave, and silence flattens it again.
-TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
-{
-    OpenWindow(800);
-    PumpMessages(300);
-    const auto rest = Capture(kScope);
-    ASSERT_FALSE(rest.empty());
-    // A chord's display period holds whole cycles of its notes: up to 80 ms,
-    // and two of them are read before the first frame.
-    Play(true, 0.05);
-    for (int i = 0; i < 8; ++i)
-    {
-        PumpMessages(50);
-        Render(*instance, {}, 0.05, kHostBlock);
-    }
-    PumpMessages(50);
-    EXPECT_GT(Differing(rest, Capture(kScope)), kScope.getWidth());
-    Play(false, 3.0);
-    for (int i = 0; i < 10; ++i)
-    {
-        Render(*instance, {}, 0.05, kHostBlock);
-        PumpMessages(60);
-    }
-    EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
-}
-
 // A click on the scope opens the output's spectrum window over the page.
 TEST_F(Meters, ScopeOpensTheSpectrumWindow)
 {
@@ -266,5 +240,104 @@ TEST_F(Meters, TheSpectrumsControlsHideRecolourAndRescaleIt)
     EXPECT_GT(narrow, 0) << "the loudest partials still show";
     Play(false, 0.1);
 }
+
+// The renderer the editor draws with: OpenGL (the test main's) or, told
+// to, software.
+class MetersRenderer : public Meters, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        Meters::SetUp();
+        mRenderer = std::make_unique<ScopedEnv>("SOLVANE_FORCE_OPENGL", GetParam() ? "1" : "0");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        mRenderer.reset();
+        Meters::TearDown();
+    }
+
+private:
+    std::unique_ptr<ScopedEnv> mRenderer;
+};
+
+// The scope reads the mixed output's stream as it is played: at rest a
+// flat glowing line, a chord draws a wave, and silence flattens it again.
+// With OpenGL the editor's pass draws it, without it the scope paints it.
+TEST_P(MetersRenderer, PlayingDrawsTheOutputOnTheScope)
+{
+    OpenWindow(800);
+    PumpMessages(300);
+    const auto rest = Capture(kScope);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_GT(Near(rest, 0x46FFC6, 40), kScope.getWidth()) << "the line at rest";
+    // A chord's display period holds whole cycles of its notes: up to 80 ms,
+    // and two of them are read before the first frame.
+    Play(true, 0.05);
+    for (int i = 0; i < 8; ++i)
+    {
+        PumpMessages(50);
+        Render(*instance, {}, 0.05, kHostBlock);
+    }
+    PumpMessages(50);
+    EXPECT_GT(Differing(rest, Capture(kScope)), kScope.getWidth());
+    Play(false, 3.0);
+    for (int i = 0; i < 10; ++i)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(60);
+    }
+    EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
+}
+
+// The window's last seconds (712 x 72 at (16, 312)), the output's level
+// mirrored about the middle row.
+const juce::Rectangle<int> kTraceArea{kSpectrumWindow.x + 16, kSpectrumWindow.y + 312, 712, 72};
+
+// The trace of the last seconds fills its envelope with a fade along the
+// time and across the height, brightest at the zero line: drawn by the
+// OpenGL pass over the frame's plain face, and painted the same without
+// OpenGL.
+TEST_P(MetersRenderer, TheLastSecondsFadeAwayFromTheZeroLine)
+{
+    // Loud, so that the envelope stands well above the zero line.
+    Param("Master Volume").setValueNotifyingHost(1.0f);
+    OpenWindow(800);
+    ClickAt(kScopeCentre, 100, 400);
+    Play(true, 0.05);
+    for (int i = 0; i < 16; ++i)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(50);
+    }
+    const auto trace = Capture(kTraceArea);
+    ASSERT_EQ(trace.size(), std::size_t(kTraceArea.getWidth() * kTraceArea.getHeight()));
+    const auto green = [&](int x, int y) {
+        return int((trace[std::size_t(y * kTraceArea.getWidth() + x)] >> 8) & 0xFFu);
+    };
+    // In the newest quarter, columns whose envelope stands well above the
+    // zero line (the middle row, with its grid line) beside neighbours as
+    // tall (whose outlines then cross no row looked at): down towards the
+    // line the fill grows more opaque. The median stands for them all.
+    const int middle = kTraceArea.getHeight() / 2;
+    const auto top = [&](int x) {
+        int y = 0;
+        while (y < middle && green(x, y) < 120)
+            ++y;
+        return y;
+    };
+    std::vector<int> gains;
+    for (int x = kTraceArea.getWidth() * 3 / 4; x < kTraceArea.getWidth() - 4; ++x)
+        if (std::max({top(x - 1), top(x), top(x + 1)}) <= middle - 14)
+            gains.push_back(green(x, middle - 3) - green(x, middle - 9));
+    ASSERT_GT(gains.size(), 20u) << "the chord's envelope";
+    std::nth_element(gains.begin(), gains.begin() + std::ptrdiff_t(gains.size() / 2), gains.end());
+    EXPECT_GE(gains[gains.size() / 2], 3) << "brighter towards the zero line";
+    Play(false, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, MetersRenderer, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "OpenGL" : "Painted"); });
 
 } // namespace

@@ -37,6 +37,10 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the windows open centred in the editor (origin 12, 62).
 const juce::Point<int> kConcertsButton{192, 235};
 const juce::Point<int> kPlaylistsButton{344, 77};
+const juce::Point<int> kBrowserButton{518, 77};
+// The arrow beside the preset's name on the browser's toolbar.
+const juce::Point<int> kPresetMenuButton{464, 113};
+const juce::Point<int> kBrowserFirstRow{548, 210};
 const juce::Point<int> kCloseWindow{735, 75};
 const juce::Point<int> kNextPreset{591, 158};
 const juce::Point<int> kPreviousPreset{513, 158};
@@ -190,6 +194,40 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
     EXPECT_FALSE(fs::exists(DataHomePath() / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
+}
+
+// Inside a stored concert the browser's preset menu (the arrow beside the
+// preset's name) offers "Add Preset To Playlist", its last entry: the
+// current preset joins the end of the last playlist, and the playlists open
+// to show it as its third row.
+TEST_F(ProjectEditorTest, ThePresetMenuAddsThePresetToTheLastPlaylistAndShowsIt)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 800);
+    // The factory Acid Line: "Save As" and "Add Preset To Playlist".
+    ClickAt(kBrowserFirstRow, 100, 800);
+    ClickAt(kPresetMenuButton, 100, 500);
+    for (const char* key : {"Up", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(200);
+    }
+    PumpMessages(800);
+    const juce::Image shown = Shot("preset-menu-added.png");
+    ASSERT_TRUE(shown.isValid());
+    // The playlist's rows, 87 high under its header: the second holds Loud,
+    // the third the preset added.
+    const auto light = [&shown](juce::Rectangle<int> area) {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += shown.getPixelAt(x, y).getBrightness() > 0.7f ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(light({30, 340, 280, 60}), 50) << "Loud's row, as the playlists show";
+    EXPECT_GT(light({30, 427, 280, 60}), 50) << "the added preset's row";
 }
 
 // A preset row of the concert's playlists, 87 high from window y 126 (the

@@ -606,7 +606,15 @@ juce::PopupMenu PresetToolbar::BuildPresetInfoMenu()
         menu.addItem(kPresetMenuDelete, "Delete Preset");
     IPresetBrowser* browser = mPresetManager->GetPresetBrowser();
     PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
-    if (playlists != nullptr && !playlists->GetPlaylists().empty())
+    // Playlists belong to the current project: without one, there is no playlist to add to.
+    ProjectController* projects = browser != nullptr ? browser->GetProjectController() : nullptr;
+    bool inProject = false;
+    if (projects != nullptr)
+    {
+        const std::vector<std::string> names = projects->GetProjectNames();
+        inProject = std::find(names.begin(), names.end(), projects->GetCurrentProjectName()) != names.end();
+    }
+    if (inProject && playlists != nullptr && !playlists->GetPlaylists().empty())
         menu.addItem(kPresetMenuAddToPlaylist, "Add Preset To Playlist");
     return menu;
 }
@@ -1067,15 +1075,16 @@ bool PresetToolbar::ImportFrom(const std::string& path)
     catch (const std::exception& e)
     {
         mLastError = "An error occured while importing " + path + refused;
-        CLog::Log("preset", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path, " : ",
-                  e.what());
+        CLog::Log("playlist", CLog::kError, "BrowserToolbarPreset", ":", __LINE__, " [ ", "Import", " ] ",
+                  "An error occured while importing ", path, " : ", e.what());
         ShowMessage("Error", "An error occured while importing " + path);
         return false;
     }
     catch (...)
     {
         mLastError = "An error occured while importing " + path;
-        CLog::Log("preset", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path);
+        CLog::Log("playlist", CLog::kError, "BrowserToolbarPreset", ":", __LINE__, " [ ", "Import", " ] ",
+                  "An error occured while importing ", path);
         ShowMessage("Error", mLastError);
         return false;
     }

@@ -12,6 +12,7 @@
 #include "Browser/SmartFilledComponent.h"
 #include "Browser/SmartFilledIcon.h"
 #include "Browser/SmartFilledTypes.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -412,5 +413,22 @@ INSTANTIATE_TEST_SUITE_P(Columns, BrowserPageArrowsTests,
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                              return name;
                          });
+
+// The button beside the preset's name opens the toolbar's preset menu.
+TEST(BrowserPageMenuTests, ThePresetMenuButtonOpensThePresetMenu)
+{
+    GeneratedCorpus corpus(std::string("page-menu-") + std::to_string(::getpid()), 20);
+    auto page = corpus.OpenPage();
+    ASSERT_TRUE(page->IsBuilt()) << page->GetError();
+    auto* button = page->Find<Quarvin::JuceQuarvinLib::Button>("Preset Menu Button");
+    ASSERT_NE(button, nullptr);
+    page->Root().setBounds(0, 0, 736, 668);
+    page->Root().addToDesktop(0);
+    page->Root().setVisible(true);
+    juce::PopupMenu::dismissAllActiveMenus();
+    Press(*button);
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 2000));
+    page->Root().removeFromDesktop();
+}
 
 } // namespace BrowserPageTestsLocal

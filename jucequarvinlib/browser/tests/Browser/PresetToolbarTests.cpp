@@ -7,6 +7,7 @@
 #include "BrowserTestSupport.h"
 #include "DataHomeTestSupport.h"
 #include "SavePopupTestSupport.h"
+#include "Support/ErrorLogCapture.h"
 #include "TestSupport.h"
 
 #include "CException.h"
@@ -18,6 +19,7 @@
 #include "Loaders/PresetPopupMenu.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetManagerBrowser.h"
+#include "Projects/ProjectController.h"
 #include "Widgets/Button.h"
 #include "Widgets/FakeBuilder.h"
 
@@ -134,9 +136,12 @@ TEST_F(PresetToolbarTests, AFailedImportIsReportedWithItsPath)
 {
     const std::string path = (mCorpus.mFolder.Path() / "broken.bundle").string();
     std::ofstream(path) << "PK not really an archive";
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"playlist"});
     EXPECT_FALSE(mToolbar.ImportFrom(path));
     EXPECT_EQ(mToolbar.GetLastError().rfind("An error occured while importing " + path, 0), 0u)
         << mToolbar.GetLastError();
+    // The line the playlist editor's imports share.
+    EXPECT_TRUE(log.Logged(" [ Import ] An error occured while importing " + path)) << log.Text();
 }
 
 TEST_F(PresetToolbarTests, ExportGivesTheWritersResult)
@@ -502,6 +507,13 @@ TEST(PresetToolbarPlaylistTests, AddToPlaylistIsOfferedWithAPlaylistAndAppendsTh
         PlaylistController* playlists = browser.GetPlaylistController();
         ASSERT_NE(playlists, nullptr);
         ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+        // The playlists are the current project's: none is stored yet.
+        EXPECT_EQ(MenuIds(toolbar.BuildPresetInfoMenu()), (std::vector<int>{1, 2, 5})) << "outside a project";
+        ProjectController* projects = browser.GetProjectController();
+        ASSERT_NE(projects, nullptr);
+        ASSERT_TRUE(projects->CreateNewProject("Gig", true, true));
+        if (playlists->GetPlaylists().empty())
+            ASSERT_TRUE(playlists->CreateUntitledPlaylist());
         EXPECT_EQ(MenuIds(toolbar.BuildPresetInfoMenu()), (std::vector<int>{1, 2, 5, 6}));
         int added = 0;
         DeclarativeUI::SSignalSlotEntry entry;

@@ -1,5 +1,8 @@
 #include "UIMeters/Scope/OpenGLOscilloscope.h"
 
+#include "DeclarativeUI/OpenGLScreens.h"
+#include "DeclarativeUI/RootViews.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <algorithm>
@@ -21,9 +24,61 @@ OpenGLOscilloscope* OpenGLOscilloscope::Create(xml_tools::Node* node, const std:
     return CreateAs<OpenGLOscilloscope>(node, name, shared);
 }
 
+namespace
+{
+// A tree drawn on its own, without a root view: only the pass draws it.
+bool DrawnByOpenGLAlone(DeclarativeUI::SmartComponent& component)
+{
+    const DeclarativeUI::RenderContext* context = component.FindRenderContext();
+    return context != nullptr && dynamic_cast<DeclarativeUI::ViewComp*>(context->GetRoot()) == nullptr;
+}
+
+juce::Path Outline(const OpenGLOscilloscope::Points& upper, const OpenGLOscilloscope::Points& lower)
+{
+    juce::Path path;
+    if (upper.empty())
+        return path;
+    path.startNewSubPath(upper.front());
+    for (std::size_t k = 1; k < upper.size(); ++k)
+        path.lineTo(upper[k]);
+    for (std::size_t k = lower.size(); k-- > 0;)
+        path.lineTo(lower[k]);
+    path.closeSubPath();
+    return path;
+}
+}  // namespace
+
 void OpenGLOscilloscope::PaintSmartComponent(juce::Graphics& g)
 {
+    // Under the editor's pass the pass drew the background and the trace:
+    // anything painted here would lie over them.
+    if (DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
+        return;
     SmartComponent::PaintSmartComponent(g);
+    if (DrawnByOpenGLAlone(*this))
+        return;
+    // Without the pass (no OpenGL, rendering off, no plain background under
+    // the scope) the same glow is painted: envelope and glow as translucent
+    // fills, the core as a line with a softer edge.
+    const float t = std::max({1.5f, 3.4f * GetGlobalScale()});
+    const Outlines o = BuildOutlines(GetModel().Columns(), getWidth(), getHeight(), GetZoom(), t);
+    if (o.centre.size() < 2)
+        return;
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(juce::AffineTransform::verticalFlip(float(getHeight())));
+    const juce::Colour glow(0xFF000000u | kGlowRgb);
+    g.setColour(glow.withAlpha(juce::uint8(0x0A)));
+    g.fillPath(Outline(o.envelopeUpper, o.envelopeLower));
+    g.setColour(glow.withAlpha(juce::uint8(0x1A)));
+    g.fillPath(Outline(o.glowUpper, o.glowLower));
+    juce::Path centre;
+    centre.startNewSubPath(o.centre.front());
+    for (std::size_t k = 1; k < o.centre.size(); ++k)
+        centre.lineTo(o.centre[k]);
+    g.setColour(glow.withAlpha(juce::uint8(0x80)));
+    g.strokePath(centre, juce::PathStrokeType(2.0f * t, juce::PathStrokeType::curved));
+    g.setColour(glow);
+    g.strokePath(centre, juce::PathStrokeType(t, juce::PathStrokeType::curved));
 }
 
 OpenGLOscilloscope::Outlines OpenGLOscilloscope::BuildOutlines(const std::vector<float>& columns, int width,
@@ -107,6 +162,26 @@ void OpenGLOscilloscope::DrawGradientStrip(const Points& a, juce::Colour outer, 
 
 void OpenGLOscilloscope::RenderOpenGLWithinParentContext()
 {
+    using namespace juce::gl;
+    // In the editor the pass draws the trace only over a plain background of
+    // a root view, which it fills first; otherwise the paint draws it.
+    const bool underRootView = FindRenderContext() != nullptr && !DrawnByOpenGLAlone(*this);
+    if (underRootView && !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
+        return;
+    // The pass leaves an identity projection: component pixels, y upwards.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, double(getWidth()), 0.0, double(getHeight()), -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The pass filled what lies under the scope; the scope's own face goes over it.
+    if (const juce::Colour face(GetBackgroundColour()); underRootView && face.getAlpha() != 0)
+    {
+        glColor4ub(face.getRed(), face.getGreen(), face.getBlue(), face.getAlpha());
+        glRectf(0.0f, 0.0f, float(getWidth()), float(getHeight()));
+    }
     const float t = std::max({1.5f, 3.4f * GetGlobalScale()});
     const Outlines o = BuildOutlines(GetModel().Columns(), getWidth(), getHeight(), GetZoom(), t);
     const juce::Colour glow(0xFF000000u | kGlowRgb);

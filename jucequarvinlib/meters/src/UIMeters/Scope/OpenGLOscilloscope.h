@@ -26,7 +26,7 @@ public:
 
     static OpenGLOscilloscope* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
-    // Background only: the trace is drawn in the OpenGL pass.
+    // The background; the trace too when no OpenGL pass draws it.
     void PaintSmartComponent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext() override;
 

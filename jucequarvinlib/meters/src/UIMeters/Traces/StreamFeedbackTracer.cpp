@@ -1,5 +1,6 @@
 #include "UIMeters/Traces/StreamFeedbackTracer.h"
 
+#include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/Showing.h"
@@ -494,10 +495,38 @@ struct SoftwareTracePainter
     }
     void Envelope(const StreamFeedbackTracer::Stream& stream) const
     {
-        // Newest (right) more opaque than oldest; the height's fade is left out.
-        g.setGradientFill(juce::ColourGradient(Faded(stream.colour, bipolar ? 0.45f : 0.5f), 0.0f, 0.0f,
-                                               Faded(stream.colour, bipolar ? 0.9f : 1.0f), w, 0.0f, false));
+        g.setFillType(juce::FillType(FadeImage(stream), juce::AffineTransform()));
         g.fillPath(Line(stream.geometry, stream.geometry.size() / 2, true));
+    }
+    // The pass's fade over the whole drawing: newest (right) twice as opaque
+    // as oldest, and a fifth less towards the edges away from the zero line
+    // (the bottom, or the middle when bipolar). Made again when the size,
+    // the colour or the polarity changes.
+    const juce::Image& FadeImage(const StreamFeedbackTracer::Stream& stream) const
+    {
+        const int width = std::max(1, static_cast<int>(w));
+        const int height = std::max(1, static_cast<int>(h));
+        auto& fade = stream.fade;
+        if (fade.image.isValid() && fade.image.getWidth() == width && fade.image.getHeight() == height &&
+            fade.colour == stream.colour && fade.bipolar == bipolar)
+            return fade.image;
+        fade.image = juce::Image(juce::Image::ARGB, width, height, true);
+        fade.colour = stream.colour;
+        fade.bipolar = bipolar;
+        juce::Image::BitmapData pixels(fade.image, juce::Image::BitmapData::writeOnly);
+        for (int row = 0; row < height; ++row)
+        {
+            // Rows are y-up, as the painter draws.
+            const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(height);
+            const float edge = bipolar ? std::abs(2.0f * v - 1.0f) : v;
+            const float across = 1.0f - 0.2f * edge;
+            for (int x = 0; x < width; ++x)
+            {
+                const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+                pixels.setPixelColour(x, row, Faded(stream.colour, (0.5f + 0.5f * u) * across));
+            }
+        }
+        return fade.image;
     }
     void Strip(const std::vector<float>&, const std::vector<float>& points, uint32_t colour, float thickness) const
     {
@@ -557,20 +586,40 @@ void StreamFeedbackTracer::PaintGrid(juce::Graphics& g)
         g.fillRect(juce::Rectangle<float>(0.0f, (base - y) * factor * h + h, w, thickness));
 }
 
+namespace
+{
+// A tree drawn on its own, without a root view: only the pass draws it.
+bool DrawnByOpenGLAlone(DeclarativeUI::SmartComponent& component)
+{
+    const DeclarativeUI::RenderContext* context = component.FindRenderContext();
+    return context != nullptr && dynamic_cast<DeclarativeUI::ViewComp*>(context->GetRoot()) == nullptr;
+}
+}  // namespace
+
 void StreamFeedbackTracer::PaintSmartComponent(juce::Graphics& g)
 {
+    // The pass draws the traces under the grid when it runs (the editor's
+    // pass over a plain background, or a tree drawn by OpenGL alone);
+    // painted here, they lie under it all the same.
+    if (!DrawnByOpenGLAlone(*this) && !DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        DrawTraces(SoftwareTracePainter{g, static_cast<float>(getWidth()), static_cast<float>(getHeight()),
+                                        mSettings.bipolar});
+    }
     PaintGrid(g);
-    if (!FindRenderContext())
-        return;
-    juce::Graphics::ScopedSaveState state(g);
-    DrawTraces(SoftwareTracePainter{g, static_cast<float>(getWidth()), static_cast<float>(getHeight()),
-                                    mSettings.bipolar});
 }
 
 void StreamFeedbackTracer::RenderOpenGLWithinParentContext()
 {
-    if (FindRenderContext())
+    using namespace juce::gl;
+    // In the editor the pass draws only over a plain background of a root
+    // view, which it fills first; otherwise the paint draws the traces.
+    if (FindRenderContext() != nullptr && !DrawnByOpenGLAlone(*this) &&
+        !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
         return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DrawTraces(OpenGLTracePainter{static_cast<float>(getWidth()), static_cast<float>(getHeight()),
                                   mSettings.bipolar});
 }

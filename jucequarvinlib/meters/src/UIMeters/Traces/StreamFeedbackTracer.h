@@ -45,6 +45,14 @@ public:
         std::vector<float> points;
         std::vector<float> geometry;
         std::vector<float> outline;
+        // The envelope's fade as the component paints it, kept between paints.
+        struct Fade
+        {
+            juce::Image image;
+            uint32_t colour = 0;
+            bool bipolar = false;
+        };
+        mutable Fade fade;
     };
     struct Settings
     {

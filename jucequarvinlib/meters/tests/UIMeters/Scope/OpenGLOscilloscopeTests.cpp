@@ -3,9 +3,11 @@
 #include "UIMeters/RegisterUIMeters.h"
 #include "UIMeters/Scope/OpenGLOscilloscope.h"
 
+#include "DeclarativeUI/OpenGLScreens.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "MetersTestSupport.h"
 #include "OpenGL/GLTestHost.h"
+#include "OpenGL/RootViewReadBack.h"
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
@@ -131,6 +133,88 @@ TEST(GlowScope, SineCrossesTheMiddleAtTheLeftEdge)
     }
     EXPECT_LT(away.getGreen(), 40) << away.toString();
 }
+
+// The scope in an editor's root view, over the page's plain background:
+// with the OpenGL pass the pass draws the trace (in component pixels), and
+// without it the component paints the same glow.
+class GlowScopeInRootView : public ::testing::TestWithParam<bool>
+{
+protected:
+    void Build()
+    {
+        JuceTestSupport::UseRepoResources();
+        RegisterUIMeters();
+        stream.SetLength(44100.f);
+        root.mBackgroundColour = juce::Colour(0xFF101418u);
+        auto& param = builder.generator.params[10];
+        param.isData = true;
+        const uint64_t address = reinterpret_cast<uintptr_t>(&stream);
+        param.data.resize(sizeof(address));
+        std::memcpy(param.data.data(), &address, sizeof(address));
+        builder.SetFloats(11, {441.f, 0.f});
+        ASSERT_TRUE(builder.BuildUI(MetersTests::kData + "scope_gui.xml", "", false)) << builder.GetLastError();
+        scope = dynamic_cast<OpenGLOscilloscope*>(builder.FindWidget("Glow Scope"));
+        ASSERT_NE(scope, nullptr);
+        builder.generator.Change(10, 0.f);
+        builder.generator.Change(11, 0.f);
+        int64_t now = Oscilloscope::NowNs();
+        uint64_t index = 0;
+        for (int tick = 0; tick < 8; ++tick)
+        {
+            std::vector<float> block(882);
+            for (auto& v : block)
+                v = float(0.5 * std::sin(6.283185307179586 * 441.0 * double(index++) / 44100.0));
+            stream.TryAppend(block.data(), uint32_t(block.size()));
+            now += 20'000'000;
+            scope->Refresh(now, true);
+        }
+        ASSERT_EQ(scope->GetModel().Window(), 100);
+    }
+
+    Quarvin::WrapperLib::SpinLockedFloatBuffer stream;
+    ViewComp root{"View Component"};
+    MetersTests::FakeBuilder builder{&root};
+    OpenGLOscilloscope* scope = nullptr;
+};
+
+TEST_P(GlowScopeInRootView, TheTraceShowsWithOrWithoutThePass)
+{
+    Build();
+    if (HasFatalFailure())
+        return;
+    JuceTestSupport::RootViewWindow window(root, 400, 300);
+    ASSERT_TRUE(window.ShowFreshFrame());
+    const bool pass = GetParam();
+    if (!pass)
+    {
+        root.SetOpenGLRendering(false);
+        scope->repaint();
+        // Until the pass has let go of the scope and the paint shows the crest.
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] {
+            const auto now = window.ReadBack();
+            return OpenGLScreens::TransparentArea(root.GetRenderContext()).isEmpty() && !now.empty() &&
+                   window.At(now, 50, 175).getGreen() > 200;
+        }, 5000));
+    }
+    const auto shown = window.ReadBack();
+    ASSERT_FALSE(shown.empty());
+    if (pass)
+        EXPECT_FALSE(OpenGLScreens::TransparentArea(root.GetRenderContext()).isEmpty()) << "the pass drew the scope";
+    // The scope's top left is (0, 150); rows from the top. Crest and trough
+    // of the sine, and a point away from the trace.
+    const juce::Colour crest = window.At(shown, 50, 175), trough = window.At(shown, 150, 225);
+    const juce::Colour away = window.At(shown, 50, 230);
+    for (const juce::Colour c : {crest, trough})
+    {
+        EXPECT_GT(c.getGreen(), 200) << c.toString();
+        EXPECT_GT(c.getBlue(), 150) << c.toString();
+    }
+    EXPECT_LT(away.getGreen(), 60) << away.toString();
+    root.SetOpenGLRendering(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, GlowScopeInRootView, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "ThePass" : "Painted"); });
 
 }  // namespace
 

@@ -6,8 +6,10 @@
 
 #include "Interfaces/SpinLockedFloatBuffer.h"
 
+#include "DeclarativeUI/OpenGLScreens.h"
 #include "MetersTestSupport.h"
 #include "OpenGL/GLTestHost.h"
+#include "OpenGL/RootViewReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +27,11 @@ using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Meters;
 using DeclarativeUI::SmartComponent;
 
-class TracerBuild
+template <typename Root>
+class TracerBuildIn
 {
 public:
-    explicit TracerBuild(const std::string& element)
+    explicit TracerBuildIn(const std::string& element)
     {
         JuceTestSupport::UseRepoResources();
         RegisterUIMeters();
@@ -44,12 +47,13 @@ public:
     }
     std::string Error() const { return builder.GetLastError(); }
 
-    SmartComponent root{"View Component"};
+    Root root{"View Component"};
     MetersTests::FakeBuilder builder{&root};
     bool built = false;
     StreamFeedbackTracer* tracer = nullptr;
     static inline int sCount = 0;
 };
+using TracerBuild = TracerBuildIn<SmartComponent>;
 
 std::string Element(const std::string& attributes, const std::string& params = "<multiple_params param=\"30\"/>")
 {
@@ -221,6 +225,60 @@ TEST(StreamFeedbackTracerGL, EnvelopeFillsUpToItsLevelAtTheRight)
     EXPECT_LT(above.getGreen(), 10) << above.toString();
     EXPECT_LT(old.getGreen(), 10) << old.toString();
 }
+
+// In an editor's root view over a plain background: the pass draws the
+// envelope with its fade across the height as well as along the time, and
+// without the pass the component paints the same fade.
+class TracerInRootView : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(TracerInRootView, TheEnvelopeFadesAwayFromTheZeroLineWithOrWithoutThePass)
+{
+    Quarvin::WrapperLib::SpinLockedFloatBuffer stream;
+    stream.SetLength(48000.f);
+    TracerBuildIn<DeclarativeUI::ViewComp> build(Element("nb-audio-streams=\"1\" nb-seconds-shown=\"0.1\" "
+                                                         "y-relative-padding=\"0\" AudioStream0-color=\"FF00FF00\""));
+    ASSERT_NE(build.tracer, nullptr) << build.Error();
+    build.root.mBackgroundColour = juce::Colours::black;
+    auto& param = build.builder.generator.params[30];
+    const uint64_t address = reinterpret_cast<uintptr_t>(&stream);
+    param.data.resize(sizeof(address));
+    std::memcpy(param.data.data(), &address, sizeof(address));
+    build.builder.generator.Change(30, 0.f);
+    std::vector<float> block(1200, 0.5f);
+    ASSERT_EQ(stream.TryAppend(block.data(), uint32_t(block.size())), 1200u);
+    ASSERT_EQ(build.tracer->Pull(), 100u);
+    JuceTestSupport::RootViewWindow window(build.root, 600, 300);
+    ASSERT_TRUE(window.ShowFreshFrame());
+    const bool pass = GetParam();
+    if (!pass)
+    {
+        build.root.SetOpenGLRendering(false);
+        build.tracer->repaint();
+        // Until the pass has let go of the tracer and the paint shows the envelope.
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] {
+            const auto now = window.ReadBack();
+            return DeclarativeUI::OpenGLScreens::TransparentArea(build.root.GetRenderContext()).isEmpty() &&
+                   !now.empty() && window.At(now, 395, 55).getGreen() > 180;
+        }, 5000));
+    }
+    else
+        EXPECT_FALSE(DeclarativeUI::OpenGLScreens::TransparentArea(build.root.GetRenderContext()).isEmpty())
+            << "the pass drew the tracer";
+    const auto shown = window.ReadBack();
+    ASSERT_FALSE(shown.empty());
+    // The newest column, near the zero line (the bottom) and near the
+    // envelope's top (half the height); rows from the top.
+    const juce::Colour low = window.At(shown, 395, 94), high = window.At(shown, 395, 55);
+    EXPECT_GT(high.getGreen(), 180) << high.toString();
+    EXPECT_GE(low.getGreen(), high.getGreen() + 10) << low.toString() << " " << high.toString();
+    EXPECT_LT(window.At(shown, 395, 30).getGreen(), 10) << "above the envelope";
+    build.root.SetOpenGLRendering(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, TracerInRootView, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "ThePass" : "Painted"); });
 
 }  // namespace
 
