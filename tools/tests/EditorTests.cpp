@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The file's own names: its unity batch holds other test files.
@@ -466,6 +467,97 @@ TEST_F(Editor, InfoButtonOpensTheAboutBoxAndAClickClosesIt)
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 212, 192, closed));
     EXPECT_EQ(closed, before);
 }
+
+// A popup or window of the page: what opens it, a point of it that lies over
+// a page element drawn after it in the GUI file (the popup is drawn above),
+// with the colour it shows there, and its own close button.
+struct PopupCase
+{
+    const char* name;
+    juce::Point<int> opener;
+    // The opener is a menu whose first item opens it.
+    bool fromMenu;
+    juce::Point<int> probe;
+    juce::uint32 probeColour;
+    juce::Point<int> closeButton;
+    // A click inside it before Escape (none: the click would close it).
+    std::optional<juce::Point<int>> inside;
+};
+
+enum class Closer { kCloseButton, kEscape, kOpener };
+
+class PopupCloses : public PluginEditorTest, public ::testing::WithParamInterface<PopupCase>
+{
+protected:
+    juce::uint32 Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour.getARGB();
+    }
+    void OpenPopup()
+    {
+        ClickAt(GetParam().opener, 100, 500);
+        if (!GetParam().fromMenu)
+            return;
+        // The pointer away from the menu, which would otherwise follow it.
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+        PumpMessages(200);
+        for (const char* key : {"Down", "Return"})
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(250);
+        }
+        PumpMessages(300);
+    }
+};
+
+// Drawn above every page element, and closed by its close button, by Escape
+// once and by a second click on its opener, whose face comes back.
+TEST_P(PopupCloses, AboveThePageAndClosedEachWay)
+{
+    const PopupCase& popup = GetParam();
+    OpenWindow(600);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    PumpMessages(150);
+    const juce::uint32 openerFace = Pixel(popup.opener);
+    const juce::uint32 probeClosed = Pixel(popup.probe);
+    ASSERT_NE(probeClosed, popup.probeColour);
+    for (const Closer closer : {Closer::kCloseButton, Closer::kEscape, Closer::kOpener})
+    {
+        const int way = static_cast<int>(closer);
+        OpenPopup();
+        ASSERT_EQ(Pixel(popup.probe), popup.probeColour) << "not open, or under the page, before closing way " << way;
+        switch (closer)
+        {
+            case Closer::kCloseButton: ClickAt(popup.closeButton, 100, 500); break;
+            case Closer::kEscape:
+                if (popup.inside)
+                    ClickAt(*popup.inside, 100, 300);
+                ASSERT_TRUE(Xdotool({"key", "Escape"}));
+                PumpMessages(500);
+                break;
+            case Closer::kOpener: ClickAt(popup.opener, 100, 500); break;
+        }
+        EXPECT_EQ(Pixel(popup.probe), probeClosed) << "still open after closing way " << way;
+        // The pointer off the opener: its hover face is not its light.
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+        PumpMessages(300);
+        EXPECT_EQ(Pixel(popup.opener), openerFace) << "the opener's light after closing way " << way;
+    }
+}
+
+// The about box over EFFECTS, the MIDI save popup's SAVE over it too (both
+// come before it in the GUI file); the part windows' title bars above their cards.
+const PopupCase kPopups[] = {
+    {"About", {654, 28}, false, {520, 214}, 0xFF1B1D22u, {212, 192}, std::nullopt},
+    {"MidiSave", {266, 28}, true, {490, 212}, 0xFF2E9BFFu, {380, 208}, juce::Point<int>{262, 124}},
+    {"LfoShape", {654, 390}, false, {308, 388}, 0xFF111015u, {739, 381}, juce::Point<int>{300, 620}},
+    {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {577, 387}, juce::Point<int>{300, 680}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DemoInterface, PopupCloses, ::testing::ValuesIn(kPopups),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The interface's menu background, and its dialogs' title bar.
 constexpr juce::uint32 kMenuBackground = 0xFF1B1D22u;
