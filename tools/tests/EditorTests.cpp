@@ -553,7 +553,7 @@ const PopupCase kPopups[] = {
     {"About", {654, 28}, false, {520, 214}, 0xFF1B1D22u, {212, 192}, std::nullopt},
     {"MidiSave", {266, 28}, true, {490, 212}, 0xFF2E9BFFu, {380, 208}, juce::Point<int>{262, 124}},
     {"LfoShape", {654, 390}, false, {308, 388}, 0xFF111015u, {739, 381}, juce::Point<int>{300, 620}},
-    {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {577, 387}, juce::Point<int>{300, 680}},
+    {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {737, 387}, juce::Point<int>{460, 680}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoInterface, PopupCloses, ::testing::ValuesIn(kPopups),
