@@ -512,6 +512,56 @@ protected:
     }
 };
 
+// The arpeggiator window (260 x 246, centred): each setting once, under its
+// name, and all of it inside the window: the mode list, the octaves with a
+// dot per added octave, and the gate, swing and rate row above its bottom.
+TEST_F(PopupCloses, ArpeggiatorShowsEachSettingOnceInsideTheWindow)
+{
+    const juce::Rectangle<int> arp{250, 273, 260, 246};
+    OpenWindow(600);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt({700, 171}, 100, 600);
+    // UP, the list's second row.
+    ClickAt({arp.getX() + 70, arp.getY() + 26 + 28 + 30}, 100, 300);
+    EXPECT_EQ(Param("Arp Mode").getCurrentValueAsText(), "Up");
+    // Three octaves from the menu: two dots beside each other under it.
+    ClickAt({arp.getX() + 190, arp.getY() + 26 + 39}, 100, 500);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "700"}));
+    PumpMessages(200);
+    for (const char* key : {"Down", "Down", "Down", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(250);
+    }
+    PumpMessages(300);
+    EXPECT_EQ(Param("Arp Octaves").getCurrentValueAsText().upToFirstOccurrenceOf(" ", false, false), "3");
+    const auto isDot = [](juce::uint32 pixel) { return pixel == 0xFF2E9BFFu; };
+    const int dotsY = arp.getY() + 26 + 56 + 7;
+    EXPECT_TRUE(isDot(Pixel({arp.getX() + 140 + 4 + 9, dotsY})));
+    EXPECT_TRUE(isDot(Pixel({arp.getX() + 140 + 4 + 22 + 9, dotsY})));
+    EXPECT_FALSE(isDot(Pixel({arp.getX() + 140 + 4 + 44 + 9, dotsY}))) << "a dot too many";
+    // The gate knob, whole: a drag up from its lower half raises the gate.
+    const float gate = Param("Arp Gate").getValue();
+    const juce::Point<int> gateKnob{arp.getX() + 20 + 27, arp.getY() + 26 + 156 + 34};
+    ASSERT_LT(gateKnob.y, arp.getBottom() - 12);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(gateKnob.x), juce::String(gateKnob.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 6; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(gateKnob.x),
+                             juce::String(gateKnob.y - 8 * step)}));
+        PumpMessages(50);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_GT(Param("Arp Gate").getValue(), gate + 0.05f);
+    // Below the row the window's own face runs to its bottom edge: nothing is cut there.
+    const juce::uint32 face = Pixel({arp.getX() + 130, arp.getBottom() - 6});
+    for (int x = arp.getX() + 10; x < arp.getRight() - 10; x += 10)
+        EXPECT_EQ(Pixel({x, arp.getBottom() - 6}), face) << x;
+}
+
 // Drawn above every page element, and closed by its close button, by Escape
 // once and by a second click on its opener, whose face comes back.
 TEST_P(PopupCloses, AboveThePageAndClosedEachWay)
@@ -554,6 +604,7 @@ const PopupCase kPopups[] = {
     {"MidiSave", {266, 28}, true, {490, 212}, 0xFF2E9BFFu, {380, 208}, juce::Point<int>{262, 124}},
     {"LfoShape", {654, 390}, false, {308, 388}, 0xFF111015u, {739, 381}, juce::Point<int>{300, 620}},
     {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {737, 387}, juce::Point<int>{460, 680}},
+    {"Arpeggiator", {700, 171}, false, {275, 337}, 0xFF1E63B5u, {495, 285}, juce::Point<int>{300, 440}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoInterface, PopupCloses, ::testing::ValuesIn(kPopups),
