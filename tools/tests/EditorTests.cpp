@@ -1015,6 +1015,51 @@ TEST_F(Editor, SizeMenuResizesTheHostWindow)
     EXPECT_EQ(window->GetEditor().getHeight(), 594);
 }
 
+// The resize corner steps through the size menu's sizes, and the menu follows:
+// a drag of 150 pixels each way gives 125 %, and 100 % from the menu then
+// takes the editor back.
+TEST_F(Editor, ResizeCornerSnapsToTheMenusSizesAndTheMenuFollows)
+{
+    // A person's window, which takes the size the editor asks for.
+    juce::String error;
+    window = OpenEditor(*instance, error, true);
+    ASSERT_TRUE(window) << error;
+    PumpMessages(600);
+    const juce::String id(juce::String(window->GetWindowId()));
+    // The menu is driven by its keys.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
+    const juce::Point<int> corner{760 - 6, 792 - 6};
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(corner.x), juce::String(corner.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(60);
+    for (int step = 1; step <= 10; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(corner.x + 15 * step),
+                             juce::String(corner.y + 15 * step)}));
+        PumpMessages(80);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(800);
+    EXPECT_EQ(window->GetEditor().getWidth(), 950);
+    EXPECT_EQ(window->GetEditor().getHeight(), 990);
+    // The size menu, zoomed with the page: 100 % is its second item.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(706 * 5 / 4), juce::String(28 * 5 / 4)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "100", "600"}));
+    PumpMessages(200);
+    for (const char* key : {"Down", "Down", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(250);
+    }
+    PumpMessages(600);
+    EXPECT_EQ(window->GetEditor().getWidth(), 760);
+    EXPECT_EQ(window->GetEditor().getHeight(), 792);
+}
+
 TEST_F(Editor, SharpAtTwiceTheSize)
 {
     Open();
