@@ -605,6 +605,7 @@ const PopupCase kPopups[] = {
     {"LfoShape", {654, 390}, false, {308, 388}, 0xFF111015u, {739, 381}, juce::Point<int>{300, 620}},
     {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {737, 387}, juce::Point<int>{460, 680}},
     {"Arpeggiator", {700, 171}, false, {275, 337}, 0xFF1E63B5u, {495, 285}, juce::Point<int>{300, 440}},
+    {"Perform", {243, 384}, false, {500, 400}, 0xFF111015u, {723, 401}, juce::Point<int>{400, 660}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoInterface, PopupCloses, ::testing::ValuesIn(kPopups),
