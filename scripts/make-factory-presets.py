@@ -13,6 +13,7 @@ the mappings of resources/SolvaneX3_part.xml.
 import math
 import os
 import shutil
+import struct
 import sys
 
 INSTRUMENT = "Solvane X3"
@@ -173,6 +174,18 @@ TAGS = {
 }
 
 
+# Sound design tips, by preset: the controls of the PERFORM window worth
+# playing with, each a recommended range (low, high) of its normalized value.
+# Resting on TIPS darkens all but them.
+TIPS = {
+    "Acid Line": {"Stick Tip": (0.3, 0.8), "Rate Tip": (0.5, 0.75)},
+    "Tick Tock": {"Sequencer Tip": (0.0, 1.0), "Rate Tip": (0.25, 0.5)},
+    "Rubber Bass": {"Stick Tip": (0.2, 0.6)},
+    "Neon Lead": {"Stick Tip": (0.4, 0.9)},
+    "Glass Pad": {"Sequencer Tip": (0.0, 1.0), "Rate Tip": (0.1, 0.3)},
+}
+
+
 class Archive:
     """The text archive the plug-in reads: a record's prefix is written the
     first time its kind appears."""
@@ -187,8 +200,11 @@ class Archive:
         self.tokens.append(str(int(v)))
 
     def text(self, s):
-        data = s.encode("utf-8")
-        self.tokens.append(str(len(data)) + " " + s)
+        self.data(s.encode("utf-8"))
+
+    def data(self, raw):
+        # The file is written byte for byte: latin-1 maps each byte to itself.
+        self.tokens.append(str(len(raw)) + " " + raw.decode("latin-1"))
 
     def prefix(self, kind, version):
         if kind in self.seen:
@@ -207,7 +223,10 @@ class Archive:
         for key, value in sorted(entries.items()):
             self.prefix("pair", 0)
             self.text(key)
-            self.text(value)
+            if isinstance(value, bytes):
+                self.data(value)
+            else:
+                self.text(value)
 
     def preset_id(self, name, bank, designer, comment, metadata):
         self.prefix("id", 7)
@@ -261,10 +280,16 @@ def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, 
         a.prefix("float", 0)
         a.text(key)
         a.tokens.append(("%.6f" % value).rstrip("0").rstrip(".") or "0")
-    a.string_map({})
+    # Data parameters: a tip is its two floats as the plug-in holds them.
+    tips = {}
+    for key, (low, high) in TIPS.get(name, {}).items():
+        if not 0.0 <= low < high <= 1.0:
+            sys.exit("%s: tip %s=%r is not a range" % (name, key, (low, high)))
+        tips["_Slot1_" + key] = struct.pack("<ff", low, high)
+    a.string_map(tips)
     folder = os.path.join(OUT, bank)
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as f:
+    with open(os.path.join(folder, name), "w", encoding="latin-1", newline="\n") as f:
         f.write(a.finish())
 
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The file's own names: its unity batch holds other test files.
@@ -467,6 +468,149 @@ TEST_F(Editor, InfoButtonOpensTheAboutBoxAndAClickClosesIt)
     EXPECT_EQ(closed, before);
 }
 
+// A popup or window of the page: what opens it, a point of it that lies over
+// a page element drawn after it in the GUI file (the popup is drawn above),
+// with the colour it shows there, and its own close button.
+struct PopupCase
+{
+    const char* name;
+    juce::Point<int> opener;
+    // The opener is a menu whose first item opens it.
+    bool fromMenu;
+    juce::Point<int> probe;
+    juce::uint32 probeColour;
+    juce::Point<int> closeButton;
+    // A click inside it before Escape (none: the click would close it).
+    std::optional<juce::Point<int>> inside;
+};
+
+enum class Closer { kCloseButton, kEscape, kOpener };
+
+class PopupCloses : public PluginEditorTest, public ::testing::WithParamInterface<PopupCase>
+{
+protected:
+    juce::uint32 Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour.getARGB();
+    }
+    void OpenPopup()
+    {
+        ClickAt(GetParam().opener, 100, 500);
+        if (!GetParam().fromMenu)
+            return;
+        // The pointer away from the menu, which would otherwise follow it.
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+        PumpMessages(200);
+        for (const char* key : {"Down", "Return"})
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(250);
+        }
+        PumpMessages(300);
+    }
+};
+
+// The arpeggiator window (260 x 246, centred): each setting once, under its
+// name, and all of it inside the window: the mode list, the octaves with a
+// dot per added octave, and the gate, swing and rate row above its bottom.
+TEST_F(PopupCloses, ArpeggiatorShowsEachSettingOnceInsideTheWindow)
+{
+    const juce::Rectangle<int> arp{250, 273, 260, 246};
+    OpenWindow(600);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt({700, 171}, 100, 600);
+    // UP, the list's second row.
+    ClickAt({arp.getX() + 70, arp.getY() + 26 + 28 + 30}, 100, 300);
+    EXPECT_EQ(Param("Arp Mode").getCurrentValueAsText(), "Up");
+    // Three octaves from the menu: two dots beside each other under it.
+    ClickAt({arp.getX() + 190, arp.getY() + 26 + 39}, 100, 500);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "700"}));
+    PumpMessages(200);
+    for (const char* key : {"Down", "Down", "Down", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(250);
+    }
+    PumpMessages(300);
+    EXPECT_EQ(Param("Arp Octaves").getCurrentValueAsText().upToFirstOccurrenceOf(" ", false, false), "3");
+    const auto isDot = [](juce::uint32 pixel) { return pixel == 0xFF2E9BFFu; };
+    const int dotsY = arp.getY() + 26 + 56 + 7;
+    EXPECT_TRUE(isDot(Pixel({arp.getX() + 140 + 4 + 9, dotsY})));
+    EXPECT_TRUE(isDot(Pixel({arp.getX() + 140 + 4 + 22 + 9, dotsY})));
+    EXPECT_FALSE(isDot(Pixel({arp.getX() + 140 + 4 + 44 + 9, dotsY}))) << "a dot too many";
+    // The gate knob, whole: a drag up from its lower half raises the gate.
+    const float gate = Param("Arp Gate").getValue();
+    const juce::Point<int> gateKnob{arp.getX() + 20 + 27, arp.getY() + 26 + 156 + 34};
+    ASSERT_LT(gateKnob.y, arp.getBottom() - 12);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(gateKnob.x), juce::String(gateKnob.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 6; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(gateKnob.x),
+                             juce::String(gateKnob.y - 8 * step)}));
+        PumpMessages(50);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_GT(Param("Arp Gate").getValue(), gate + 0.05f);
+    // Below the row the window's own face runs to its bottom edge: nothing is cut there.
+    const juce::uint32 face = Pixel({arp.getX() + 130, arp.getBottom() - 6});
+    for (int x = arp.getX() + 10; x < arp.getRight() - 10; x += 10)
+        EXPECT_EQ(Pixel({x, arp.getBottom() - 6}), face) << x;
+}
+
+// Drawn above every page element, and closed by its close button, by Escape
+// once and by a second click on its opener, whose face comes back.
+TEST_P(PopupCloses, AboveThePageAndClosedEachWay)
+{
+    const PopupCase& popup = GetParam();
+    OpenWindow(600);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    PumpMessages(150);
+    const juce::uint32 openerFace = Pixel(popup.opener);
+    const juce::uint32 probeClosed = Pixel(popup.probe);
+    ASSERT_NE(probeClosed, popup.probeColour);
+    for (const Closer closer : {Closer::kCloseButton, Closer::kEscape, Closer::kOpener})
+    {
+        const int way = static_cast<int>(closer);
+        OpenPopup();
+        ASSERT_EQ(Pixel(popup.probe), popup.probeColour) << "not open, or under the page, before closing way " << way;
+        switch (closer)
+        {
+            case Closer::kCloseButton: ClickAt(popup.closeButton, 100, 500); break;
+            case Closer::kEscape:
+                if (popup.inside)
+                    ClickAt(*popup.inside, 100, 300);
+                ASSERT_TRUE(Xdotool({"key", "Escape"}));
+                PumpMessages(500);
+                break;
+            case Closer::kOpener: ClickAt(popup.opener, 100, 500); break;
+        }
+        EXPECT_EQ(Pixel(popup.probe), probeClosed) << "still open after closing way " << way;
+        // The pointer off the opener: its hover face is not its light.
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+        PumpMessages(300);
+        EXPECT_EQ(Pixel(popup.opener), openerFace) << "the opener's light after closing way " << way;
+    }
+}
+
+// The about box over EFFECTS, the MIDI save popup's SAVE over it too (both
+// come before it in the GUI file); the part windows' title bars above their cards.
+const PopupCase kPopups[] = {
+    {"About", {654, 28}, false, {520, 214}, 0xFF1B1D22u, {212, 192}, std::nullopt},
+    {"MidiSave", {266, 28}, true, {490, 212}, 0xFF2E9BFFu, {380, 208}, juce::Point<int>{262, 124}},
+    {"LfoShape", {654, 390}, false, {308, 388}, 0xFF111015u, {739, 381}, juce::Point<int>{300, 620}},
+    {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {737, 387}, juce::Point<int>{460, 680}},
+    {"Arpeggiator", {700, 171}, false, {275, 337}, 0xFF1E63B5u, {495, 285}, juce::Point<int>{300, 440}},
+    {"Perform", {243, 384}, false, {500, 400}, 0xFF111015u, {723, 401}, juce::Point<int>{400, 660}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DemoInterface, PopupCloses, ::testing::ValuesIn(kPopups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The interface's menu background, and its dialogs' title bar.
 constexpr juce::uint32 kMenuBackground = 0xFF1B1D22u;
 constexpr juce::uint32 kTitleBar = 0xFF111015u;
@@ -870,6 +1014,51 @@ TEST_F(Editor, SizeMenuResizesTheHostWindow)
     // The plug-in asked its host for the new size.
     EXPECT_EQ(window->GetEditor().getWidth(), 570);
     EXPECT_EQ(window->GetEditor().getHeight(), 594);
+}
+
+// The resize corner steps through the size menu's sizes, and the menu follows:
+// a drag of 150 pixels each way gives 125 %, and 100 % from the menu then
+// takes the editor back.
+TEST_F(Editor, ResizeCornerSnapsToTheMenusSizesAndTheMenuFollows)
+{
+    // A person's window, which takes the size the editor asks for.
+    juce::String error;
+    window = OpenEditor(*instance, error, true);
+    ASSERT_TRUE(window) << error;
+    PumpMessages(600);
+    const juce::String id(juce::String(window->GetWindowId()));
+    // The menu is driven by its keys.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
+    const juce::Point<int> corner{760 - 6, 792 - 6};
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(corner.x), juce::String(corner.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(60);
+    for (int step = 1; step <= 10; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(corner.x + 15 * step),
+                             juce::String(corner.y + 15 * step)}));
+        PumpMessages(80);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(800);
+    EXPECT_EQ(window->GetEditor().getWidth(), 950);
+    EXPECT_EQ(window->GetEditor().getHeight(), 990);
+    // The size menu, zoomed with the page: 100 % is its second item.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(706 * 5 / 4), juce::String(28 * 5 / 4)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "100", "600"}));
+    PumpMessages(200);
+    for (const char* key : {"Down", "Down", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(250);
+    }
+    PumpMessages(600);
+    EXPECT_EQ(window->GetEditor().getWidth(), 760);
+    EXPECT_EQ(window->GetEditor().getHeight(), 792);
 }
 
 TEST_F(Editor, SharpAtTwiceTheSize)

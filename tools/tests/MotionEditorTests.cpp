@@ -21,6 +21,11 @@ using namespace Quarvin::Tools;
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
 const juce::Point<int> kMotionButton{158, 95};
+// The on/off switch beside the button (24 x 14 at 190, 88): its knob sits
+// left while the window is closed, right while it is open.
+const juce::Point<int> kMotionSwitch{196, 95};
+const juce::Point<int> kSwitchKnobOff{197, 95};
+const juce::Point<int> kSwitchKnobOn{207, 95};
 // The window (392 x 292) opens in the middle of the page; its cards row
 // starts 16, 70 inside it.
 const juce::Point<int> kCards{(760 - 392) / 2 + 16, (792 - 292) / 2 + 70};
@@ -58,6 +63,29 @@ protected:
         PumpMessages(800);
     }
 };
+
+TEST_F(Motion, TheSwitchOpensAndClosesTheWindowAndSlides)
+{
+    const juce::Point<int> paintPanel = kCards + juce::Point<int>(300, 190);
+    const auto isKnob = [](juce::uint32 pixel) { return juce::Colour(pixel).getBlue() > 200; };
+    ASSERT_NE(Pixel(paintPanel), kPanel);
+    EXPECT_TRUE(isKnob(Pixel(kSwitchKnobOff)));
+    Click(kMotionSwitch);
+    PumpMessages(800);
+    EXPECT_EQ(Pixel(paintPanel), kPanel) << "a click on the switch did not open the window";
+    // The page is darkened under the window: the knob is the bluer of the two places.
+    EXPECT_GT(juce::Colour(Pixel(kSwitchKnobOn)).getBlue(), juce::Colour(Pixel(kSwitchKnobOff)).getBlue() + 40)
+        << "the switch's knob did not slide over";
+    // The darkened page takes the second click: the window closes and the knob slides back.
+    Click(kMotionSwitch);
+    PumpMessages(800);
+    EXPECT_NE(Pixel(paintPanel), kPanel) << "the second click did not close the window";
+    EXPECT_TRUE(isKnob(Pixel(kSwitchKnobOff))) << "the switch's knob did not slide back";
+    // Then the switch opens it again.
+    Click(kMotionSwitch);
+    PumpMessages(800);
+    EXPECT_EQ(Pixel(paintPanel), kPanel);
+}
 
 TEST_F(Motion, FoldingACardGlidesTheOthersIntoItsPlace)
 {

@@ -71,6 +71,52 @@ TEST_F(SoundTips, RestingOnTipsShadesAllButTheClock)
     EXPECT_EQ(Pixel(kStickCard), card) << "the shade lifts";
 }
 
+// Near-white pixels where the shade's own text lies, in the middle of the
+// window's body (over the step gate).
+int ShadeTextPixels(unsigned long window)
+{
+    int count = 0;
+    for (int y = kWindow.y + 152; y < kWindow.y + 178; y += 2)
+        for (int x = kWindow.x + 230; x < kWindow.x + 480; x += 2)
+        {
+            juce::Colour colour;
+            if (ReadWindowPixel(window, x, y, colour) && colour.getRed() > 200 && colour.getGreen() > 200 &&
+                colour.getBlue() > 200)
+                ++count;
+        }
+    return count;
+}
+
+// The sound at the start has no tips: the shade says so rather than darken
+// over nothing; a factory sound that has some shows them lit, the stick in
+// its tip's border, and no such text.
+TEST_F(SoundTips, TheShadeShowsTheSoundsTipsOrSaysItHasNone)
+{
+    const juce::Point<int> stick = kWindow + juce::Point<int>{12 + 12, 32 + 34};
+    const juce::Point<int> stickEdge = stick + juce::Point<int>{1, 54};
+    OpenWindow(600);
+    ClickAt(kPerformButton, 100, 400);
+    MoveTo(kAway, 200);
+    EXPECT_EQ(ShadeTextPixels(window->GetWindowId()), 0);
+    MoveTo(kTips, 400);
+    Snapshot("tips-none.png");
+    EXPECT_GT(ShadeTextPixels(window->GetWindowId()), 20) << "no word that the sound has no tips";
+    MoveTo(kAway, 200);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(300);
+
+    // The next preset, "Acid Line", tips the stick and the step rate.
+    ClickAt({549, 28}, 100, 1500);
+    ClickAt(kPerformButton, 100, 400);
+    MoveTo(kTips, 400);
+    Snapshot("tips-acid-line.png");
+    const juce::Colour edge = Pixel(stickEdge);
+    EXPECT_GT(edge.getRed(), 200) << "the stick's tip border";
+    EXPECT_LT(edge.getBlue(), 120) << "the stick's tip border";
+    EXPECT_GT(Pixel(stick + juce::Point<int>{54, 30}).getBrightness(), 0.15f) << "the tipped stick is left lit";
+    EXPECT_EQ(ShadeTextPixels(window->GetWindowId()), 0) << "the no-tips text over tips";
+}
+
 // The tips menu opens under its arrow; "(Advanced) Edit Tips" is its second
 // item. The stick's tip container is at (12, 34) in its card, 108 x 108,
 // its border the tip's, and the pencil at (86, 0), 20 x 22.

@@ -100,6 +100,74 @@ TEST_F(Tutorials, TheFirstStartOfferOpensTheToursAndATourDarkensThePageAroundIts
     EXPECT_EQ(zone, Pixel(kInZone));
 }
 
+// The tour box as a musician meets it: the last step has one close button
+// (Next reads "Close"), a tour starts without the highlights of the one before
+// (the routing help names no control), it is listed by its title rather than
+// its host's name, and Escape ends it. Driven through the settings menu.
+class TourBoxTest : public DataHomeEditorTest
+{
+protected:
+    const juce::Point<int> kSettings{594, 28};
+    const juce::Point<int> kStepNext{643, 676};
+    const juce::Point<int> kArpButton{700, 171};
+    juce::Colour Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour;
+    }
+    bool Shows(juce::Point<int> at) { return Pixel(at) == juce::Colour(kPanel); }
+    bool WaitUntilShown(juce::Point<int> at, bool shown = true)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            if (Shows(at) == shown)
+                return true;
+            PumpMessages(50);
+        }
+        return false;
+    }
+    // The settings menu's "Tutorials", then the list's row near y.
+    void Launch(int y)
+    {
+        ClickAt(kSettings, 100, 500);
+        for (const char* key : {"Down", "Down", "Return"})
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(250);
+        }
+        ASSERT_TRUE(WaitUntilShown(kTutorialsWindowInside)) << "the tutorials window opened";
+        for (const int dy : {0, -5, 5, 10})
+        {
+            ClickAt({300, y + dy}, 100, 600);
+            if (WaitUntilShown(kStepBoxInside))
+                return;
+        }
+        FAIL() << "no tour started from the row at " << y;
+    }
+};
+
+TEST_F(TourBoxTest, OneCloseOnTheLastStepNoStaleHighlightAndEscapeEndsIt)
+{
+    OpenFocused();
+    const juce::Colour arp = Pixel(kArpButton);
+    // Sound Design: its last step lights the arpeggiator's button.
+    Launch(384);
+    ClickAt(kStepNext, 100, 600);
+    EXPECT_EQ(Pixel(kArpButton), arp) << "the last step lights ARP";
+    EXPECT_TRUE(Shows({705, 676})) << "a second close button beside Next's Close";
+    ClickAt(kStepNext, 100, 800);
+    ASSERT_TRUE(WaitUntilShown(kStepBoxInside, false)) << "Next's Close ends the tour";
+
+    // The routing help names no control: ARP is darkened with the page.
+    Launch(425);
+    EXPECT_LT(Pixel(kArpButton).getBrightness(), arp.getBrightness() * 0.75f) << "ARP is still lit";
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(300);
+    EXPECT_TRUE(WaitUntilShown(kStepBoxInside, false)) << "Escape did not end the tour";
+    EXPECT_EQ(Pixel(kArpButton), arp);
+}
+
 // The tutorial editor through the bundle: the demo's mode file puts "Open Tuto
 // Editor Window " in the settings menu; a new tutorial gets a second step, is
 // saved, and "Run Tuto" plays it in the interface's tutorial player.

@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 
 constexpr int kBlock = 256;
 // The part page sits at (0, 368); its "EDIT VEL" tab is at (198, 161). The
-// window (420 x 312) lies at (170, 14) on the page, its browser at (24, 42)
-// inside: the list button at (262, 0) and the 200 x 180 editor at (39, 11)
-// of the browser.
+// window (420 x 328) lies at (330, 6) on the page, right of the tab, its
+// browser at (24, 58) inside, under the title bar: the list button at
+// (262, 0) and the 200 x 180 editor at (39, 11) of the browser.
 const juce::Point<int> kVelTab{198 + 34, 368 + 161 + 7};
-const juce::Point<int> kBrowser{170 + 24, 368 + 14 + 42};
+const juce::Point<int> kBrowser{330 + 24, 368 + 6 + 58};
 const juce::Point<int> kListButton = kBrowser + juce::Point<int>(262 + 52, 12);
 const juce::Point<int> kEditor = kBrowser + juce::Point<int>(39, 11);
 const char* const kCurveParams[] = {"Part 1 Velocity Curve Points", "Part 1 Velocity Curve X2",

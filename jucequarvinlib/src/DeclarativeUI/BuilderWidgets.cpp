@@ -12,7 +12,10 @@ namespace Quarvin::JuceQuarvinLib
 
 // ---- AboutPanel
 
-AboutPanel::AboutPanel(const std::string& title) : SmartComponent(title), ISmartComponentListener(title) {}
+AboutPanel::AboutPanel(const std::string& title)
+    : ATopLevelComponent(title, static_cast<uint8_t>(kCloseOnClick | kCloseOnEscape))
+{
+}
 
 AboutPanel::~AboutPanel()
 {
@@ -30,7 +33,7 @@ std::string AboutPanel::BuildArchitectureText()
 
 void AboutPanel::UpdateAfterChildrenLoading()
 {
-    SmartComponent::UpdateAfterChildrenLoading();
+    ATopLevelComponent::UpdateAfterChildrenLoading();
     const std::string name = getName().toStdString();
     const std::pair<const char*, std::string> texts[] = {
         {"_Version", "3.9.1.1843"},

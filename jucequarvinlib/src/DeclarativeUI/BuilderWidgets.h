@@ -3,6 +3,7 @@
 // editing window of the developer tools.
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "Widgets/TopLevel.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -12,9 +13,9 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-// The about box: fills its empty version texts once its children exist and
-// closes when its content is clicked.
-class AboutPanel : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+// The about box: fills its empty version texts once its children exist; a
+// popup over the whole page that a click anywhere or Escape closes.
+class AboutPanel : public ATopLevelComponent
 {
 public:
     explicit AboutPanel(const std::string& title);

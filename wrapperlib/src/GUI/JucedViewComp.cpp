@@ -111,6 +111,12 @@ JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
         if (view && view->GetBuilder())
             view->GetBuilder()->PreviousResolution();
     });
+    // A listed size by name, as the size menu chooses it: the menu follows.
+    RegisterSlot<void(const std::string&)>("SetResolution", e_void_string, [this](const std::string& name) {
+        JucedBaseView* view = GetEditorView();
+        if (view && view->GetBuilder() && name != view->GetBuilder()->GetCurrentResolution())
+            view->GetBuilder()->SetResolution(name);
+    });
 }
 
 JucedViewComp::~JucedViewComp()

@@ -387,6 +387,22 @@ bool TutorialAction::LoadTuto(int32_t index)
     return ShowStep(1);
 }
 
+std::string TutorialAction::GetTutoDisplayName(const Tutorial& tutorial) const
+{
+    if (tutorial.mCategory == Tutorials::kRoutingHelpCategory && !tutorial.mSteps.empty() &&
+        !tutorial.mSteps.front().mContent.mTitle.empty())
+        return tutorial.mSteps.front().mContent.mTitle;
+    return Tutorials::DisplayName(tutorial.mName);
+}
+
+std::string TutorialAction::GetTutoDisplayName(const std::string& name) const
+{
+    const int32_t index = GetTutoIndex(name);
+    if (index >= 0 && static_cast<std::size_t>(index) < mTutorials.size())
+        return GetTutoDisplayName(mTutorials[static_cast<std::size_t>(index)]);
+    return Tutorials::DisplayName(name);
+}
+
 bool TutorialAction::ShowStep(int32_t direction)
 {
     if (!mWidgets.focus || !mWidgets.main || !mWidgets.list || !mWidgets.viewport)
@@ -471,6 +487,9 @@ bool TutorialAction::CloseTuto()
         mWidgets.main->setVisible(false);
         mWidgets.focus->setWantsKeyboardFocus(false);
     }
+    // A step without components keeps the previous step's; the next tour starts without this one's.
+    if (mWidgets.focusView)
+        mWidgets.focusView->SetFocusComponents({}, true);
     mCurrentTutorial = nullptr;
     mCurrentTutorialIndex = -1;
     return true;

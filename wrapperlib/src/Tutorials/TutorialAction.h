@@ -67,7 +67,12 @@ public:
     std::vector<std::string> GetTutoNames() const;
     int32_t GetTutoIndex(const std::string& name) const;
     std::vector<std::pair<std::string, std::vector<std::string>>> GetTutosByCategory() const;
-    std::string GetTutoDisplayName(const Tutorial& tutorial) const { return Tutorials::DisplayName(tutorial.mName); }
+    // What the list and the step box call a tutorial. The routing help is
+    // named after the host it is for ("Unknown Host"), which tells a musician
+    // nothing: it shows as its first step's title.
+    std::string GetTutoDisplayName(const Tutorial& tutorial) const;
+    // The same by tutorial name; a name of no tutorial gives its plain display name.
+    std::string GetTutoDisplayName(const std::string& name) const;
     void LaunchTutoByName(const std::string& name);
     // Runs what a click set off: what it throws is logged and shown in the
     // interface's message popup, never passed on to the host. False on failure.

@@ -128,6 +128,10 @@ std::vector<std::string> ReadTutorials(std::vector<TutorialFile>& files, std::ve
 // itself when there is nothing to show.
 std::string DisplayName(const std::string& name);
 
+// The category of the host-specific routing help: one tutorial per host,
+// named after the host.
+inline constexpr const char* kRoutingHelpCategory = "Routing Help";
+
 // Categories in order of first appearance, each with its tutorials' names.
 std::vector<std::pair<std::string, std::vector<std::string>>> ByCategory(const std::vector<Tutorial>& tutorials);
 

@@ -111,17 +111,24 @@ TEST_F(MovingLayoutTest, AnimateAgainReversesTheRunningMoves)
 
 TEST_F(MovingLayoutTest, ItemWithTwoPositionsGoesBackAndForth)
 {
-    SmartComponent* a = Child("A", 5, 30);
-    auto animator = Build<ComponentAnimator>(
-        "<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\" time-ms=\"500\" "
-        "nb-step=\"10\" initial-pos-x=\"0\" final-pos-x=\"0.5\"/></component-animator>");
-    for (int target : {200, 0})
+    // A switch's knob travels less than the tolerance that finds its end: it comes back too.
+    for (const auto& [final, target] : {std::pair<const char*, int>{"0.5", 200}, {"0.025", 10}})
     {
-        CallSlot<void()>(*animator, "animate");
-        Tick(*animator, 0);
-        Tick(*animator, 501);
-        EXPECT_EQ(a->getX(), target);
-        Tick(*animator, 1);
+        SmartComponent* a = Child("A", 5, 30);
+        auto animator = Build<ComponentAnimator>(
+            std::string("<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\" "
+                        "time-ms=\"500\" nb-step=\"10\" initial-pos-x=\"0\" final-pos-x=\"") +
+            final + "\"/></component-animator>");
+        for (int expected : {target, 0, target})
+        {
+            CallSlot<void()>(*animator, "animate");
+            Tick(*animator, 0);
+            Tick(*animator, 501);
+            EXPECT_EQ(a->getX(), expected) << final;
+            Tick(*animator, 1);
+        }
+        animator.reset();
+        container.RemoveRelativeChild(a);
     }
 }
 

@@ -59,7 +59,7 @@ protected:
         folder.Write("gui_xml/tutorials/02_Sound.xml",
                      R"(<rootnode><category title="Sound Design"/><screen cond="next"/></rootnode>)");
         folder.Write("gui_xml/tutorials/Unknown Host.xml",
-                     R"(<rootnode><category title="Routing Help"/><screen cond="next"/></rootnode>)");
+                     R"(<rootnode><category title="Routing Help"/><screen cond="next" title="Audio routing"/></rootnode>)");
         folder.Write("gui_xml/tutorials/Ableton Live.xml",
                      R"(<rootnode><category title="Routing Help"/><screen cond="next"/></rootnode>)");
         builder.generator.params[40].items = {"Unknown Host", "Ableton Live 11", "Cakewalk"};
@@ -153,6 +153,17 @@ TEST_F(TutorialScreen, TheListGroupsTutorialsAndTheRoutingHelpFollowsTheHost)
     EXPECT_EQ(list->GetListed().back().second, std::vector<std::string>{"Unknown Host"});
     // The category keeps its place when refilled.
     EXPECT_EQ(list->GetListed().back().first, "Routing Help");
+    // Named after its host, the routing help reads as its step's title; one without a title keeps its name.
+    const auto shown = [list](const char* name) {
+        for (auto* child : list->getChildren())
+            if (child->getName() == name)
+                if (auto* entry = dynamic_cast<UI::SmartComponent*>(child))
+                    return entry->GetText();
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(shown("Unknown Host"), "Audio routing");
+    builder.generator.Change(40, 0.5f);
+    EXPECT_EQ(shown("Ableton Live"), "Ableton Live");
 }
 
 TEST_F(TutorialScreen, AStepDarkensThePageAroundItsZoneAndCountsItsSteps)

@@ -86,7 +86,12 @@ void ComponentAnimator::AnimateItem(SmartComponent* component, int x, int y, int
         const auto near = [](float at, int value) { return at - 10.0f <= value && value <= at + 10.0f; };
         const auto whole = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -2.0e9f, 2.0e9f)) : 0; };
         const auto point = [&](float px, float py) { return juce::Point<int>(whole(px), whole(py)); };
-        if (near(sx, component->getX()) && near(sy, component->getY()))
+        // A travel shorter than the tolerance is near both ends: the nearer end is where it is.
+        const auto distance = [&](float px, float py) {
+            return std::abs(px - static_cast<float>(component->getX())) +
+                   std::abs(py - static_cast<float>(component->getY()));
+        };
+        if (near(sx, component->getX()) && near(sy, component->getY()) && distance(sx, sy) <= distance(fx, fy))
         {
             start = point(sx, sy);
             end = point(fx, fy);

@@ -79,4 +79,19 @@ SSize SizeForDrag(EMode mode, const SSizeLimits& limits, SSize start, SSize curr
     return {width, height};
 }
 
+int NearestScaleForDrag(const std::vector<double>& scales, double startScale, SSize start, int dx, int dy)
+{
+    if (scales.empty() || start.width <= 0 || start.height <= 0 || !std::isfinite(startScale) || startScale <= 0.0)
+        return -1;
+    const double byWidth = static_cast<double>(dx) / start.width;
+    const double byHeight = static_cast<double>(dy) / start.height;
+    const double wanted = startScale * (1.0 + (std::abs(byWidth) >= std::abs(byHeight) ? byWidth : byHeight));
+    int nearest = -1;
+    for (std::size_t i = 0; i < scales.size(); ++i)
+        if (std::isfinite(scales[i]) &&
+            (nearest < 0 || std::abs(scales[i] - wanted) < std::abs(scales[static_cast<std::size_t>(nearest)] - wanted)))
+            nearest = static_cast<int>(i);
+    return nearest;
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::CornerModel

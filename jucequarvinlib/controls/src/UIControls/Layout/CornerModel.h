@@ -1,6 +1,8 @@
 #pragma once
 // The resizable corner's size rules, apart from the component.
 
+#include <vector>
+
 namespace Quarvin::JuceQuarvinLib::CornerModel
 {
 
@@ -38,5 +40,10 @@ struct SSize
 
 // The parent's new size for a drag of (dx, dy) from its start size.
 SSize SizeForDrag(EMode mode, const SSizeLimits& limits, SSize start, SSize current, int dx, int dy);
+
+// The index of the scale nearest to where a drag of (dx, dy) takes a start
+// size shown at startScale: the axis that moved more, relative to the size,
+// leads. -1 without scales or with a start size or scale that gives none.
+int NearestScaleForDrag(const std::vector<double>& scales, double startScale, SSize start, int dx, int dy);
 
 }  // namespace Quarvin::JuceQuarvinLib::CornerModel

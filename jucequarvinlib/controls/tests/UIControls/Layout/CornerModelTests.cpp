@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -51,6 +53,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"UniformHeightCapped", EMode::kUniform, {0, kNoLimit, 0, 220, 2.0}, {400, 200}, 200, 0,
                                {440, 220}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct SnapCase
+{
+    const char* name;
+    double startScale;
+    int dx;
+    int dy;
+    int expected;
+};
+
+class CornerSnap : public ::testing::TestWithParam<SnapCase>
+{
+};
+
+// The menu's sizes: 75 %, 100 %, 125 %, 150 %, 200 %; the page 760 x 792 at 100 %.
+TEST_P(CornerSnap, NearestMenuSize)
+{
+    const auto& c = GetParam();
+    const std::vector<double> scales{0.75, 1.0, 1.25, 1.5, 2.0};
+    const SSize start{static_cast<int>(760 * c.startScale), static_cast<int>(792 * c.startScale)};
+    EXPECT_EQ(NearestScaleForDrag(scales, c.startScale, start, c.dx, c.dy), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CornerSnap,
+    ::testing::Values(SnapCase{"SmallDragStays", 1.0, 40, 30, 1}, SnapCase{"DiagonalToNext", 1.0, 150, 150, 2},
+                      SnapCase{"HeightLeads", 1.0, 10, 300, 3}, SnapCase{"ShrinkToSmallest", 1.0, -400, -10, 0},
+                      SnapCase{"FarBeyondTheLargest", 1.5, 3000, 3000, 4}, SnapCase{"BackFromTwice", 2.0, -700, -700, 1},
+                      SnapCase{"LessThanHalfwayStays", 1.0, 80, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CornerSnapAlone, NothingToSnapTo)
+{
+    EXPECT_EQ(NearestScaleForDrag({}, 1.0, {760, 792}, 100, 100), -1);
+    EXPECT_EQ(NearestScaleForDrag({1.0}, 1.0, {0, 792}, 100, 100), -1);
+    EXPECT_EQ(NearestScaleForDrag({1.0}, std::nan(""), {760, 792}, 100, 100), -1);
+}
 
 TEST(CornerLimits, ScaledAndCappedByTheRoomOnScreen)
 {

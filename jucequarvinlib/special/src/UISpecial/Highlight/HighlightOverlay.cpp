@@ -73,6 +73,14 @@ juce::Rectangle<int> HighlightOverlay::BoundsHere(const juce::Component& other) 
     return getLocalArea(&other, other.getLocalBounds());
 }
 
+bool HighlightOverlay::ShowsATip() const
+{
+    return std::any_of(mContainers.begin(), mContainers.end(), [](const Registered& entry) {
+        const juce::Component* container = entry.component.getComponent();
+        return container != nullptr && container->isShowing() && entry.hasRegion && entry.hasRegion();
+    });
+}
+
 void HighlightOverlay::SubtractHighlights(juce::RectangleList<int>& area) const
 {
     for (const auto& entry : mContainers)
@@ -104,6 +112,8 @@ void HighlightOverlay::PaintSmartComponent(juce::Graphics& g)
     g.setColour(juce::Colour(GetBackgroundColour()));
     for (const auto& rectangle : area)
         g.fillRect(rectangle);
+    if (!ShowsATip())
+        DrawText(g, false);
 }
 
 void HighlightOverlay::OpenComponent(const std::string& text)

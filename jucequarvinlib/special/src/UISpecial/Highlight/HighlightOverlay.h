@@ -43,6 +43,9 @@ public:
     // Takes out of the list the showing containers with a region and the
     // showing leds, in the overlay's coordinates.
     void SubtractHighlights(juce::RectangleList<int>& area) const;
+    // Whether a showing container holds a region: a tip to see. Without one
+    // the overlay shows its own text (that the sound has no tips) instead.
+    bool ShowsATip() const;
     // What stays darkened of area once the holes are cut out of it.
     static juce::RectangleList<int> DarkenedArea(juce::Rectangle<int> area,
                                                  const std::vector<juce::Rectangle<int>>& holes);

@@ -24,7 +24,7 @@ const char* const kOverlay =
     "<smartcomponent title=\"Reso bg\" x=\"100\" y=\"10\" w=\"50\" h=\"50\"/>"
     "<smartcomponent title=\"Led\" x=\"200\" y=\"10\" w=\"20\" h=\"20\"/>"
     "<highlight_overlay title=\"Highlight Overlay\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" bg-color=\"FF000000\" "
-    "leds=\"Led\"/>";
+    "leds=\"Led\" text=\"NO TIPS IN THIS SOUND\" text-color=\"FFFFFFFF\" fontsize=\"20\"/>";
 
 class Overlay : public ::testing::Test
 {
@@ -64,6 +64,27 @@ TEST_F(Overlay, LeavesOnlyShowingRegionsAndLedsUndarkened)
     ui.builder.FindWidget("Cutoff bg")->setVisible(true);
     cutoffRegion = false;
     EXPECT_EQ(AlphaAt(30, 30), 255) << "its region removed";
+}
+
+// Darkening with nothing to see would look like a tip that failed to show:
+// the overlay says the sound has none.
+TEST_F(Overlay, SaysSoWhenNoTipIsShown)
+{
+    const auto lightPixels = [this] {
+        const juce::Image image = overlay->createComponentSnapshot(overlay->getLocalBounds(), false, 1.0f);
+        int count = 0;
+        for (int y = 130; y < 170; ++y)
+            for (int x = 60; x < 340; ++x)
+                count += juce::Colour(Pixel(image, x, y)).getBrightness() > 0.5f ? 1 : 0;
+        return count;
+    };
+    bool region = false;
+    overlay->AddContainer(*ui.builder.FindWidget("Cutoff bg"), [&region] { return region; });
+    EXPECT_FALSE(overlay->ShowsATip());
+    EXPECT_GT(lightPixels(), 50) << "the text is not drawn";
+    region = true;
+    EXPECT_TRUE(overlay->ShowsATip());
+    EXPECT_EQ(lightPixels(), 0) << "the text is drawn over tips";
 }
 
 TEST_F(Overlay, ContainersThatGoFirstAreForgotten)

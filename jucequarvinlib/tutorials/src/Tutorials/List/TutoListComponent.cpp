@@ -166,7 +166,7 @@ void TutoListComponent::FillCategory(const std::string& category, const std::vec
 void TutoListComponent::AddTutorialButton(Group& group, const std::string& name)
 {
     auto button = std::make_unique<TutoListEntry>(name);
-    button->SetText(Tutorials::DisplayName(name));
+    button->SetText(mAction ? mAction->GetTutoDisplayName(name) : Tutorials::DisplayName(name));
     button->AddListener(this);
     button->SetIgnoreAlphaInHitTest(true);
     button->mBackgroundColour = mBackgroundColour;
@@ -262,14 +262,24 @@ void TutoListComponent::onSmartComponentBeingDeleted(SmartComponent* component)
 
 void TutoListComponent::SetNextLabel(bool last)
 {
+    mLastStep = last;
     if (mNextBox)
         mNextBox->SetText(last ? std::string("Close") : mNextLabel);
+    UpdateCloseBox();
 }
 
 void TutoListComponent::SetNextVisible(bool visible)
 {
     if (mNextBox)
         mNextBox->setVisible(visible);
+    UpdateCloseBox();
+}
+
+void TutoListComponent::UpdateCloseBox()
+{
+    // On the last step Next reads "Close" and closes: a second close button beside it would say it twice.
+    if (mCloseBox)
+        mCloseBox->setVisible(!(mLastStep && mNextBox != nullptr && mNextBox->isVisible()));
 }
 
 void TutoListComponent::SetPrevVisible(bool visible)

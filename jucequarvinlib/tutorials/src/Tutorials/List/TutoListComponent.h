@@ -63,6 +63,7 @@ private:
     };
     void AddTutorialButton(Group& group, const std::string& name);
     void RemoveGroup(std::size_t index);
+    void UpdateCloseBox();
 
     std::vector<Group> mGroups;
     SShared* mShared;
@@ -73,6 +74,7 @@ private:
     DeclarativeUI::SmartComponent* mStepsBox = nullptr;
     std::unique_ptr<DeclarativeUI::SmartComponent> mTitle;
     std::string mNextLabel;
+    bool mLastStep = false;
     TutorialAction* mAction = nullptr;
     TutoTextStyles mStyles;
 };
