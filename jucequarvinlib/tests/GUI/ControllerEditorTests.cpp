@@ -323,12 +323,13 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "editablebutton",
     "localpresetcombobrowser",
     "notecurveeditor",
-    "opengl_oscilloscope",
+    // The output scope draws in the editor's OpenGL pass; a second scope of
+    // the painted kind would read the same output stream.
+    "oscilloscope",
     "regen-drawing_loopablemultisegment",
     "regen-drawing_multisegment",
     "smartfilledwithimage",
     "statusbar",
-    "toplevel",
     "action data_dispatcher",
     "action env_tabbed_group",
     "action envelopepanelmanager",
