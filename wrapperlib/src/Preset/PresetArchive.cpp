@@ -49,6 +49,44 @@ constexpr uint32_t kFileItemVersion = 1;
     throw ArchiveError("input stream error");
 }
 
+// A number token of an archive as an unsigned value; anything else is refused.
+uint64_t UnsignedOfToken(std::string_view token)
+{
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error != std::errc() || end != token.data() + token.size())
+        FailInput();
+    return value;
+}
+
+uint32_t NarrowedToUInt32(uint64_t value)
+{
+    if (value > UINT32_MAX)
+        FailInput();
+    return static_cast<uint32_t>(value);
+}
+
+// The archive's opening: its signature, then a library version this reader knows.
+template <typename Reader>
+uint32_t CheckedOpening(Reader& reader, std::string (Reader::*signatureText)())
+{
+    std::string signature;
+    try
+    {
+        signature = (reader.*signatureText)();
+    }
+    catch (const ArchiveError&)
+    {
+        throw ArchiveError("invalid signature");
+    }
+    if (signature != kArchiveSignature)
+        throw ArchiveError("invalid signature");
+    const uint32_t version = reader.UInt32();
+    if (version > kArchiveLibraryVersion)
+        throw ArchiveError("unsupported version");
+    return version;
+}
+
 [[noreturn]] void FailVersion(const char* record, uint32_t version)
 {
     throw std::runtime_error(std::string(record) + " version " + std::to_string(version) +
@@ -124,38 +162,11 @@ public:
         if (mIn.size() > maxSize)
             FailInput();
         mVersions.fill(-1);
-        std::string signature;
-        try
-        {
-            signature = Text();
-        }
-        catch (const ArchiveError&)
-        {
-            throw ArchiveError("invalid signature");
-        }
-        if (signature != kArchiveSignature)
-            throw ArchiveError("invalid signature");
-        mLibraryVersion = UInt32();
-        if (mLibraryVersion > kArchiveLibraryVersion)
-            throw ArchiveError("unsupported version");
+        mLibraryVersion = CheckedOpening(*this, &ArchiveReader::Text);
     }
 
-    uint64_t UInt64()
-    {
-        const std::string_view token = NumberToken();
-        uint64_t value = 0;
-        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (error != std::errc() || end != token.data() + token.size())
-            FailInput();
-        return value;
-    }
-    uint32_t UInt32()
-    {
-        const uint64_t value = UInt64();
-        if (value > UINT32_MAX)
-            FailInput();
-        return static_cast<uint32_t>(value);
-    }
+    uint64_t UInt64() { return UnsignedOfToken(NumberToken()); }
+    uint32_t UInt32() { return NarrowedToUInt32(UInt64()); }
     int32_t Int32()
     {
         std::string_view token = NumberToken();
@@ -734,38 +745,11 @@ class StreamArchiveReader
 public:
     StreamArchiveReader(std::istream& in, uint64_t size) : mIn(in), mLeft(size), mBuffer(kFileListPieceSize)
     {
-        std::string signature;
-        try
-        {
-            signature = SmallText();
-        }
-        catch (const ArchiveError&)
-        {
-            throw ArchiveError("invalid signature");
-        }
-        if (signature != kArchiveSignature)
-            throw ArchiveError("invalid signature");
-        mLibraryVersion = UInt32();
-        if (mLibraryVersion > kArchiveLibraryVersion)
-            throw ArchiveError("unsupported version");
+        mLibraryVersion = CheckedOpening(*this, &StreamArchiveReader::SmallText);
     }
 
-    uint64_t UInt64()
-    {
-        const std::string token = NumberToken();
-        uint64_t value = 0;
-        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (error != std::errc() || end != token.data() + token.size())
-            FailInput();
-        return value;
-    }
-    uint32_t UInt32()
-    {
-        const uint64_t value = UInt64();
-        if (value > UINT32_MAX)
-            FailInput();
-        return static_cast<uint32_t>(value);
-    }
+    uint64_t UInt64() { return UnsignedOfToken(NumberToken()); }
+    uint32_t UInt32() { return NarrowedToUInt32(UInt64()); }
     void Prefix(RecordType type)
     {
         if (mVersions[type] < 0)

@@ -955,14 +955,7 @@ bool PresetToolbar::ImportFile(const std::string& path)
     const std::string extension = file.getFileExtension().toStdString();
     // What stopped a playlist or concert import is shown with it, a reason a line.
     std::vector<std::string> reasons;
-    const auto failed = [&] {
-        mLastError = "An error occured while importing " + path;
-        CLog::Log("playlist", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path);
-        for (const std::string& reason : reasons)
-            mLastError += "\n" + reason;
-        ShowMessage("Error", mLastError);
-        return false;
-    };
+    const auto failed = [&] { return FailPlaylistImport(path, reasons); };
     if (SameExtension(extension, ".syx"))
     {
         std::vector<PresetData> presets;
