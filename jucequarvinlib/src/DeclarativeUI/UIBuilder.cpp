@@ -116,10 +116,18 @@ std::map<uint64_t, UIBuilder::ActionCreator>& ActionCreators()
     return creators;
 }
 
+// Paints its background, border and text over its children instead of
+// under them: a veil or a frame over what it holds.
 class SmartComponentOver : public SmartComponent
 {
 public:
     using SmartComponent::SmartComponent;
+    void PaintSmartComponent(juce::Graphics&) override {}
+    void PaintOverlay(juce::Graphics& g) override
+    {
+        SmartComponent::PaintSmartComponent(g);
+        SmartComponent::PaintOverlay(g);
+    }
 };
 
 bool NamesOverlap(const std::string& a, const std::string& b)
