@@ -11,6 +11,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "math/ExpressionEvaluator.h"
+#include "math/mapping/PotardMappingUtils.h"
 #include "xml_tools.h"
 
 #include <algorithm>
@@ -188,6 +189,8 @@ SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shar
                             Utils::GetAttribute("mapping-max", node, style);
     if (hasMapping)
     {
+        if (const auto* curve = Utils::GetAttribute("mapping", node, style))
+            record.mappingName = Utils::AttributeText(curve);
         record.mappingMin = Utils::GetMandatoryAttributeFloat(context, "mapping-min", node, style, {});
         record.mappingMax = Utils::GetMandatoryAttributeFloat(context, "mapping-max", node, style, {});
         record.mappingGiven = true;
@@ -300,14 +303,22 @@ void Slider::Init(const SSliderAttribute& record)
         LoadImages();
         repaint();
     });
+    if (IParameterController* controller = GetParameterController(kNoParam))
+        mMapping = controller->GetMapping();
     if (record.mappingGiven)
     {
+        mMapping = MappingTools::ParseMappingTag(record.mappingName, -1, record.mappingMin, record.mappingMax);
         mMappingGiven = true;
-        mMappingMin = record.mappingMin;
-        mMappingMax = record.mappingMax;
     }
-    mPrecision = record.mappingPrecision;
+    if (record.mappingPrecision != -1)
+    {
+        mMapping.mPrecision = record.mappingPrecision;
+        mMapping.mPrecisionFinetune =
+            record.mappingFinePrecision != -1 ? record.mappingFinePrecision : record.mappingPrecision;
+        mPrecisionGiven = true;
+    }
     mDragPosition = GetPosition();
+    mPrecisionRemainder = PrecisionRemainder(ParamValue());
     if (record.automaticResetMs != -1)
         mResetTimer.mResetMs = record.automaticResetMs;
     UpdateViewFromModel(kNoParam);
@@ -361,8 +372,57 @@ float Slider::GetPosition()
 
 float Slider::DisplayValue(float position) const
 {
-    const float p = Clamp01(position);
-    return mMappingGiven ? mMappingMin + (mMappingMax - mMappingMin) * p : p;
+    return mMapping.PositionToValue(Clamp01(position));
+}
+
+float Slider::PositionOfDisplayValue(float value) const
+{
+    return Clamp01(mMapping.ValueToPosition(value));
+}
+
+namespace
+{
+// The number a display text starts with (its digits are the formatter's own).
+float ShownNumber(const std::string& text, float otherwise)
+{
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && std::isfinite(value) ? value : otherwise;
+}
+}  // namespace
+
+float Slider::PrecisionRemainder(float position) const
+{
+    const int coarse = mMapping.mPrecision;
+    const int fine = mMapping.mPrecisionFinetune;
+    if (coarse == -1 || fine == -1 || fine == coarse || mDiscreteSteps > 0)
+        return 0.0f;
+    const float shown = DisplayValue(position);
+    return ShownNumber(Utils::FloatToString(fine, shown), shown) - ShownNumber(Utils::FloatToString(coarse, shown), shown);
+}
+
+float Slider::RoundToPrecision(float position) const
+{
+    if (mMapping.mPrecision == -1 || mDiscreteSteps > 0)
+        return position;
+    const float shown = DisplayValue(position);
+    float q = ShownNumber(Utils::FloatToString(mFineMode ? mMapping.mPrecisionFinetune : mMapping.mPrecision, shown),
+                          shown);
+    if (!mFineMode)
+        q += mPrecisionRemainder;
+    return PositionOfDisplayValue(q);
+}
+
+float Slider::ParamValue()
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    return controller ? controller->GetValue() : 0.0f;
+}
+
+float Slider::RoundedDragPosition(float position) const
+{
+    const float p = RoundToPrecision(mReverse ? 1.0f - position : position);
+    return mReverse ? 1.0f - p : p;
 }
 
 void Slider::SetValueFromGui(float position)
@@ -406,9 +466,12 @@ std::string Slider::GetValueText(int32_t index)
         const int k = IndexOf(PositionOf(controller->GetValue(), mDiscreteSteps, mReverse), mDiscreteSteps);
         return std::to_string(k + mDiscreteValueOffset);
     }
-    if (!mMappingGiven)
+    if (!mMappingGiven && !mPrecisionGiven)
         return controller->GetValueText();
-    std::string text = Utils::FloatToString(mPrecision, DisplayValue(controller->GetValue()));
+    // A value with fine digits shows them.
+    const float value = controller->GetValue();
+    const int precision = PrecisionRemainder(value) != 0.0f ? mMapping.mPrecisionFinetune : mMapping.mPrecision;
+    std::string text = Utils::FloatToString(precision, DisplayValue(value));
     if (const std::string unit = controller->GetUnit(); !unit.empty())
         text += " " + unit;
     return text;
@@ -487,6 +550,7 @@ void Slider::mouseDown(const juce::MouseEvent& event)
     mLastMouseX = screen.x;
     mLastMouseY = screen.y;
     const float position = GetPosition();
+    mPrecisionRemainder = PrecisionRemainder(ParamValue());
     const bool jumps = mStyle >= kVerticalFader && mStyle <= kHorizontalFaderAndBar ? true : mStyle == kDraggableIcon;
     if (jumps && mReferenceHeight > 0 && getHeight() > 0 && getWidth() > 0)
     {
@@ -497,7 +561,7 @@ void Slider::mouseDown(const juce::MouseEvent& event)
         const float cursor = static_cast<float>(mFaderCursorSize) * static_cast<float>(getHeight()) /
                              static_cast<float>(mReferenceHeight);
         if (cursor > 0.0f && std::fabs(click - position) > (cursor / 2.0f) / length)
-            SetValueFromGui(Clamp01(click));
+            SetValueFromGui(RoundedDragPosition(Clamp01(click)));
     }
     mDragPosition = GetPosition();
     if (mUnboundedMouse && event.source.isMouse())
@@ -527,7 +591,7 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
         mLastMouseX = screen.x;
         mLastMouseY = screen.y;
         SetEditGesture(true);
-        SetValueFromGui(Clamp01(target));
+        SetValueFromGui(RoundedDragPosition(Clamp01(target)));
     }
     SmartComponent::mouseDrag(event);
 }
@@ -586,8 +650,10 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& event)
         float target = controller->GetDefaultValue();
         if (event.mods.isCtrlDown())
         {
+            // Ctrl keeps the value, at the digits the display shows.
             mFineMode = false;
-            target = controller->GetValue();
+            mPrecisionRemainder = 0.0f;
+            target = RoundToPrecision(controller->GetValue());
         }
         // JUCE reports the double-click after the second release: the reset
         // is a gesture of its own.
@@ -993,10 +1059,9 @@ bool Slider::PositionFromText(const std::string& text, float& position)
                       result.ec == std::errc::result_out_of_range ? "out of range" : "not a number");
         return false;
     }
-    double p = typed;
-    if (mMappingGiven && mMappingMax != mMappingMin)
-        p = (typed - mMappingMin) / (static_cast<double>(mMappingMax) - mMappingMin);
-    position = Clamp01(static_cast<float>(p));
+    // Typed in the display's units; past the float range reads as its end.
+    const float shown = static_cast<float>(std::clamp(typed, -3.0e38, 3.0e38));
+    position = PositionOfDisplayValue(shown);
     return true;
 }
 

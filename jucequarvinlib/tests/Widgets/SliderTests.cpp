@@ -4,6 +4,7 @@
 #include "Widgets/Slider.h"
 
 #include "Images/QuarvinImageManager.h"
+#include "FakeBuilder.h"
 #include "WidgetTestSupport.h"
 
 #include "../TestSupport.h"
@@ -710,6 +711,96 @@ TEST(SliderMidiLearn, GuardKeepsTheValue)
     knob.mouseDrag(MouseAt(knob, {20, 0}));
     knob.mouseUp(MouseAt(knob, {20, 0}));
     EXPECT_FLOAT_EQ(generator.params[1].value, 0.5f);
+}
+
+}  // namespace
+
+namespace
+{
+
+// Knobs built from XML on parameter 7, dragged with the mouse: a drag lands
+// on the values the display shows.
+class SliderPrecision : public ::testing::Test
+{
+protected:
+    Slider* Build(const std::string& attributes, float value)
+    {
+        builder.generator.params[kId].value = value;
+        const std::string file = folder.Write(
+            "knob_gui.xml", R"(<rootnode><components x="0" y="0" w="100" h="200"><knob title="Knob" param="7" )" +
+                                attributes + R"( x="0" y="0" w="40" h="200" unbounded-drag="0"/></components></rootnode>)");
+        EXPECT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+        return dynamic_cast<Slider*>(builder.FindWidget("Knob"));
+    }
+    // Pixels up at the coarse rate of 250 for the whole range (Ctrl: 4000).
+    void Drag(Slider& knob, int pixels, bool fine = false)
+    {
+        const auto mods = fine ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
+                               : juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        knob.mouseDown(MouseAt(knob, {20, 100}, mods));
+        knob.mouseDrag(MouseAt(knob, {20, 100.0f - static_cast<float>(pixels)}, mods));
+        knob.mouseUp(MouseAt(knob, {20, 100.0f - static_cast<float>(pixels)}, mods));
+    }
+    float Value() { return builder.generator.params[kId].value; }
+
+    static constexpr uint32_t kId = 7;
+    JuceTestSupport::TempFolder folder;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent root{"View Component"};
+    FakeBuilder builder{&root};
+};
+
+TEST_F(SliderPrecision, XmlCurveAndDigitsRoundTheDrag)
+{
+    Slider* knobWidget = Build(R"(mapping="linear" mapping-min="0" mapping-max="100" mapping-precision="0")", 0.5f);
+    ASSERT_NE(knobWidget, nullptr);
+    Slider& knob = *knobWidget;
+    Drag(knob, 13);  // 52.0 .. 55.2 shown as 55
+    EXPECT_NEAR(Value(), 0.55f, 1e-6f);
+    EXPECT_EQ(knob.GetValueText(-1), "55");
+}
+
+// A curve of the XML: the square puts the middle of the travel at a quarter
+// of the range, and a typed value goes back through it.
+TEST_F(SliderPrecision, XmlCurveShapesTheShownAndTypedValue)
+{
+    Slider* squareWidget = Build(R"x(mapping="X(2)" mapping-min="0" mapping-max="100" mapping-precision="1")x", 0.5f);
+    ASSERT_NE(squareWidget, nullptr);
+    Slider& square = *squareWidget;
+    EXPECT_EQ(square.GetValueText(-1), "25.0");
+    float position = -1.0f;
+    ASSERT_TRUE(square.PositionFromText("81", position));
+    EXPECT_NEAR(position, 0.9f, 1e-5f);
+}
+
+// Without XML mapping the parameter's own curve and digits count.
+TEST_F(SliderPrecision, ParameterDigitsRoundTheDrag)
+{
+    auto& mapping = builder.generator.params[kId].mapping;
+    mapping.mMin = -60.0f;
+    mapping.mMax = 12.0f;
+    mapping.mPrecision = 1;
+    Slider* knobWidget = Build("", 0.5f);
+    ASSERT_NE(knobWidget, nullptr);
+    Slider& knob = *knobWidget;
+    Drag(knob, 7);  // -24.0 dB and 7/250 of 72 dB: -21.984 shown as -22.0
+    EXPECT_NEAR(-60.0f + 72.0f * Value(), -22.0f, 1e-4f);
+}
+
+// Fine digits: a Ctrl drag moves by them, a coarse drag keeps them.
+TEST_F(SliderPrecision, FineDigitsSurviveACoarseDrag)
+{
+    Slider* knobWidget = Build(R"(mapping-min="0" mapping-max="100" mapping-precision="0" mapping-precision-finetune="2")",
+                         0.5537f);
+    ASSERT_NE(knobWidget, nullptr);
+    Slider& knob = *knobWidget;
+    EXPECT_EQ(knob.GetValueText(-1), "55.37");
+    Drag(knob, 25);
+    EXPECT_NEAR(100.0f * Value(), 65.37f, 1e-3f);
+    EXPECT_EQ(knob.GetValueText(-1), "65.37");
+    Drag(knob, 3, true);  // 3/4000 of the range: 65.445 shown at two digits
+    const float shown = 100.0f * Value();
+    EXPECT_NEAR(shown * 100.0f, std::round(shown * 100.0f), 1e-2f) << shown;
+    EXPECT_NEAR(shown, 65.44f, 0.011f);
 }
 
 }  // namespace
