@@ -827,7 +827,17 @@ juce::Rectangle<int> Slider::GetFaderCursorBounds(int imageWidth, int imageHeigh
     return {static_cast<int>((width - c) * static_cast<double>(position)), 0, c, height};
 }
 
-void Slider::PaintFrameOrBar(juce::Graphics& g, float position)
+void Slider::PaintHoverShape(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Colour hover = GetHoverBackgroundColour();
+    if (!isEnabled() || !isMouseOver(false) || hover.getAlpha() == 0 || !image.isValid())
+        return;
+    g.setColour(hover);
+    g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
+                image.getHeight(), true);
+}
+
+bool Slider::PaintFrameOrBar(juce::Graphics& g, float position)
 {
     const int width = getWidth();
     const int height = getHeight();
@@ -843,12 +853,19 @@ void Slider::PaintFrameOrBar(juce::Graphics& g, float position)
             g.drawImage(ghost, 0, 0, width, height, 0, 0, ghost.getWidth(), ghost.getHeight());
             g.setOpacity(1.0f);
         }
+        PaintHoverShape(g, frame, getLocalBounds());
         if (GetForegroundColour() != kColourNotSet)
         {
             g.setColour(juce::Colour(GetForegroundColour()));
             g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
         }
-        return;
+        // A disabled knob greys its own shape, not the box around it.
+        if (!isEnabled() && GetDisableColour().getAlpha() > 0)
+        {
+            g.setColour(GetDisableColour());
+            g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
+        }
+        return true;
     }
     const int top = static_cast<int>((1.0f - position) * static_cast<float>(height));
     const int origin = static_cast<int>(static_cast<float>(height) * mOrigin);
@@ -858,17 +875,22 @@ void Slider::PaintFrameOrBar(juce::Graphics& g, float position)
     g.fillRect(bar);
     if (GetForegroundColour() != kColourNotSet)
     {
-        g.setColour(juce::Colour(GetForegroundColour()));
+        const juce::Colour fill(GetForegroundColour());
+        // "bg-gradient": the bar fades out towards its origin.
+        if (GetAttributesMap().At("bg-gradient").getter(*this).ToBool())
+            g.setGradientFill(juce::ColourGradient(fill, 0.0f, static_cast<float>(top), juce::Colour(kColourNotSet), 0.0f,
+                                                   static_cast<float>(origin), false));
+        else
+            g.setColour(fill);
         g.fillRect(bar);
     }
     if (IsBorderShown())
-    {
-        g.setColour(ColourOr(GetBorderColour(), juce::Colours::grey));
-        g.drawRect(getLocalBounds());
-    }
+        DrawOutline(g, ColourOr(GetBorderColour(), juce::Colours::grey), GetEffectiveBorderThickness(), 0.0f, 0.0f,
+                    static_cast<float>(width), static_cast<float>(height));
+    return false;
 }
 
-void Slider::PaintFader(juce::Graphics& g, float position)
+bool Slider::PaintFader(juce::Graphics& g, float position)
 {
     if (mImageCount < 1 && mSingleImage.isValid())
     {
@@ -877,9 +899,10 @@ void Slider::PaintFader(juce::Graphics& g, float position)
         g.setOpacity(1.0f);
         g.drawImage(mSingleImage, cursor.getX(), cursor.getY(), cursor.getWidth(), cursor.getHeight(), 0, 0,
                     mSingleImage.getWidth(), mSingleImage.getHeight());
-        return;
+        PaintHoverShape(g, mSingleImage, cursor);
+        return false;
     }
-    PaintFrameOrBar(g, position);
+    return PaintFrameOrBar(g, position);
 }
 
 void Slider::paint(juce::Graphics& g)
@@ -889,15 +912,16 @@ void Slider::paint(juce::Graphics& g)
     const int height = getHeight();
     const juce::Colour background = ColourOr(GetBackgroundColour(), juce::Colours::transparentBlack);
     const juce::Colour foreground = ColourOr(GetForegroundColour(), juce::Colour(0xFF2E9BFFu));
+    bool shapeVeiled = false;
     switch (mStyle)
     {
         case kRotaryKnob:
-            PaintFrameOrBar(g, v);
+            shapeVeiled = PaintFrameOrBar(g, v);
             break;
         case kVerticalFader:
         case kHorizontalFader:
             if (!mSingleImage.isValid() || mImageCount >= 1)
-                PaintFrameOrBar(g, v);
+                shapeVeiled = PaintFrameOrBar(g, v);
             else
             {
                 // The groove the cursor runs in.
@@ -951,9 +975,11 @@ void Slider::paint(juce::Graphics& g)
         {
             g.fillAll(background);
             g.setColour(ColourOr(GetTextColour(), juce::Colours::white));
-            g.setFont(juce::Font(static_cast<float>(std::max(8, height - 6))));
+            // The value is text of the page: the drawable's font and justification.
+            g.setFont(GetCurrentFont());
             const std::string text = mDiscreteSteps > 0 ? GetText() : GetValueText(-1);
-            g.drawFittedText(juce::String::fromUTF8(text.c_str()), getLocalBounds(), juce::Justification::centred, 1);
+            g.drawFittedText(juce::String::fromUTF8(text.c_str()), getLocalBounds(), juce::Justification(mJustification),
+                             1);
             break;
         }
         case kDraggableIcon:
@@ -961,21 +987,36 @@ void Slider::paint(juce::Graphics& g)
             g.fillAll(background);
             const int line = static_cast<int>((1.0f - v) * static_cast<float>(height));
             const int origin = static_cast<int>(static_cast<float>(height) * mOrigin);
+            const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * width)) : width;
+            const int x0 = mInnerWidth < 1.0f ? inner / 2 : 0;
             if (GetForegroundColour() != kColourNotSet)
             {
                 g.setColour(foreground);
-                g.fillRect(0, std::min(line, origin), width, std::max(std::abs(line - origin), 1));
+                g.fillRect(x0, std::min(line, origin), inner, std::max(std::abs(line - origin), 1));
             }
             g.setColour(ColourOr(GetTextColour(), juce::Colours::white));
-            g.fillEllipse(static_cast<float>(width) / 2.0f - 4.0f, static_cast<float>(line) - 4.0f, 8.0f, 8.0f);
+            // The icon (a glyph of the drawable's font) rides on the value line.
+            const std::string icon = GetText();
+            if (icon.empty())
+            {
+                g.fillEllipse(static_cast<float>(width) / 2.0f - 4.0f, static_cast<float>(line) - 4.0f, 8.0f, 8.0f);
+                break;
+            }
+            const juce::Font font = GetCurrentFont();
+            const int fontHeight = static_cast<int>(font.getHeight());
+            g.setFont(font);
+            g.drawText(juce::String::fromUTF8(icon.c_str()),
+                       juce::Rectangle<int>(0, line - fontHeight / 2, std::min(width, height), fontHeight),
+                       juce::Justification(mJustification), false);
             break;
         }
         default:
             break;
     }
     PaintMidiOverlay(g, v);
-    if (!isEnabled())
-        g.fillAll(juce::Colour(0x80000000u));
+    // "disable-color" over the box, unless a knob greyed its own shape.
+    if (!isEnabled() && !shapeVeiled && GetDisableColour().getAlpha() > 0)
+        g.fillAll(GetDisableColour());
 }
 
 void Slider::PaintMidiOverlay(juce::Graphics& g, float position)

@@ -181,8 +181,11 @@ public:
 protected:
     void Init(const SSliderAttribute& record);
     void RefreshDiscreteSteps();
-    void PaintFrameOrBar(juce::Graphics& g, float position);
-    void PaintFader(juce::Graphics& g, float position);
+    // True when a frame of the strip was drawn: the veils then take its shape.
+    bool PaintFrameOrBar(juce::Graphics& g, float position);
+    bool PaintFader(juce::Graphics& g, float position);
+    // "hover-color" over the shape of an image, while the pointer is on the slider.
+    void PaintHoverShape(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area);
     juce::Colour ColourOr(uint32_t colour, juce::Colour fallback) const;
     float DisplayValue(float position) const;
     float PositionOfDisplayValue(float value) const;

@@ -804,3 +804,92 @@ TEST_F(SliderPrecision, FineDigitsSurviveACoarseDrag)
 }
 
 }  // namespace
+
+namespace
+{
+
+// Sliders built from XML on parameter 7 and painted.
+class SliderLook : public ::testing::Test
+{
+protected:
+    Slider* Build(const std::string& element, float value)
+    {
+        JuceTestSupport::UseRepoResources();
+        builder.generator.params[kId].value = value;
+        const std::string file = folder.Write(
+            "look_gui.xml", R"(<rootnode><components x="0" y="0" w="200" h="200">)" + element + "</components></rootnode>");
+        EXPECT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+        return dynamic_cast<Slider*>(builder.FindWidget("Look"));
+    }
+    static juce::Image Shown(Slider& slider)
+    {
+        return slider.createComponentSnapshot(slider.getLocalBounds(), false, 1.0f);
+    }
+    // Whether a pixel of the rectangle is brighter than half.
+    static bool Lit(const juce::Image& image, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt(x, y).getBrightness() > 0.5f)
+                    return true;
+        return false;
+    }
+
+    static constexpr uint32_t kId = 7;
+    JuceTestSupport::TempFolder folder;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent root{"View Component"};
+    FakeBuilder builder{&root};
+};
+
+TEST_F(SliderLook, DraggableTextTakesTheDrawablesJustification)
+{
+    Slider* text = Build(R"(<knob title="Look" param="7" style="kDraggableText" mapping-min="0" mapping-max="100"
+        mapping-precision="0" text-justify="l" x="0" y="0" w="120" h="20" text-color="FFFFFFFF" bg-color="FF000000"/>)",
+                         0.5f);
+    ASSERT_NE(text, nullptr);
+    const juce::Image shown = Shown(*text);
+    EXPECT_TRUE(Lit(shown, {0, 0, 30, 20})) << "50 at the left edge";
+    EXPECT_FALSE(Lit(shown, {50, 0, 70, 20}));
+}
+
+TEST_F(SliderLook, IconRidesOnTheValueLine)
+{
+    Slider* icon = Build(R"(<knob title="Look" param="7" style="kDraggableIcon" text="W" text-justify="l"
+        x="0" y="0" w="40" h="200" text-color="FFFFFFFF" bg-color="FF000000"/>)",
+                         0.25f);
+    ASSERT_NE(icon, nullptr);
+    const juce::Image shown = Shown(*icon);
+    // The value line at 150: the glyph there, from the left edge.
+    EXPECT_TRUE(Lit(shown, {0, 140, 10, 20}));
+    EXPECT_FALSE(Lit(shown, {0, 0, 40, 120}));
+}
+
+TEST_F(SliderLook, BarWithoutImageFadesTowardsItsOriginWithBgGradient)
+{
+    Slider* bar = Build(R"(<knob title="Look" param="7" x="0" y="0" w="40" h="200" fg-color="FFFF0000"
+        bg-color="00000000" bg-gradient="1"/>)",
+                        0.5f);
+    ASSERT_NE(bar, nullptr);
+    const juce::Image shown = Shown(*bar);
+    // Origin 0 is the top edge; the value line is at 100.
+    EXPECT_GT(shown.getPixelAt(20, 97).getAlpha(), 200);
+    EXPECT_LT(shown.getPixelAt(20, 3).getAlpha(), 40);
+}
+
+// A disabled knob greys its own shape: its transparent corners stay clear.
+TEST_F(SliderLook, DisabledKnobGreysItsShapeOnly)
+{
+    Slider* knob = Build(R"(<knob title="Look" param="7" image="images/synth/dial.png" image-nb="64" x="0" y="0"
+        w="56" h="56" disable-color="FF808080"/>)",
+                         0.5f);
+    ASSERT_NE(knob, nullptr);
+    const juce::Image enabled = Shown(*knob);
+    knob->setEnabled(false);
+    const juce::Image disabled = Shown(*knob);
+    EXPECT_EQ(disabled.getPixelAt(0, 0).getAlpha(), 0);
+    EXPECT_GT(enabled.getPixelAt(28, 5).getAlpha(), 0);
+    EXPECT_EQ(disabled.getPixelAt(28, 5).getRed(), 0x80);
+    EXPECT_EQ(disabled.getPixelAt(28, 5).getBlue(), 0x80);
+}
+
+}  // namespace
