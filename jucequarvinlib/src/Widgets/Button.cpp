@@ -426,6 +426,14 @@ void Button::PaintButton(juce::Graphics& g)
         g.drawImage(image, bounds);
     }
     uint32_t background = GetCurrentBackground();
+    // Under the pointer: "hover-active-color" while on, the drawable's
+    // "hover-color" while off; without them the state's background stays.
+    if (!mCustomColours && isEnabled() && IsHovered())
+    {
+        const uint32_t hover = mState ? mHoverActive : GetHoverBackgroundColour().getARGB();
+        if (hover != kColourNotSet && juce::Colour(hover).getAlpha() > 0)
+            background = hover;
+    }
     // Without colours or images from the XML the button still shows its state.
     if (background == kColourNotSet && !image.isValid())
         background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
