@@ -893,3 +893,36 @@ TEST_F(SliderLook, DisabledKnobGreysItsShapeOnly)
 }
 
 }  // namespace
+
+namespace
+{
+
+struct OwnChildrenCase
+{
+    const char* name;
+    const char* element;
+};
+
+class SliderOwnChildren : public SliderLook, public ::testing::WithParamInterface<OwnChildrenCase>
+{
+};
+
+// A slider reads its child elements itself: a component written inside one
+// is not built.
+TEST_P(SliderOwnChildren, AreNotBuiltAsComponents)
+{
+    Slider* slider = Build(GetParam().element, 0.5f);
+    ASSERT_NE(slider, nullptr) << builder.GetLastError();
+    EXPECT_EQ(builder.FindWidget("Inside"), nullptr);
+    EXPECT_EQ(slider->getNumChildComponents(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, SliderOwnChildren,
+    ::testing::Values(
+        OwnChildrenCase{"Knob", R"(<knob title="Look" param="7" x="0" y="0" w="40" h="40"><label title="Inside" x="0" y="0" w="5" h="5"/></knob>)"},
+        OwnChildrenCase{"Fader", R"(<fader title="Look" param="7" style="kVerticalBar" x="0" y="0" w="20" h="80"><label title="Inside" x="0" y="0" w="5" h="5"/></fader>)"},
+        OwnChildrenCase{"DoubleKnob", R"(<double_knob title="Look" x="0" y="0" w="40" h="40"><multiple_params param="7"/><multiple_params param="8"/><label title="Inside" x="0" y="0" w="5" h="5"/></double_knob>)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
