@@ -286,6 +286,9 @@ void Slider::Init(const SSliderAttribute& record)
         mTextEditor = std::make_unique<juce::TextEditor>(getName() + " TextEditor");
         // A caret blinks on a timer even while its editor is hidden: it comes with the editor's opening.
         mTextEditor->setCaretVisible(false);
+        // A number is typed: six characters of sign, digits and point.
+        mTextEditor->setInputRestrictions(6, "-0.123456789");
+        mTextEditor->setSelectAllWhenFocused(true);
         addChildComponent(*mTextEditor);
     }
     RefreshDiscreteSteps();

@@ -662,6 +662,10 @@ TEST(SliderTextEntry, DoubleClickTypesAValue)
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->getBounds(), slider.getLocalBounds());
     EXPECT_FLOAT_EQ(generator.params[1].value, 0.25f);  // no reset on a non-resettable parameter
+    // Typing takes a number only: letters are left out, six characters at most.
+    editor->selectAll();
+    editor->insertTextAtCaret("7x5.25%dB");
+    EXPECT_EQ(editor->getText(), "75.25");
     editor->setText("75");
     slider.textEditorReturnKeyPressed(*editor);
     EXPECT_FALSE(editor->isVisible());
