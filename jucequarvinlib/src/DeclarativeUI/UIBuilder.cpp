@@ -1336,9 +1336,12 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     }
     std::string path;
     if (!FindGuiXmlFile(filename, path, CurrentFile()))
-        throw CException("File \"" + CutForMessage(filename) + "\" not found (included by " + title + " in " +
-                             CurrentFile() + ")",
+    {
+        // The log keeps where the include was written.
+        CLog::Log("gui", CLog::kError, "XML file component ", title, " in ", CurrentFile(), " includes a missing file");
+        throw CException("File \"" + CutForMessage(filename) + "\" not found. Absolute path : " + CutForMessage(path),
                          "BuildXMLFileComponentNode", 1638);
+    }
     // Cycles are refused at the file that closes them; fan-out and nesting are bounded.
     const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
 

@@ -196,7 +196,7 @@ TEST_P(BuildFailures, FailWithTheirMessageAndLeaveNoTree)
 INSTANTIATE_TEST_SUITE_P(
     UIBuilder, BuildFailures,
     ::testing::Values(FailureCase{"MissingInclude", "missing_include_gui.xml",
-                                  "File \"not_there_gui.xml\" not found (included by Nowhere in "},
+                                  "File \"not_there_gui.xml\" not found. Absolute path : not_there_gui.xml"},
                       FailureCase{"Cycle", "cycle_gui.xml", "Include cycle: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
