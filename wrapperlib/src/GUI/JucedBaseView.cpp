@@ -4,6 +4,7 @@
 #include "GUI/HostWindowX11.h"
 #include "GUI/JucedViewComp.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerTables.h"
 #include "VST3/MessageThread.h"
 #include "VST3/UndoSystem.h"
 
