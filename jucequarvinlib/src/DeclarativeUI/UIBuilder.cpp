@@ -138,10 +138,18 @@ std::map<uint64_t, UIBuilder::ActionCreator>& ActionCreators()
     return creators;
 }
 
+// Paints its background, border and text over its children instead of
+// under them: a veil or a frame over what it holds.
 class SmartComponentOver : public SmartComponent
 {
 public:
     using SmartComponent::SmartComponent;
+    void PaintSmartComponent(juce::Graphics&) override {}
+    void PaintOverlay(juce::Graphics& g) override
+    {
+        SmartComponent::PaintSmartComponent(g);
+        SmartComponent::PaintOverlay(g);
+    }
 };
 
 bool NamesOverlap(const std::string& a, const std::string& b)
@@ -1398,9 +1406,12 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     }
     std::string path;
     if (!FindGuiXmlFile(filename, path, CurrentFile()))
-        throw CException("File \"" + CutForMessage(filename) + "\" not found (included by " + title + " in " +
-                             CurrentFile() + ")",
+    {
+        // The log keeps where the include was written.
+        CLog::Log("gui", CLog::kError, "XML file component ", title, " in ", CurrentFile(), " includes a missing file");
+        throw CException("File \"" + CutForMessage(filename) + "\" not found. Absolute path : " + CutForMessage(path),
                          "BuildXMLFileComponentNode", 1638);
+    }
     // Cycles are refused at the file that closes them; fan-out and nesting are bounded.
     const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
 

@@ -36,10 +36,17 @@ void RegisterBasicWidgets()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Sliders read their child elements (parameter lists, zones) themselves.
         const auto slider = [](xml_tools::Node* node, const std::string& title, SShared& shared,
-                               bool&) -> SmartComponent* { return Slider::Create(node, title, shared); };
+                               bool& children) -> SmartComponent* {
+            children = false;
+            return Slider::Create(node, title, shared);
+        };
         const auto doubleSlider = [](xml_tools::Node* node, const std::string& title, SShared& shared,
-                                     bool&) -> SmartComponent* { return DoubleSlider::Create(node, title, shared); };
+                                     bool& children) -> SmartComponent* {
+            children = false;
+            return DoubleSlider::Create(node, title, shared);
+        };
         UIBuilder::RegisterComponentCreator("knob", slider);
         UIBuilder::RegisterComponentCreator("fader", slider);
         UIBuilder::RegisterComponentCreator("double_knob", doubleSlider);

@@ -152,6 +152,14 @@ void Button::SetToggleAttributes(const SToggleAttributes& record)
     mImageHoverOn = LoadButtonImage(record.imageHoverOn, name);
     mImageHoverOff = LoadButtonImage(record.imageHoverOff, name);
     mImageDisable = LoadButtonImage(record.imageDisable, name);
+    // The names stay with the button: its attribute map reads and copies them.
+    const std::pair<const char*, const std::string*> names[] = {{"img-on", &record.imageOn},
+                                                                {"img-off", &record.imageOff},
+                                                                {"img-hover-on", &record.imageHoverOn},
+                                                                {"img-hover-off", &record.imageHoverOff},
+                                                                {"img-disable", &record.imageDisable}};
+    for (const auto& [key, path] : names)
+        LoadImage(key, *path, true);
     if (mImageOn.isValid() && (getWidth() <= 0 || getHeight() <= 0))
         setSize(mImageOn.getWidth(), mImageOn.getHeight());
     mTriggerOnMouseDown = record.triggerOnMouseDown;
@@ -426,6 +434,14 @@ void Button::PaintButton(juce::Graphics& g)
         g.drawImage(image, bounds);
     }
     uint32_t background = GetCurrentBackground();
+    // Under the pointer: "hover-active-color" while on, the drawable's
+    // "hover-color" while off; without them the state's background stays.
+    if (!mCustomColours && isEnabled() && IsHovered())
+    {
+        const uint32_t hover = mState ? mHoverActive : GetHoverBackgroundColour().getARGB();
+        if (hover != kColourNotSet && juce::Colour(hover).getAlpha() > 0)
+            background = hover;
+    }
     // Without colours or images from the XML the button still shows its state.
     if (background == kColourNotSet && !image.isValid())
         background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
@@ -580,6 +596,66 @@ const AttributesMap& Button::GetAttributesMap() const
     // The base map is static: any object reaches it.
     static const AttributesMap map = [this] {
         AttributesMap m("button", SmartComponent::GetAttributesMap());
+        const auto image = [&m](const char* key, juce::Image C::*member) {
+            m.DefAccessors<C>(
+                key, [key](const C& c) -> const std::string& { return c.GetImageName(key); },
+                [key, member](C& c, const std::string& v) {
+                    // A name the images do not have keeps the picture shown.
+                    if (!c.LoadImage(key, v, true))
+                        return;
+                    const juce::Image loaded = QuarvinImageManager::GetInstance()->LoadImageFromFile(c.GetImageName(key));
+                    if (loaded.isValid())
+                        c.*member = loaded;
+                    c.repaint();
+                },
+                std::string(), Image);
+        };
+        image("img-on", &C::mImageOn);
+        image("img-off", &C::mImageOff);
+        image("img-disable", &C::mImageDisable);
+        image("img-hover-on", &C::mImageHoverOn);
+        image("img-hover-off", &C::mImageHoverOff);
+        m.DefAccessors<C>("monostable", [](const C& c) { return !c.mToggleMode; },
+                          [](C& c, bool v) { c.SetToggleMode(!v); }, false);
+        m.DefReadWrite<C>("istrigonmousedown", &C::mTriggerOnMouseDown, false);
+        m.DefReadWrite<C>("right-click-only", &C::mRightClickOnly, false);
+        m.DefReadWrite<C>("left-click-only", &C::mLeftClickOnly, false);
+        const juce::Colour unset(kColourNotSet);
+        m.DefAccessors<C>("text-color-active", [](const C& c) { return juce::Colour(c.mTextColourOn); },
+                          [](C& c, juce::Colour v) {
+                              c.mTextColourOn = v.getARGB();
+                              c.mTextColoursGiven = true;
+                              c.SetTextColour(c.GetCurrentTextColour());
+                              c.repaint();
+                          },
+                          unset);
+        m.DefAccessors<C>("text-active", [](const C& c) -> const std::string& { return c.mOnText; },
+                          [](C& c, const std::string& v) {
+                              c.mOnText = v;
+                              if (c.mState && !v.empty())
+                                  c.SetText(v);
+                          },
+                          std::string());
+        m.DefAccessors<C>("text-color-hover", [](const C& c) { return juce::Colour(c.mTextColourHover); },
+                          [](C& c, juce::Colour v) { c.mTextColourHover = v.getARGB(); }, unset);
+        m.DefAccessors<C>("bg-active-color", [](const C& c) { return juce::Colour(c.mBackgroundOn); },
+                          [](C& c, juce::Colour v) {
+                              c.mBackgroundManaged = true;
+                              c.mBackgroundOn = v.getARGB();
+                              c.repaint();
+                          },
+                          unset);
+        m.DefAccessors<C>("border-hover-color", [](const C& c) { return juce::Colour(c.mBorderHover); },
+                          [](C& c, juce::Colour v) { c.mBorderHover = v.getARGB(); }, unset);
+        m.DefAccessors<C>("border-active-color", [](const C& c) { return juce::Colour(c.mBorderOn); },
+                          [](C& c, juce::Colour v) {
+                              c.mBorderManaged = true;
+                              c.mBorderOn = v.getARGB();
+                              c.repaint();
+                          },
+                          unset);
+        m.DefAccessors<C>("hover-active-color", [](const C& c) { return juce::Colour(c.mHoverActive); },
+                          [](C& c, juce::Colour v) { c.mHoverActive = v.getARGB(); }, unset);
         m.DefAccessors<C>("is-icon", [](const C& c) { return c.mIcon.isIcon; }, [](C& c, bool v) { c.mIcon.isIcon = v; },
                           false);
         m.DefAccessors<C>("icon-text", [](const C& c) -> const std::string& { return c.mIcon.text; },

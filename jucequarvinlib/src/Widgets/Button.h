@@ -80,6 +80,13 @@ public:
     virtual void SetToggleState(bool on);
     bool GetToggleState() const { return mState; }
     bool IsToggleMode() const { return mToggleMode; }
+    // A button made momentary lets go of an on state it was left in.
+    void SetToggleMode(bool on)
+    {
+        mToggleMode = on;
+        if (!on && mState)
+            SetToggleState(false);
+    }
     bool IsTriggerOnMouseDown() const { return mTriggerOnMouseDown; }
     const std::string& GetOnText() const { return mOnText; }
     const std::string& GetOffText() const { return mOffText; }

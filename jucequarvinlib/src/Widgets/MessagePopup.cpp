@@ -177,6 +177,8 @@ void MessagePopup::SetButton(unsigned index, const std::string& text, Callback c
     entry.button->SetText(text);
     entry.button->OpenComponent({});
     entry.button->setVisible(visible);
+    // The popup's buttons act on a click; a toggling one would stay lit.
+    entry.button->SetToggleMode(false);
     entry.callback = std::move(callback);
     entry.closeOnClick = closeOnClick;
 }

@@ -11,6 +11,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "math/ExpressionEvaluator.h"
+#include "math/mapping/PotardMappingUtils.h"
 #include "xml_tools.h"
 
 #include <algorithm>
@@ -188,6 +189,8 @@ SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shar
                             Utils::GetAttribute("mapping-max", node, style);
     if (hasMapping)
     {
+        if (const auto* curve = Utils::GetAttribute("mapping", node, style))
+            record.mappingName = Utils::AttributeText(curve);
         record.mappingMin = Utils::GetMandatoryAttributeFloat(context, "mapping-min", node, style, {});
         record.mappingMax = Utils::GetMandatoryAttributeFloat(context, "mapping-max", node, style, {});
         record.mappingGiven = true;
@@ -283,6 +286,9 @@ void Slider::Init(const SSliderAttribute& record)
         mTextEditor = std::make_unique<juce::TextEditor>(getName() + " TextEditor");
         // A caret blinks on a timer even while its editor is hidden: it comes with the editor's opening.
         mTextEditor->setCaretVisible(false);
+        // A number is typed: six characters of sign, digits and point.
+        mTextEditor->setInputRestrictions(6, "-0.123456789");
+        mTextEditor->setSelectAllWhenFocused(true);
         addChildComponent(*mTextEditor);
     }
     RefreshDiscreteSteps();
@@ -300,14 +306,22 @@ void Slider::Init(const SSliderAttribute& record)
         LoadImages();
         repaint();
     });
+    if (IParameterController* controller = GetParameterController(kNoParam))
+        mMapping = controller->GetMapping();
     if (record.mappingGiven)
     {
+        mMapping = MappingTools::ParseMappingTag(record.mappingName, -1, record.mappingMin, record.mappingMax);
         mMappingGiven = true;
-        mMappingMin = record.mappingMin;
-        mMappingMax = record.mappingMax;
     }
-    mPrecision = record.mappingPrecision;
+    if (record.mappingPrecision != -1)
+    {
+        mMapping.mPrecision = record.mappingPrecision;
+        mMapping.mPrecisionFinetune =
+            record.mappingFinePrecision != -1 ? record.mappingFinePrecision : record.mappingPrecision;
+        mPrecisionGiven = true;
+    }
     mDragPosition = GetPosition();
+    mPrecisionRemainder = PrecisionRemainder(ParamValue());
     if (record.automaticResetMs != -1)
         mResetTimer.mResetMs = record.automaticResetMs;
     UpdateViewFromModel(kNoParam);
@@ -361,8 +375,57 @@ float Slider::GetPosition()
 
 float Slider::DisplayValue(float position) const
 {
-    const float p = Clamp01(position);
-    return mMappingGiven ? mMappingMin + (mMappingMax - mMappingMin) * p : p;
+    return mMapping.PositionToValue(Clamp01(position));
+}
+
+float Slider::PositionOfDisplayValue(float value) const
+{
+    return Clamp01(mMapping.ValueToPosition(value));
+}
+
+namespace
+{
+// The number a display text starts with (its digits are the formatter's own).
+float ShownNumber(const std::string& text, float otherwise)
+{
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && std::isfinite(value) ? value : otherwise;
+}
+}  // namespace
+
+float Slider::PrecisionRemainder(float position) const
+{
+    const int coarse = mMapping.mPrecision;
+    const int fine = mMapping.mPrecisionFinetune;
+    if (coarse == -1 || fine == -1 || fine == coarse || mDiscreteSteps > 0)
+        return 0.0f;
+    const float shown = DisplayValue(position);
+    return ShownNumber(Utils::FloatToString(fine, shown), shown) - ShownNumber(Utils::FloatToString(coarse, shown), shown);
+}
+
+float Slider::RoundToPrecision(float position) const
+{
+    if (mMapping.mPrecision == -1 || mDiscreteSteps > 0)
+        return position;
+    const float shown = DisplayValue(position);
+    float q = ShownNumber(Utils::FloatToString(mFineMode ? mMapping.mPrecisionFinetune : mMapping.mPrecision, shown),
+                          shown);
+    if (!mFineMode)
+        q += mPrecisionRemainder;
+    return PositionOfDisplayValue(q);
+}
+
+float Slider::ParamValue()
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    return controller ? controller->GetValue() : 0.0f;
+}
+
+float Slider::RoundedDragPosition(float position) const
+{
+    const float p = RoundToPrecision(mReverse ? 1.0f - position : position);
+    return mReverse ? 1.0f - p : p;
 }
 
 void Slider::SetValueFromGui(float position)
@@ -406,9 +469,12 @@ std::string Slider::GetValueText(int32_t index)
         const int k = IndexOf(PositionOf(controller->GetValue(), mDiscreteSteps, mReverse), mDiscreteSteps);
         return std::to_string(k + mDiscreteValueOffset);
     }
-    if (!mMappingGiven)
+    if (!mMappingGiven && !mPrecisionGiven)
         return controller->GetValueText();
-    std::string text = Utils::FloatToString(mPrecision, DisplayValue(controller->GetValue()));
+    // A value with fine digits shows them.
+    const float value = controller->GetValue();
+    const int precision = PrecisionRemainder(value) != 0.0f ? mMapping.mPrecisionFinetune : mMapping.mPrecision;
+    std::string text = Utils::FloatToString(precision, DisplayValue(value));
     if (const std::string unit = controller->GetUnit(); !unit.empty())
         text += " " + unit;
     return text;
@@ -487,6 +553,7 @@ void Slider::mouseDown(const juce::MouseEvent& event)
     mLastMouseX = screen.x;
     mLastMouseY = screen.y;
     const float position = GetPosition();
+    mPrecisionRemainder = PrecisionRemainder(ParamValue());
     const bool jumps = mStyle >= kVerticalFader && mStyle <= kHorizontalFaderAndBar ? true : mStyle == kDraggableIcon;
     if (jumps && mReferenceHeight > 0 && getHeight() > 0 && getWidth() > 0)
     {
@@ -497,7 +564,7 @@ void Slider::mouseDown(const juce::MouseEvent& event)
         const float cursor = static_cast<float>(mFaderCursorSize) * static_cast<float>(getHeight()) /
                              static_cast<float>(mReferenceHeight);
         if (cursor > 0.0f && std::fabs(click - position) > (cursor / 2.0f) / length)
-            SetValueFromGui(Clamp01(click));
+            SetValueFromGui(RoundedDragPosition(Clamp01(click)));
     }
     mDragPosition = GetPosition();
     if (mUnboundedMouse && event.source.isMouse())
@@ -527,7 +594,7 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
         mLastMouseX = screen.x;
         mLastMouseY = screen.y;
         SetEditGesture(true);
-        SetValueFromGui(Clamp01(target));
+        SetValueFromGui(RoundedDragPosition(Clamp01(target)));
     }
     SmartComponent::mouseDrag(event);
 }
@@ -586,8 +653,10 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& event)
         float target = controller->GetDefaultValue();
         if (event.mods.isCtrlDown())
         {
+            // Ctrl keeps the value, at the digits the display shows.
             mFineMode = false;
-            target = controller->GetValue();
+            mPrecisionRemainder = 0.0f;
+            target = RoundToPrecision(controller->GetValue());
         }
         // JUCE reports the double-click after the second release: the reset
         // is a gesture of its own.
@@ -761,7 +830,17 @@ juce::Rectangle<int> Slider::GetFaderCursorBounds(int imageWidth, int imageHeigh
     return {static_cast<int>((width - c) * static_cast<double>(position)), 0, c, height};
 }
 
-void Slider::PaintFrameOrBar(juce::Graphics& g, float position)
+void Slider::PaintHoverShape(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Colour hover = GetHoverBackgroundColour();
+    if (!isEnabled() || !isMouseOver(false) || hover.getAlpha() == 0 || !image.isValid())
+        return;
+    g.setColour(hover);
+    g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
+                image.getHeight(), true);
+}
+
+bool Slider::PaintFrameOrBar(juce::Graphics& g, float position)
 {
     const int width = getWidth();
     const int height = getHeight();
@@ -777,12 +856,19 @@ void Slider::PaintFrameOrBar(juce::Graphics& g, float position)
             g.drawImage(ghost, 0, 0, width, height, 0, 0, ghost.getWidth(), ghost.getHeight());
             g.setOpacity(1.0f);
         }
+        PaintHoverShape(g, frame, getLocalBounds());
         if (GetForegroundColour() != kColourNotSet)
         {
             g.setColour(juce::Colour(GetForegroundColour()));
             g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
         }
-        return;
+        // A disabled knob greys its own shape, not the box around it.
+        if (!isEnabled() && GetDisableColour().getAlpha() > 0)
+        {
+            g.setColour(GetDisableColour());
+            g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
+        }
+        return true;
     }
     const int top = static_cast<int>((1.0f - position) * static_cast<float>(height));
     const int origin = static_cast<int>(static_cast<float>(height) * mOrigin);
@@ -792,17 +878,22 @@ void Slider::PaintFrameOrBar(juce::Graphics& g, float position)
     g.fillRect(bar);
     if (GetForegroundColour() != kColourNotSet)
     {
-        g.setColour(juce::Colour(GetForegroundColour()));
+        const juce::Colour fill(GetForegroundColour());
+        // "bg-gradient": the bar fades out towards its origin.
+        if (GetAttributesMap().At("bg-gradient").getter(*this).ToBool())
+            g.setGradientFill(juce::ColourGradient(fill, 0.0f, static_cast<float>(top), juce::Colour(kColourNotSet), 0.0f,
+                                                   static_cast<float>(origin), false));
+        else
+            g.setColour(fill);
         g.fillRect(bar);
     }
     if (IsBorderShown())
-    {
-        g.setColour(ColourOr(GetBorderColour(), juce::Colours::grey));
-        g.drawRect(getLocalBounds());
-    }
+        DrawOutline(g, ColourOr(GetBorderColour(), juce::Colours::grey), GetEffectiveBorderThickness(), 0.0f, 0.0f,
+                    static_cast<float>(width), static_cast<float>(height));
+    return false;
 }
 
-void Slider::PaintFader(juce::Graphics& g, float position)
+bool Slider::PaintFader(juce::Graphics& g, float position)
 {
     if (mImageCount < 1 && mSingleImage.isValid())
     {
@@ -811,9 +902,10 @@ void Slider::PaintFader(juce::Graphics& g, float position)
         g.setOpacity(1.0f);
         g.drawImage(mSingleImage, cursor.getX(), cursor.getY(), cursor.getWidth(), cursor.getHeight(), 0, 0,
                     mSingleImage.getWidth(), mSingleImage.getHeight());
-        return;
+        PaintHoverShape(g, mSingleImage, cursor);
+        return false;
     }
-    PaintFrameOrBar(g, position);
+    return PaintFrameOrBar(g, position);
 }
 
 void Slider::paint(juce::Graphics& g)
@@ -823,15 +915,16 @@ void Slider::paint(juce::Graphics& g)
     const int height = getHeight();
     const juce::Colour background = ColourOr(GetBackgroundColour(), juce::Colours::transparentBlack);
     const juce::Colour foreground = ColourOr(GetForegroundColour(), juce::Colour(0xFF2E9BFFu));
+    bool shapeVeiled = false;
     switch (mStyle)
     {
         case kRotaryKnob:
-            PaintFrameOrBar(g, v);
+            shapeVeiled = PaintFrameOrBar(g, v);
             break;
         case kVerticalFader:
         case kHorizontalFader:
             if (!mSingleImage.isValid() || mImageCount >= 1)
-                PaintFrameOrBar(g, v);
+                shapeVeiled = PaintFrameOrBar(g, v);
             else
             {
                 // The groove the cursor runs in.
@@ -885,9 +978,11 @@ void Slider::paint(juce::Graphics& g)
         {
             g.fillAll(background);
             g.setColour(ColourOr(GetTextColour(), juce::Colours::white));
-            g.setFont(juce::Font(static_cast<float>(std::max(8, height - 6))));
+            // The value is text of the page: the drawable's font and justification.
+            g.setFont(GetCurrentFont());
             const std::string text = mDiscreteSteps > 0 ? GetText() : GetValueText(-1);
-            g.drawFittedText(juce::String::fromUTF8(text.c_str()), getLocalBounds(), juce::Justification::centred, 1);
+            g.drawFittedText(juce::String::fromUTF8(text.c_str()), getLocalBounds(), juce::Justification(mJustification),
+                             1);
             break;
         }
         case kDraggableIcon:
@@ -895,21 +990,36 @@ void Slider::paint(juce::Graphics& g)
             g.fillAll(background);
             const int line = static_cast<int>((1.0f - v) * static_cast<float>(height));
             const int origin = static_cast<int>(static_cast<float>(height) * mOrigin);
+            const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * width)) : width;
+            const int x0 = mInnerWidth < 1.0f ? inner / 2 : 0;
             if (GetForegroundColour() != kColourNotSet)
             {
                 g.setColour(foreground);
-                g.fillRect(0, std::min(line, origin), width, std::max(std::abs(line - origin), 1));
+                g.fillRect(x0, std::min(line, origin), inner, std::max(std::abs(line - origin), 1));
             }
             g.setColour(ColourOr(GetTextColour(), juce::Colours::white));
-            g.fillEllipse(static_cast<float>(width) / 2.0f - 4.0f, static_cast<float>(line) - 4.0f, 8.0f, 8.0f);
+            // The icon (a glyph of the drawable's font) rides on the value line.
+            const std::string icon = GetText();
+            if (icon.empty())
+            {
+                g.fillEllipse(static_cast<float>(width) / 2.0f - 4.0f, static_cast<float>(line) - 4.0f, 8.0f, 8.0f);
+                break;
+            }
+            const juce::Font font = GetCurrentFont();
+            const int fontHeight = static_cast<int>(font.getHeight());
+            g.setFont(font);
+            g.drawText(juce::String::fromUTF8(icon.c_str()),
+                       juce::Rectangle<int>(0, line - fontHeight / 2, std::min(width, height), fontHeight),
+                       juce::Justification(mJustification), false);
             break;
         }
         default:
             break;
     }
     PaintMidiOverlay(g, v);
-    if (!isEnabled())
-        g.fillAll(juce::Colour(0x80000000u));
+    // "disable-color" over the box, unless a knob greyed its own shape.
+    if (!isEnabled() && !shapeVeiled && GetDisableColour().getAlpha() > 0)
+        g.fillAll(GetDisableColour());
 }
 
 void Slider::PaintMidiOverlay(juce::Graphics& g, float position)
@@ -993,10 +1103,9 @@ bool Slider::PositionFromText(const std::string& text, float& position)
                       result.ec == std::errc::result_out_of_range ? "out of range" : "not a number");
         return false;
     }
-    double p = typed;
-    if (mMappingGiven && mMappingMax != mMappingMin)
-        p = (typed - mMappingMin) / (static_cast<double>(mMappingMax) - mMappingMin);
-    position = Clamp01(static_cast<float>(p));
+    // Typed in the display's units; past the float range reads as its end.
+    const float shown = static_cast<float>(std::clamp(typed, -3.0e38, 3.0e38));
+    position = PositionOfDisplayValue(shown);
     return true;
 }
 

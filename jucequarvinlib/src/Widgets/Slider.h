@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "math/mapping/PotardMapping.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -22,6 +23,8 @@ struct SSliderAttribute
     int imageCount = 0;
     int style = 0;
     bool mappingGiven = false;
+    // "mapping": the curve between the bounds, as a mapping tag.
+    std::string mappingName = "linear";
     float mappingMin = 0.0f;
     float mappingMax = 1.0f;
     int mappingPrecision = -1;
@@ -178,10 +181,21 @@ public:
 protected:
     void Init(const SSliderAttribute& record);
     void RefreshDiscreteSteps();
-    void PaintFrameOrBar(juce::Graphics& g, float position);
-    void PaintFader(juce::Graphics& g, float position);
+    // True when a frame of the strip was drawn: the veils then take its shape.
+    bool PaintFrameOrBar(juce::Graphics& g, float position);
+    bool PaintFader(juce::Graphics& g, float position);
+    // "hover-color" over the shape of an image, while the pointer is on the slider.
+    void PaintHoverShape(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area);
     juce::Colour ColourOr(uint32_t colour, juce::Colour fallback) const;
     float DisplayValue(float position) const;
+    float PositionOfDisplayValue(float value) const;
+    // The displayed value at the fine precision less the value at the coarse one.
+    float PrecisionRemainder(float position) const;
+    // The position of what the display shows for p: drags land on shown values.
+    float RoundToPrecision(float position) const;
+    // The same for a slider position, reversed or not.
+    float RoundedDragPosition(float position) const;
+    float ParamValue();
     // Fills the shape just drawn with the MIDI-learn colour.
     void PaintMidiOverlay(juce::Graphics& g, float position);
 
@@ -209,10 +223,12 @@ protected:
     int mShift = 0;
     int mReferenceHeight = 0;
     bool mEditOpen = false;
+    // The parameter's curve, range and display precisions, or the XML's.
+    MappingTools::PotardMappingVariant mMapping;
     bool mMappingGiven = false;
-    float mMappingMin = 0.0f;
-    float mMappingMax = 1.0f;
-    int mPrecision = -1;
+    bool mPrecisionGiven = false;
+    // The fine digits a value had when the drag began, kept by coarse moves.
+    float mPrecisionRemainder = 0.0f;
     std::string mImageName;
     juce::Image mSingleImage;
     std::vector<juce::Image> mFrames;

@@ -232,7 +232,7 @@ TEST_P(BuildFailures, FailWithTheirMessageAndLeaveNoTree)
 INSTANTIATE_TEST_SUITE_P(
     UIBuilder, BuildFailures,
     ::testing::Values(FailureCase{"MissingInclude", "missing_include_gui.xml",
-                                  "File \"not_there_gui.xml\" not found (included by Nowhere in "},
+                                  "File \"not_there_gui.xml\" not found. Absolute path : not_there_gui.xml"},
                       FailureCase{"Cycle", "cycle_gui.xml", "Include cycle: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -498,6 +498,30 @@ INSTANTIATE_TEST_SUITE_P(UIBuilder, ElementAliases,
                                      c = '_';
                              return name;
                          });
+
+// "smartcomponentover" paints its face over what it holds; a plain
+// component paints under it.
+TEST(BuilderPainting, OverComponentPaintsAboveItsChildren)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write("over_gui.xml", R"(<rootnode><components x="0" y="0" w="40" h="20">
+  <smartcomponentover title="Over" x="0" y="0" w="20" h="20" bg-color="80FF0000">
+    <smartcomponent title="Inside" x="0" y="0" w="20" h="20" bg-color="FF0000FF"/>
+  </smartcomponentover>
+  <smartcomponent title="Under" x="20" y="0" w="20" h="20" bg-color="80FF0000">
+    <smartcomponent title="Below" x="0" y="0" w="20" h="20" bg-color="FF0000FF"/>
+  </smartcomponent>
+</components></rootnode>)");
+    SmartComponent root{"View Component"};
+    TestBuilder builder{&root};
+    ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+    root.setVisible(true);
+    const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+    const juce::Colour over = image.getPixelAt(10, 10);
+    EXPECT_GT(over.getRed(), 0x60) << "the half red veil lies over the blue child";
+    EXPECT_GT(over.getBlue(), 0x60);
+    EXPECT_EQ(JuceTestSupport::Pixel(image, 30, 10), 0xFF0000FFu) << "a plain component is hidden by its child";
+}
 
 // A processor slot's page leaves out the browser, the project panels and
 // the MIDI configuration toolbar, with their children.

@@ -2,6 +2,7 @@
 // parameter-bound button's two-way binding.
 #include "Widgets/Button.h"
 #include "Widgets/ButtonControlled.h"
+#include "DeclarativeUI/UIBuilder.h"
 
 #include "WidgetTestSupport.h"
 
@@ -275,6 +276,47 @@ TEST(ButtonState, HoverImageSlotForcesTheHoverLook)
     EXPECT_TRUE(button.IsHovered());
     slot(0);
     EXPECT_FALSE(button.IsHovered());
+}
+
+class PlainBuilder : public UIBuilder
+{
+public:
+    explicit PlainBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+};
+
+// Under the pointer a tab takes "hover-color" while off and
+// "hover-active-color" while on, as the XML gives them.
+TEST(ButtonLook, HoverBackgroundFollowsTheState)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write("tab_gui.xml", R"(<rootnode><components x="0" y="0" w="100" h="40">
+  <button title="Tab" x="0" y="0" w="84" h="28" bg-color="FF2A2D35" bg-active-color="FF1E63B5"
+          hover-color="FF343843" hover-active-color="FF2672CC"/>
+</components></rootnode>)");
+    SmartComponent root("View Component");
+    PlainBuilder builder(&root);
+    ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+    auto* tab = dynamic_cast<Button*>(builder.FindWidget("Tab"));
+    ASSERT_NE(tab, nullptr);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(tab->GetSlot("DisplayHoverImage", entry));
+    auto hover = boost::any_cast<std::function<void(int)>>(entry.value);
+    const auto centre = [tab] { return tab->createComponentSnapshot(tab->getLocalBounds()).getPixelAt(42, 14).getARGB(); };
+    EXPECT_EQ(centre(), 0xFF2A2D35u);
+    hover(1);
+    EXPECT_EQ(centre(), 0xFF343843u);
+    tab->SetToggleState(true);
+    EXPECT_EQ(centre(), 0xFF2672CCu);
+    hover(0);
+    EXPECT_EQ(centre(), 0xFF1E63B5u);
+    tab->setEnabled(false);
+    hover(1);
+    EXPECT_NE(centre(), 0xFF2672CCu) << "a disabled button shows no hover";
 }
 
 TEST(ButtonAttributes, RefusedCombinations)

@@ -1,8 +1,10 @@
 // The message popup: reset content, buttons with callbacks (empty ones
 // included), fitting its height to the message, and its name rule.
+#include "DeclarativeUI/UIBuilder.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 
+#include "../TestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,50 @@ TEST_F(Popup, ButtonCallbackRunsBeforeTheCloseAndMayReset)
     EXPECT_EQ(heard, (std::vector<std::string>{"button while open"}));
     EXPECT_EQ(first->GetText(), "Ok");
     popup->CloseComponent({});
+}
+
+class NoControllers : public UIBuilder
+{
+public:
+    explicit NoControllers(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+};
+
+// Buttons written as plain "button" elements toggle; in the popup each click
+// runs the callback and leaves the button as it was.
+TEST(PopupFromXml, ButtonsActOnEveryClickWithoutStayingLit)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write("popup_gui.xml", R"(<rootnode><components x="0" y="0" w="400" h="300">
+  <message-popup title="MessagePopup" x="0" y="0" w="360" h="140" hide="1">
+    <button title="MessagePopup Title" x="0" y="0" w="360" h="24" text="Info"/>
+    <label title="MessagePopup Message" x="16" y="34" w="328" h="50" text-multiline="1"/>
+    <button title="MessagePopup Buttons 1" x="70" y="104" w="100" h="24" text="Ok" bg-active-color="FF00FF00"/>
+    <button title="MessagePopup Buttons 2" x="190" y="104" w="100" h="24"/>
+  </message-popup>
+</components></rootnode>)");
+    SmartComponent root("View Component");
+    NoControllers builder(&root);
+    ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindWidget("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    auto* again = dynamic_cast<Button*>(builder.FindWidget("MessagePopup Buttons 1"));
+    ASSERT_NE(again, nullptr);
+    int calls = 0;
+    popup->SetButton(0, "Again", [&] { return ++calls > 0; }, true, false);
+    popup->OpenComponent({});
+    for (int click = 1; click <= 2; ++click)
+    {
+        again->mouseDown(MouseAt(*again, {5, 5}));
+        again->mouseUp(MouseAt(*again, {5, 5}));
+        EXPECT_EQ(calls, click);
+        EXPECT_FALSE(again->GetToggleState()) << "click " << click;
+    }
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST(PopupName, MustContainTheWord)

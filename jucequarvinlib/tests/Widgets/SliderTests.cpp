@@ -4,6 +4,7 @@
 #include "Widgets/Slider.h"
 
 #include "Images/QuarvinImageManager.h"
+#include "FakeBuilder.h"
 #include "WidgetTestSupport.h"
 
 #include "../TestSupport.h"
@@ -661,6 +662,10 @@ TEST(SliderTextEntry, DoubleClickTypesAValue)
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->getBounds(), slider.getLocalBounds());
     EXPECT_FLOAT_EQ(generator.params[1].value, 0.25f);  // no reset on a non-resettable parameter
+    // Typing takes a number only: letters are left out, six characters at most.
+    editor->selectAll();
+    editor->insertTextAtCaret("7x5.25%dB");
+    EXPECT_EQ(editor->getText(), "75.25");
     editor->setText("75");
     slider.textEditorReturnKeyPressed(*editor);
     EXPECT_FALSE(editor->isVisible());
@@ -711,5 +716,217 @@ TEST(SliderMidiLearn, GuardKeepsTheValue)
     knob.mouseUp(MouseAt(knob, {20, 0}));
     EXPECT_FLOAT_EQ(generator.params[1].value, 0.5f);
 }
+
+}  // namespace
+
+namespace
+{
+
+// Knobs built from XML on parameter 7, dragged with the mouse: a drag lands
+// on the values the display shows.
+class SliderPrecision : public ::testing::Test
+{
+protected:
+    Slider* Build(const std::string& attributes, float value)
+    {
+        builder.generator.params[kId].value = value;
+        const std::string file = folder.Write(
+            "knob_gui.xml", R"(<rootnode><components x="0" y="0" w="100" h="200"><knob title="Knob" param="7" )" +
+                                attributes + R"( x="0" y="0" w="40" h="200" unbounded-drag="0"/></components></rootnode>)");
+        EXPECT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+        return dynamic_cast<Slider*>(builder.FindWidget("Knob"));
+    }
+    // Pixels up at the coarse rate of 250 for the whole range (Ctrl: 4000).
+    void Drag(Slider& knob, int pixels, bool fine = false)
+    {
+        const auto mods = fine ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
+                               : juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        knob.mouseDown(MouseAt(knob, {20, 100}, mods));
+        knob.mouseDrag(MouseAt(knob, {20, 100.0f - static_cast<float>(pixels)}, mods));
+        knob.mouseUp(MouseAt(knob, {20, 100.0f - static_cast<float>(pixels)}, mods));
+    }
+    float Value() { return builder.generator.params[kId].value; }
+
+    static constexpr uint32_t kId = 7;
+    JuceTestSupport::TempFolder folder;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent root{"View Component"};
+    FakeBuilder builder{&root};
+};
+
+TEST_F(SliderPrecision, XmlCurveAndDigitsRoundTheDrag)
+{
+    Slider* knobWidget = Build(R"(mapping="linear" mapping-min="0" mapping-max="100" mapping-precision="0")", 0.5f);
+    ASSERT_NE(knobWidget, nullptr);
+    Slider& knob = *knobWidget;
+    Drag(knob, 13);  // 52.0 .. 55.2 shown as 55
+    EXPECT_NEAR(Value(), 0.55f, 1e-6f);
+    EXPECT_EQ(knob.GetValueText(-1), "55");
+}
+
+// A curve of the XML: the square puts the middle of the travel at a quarter
+// of the range, and a typed value goes back through it.
+TEST_F(SliderPrecision, XmlCurveShapesTheShownAndTypedValue)
+{
+    Slider* squareWidget = Build(R"x(mapping="X(2)" mapping-min="0" mapping-max="100" mapping-precision="1")x", 0.5f);
+    ASSERT_NE(squareWidget, nullptr);
+    Slider& square = *squareWidget;
+    EXPECT_EQ(square.GetValueText(-1), "25.0");
+    float position = -1.0f;
+    ASSERT_TRUE(square.PositionFromText("81", position));
+    EXPECT_NEAR(position, 0.9f, 1e-5f);
+}
+
+// Without XML mapping the parameter's own curve and digits count.
+TEST_F(SliderPrecision, ParameterDigitsRoundTheDrag)
+{
+    auto& mapping = builder.generator.params[kId].mapping;
+    mapping.mMin = -60.0f;
+    mapping.mMax = 12.0f;
+    mapping.mPrecision = 1;
+    Slider* knobWidget = Build("", 0.5f);
+    ASSERT_NE(knobWidget, nullptr);
+    Slider& knob = *knobWidget;
+    Drag(knob, 7);  // -24.0 dB and 7/250 of 72 dB: -21.984 shown as -22.0
+    EXPECT_NEAR(-60.0f + 72.0f * Value(), -22.0f, 1e-4f);
+}
+
+// Fine digits: a Ctrl drag moves by them, a coarse drag keeps them.
+TEST_F(SliderPrecision, FineDigitsSurviveACoarseDrag)
+{
+    Slider* knobWidget = Build(R"(mapping-min="0" mapping-max="100" mapping-precision="0" mapping-precision-finetune="2")",
+                         0.5537f);
+    ASSERT_NE(knobWidget, nullptr);
+    Slider& knob = *knobWidget;
+    EXPECT_EQ(knob.GetValueText(-1), "55.37");
+    Drag(knob, 25);
+    EXPECT_NEAR(100.0f * Value(), 65.37f, 1e-3f);
+    EXPECT_EQ(knob.GetValueText(-1), "65.37");
+    Drag(knob, 3, true);  // 3/4000 of the range: 65.445 shown at two digits
+    const float shown = 100.0f * Value();
+    EXPECT_NEAR(shown * 100.0f, std::round(shown * 100.0f), 1e-2f) << shown;
+    EXPECT_NEAR(shown, 65.44f, 0.011f);
+}
+
+}  // namespace
+
+namespace
+{
+
+// Sliders built from XML on parameter 7 and painted.
+class SliderLook : public ::testing::Test
+{
+protected:
+    Slider* Build(const std::string& element, float value)
+    {
+        JuceTestSupport::UseRepoResources();
+        builder.generator.params[kId].value = value;
+        const std::string file = folder.Write(
+            "look_gui.xml", R"(<rootnode><components x="0" y="0" w="200" h="200">)" + element + "</components></rootnode>");
+        EXPECT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+        return dynamic_cast<Slider*>(builder.FindWidget("Look"));
+    }
+    static juce::Image Shown(Slider& slider)
+    {
+        return slider.createComponentSnapshot(slider.getLocalBounds(), false, 1.0f);
+    }
+    // Whether a pixel of the rectangle is brighter than half.
+    static bool Lit(const juce::Image& image, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt(x, y).getBrightness() > 0.5f)
+                    return true;
+        return false;
+    }
+
+    static constexpr uint32_t kId = 7;
+    JuceTestSupport::TempFolder folder;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent root{"View Component"};
+    FakeBuilder builder{&root};
+};
+
+TEST_F(SliderLook, DraggableTextTakesTheDrawablesJustification)
+{
+    Slider* text = Build(R"(<knob title="Look" param="7" style="kDraggableText" mapping-min="0" mapping-max="100"
+        mapping-precision="0" text-justify="l" x="0" y="0" w="120" h="20" text-color="FFFFFFFF" bg-color="FF000000"/>)",
+                         0.5f);
+    ASSERT_NE(text, nullptr);
+    const juce::Image shown = Shown(*text);
+    EXPECT_TRUE(Lit(shown, {0, 0, 30, 20})) << "50 at the left edge";
+    EXPECT_FALSE(Lit(shown, {50, 0, 70, 20}));
+}
+
+TEST_F(SliderLook, IconRidesOnTheValueLine)
+{
+    Slider* icon = Build(R"(<knob title="Look" param="7" style="kDraggableIcon" text="W" text-justify="l"
+        x="0" y="0" w="40" h="200" text-color="FFFFFFFF" bg-color="FF000000"/>)",
+                         0.25f);
+    ASSERT_NE(icon, nullptr);
+    const juce::Image shown = Shown(*icon);
+    // The value line at 150: the glyph there, from the left edge.
+    EXPECT_TRUE(Lit(shown, {0, 140, 10, 20}));
+    EXPECT_FALSE(Lit(shown, {0, 0, 40, 120}));
+}
+
+TEST_F(SliderLook, BarWithoutImageFadesTowardsItsOriginWithBgGradient)
+{
+    Slider* bar = Build(R"(<knob title="Look" param="7" x="0" y="0" w="40" h="200" fg-color="FFFF0000"
+        bg-color="00000000" bg-gradient="1"/>)",
+                        0.5f);
+    ASSERT_NE(bar, nullptr);
+    const juce::Image shown = Shown(*bar);
+    // Origin 0 is the top edge; the value line is at 100.
+    EXPECT_GT(shown.getPixelAt(20, 97).getAlpha(), 200);
+    EXPECT_LT(shown.getPixelAt(20, 3).getAlpha(), 40);
+}
+
+// A disabled knob greys its own shape: its transparent corners stay clear.
+TEST_F(SliderLook, DisabledKnobGreysItsShapeOnly)
+{
+    Slider* knob = Build(R"(<knob title="Look" param="7" image="images/synth/dial.png" image-nb="64" x="0" y="0"
+        w="56" h="56" disable-color="FF808080"/>)",
+                         0.5f);
+    ASSERT_NE(knob, nullptr);
+    const juce::Image enabled = Shown(*knob);
+    knob->setEnabled(false);
+    const juce::Image disabled = Shown(*knob);
+    EXPECT_EQ(disabled.getPixelAt(0, 0).getAlpha(), 0);
+    EXPECT_GT(enabled.getPixelAt(28, 5).getAlpha(), 0);
+    EXPECT_EQ(disabled.getPixelAt(28, 5).getRed(), 0x80);
+    EXPECT_EQ(disabled.getPixelAt(28, 5).getBlue(), 0x80);
+}
+
+}  // namespace
+
+namespace
+{
+
+struct OwnChildrenCase
+{
+    const char* name;
+    const char* element;
+};
+
+class SliderOwnChildren : public SliderLook, public ::testing::WithParamInterface<OwnChildrenCase>
+{
+};
+
+// A slider reads its child elements itself: a component written inside one
+// is not built.
+TEST_P(SliderOwnChildren, AreNotBuiltAsComponents)
+{
+    Slider* slider = Build(GetParam().element, 0.5f);
+    ASSERT_NE(slider, nullptr) << builder.GetLastError();
+    EXPECT_EQ(builder.FindWidget("Inside"), nullptr);
+    EXPECT_EQ(slider->getNumChildComponents(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, SliderOwnChildren,
+    ::testing::Values(
+        OwnChildrenCase{"Knob", R"(<knob title="Look" param="7" x="0" y="0" w="40" h="40"><label title="Inside" x="0" y="0" w="5" h="5"/></knob>)"},
+        OwnChildrenCase{"Fader", R"(<fader title="Look" param="7" style="kVerticalBar" x="0" y="0" w="20" h="80"><label title="Inside" x="0" y="0" w="5" h="5"/></fader>)"},
+        OwnChildrenCase{"DoubleKnob", R"(<double_knob title="Look" x="0" y="0" w="40" h="40"><multiple_params param="7"/><multiple_params param="8"/><label title="Inside" x="0" y="0" w="5" h="5"/></double_knob>)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

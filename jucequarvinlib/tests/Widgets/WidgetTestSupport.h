@@ -36,6 +36,8 @@ struct FakeParam
     bool resetable = true;
     std::string unit;
     bool readOnly = false;
+    // The curve, range and display digits the parameter declares.
+    Quarvin::MappingTools::PotardMappingVariant mapping;
     int pressesSeen = 0;
     // A host that refuses the value: writes from the interface throw.
     bool failWrites = false;
@@ -63,6 +65,7 @@ public:
     int32_t GetDiscreteIndex() const override { return mParam.discreteIndex; }
     bool IsDiscrete() const override { return mParam.discreteCount > 0 && !mParam.continuous; }
     uint32_t GetEngineParamId() const override { return mId; }
+    const Quarvin::MappingTools::PotardMappingVariant& GetMapping() const override { return mParam.mapping; }
     bool BeginEdit() override
     {
         mParam.log.push_back("begin");

@@ -4,6 +4,7 @@
 #include "GUI/HostWindowX11.h"
 #include "GUI/JucedViewComp.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerTables.h"
 #include "VST3/MessageThread.h"
 #include "VST3/UndoSystem.h"
 
@@ -132,7 +133,8 @@ JucedBaseView::JucedBaseView(BaseController* controller, JucedViewComp* rootView
       BaseView(builder, rootView, guiValid),
       mController(controller),
       mKeyboard(controller, KeyboardNoteBase(controller),
-                controller && controller->GetHostName().compare(0, 18, kStandaloneHost) == 0, true)
+                controller && controller->GetHostName().compare(0, 18, kStandaloneHost) == 0,
+                kProductKind != 0 && kProductKind != 5)
 {
     setRect(RootRect(rootView));
     setWantsKeyboardFocus(true);
@@ -586,6 +588,13 @@ bool JucedBaseView::keyStateChanged(bool isKeyDown)
 }
 
 void JucedBaseView::focusLost(FocusChangeType)
+{
+    mKeyboard.ReleaseAll();
+}
+
+// A field of the page taking the keys (a name being typed) must not leave a
+// note of the computer keyboard sounding.
+void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
 {
     mKeyboard.ReleaseAll();
 }

@@ -146,7 +146,10 @@ void BuildTabbedGroupActions(xml_tools::Node* node, TabbedGroup& group, SShared&
     });
     if (defaultChild)
         ApplyDefault(defaultChild, group, shared);
-    group.CheckConsistency();
+    // Only builds that check (the builder's check flag, which also asks for
+    // known parameter names) compare the tabs with the parameter's items.
+    if (shared.paramNamesRequired)
+        group.CheckConsistency();
 }
 
 void RegisterTabbedGroups()

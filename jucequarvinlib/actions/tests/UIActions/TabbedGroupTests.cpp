@@ -308,8 +308,25 @@ TEST_P(TabGroupFailures, RefusedAtBuild)
     builder.Discrete(7, 3);
     // Three values without names.
     builder.Discrete(8, 3).items.clear();
+    builder.SetBuilderFlags(UIBuilder::kCheckFlag);
     EXPECT_FALSE(Build(GetParam().actions));
     EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
+}
+
+// The tabs are compared with the parameter's items only in a checking build.
+TEST_F(TabGroups, ItemCountIsComparedOnlyWhenTheBuildChecks)
+{
+    builder.Discrete(7, 3);
+    const std::string twoTabs = "<tabbed_group title=\"tabs\">" + Controllers(2) + "<default param=\"7\"/></tabbed_group>";
+    ASSERT_TRUE(Build(twoTabs)) << builder.GetLastError();
+    EXPECT_NE(Group(), nullptr);
+    SmartComponent other{"View Component"};
+    Builder checking{&other};
+    checking.Discrete(7, 3);
+    checking.SetBuilderFlags(UIBuilder::kCheckFlag);
+    other.setSize(400, 300);
+    EXPECT_FALSE(checking.BuildText(Interface(TabComponents(2), twoTabs)));
+    EXPECT_NE(checking.GetLastError().find("comp: 2 param: 3"), std::string::npos) << checking.GetLastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -100,11 +100,18 @@ void RegisterUICurves()
             "notecurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                    -> DeclarativeUI::SmartComponent* { return NoteCurveEditor::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
-            "modulation-curve", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
-                                    -> DeclarativeUI::SmartComponent* { return ModulationCurve::Create(node, title, shared); });
+            "modulation-curve", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool& children)
+                                    -> DeclarativeUI::SmartComponent* {
+                // Its child elements are its own (points, parameters), not components.
+                children = false;
+                return ModulationCurve::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
-            "envelopeeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
-                                  -> DeclarativeUI::SmartComponent* { return EnvelopeEditor::Create(node, title, shared); });
+            "envelopeeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool& children)
+                                  -> DeclarativeUI::SmartComponent* {
+                children = false;
+                return EnvelopeEditor::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "envelopemixer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> DeclarativeUI::SmartComponent* { return EnvelopeMixer::Create(node, title, shared); });

@@ -111,8 +111,12 @@ void RegisterUISpecial()
                 return HighlightContainer::Create(node, title, shared);
             });
         UIBuilder::RegisterComponentCreator(
-            "hoverable_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
-                                  -> DeclarativeUI::SmartComponent* { return HoverableSlider::Create(node, title, shared); });
+            "hoverable_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool& children)
+                                  -> DeclarativeUI::SmartComponent* {
+                // Sliders read their child elements themselves.
+                children = false;
+                return HoverableSlider::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "pianoroll", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                              -> DeclarativeUI::SmartComponent* { return PianoRoll::Create(node, title, shared); });
@@ -138,8 +142,11 @@ void RegisterUISpecial()
                 return CopyBlockComponent::Create(node, title, shared);
             });
         UIBuilder::RegisterComponentCreator(
-            "opengl_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
-                               -> DeclarativeUI::SmartComponent* { return OpenGLSlider::Create(node, title, shared); });
+            "opengl_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool& children)
+                               -> DeclarativeUI::SmartComponent* {
+                children = false;
+                return OpenGLSlider::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "partialselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                    -> DeclarativeUI::SmartComponent* {

@@ -32,7 +32,7 @@ void RegisterTutorials()
     };
     UIBuilder::RegisterComponentCreator("tuto-list", styled(TutoListComponent::Create));
     UIBuilder::RegisterComponentCreator("tuto_text_display", styled(TutoTextDisplay::Create));
-    UIBuilder::RegisterComponentCreator("tuto_zones_selection", plain(TutoZoneSelection::Create));
+    UIBuilder::RegisterComponentCreator("tuto_zones_selection", styled(TutoZoneSelection::Create));
     Browser::PresetToolbar::SetTutoEditorWindowMaker(
         [](IPresetManager& manager, UIBuilder& builder, std::function<void()> onClose,
            DeclarativeUI::ISmartComponentListener*& clickListener) -> std::unique_ptr<juce::DocumentWindow> {

@@ -3,6 +3,7 @@
 #include "UIControls/Layout/DynaList.h"
 
 #include "UIControls/Bars/StatusBars.h"
+#include "Widgets/Button.h"
 #include "UISpecial/Decorators/Decorators.h"
 #include "UISpecial/Indicators/Spinner.h"
 #include "UISpecial/RegisterUISpecial.h"
@@ -169,6 +170,33 @@ TEST(DynaListKinds, CopiesKeepProgressBarsShadowsAndSpinners)
     ASSERT_NE(original, nullptr);
     EXPECT_FLOAT_EQ(spinner->GetAngleStep(), original->GetAngleStep());
     EXPECT_TRUE(shade->IsShadowShown());
+}
+
+// A button of the template keeps in its copies what the XML gave it: the
+// active text and colours, the click filter and the state pictures.
+TEST(DynaListKinds, CopiedButtonsKeepTheirStateLook)
+{
+    BuiltInterface ui;
+    ASSERT_TRUE(ui.Build("dynalist_buttons_gui.xml")) << ui.builder.GetLastError();
+    auto* list = ui.Find<DynaList>("Choices");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCopies().size(), 2u);
+    auto* original = dynamic_cast<Quarvin::JuceQuarvinLib::Button*>(list->FindChild("pick", true));
+    auto* copy = dynamic_cast<Quarvin::JuceQuarvinLib::Button*>(list->GetCopies()[1]->FindChild("1pick", true));
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetImageName("img-on"), original->GetImageName("img-on"));
+    EXPECT_FALSE(copy->GetImageName("img-off").empty());
+    copy->mouseDown(WidgetTests::MouseAt(*copy, {5, 5}));
+    copy->mouseUp(WidgetTests::MouseAt(*copy, {5, 5}));
+    EXPECT_FALSE(copy->GetToggleState()) << "a right-click-only button ignores a left click";
+    copy->SetToggleState(true);
+    EXPECT_EQ(copy->GetText(), "ON");
+    EXPECT_EQ(copy->GetCurrentBackground(), 0xFF1E63B5u);
+    EXPECT_EQ(copy->GetCurrentTextColour(), 0xFFFFFFFFu);
+    copy->SetToggleState(false);
+    EXPECT_EQ(copy->GetText(), "OFF");
+    EXPECT_EQ(copy->GetCurrentBackground(), 0xFF2A2D35u);
 }
 
 TEST(DynaListCreate, OnlyTheFirstSignalsChildIsRead)
