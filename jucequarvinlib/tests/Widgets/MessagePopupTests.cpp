@@ -149,10 +149,10 @@ TEST_F(Popup, ButtonCallbackRunsBeforeTheCloseAndMayReset)
     popup->CloseComponent({});
 }
 
-class NoControllers : public UIBuilder
+class PopupWithoutControllers : public UIBuilder
 {
 public:
-    explicit NoControllers(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    explicit PopupWithoutControllers(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
     IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
     {
         return nullptr;
@@ -174,7 +174,7 @@ TEST(PopupFromXml, ButtonsActOnEveryClickWithoutStayingLit)
   </message-popup>
 </components></rootnode>)");
     SmartComponent root("View Component");
-    NoControllers builder(&root);
+    PopupWithoutControllers builder(&root);
     ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
     auto* popup = dynamic_cast<MessagePopup*>(builder.FindWidget("MessagePopup"));
     ASSERT_NE(popup, nullptr);

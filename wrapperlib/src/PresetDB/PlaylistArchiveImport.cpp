@@ -141,12 +141,21 @@ public:
         std::string text;
         (text.append(std::string(parts)), ...);
         CLog::Log(kImportLog, CLog::kError, text);
-        if (mRefusals != nullptr)
+        if (mRefusals == nullptr)
+            return;
+        // The reasons are shown a line each: past a screenful, one line
+        // counts the rest (the log keeps them all).
+        ++mCount;
+        if (mCount <= kShownRefusals)
             mRefusals->push_back(text);
+        else if (mCount == kShownRefusals + 1)
+            mRefusals->push_back("and more: see the log");
     }
 
 private:
+    static constexpr std::size_t kShownRefusals = 20;
     std::vector<std::string>* mRefusals;
+    std::size_t mCount = 0;
 };
 
 } // namespace
@@ -286,6 +295,16 @@ struct PlaylistArchiveImporter::State
 
     void ImportOne(PlaylistEntry& q)
     {
+        // A playlist that cannot hold them all is not made, rather than left
+        // short; it is refused before its presets are read.
+        const int most = pc.GetMaxPresetsPerPlaylist();
+        if (q.presets.size() > static_cast<std::size_t>(std::max(most, 0)))
+        {
+            report.Refuse("Failed to import playlist ", q.name, ": it holds ", std::to_string(q.presets.size()),
+                          " presets, more than the ", std::to_string(most), " a playlist may hold");
+            result = false;
+            return;
+        }
         std::stable_sort(q.presets.begin(), q.presets.end(),
                          [](const PlaylistPresetRow& a, const PlaylistPresetRow& b) { return a.idx < b.idx; });
         std::vector<PresetData> kept;
@@ -312,15 +331,6 @@ struct PlaylistArchiveImporter::State
                 continue;
             }
             kept.push_back(std::move(preset));
-        }
-        // A playlist that cannot hold them all is not made, rather than left empty.
-        const int most = pc.GetMaxPresetsPerPlaylist();
-        if (kept.size() > static_cast<std::size_t>(most))
-        {
-            report.Refuse("Failed to import playlist ", q.name, ": it holds ", std::to_string(kept.size()),
-                          " presets, more than the ", std::to_string(most), " a playlist may hold");
-            result = false;
-            return;
         }
         const int index = pc.GetStoredPlaylistCount();
         if (index < 0 || !pc.CreatePlaylist(q.name, index, true))

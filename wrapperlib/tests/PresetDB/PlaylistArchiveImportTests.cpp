@@ -266,6 +266,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unreadable samples of ", 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A playlist of presets the instrument cannot play gives a reason per
+// preset: the reasons shown stop at a screenful and one line counts the rest.
+TEST_F(PlaylistArchiveImportTest, ManyRefusalsShowAScreenfulAndSayThereIsMore)
+{
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Solo" notes="">)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string name = "Other" + std::to_string(i);
+        concert += "<preset name=\"" + name + "\" path=\"a/" + name + "\"/>";
+        entries["Solo.tqplaylist/Solo/a/" + name] = PresetBytes(name, 60);
+    }
+    entries["Solo.tqplaylist/plugin.concert.xml"] = concert + "</playlist></rootnode>";
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(ImportPlaylist(*mController, WriteArchive("Solo.tqplaylist", entries), mKeys, &refusals));
+    ASSERT_EQ(refusals.size(), 21u);
+    EXPECT_NE(refusals.front().find("cannot be imported into"), std::string::npos) << refusals.front();
+    EXPECT_EQ(refusals.back(), "and more: see the log");
+}
+
 // Past the bound, the archive is refused before anything is unpacked, even
 // though it describes a readable playlist. The large entry's data is a hole
 // in a sparse file, so the test writes almost nothing.

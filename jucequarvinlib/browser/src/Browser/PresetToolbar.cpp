@@ -442,7 +442,7 @@ bool PresetToolbar::StepPlaylistImport()
     const std::string path = std::exchange(mPlaylistImportPath, std::string());
     if (!ended->Succeeded())
         return FailPlaylistImport(path, ended->GetRefusals());
-    ShowImportSuccess();
+    ShowImportSuccess("Playlists imported successfully.");
     // Ended at once, the import's caller updates the filters.
     if (stepped)
         UpdateActiveFilters();
@@ -1084,7 +1084,7 @@ bool PresetToolbar::ImportFrom(const std::string& path)
     return true;
 }
 
-bool PresetToolbar::ShowImportSuccess()
+bool PresetToolbar::ShowImportSuccess(const std::string& text)
 {
     if (mMessagePopup == nullptr)
     {
@@ -1097,7 +1097,7 @@ bool PresetToolbar::ShowImportSuccess()
         std::weak_ptr<bool> alive = mAlive;
         mMessagePopup->Reset();
         mMessagePopup->SetTitle("Import");
-        mMessagePopup->SetMessage("Presets imported successfully.");
+        mMessagePopup->SetMessage(text);
         mMessagePopup->SetButton(
             0, "Ok",
             [this, alive] {

@@ -178,7 +178,7 @@ public:
     // Imports a bundle and selects its banks; every failure reaches the message popup.
     bool ImportFrom(const std::string& path);
     // "Presets imported successfully." with "ImportSuccessful" on its Ok.
-    bool ShowImportSuccess();
+    bool ShowImportSuccess(const std::string& text = "Presets imported successfully.");
 
     // The name as it fits the width in that font: when wider, its first
     // characters, "..." and the suffix (the modified mark), shortest last.
