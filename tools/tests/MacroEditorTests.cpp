@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // The file's own names: its unity batch holds other test files.
 namespace MacroEditorTestsLocal
@@ -28,6 +29,15 @@ const juce::Point<int> kEditButton{118, 235};
 const juce::Point<int> kMacro5Name{419, 462};
 const juce::Point<int> kAddDestination{117, 726};
 const juce::Rectangle<int> kFirstRowText{320, 564, 120, 14};
+const juce::Rectangle<int> kSecondRowText{320, 602, 120, 14};
+// Macro 1's knob in the editor, and the header's next-preset arrow.
+const juce::Point<int> kMacro1Knob{91, 498};
+const juce::Point<int> kNextPreset{549, 28};
+// The editor's cross at the right of its title, an empty spot of its
+// background, and a spot of EDIT's face away from its text.
+const juce::Point<int> kEditorClose{40 + 664, 420 + 13};
+const juce::Point<int> kEditorInside{600, 700};
+const juce::Point<int> kEditButtonFace{101, 231};
 const juce::Point<int> kMasterKnob{68, 128};
 // The first row's curve (60 x 30 at (594, 2) in the row, points of 8
 // pixels): its end point, at full macro and full effect, is drawn at the
@@ -72,6 +82,46 @@ protected:
     {
         ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
         PumpMessages(60);
+    }
+    // Presses there, moves the pointer by dy in two steps and lets go.
+    void Nudge(juce::Point<int> at, int dy)
+    {
+        Move(at);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(100);
+        Move(at + juce::Point<int>(0, dy / 2));
+        Move(at + juce::Point<int>(0, dy));
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(300);
+    }
+    bool Is(juce::Point<int> at, juce::uint32 argb)
+    {
+        juce::Colour c;
+        return ReadWindowPixel(window->GetWindowId(), at.x, at.y, c) && c.getARGB() == argb;
+    }
+    bool EditorShown() { return Is(kEditorInside, 0xFF27272Du); }
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            if (condition())
+                return true;
+            PumpMessages(50);
+        }
+        return false;
+    }
+    void Key(const char* key)
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(100);
+    }
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
     }
     int LightPixels(juce::Rectangle<int> area)
     {
@@ -157,6 +207,67 @@ TEST_F(MacroEditor, APointAddedInAMacrosRowGivesThatMacroAThreePointCurve)
     const double full = SettledLevelAtMacro(macro, 1.f);
     EXPECT_GT(full, loud * 0.5) << loud << " then " << full;
     EXPECT_LT(lowered, threeQuarters * 0.5) << threeQuarters << " then " << lowered;
+}
+
+// After a preset change from the header, the editor shows the macros the
+// sound has: its knobs where the main page's are, the first macro's default
+// destination in its list; a destination added by a nudge of a control joins
+// the list and the control stays where it was.
+TEST_F(MacroEditor, ShowsTheLoadedSoundsMacrosAndAddsADestinationWithoutMovingIt)
+{
+    OpenFocused();
+    ClickAt(kNextPreset, 100, 1500);
+    auto& macro = Param("Gate");
+    macro.setValueNotifyingHost(0.928f);
+    PumpMessages(300);
+    ClickAt(kEditButton, 100, 400);
+    Snapshot("macro-editor-loaded.png");
+    EXPECT_GT(LightPixels(kFirstRowText), 10) << "the first macro's destination is listed";
+
+    Nudge(kMacro1Knob, -5);
+    EXPECT_NEAR(macro.getValue(), 0.928f, 0.08f) << "the editor's knob moves the macro from where it is";
+
+    auto& master = Param("Master Volume");
+    const float level = master.getValue();
+    ClickAt(kAddDestination, 100, 300);
+    Nudge(kMasterKnob, -5);
+    Snapshot("macro-editor-added.png");
+    EXPECT_EQ(master.getValue(), level) << "the touch that adds the master volume does not move it";
+    EXPECT_GT(LightPixels(kFirstRowText), 10) << "the first destination stays";
+    EXPECT_GT(LightPixels(kSecondRowText), 10) << "the touched control is added below it";
+}
+
+// The editor closes by its cross, by Escape pressed once (after a click in
+// it too) and by a second click on EDIT, whose light goes out.
+TEST_F(MacroEditor, ClosesByItsCrossByEscapeOnceAndByEdit)
+{
+    OpenFocused();
+    struct Case
+    {
+        const char* how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"its cross", [this] { ClickAt(kEditorClose, 100, 100); }},
+        {"Escape", [this] { Key("Escape"); }},
+        {"Escape after a click on a macro and its knob",
+         [this] {
+             ClickAt(kMacro5Name, 100, 200);
+             ClickAt(kMacro1Knob, 100, 200);
+             Key("Escape");
+         }},
+        {"EDIT", [this] { ClickAt(kEditButton, 100, 100); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ClickAt(kEditButton, 100, 300);
+        ASSERT_TRUE(WaitFor([this] { return EditorShown(); })) << "EDIT opens the editor";
+        EXPECT_TRUE(Is(kEditButtonFace, 0xFF1E63B5u)) << "EDIT is lit while it is open";
+        c.close();
+        EXPECT_TRUE(WaitFor([this] { return !EditorShown(); })) << "the editor is still open";
+        EXPECT_TRUE(WaitFor([this] { return Is(kEditButtonFace, 0xFF2A2D34u); })) << "EDIT stays lit";
+    }
 }
 
 } // namespace

@@ -45,6 +45,11 @@ bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& a
         // takes them up now, while the actions still see a load under way.
         RequestListenersRefresh(kOriginPreset, slot);
     }
+    // A preset of the whole instrument brings its macros' destinations (or,
+    // where it assigns none, the instrument's defaults): the manager takes
+    // them up as after a received state.
+    if (slot == 0)
+        mParamMappingMgr.SelectSlot(0);
     mActions->SelectInstruments();
     if (!mApplyingState.load() && componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
