@@ -38,6 +38,17 @@ const juce::Point<int> kNextPreset{549, 28};
 const juce::Point<int> kEditorClose{40 + 664, 420 + 13};
 const juce::Point<int> kEditorInside{600, 700};
 const juce::Point<int> kEditButtonFace{101, 231};
+// LINK GROUPS: group 2, its EDIT and CLEAR; the main page's first macros and
+// a point on the left edge of each one's frame (drawn at x 36 + 90 k).
+const juce::Point<int> kLinkGroup2{502, 235};
+const juce::Point<int> kLinksEdit{590, 235};
+const juce::Point<int> kLinksClear{632, 235};
+const juce::Point<int> kMainMacro1{68, 278};
+const juce::Point<int> kMainMacro2{158, 278};
+const juce::Point<int> kMacro1FrameEdge{37, 278};
+const juce::Point<int> kMacro2FrameEdge{127, 278};
+const juce::Point<int> kMacro3FrameEdge{217, 278};
+const juce::Colour kGroup2Colour{0xFFEC9CF9u};
 const juce::Point<int> kMasterKnob{68, 128};
 // The first row's curve (60 x 30 at (594, 2) in the row, points of 8
 // pixels): its end point, at full macro and full effect, is drawn at the
@@ -98,6 +109,22 @@ protected:
     {
         juce::Colour c;
         return ReadWindowPixel(window->GetWindowId(), at.x, at.y, c) && c.getARGB() == argb;
+    }
+    // Whether a pixel within two of that point (across the frame's edge) has
+    // nearly that colour.
+    bool FrameIn(juce::Point<int> edge, juce::Colour colour)
+    {
+        for (int x = edge.x - 2; x <= edge.x + 2; ++x)
+        {
+            juce::Colour c;
+            if (!ReadWindowPixel(window->GetWindowId(), x, edge.y, c))
+                continue;
+            const int d = std::abs(c.getRed() - colour.getRed()) + std::abs(c.getGreen() - colour.getGreen()) +
+                          std::abs(c.getBlue() - colour.getBlue());
+            if (d < 60)
+                return true;
+        }
+        return false;
     }
     bool EditorShown() { return Is(kEditorInside, 0xFF27272Du); }
     bool WaitFor(const std::function<bool()>& condition)
@@ -268,6 +295,39 @@ TEST_F(MacroEditor, ClosesByItsCrossByEscapeOnceAndByEdit)
         EXPECT_TRUE(WaitFor([this] { return !EditorShown(); })) << "the editor is still open";
         EXPECT_TRUE(WaitFor([this] { return Is(kEditButtonFace, 0xFF2A2D34u); })) << "EDIT stays lit";
     }
+}
+
+// LINK GROUPS: group 2 chosen, then EDIT and a click on two macros puts
+// them in the group: their frames take its colour and a drag of one moves the
+// other by as much, while a macro outside stays; CLEAR unlinks them.
+TEST_F(MacroEditor, MacrosPutInALinkGroupTakeItsColourAndMoveTogether)
+{
+    OpenFocused();
+    auto& gate = Param("Gate");
+    auto& swing = Param("Swing");
+    auto& level = Param("Level");
+    ClickAt(kLinkGroup2, 100, 300);
+    ClickAt(kLinksEdit, 100, 300);
+    ClickAt(kMainMacro1, 100, 300);
+    ClickAt(kMainMacro2, 100, 300);
+    ClickAt(kLinksEdit, 100, 300);
+    Snapshot("link-groups.png");
+    EXPECT_TRUE(FrameIn(kMacro1FrameEdge, kGroup2Colour)) << "Macro 1's frame is drawn in group 2's colour";
+    EXPECT_TRUE(FrameIn(kMacro2FrameEdge, kGroup2Colour)) << "Macro 2's frame is drawn in group 2's colour";
+    EXPECT_FALSE(FrameIn(kMacro3FrameEdge, kGroup2Colour)) << "Macro 3 is in no group";
+
+    const float gate0 = gate.getValue(), swing0 = swing.getValue(), level0 = level.getValue();
+    Nudge(kMainMacro1, -20);
+    const float moved = gate.getValue() - gate0;
+    ASSERT_GT(moved, 0.02f) << "the drag moves Macro 1";
+    EXPECT_NEAR(swing.getValue() - swing0, moved, 0.01f) << "Macro 2 moves with it";
+    EXPECT_EQ(level.getValue(), level0) << "Macro 3 stays";
+
+    ClickAt(kLinksClear, 100, 300);
+    EXPECT_FALSE(FrameIn(kMacro1FrameEdge, kGroup2Colour)) << "CLEAR empties the group";
+    const float swing1 = swing.getValue();
+    Nudge(kMainMacro1, -20);
+    EXPECT_EQ(swing.getValue(), swing1) << "Macro 2 no longer follows";
 }
 
 } // namespace
