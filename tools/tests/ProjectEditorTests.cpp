@@ -181,15 +181,95 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     // The bundled demonstration concert, and back to the user's own.
     ClickAt(kConcertsButton, 100, 800);
     ClickAt(kDemoButton, 100, 1500);
-    // A concert carries one playlist: the second one's presets follow the first's.
+    // A concert carries one playlist: the demonstration's holds its seven presets in order.
     const std::string demo = ConcertFileText();
-    EXPECT_NE(demo.find("name=\"Warm Up\""), std::string::npos) << demo;
-    EXPECT_EQ(demo.find("name=\"Main Set\""), std::string::npos) << demo;
+    EXPECT_NE(demo.find("<playlist name=\"Demo Set\""), std::string::npos) << demo;
+    EXPECT_EQ(demo.find("<playlist ", demo.find("<playlist ") + 1), std::string::npos) << demo;
+    EXPECT_LT(demo.find("name=\"Velvet Keys\""), demo.find("name=\"Dusk Strings\"")) << demo;
     EXPECT_LT(demo.find("name=\"Dusk Strings\""), demo.find("name=\"Frozen Choir\"")) << demo;
     Shot("concerts-demo.png");
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
     EXPECT_FALSE(fs::exists(DataHomePath() / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
+}
+
+// The concert's playlists in the window: the arrow of the first header, its
+// name, and the first preset row's text.
+const juce::Rectangle<int> kFirstHeaderArrow{279, 222, 18, 18};
+const juce::Rectangle<int> kFirstHeaderName{320, 222, 100, 18};
+// The end of the name, right of where the preset rows' names end.
+const juce::Rectangle<int> kFirstHeaderNameEnd{345, 222, 48, 18};
+const juce::Rectangle<int> kFirstPresetText{262, 311, 100, 16};
+const juce::Point<int> kConcertPlaylists{500, 450};
+
+int LitPixels(const juce::Image& shot, juce::Rectangle<int> area)
+{
+    int lit = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            lit += shot.getPixelAt(x, y).getBrightness() > 0.45f ? 1 : 0;
+    return lit;
+}
+
+// The demonstration concert's playlist is longer than the window: the wheel
+// scrolls it, and its header's arrow folds its presets away and back.
+TEST_F(ProjectEditorTest, TheDemonstrationsPlaylistScrollsWithTheWheelAndFolds)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kDemoButton, 100, 1500);
+    const juce::Image open = Shot("concerts-demo-open.png");
+    ASSERT_GT(LitPixels(open, kFirstHeaderArrow), 10) << "the playlist's header is at the top";
+    ASSERT_GT(LitPixels(open, kFirstPresetText), 10) << "its first preset shows under it";
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kConcertPlaylists.x),
+                         juce::String(kConcertPlaylists.y)}));
+    PumpMessages(100);
+    const auto wheel = [this](const char* button) {
+        for (int notch = 0; notch < 5; ++notch)
+        {
+            ASSERT_TRUE(Xdotool({"click", button}));
+            PumpMessages(80);
+        }
+        PumpMessages(300);
+    };
+    ASSERT_GT(LitPixels(open, kFirstHeaderNameEnd), 10);
+    wheel("5");
+    EXPECT_EQ(LitPixels(Shot("concerts-demo-scrolled.png"), kFirstHeaderNameEnd), 0) << "the wheel scrolls the list";
+    wheel("4");
+    EXPECT_GT(LitPixels(Shot("concerts-demo-back-up.png"), kFirstHeaderNameEnd), 10) << "and back";
+
+    ClickAt(kFirstHeaderArrow.getCentre(), 100, 400);
+    const juce::Image folded = Shot("concerts-demo-folded.png");
+    EXPECT_GT(LitPixels(folded, kFirstHeaderName), 10) << "the header stays";
+    EXPECT_EQ(LitPixels(folded, kFirstPresetText), 0) << "its arrow folds the presets away";
+    ClickAt(kFirstHeaderArrow.getCentre(), 100, 400);
+    EXPECT_GT(LitPixels(Shot("concerts-demo-unfolded.png"), kFirstPresetText), 10) << "and back";
+}
+
+// A user without a concert of their own: BACK from the demonstration leaves
+// an empty concert, as before DEMO, not the demonstration's playlists.
+class FreshConcertsEditorTest : public ProjectEditorTest
+{
+protected:
+    void PrepareDataHome() override {}
+};
+
+TEST_F(FreshConcertsEditorTest, BackFromTheDemonstrationEmptiesItsPlaylistsToo)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kDemoButton, 100, 1500);
+    ASSERT_GT(LitPixels(Shot("fresh-demo.png"), kFirstPresetText), 10) << "DEMO shows its playlist";
+    ClickAt(kDemoBackButton, 100, 1500);
+    const juce::Image back = Shot("fresh-back.png");
+    EXPECT_EQ(LitPixels(back, kFirstHeaderName), 0) << "the demonstration's playlist stays after BACK";
+    EXPECT_EQ(LitPixels(back, kFirstPresetText), 0);
+    EXPECT_EQ(ConcertFileText().find("Velvet Keys"), std::string::npos) << ConcertFileText();
 }
 
 // A preset row of the concert's playlists, 87 high from window y 126 (the
