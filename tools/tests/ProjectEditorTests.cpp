@@ -249,6 +249,46 @@ TEST_F(ProjectEditorTest, TheDemonstrationsPlaylistScrollsWithTheWheelAndFolds)
     EXPECT_GT(LitPixels(Shot("concerts-demo-unfolded.png"), kFirstPresetText), 10) << "and back";
 }
 
+// The message box, centred in the editor: its first button (here Open) and
+// its second (Cancel).
+const juce::Point<int> kMessageFirst{320, 442};
+const juce::Point<int> kMessageSecond{440, 442};
+
+// DEMO over an edited sound asks first: Cancel keeps the sound and the
+// concert, Open brings the demonstration.
+TEST_F(ProjectEditorTest, DemoAsksBeforeItReplacesAnEditedSound)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    // The sound edited on the page: Macro 1 turned up.
+    auto& macro = Param("Gate");
+    const juce::Point<int> knob{68, 278};
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(knob.x), juce::String(knob.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 4; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(knob.x),
+                             juce::String(knob.y - 5 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    const float edited = macro.getValue();
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kDemoButton, 100, 800);
+    Shot("demo-asks.png");
+    ClickAt(kMessageSecond, 100, 1000);
+    EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << "Cancel keeps the concert";
+    EXPECT_FLOAT_EQ(macro.getValue(), edited) << "and the edited sound";
+
+    ClickAt(kDemoButton, 100, 800);
+    ClickAt(kMessageFirst, 100, 1500);
+    EXPECT_NE(ConcertFileText().find("name=\"Demo Set\""), std::string::npos) << "Open brings the demonstration";
+}
+
 // A user without a concert of their own: BACK from the demonstration leaves
 // an empty concert, as before DEMO, not the demonstration's playlists.
 class FreshConcertsEditorTest : public ProjectEditorTest
