@@ -37,7 +37,15 @@ bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& a
     {
         Release release{*this, slot};
         if (apply())
+        {
+            // A preset of the whole instrument brings its macros'
+            // destinations (or, where it assigns none, the instrument's
+            // defaults): the manager takes them up as after a received
+            // state, before the locks have the last word.
+            if (slot == 0)
+                mParamMappingMgr.SelectSlot(0);
             mActions->ApplyLockedValues(slot);
+        }
         mSendingSlotValues.store(true);
         bound = SendSlotValuesToEngines(slot);
         mSendingSlotValues.store(false);
@@ -45,11 +53,6 @@ bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& a
         // takes them up now, while the actions still see a load under way.
         RequestListenersRefresh(kOriginPreset, slot);
     }
-    // A preset of the whole instrument brings its macros' destinations (or,
-    // where it assigns none, the instrument's defaults): the manager takes
-    // them up as after a received state.
-    if (slot == 0)
-        mParamMappingMgr.SelectSlot(0);
     mActions->SelectInstruments();
     if (!mApplyingState.load() && componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
