@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the demonstration concert resources/projects/Demo Playlist.qplst:
 a ZIP (deflate) holding "Demo Playlist.qplst/Playlist/" with the concert
-file "plugin.concert.xml" and two playlists of the demo's factory presets,
+file "plugin.concert.xml" and one playlist of the demo's factory presets,
 each preset in a folder of its own, as the playlists keep them. Entries are
 written in a fixed order with a fixed date, so the file is reproducible.
 """
@@ -13,9 +13,10 @@ PRESETS = os.path.join(ROOT, "presets", "Solvane X3", "Factory")
 TARGET = os.path.join(ROOT, "resources", "projects", "Demo Playlist.qplst")
 PROJECT = "Demo Playlist.qplst/Playlist/"
 DATE = (2026, 1, 1, 12, 0, 0)
+# A concert carries one playlist: the set in the order it is played.
 PLAYLISTS = [
-    ("Warm Up", [("Essentials", "Velvet Keys"), ("Essentials", "Glass Pad"), ("Essentials", "Dusk Strings")]),
-    ("Main Set", [("Essentials", "Neon Lead"), ("Essentials", "Rubber Bass"), ("Essentials", "Crystal Pluck"),
+    ("Demo Set", [("Essentials", "Velvet Keys"), ("Essentials", "Glass Pad"), ("Essentials", "Dusk Strings"),
+                  ("Essentials", "Neon Lead"), ("Essentials", "Rubber Bass"), ("Essentials", "Crystal Pluck"),
                   ("Textures", "Frozen Choir")]),
 ]
 

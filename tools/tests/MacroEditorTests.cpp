@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // The file's own names: its unity batch holds other test files.
 namespace MacroEditorTestsLocal
@@ -28,6 +29,26 @@ const juce::Point<int> kEditButton{118, 235};
 const juce::Point<int> kMacro5Name{419, 462};
 const juce::Point<int> kAddDestination{117, 726};
 const juce::Rectangle<int> kFirstRowText{320, 564, 120, 14};
+const juce::Rectangle<int> kSecondRowText{320, 602, 120, 14};
+// Macro 1's knob in the editor, and the header's next-preset arrow.
+const juce::Point<int> kMacro1Knob{91, 498};
+const juce::Point<int> kNextPreset{549, 28};
+// The editor's cross at the right of its title, an empty spot of its
+// background, and a spot of EDIT's face away from its text.
+const juce::Point<int> kEditorClose{40 + 664, 420 + 13};
+const juce::Point<int> kEditorInside{600, 700};
+const juce::Point<int> kEditButtonFace{101, 231};
+// LINK GROUPS: group 2, its EDIT and CLEAR; the main page's first macros and
+// a point on the left edge of each one's frame (drawn at x 36 + 90 k).
+const juce::Point<int> kLinkGroup2{502, 235};
+const juce::Point<int> kLinksEdit{590, 235};
+const juce::Point<int> kLinksClear{632, 235};
+const juce::Point<int> kMainMacro1{68, 278};
+const juce::Point<int> kMainMacro2{158, 278};
+const juce::Point<int> kMacro1FrameEdge{37, 278};
+const juce::Point<int> kMacro2FrameEdge{127, 278};
+const juce::Point<int> kMacro3FrameEdge{217, 278};
+const juce::Colour kGroup2Colour{0xFFEC9CF9u};
 const juce::Point<int> kMasterKnob{68, 128};
 // The first row's curve (60 x 30 at (594, 2) in the row, points of 8
 // pixels): its end point, at full macro and full effect, is drawn at the
@@ -72,6 +93,62 @@ protected:
     {
         ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
         PumpMessages(60);
+    }
+    // Presses there, moves the pointer by dy in two steps and lets go.
+    void Nudge(juce::Point<int> at, int dy)
+    {
+        Move(at);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(100);
+        Move(at + juce::Point<int>(0, dy / 2));
+        Move(at + juce::Point<int>(0, dy));
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(300);
+    }
+    bool Is(juce::Point<int> at, juce::uint32 argb)
+    {
+        juce::Colour c;
+        return ReadWindowPixel(window->GetWindowId(), at.x, at.y, c) && c.getARGB() == argb;
+    }
+    // Whether a pixel within two of that point (across the frame's edge) has
+    // nearly that colour.
+    bool FrameIn(juce::Point<int> edge, juce::Colour colour)
+    {
+        for (int x = edge.x - 2; x <= edge.x + 2; ++x)
+        {
+            juce::Colour c;
+            if (!ReadWindowPixel(window->GetWindowId(), x, edge.y, c))
+                continue;
+            const int d = std::abs(c.getRed() - colour.getRed()) + std::abs(c.getGreen() - colour.getGreen()) +
+                          std::abs(c.getBlue() - colour.getBlue());
+            if (d < 60)
+                return true;
+        }
+        return false;
+    }
+    bool EditorShown() { return Is(kEditorInside, 0xFF27272Du); }
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            if (condition())
+                return true;
+            PumpMessages(50);
+        }
+        return false;
+    }
+    void Key(const char* key)
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(100);
+    }
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
     }
     int LightPixels(juce::Rectangle<int> area)
     {
@@ -157,6 +234,100 @@ TEST_F(MacroEditor, APointAddedInAMacrosRowGivesThatMacroAThreePointCurve)
     const double full = SettledLevelAtMacro(macro, 1.f);
     EXPECT_GT(full, loud * 0.5) << loud << " then " << full;
     EXPECT_LT(lowered, threeQuarters * 0.5) << threeQuarters << " then " << lowered;
+}
+
+// After a preset change from the header, the editor shows the macros the
+// sound has: its knobs where the main page's are, the first macro's default
+// destination in its list; a destination added by a nudge of a control joins
+// the list and the control stays where it was.
+TEST_F(MacroEditor, ShowsTheLoadedSoundsMacrosAndAddsADestinationWithoutMovingIt)
+{
+    OpenFocused();
+    ClickAt(kNextPreset, 100, 1500);
+    auto& macro = Param("Gate");
+    macro.setValueNotifyingHost(0.928f);
+    PumpMessages(300);
+    ClickAt(kEditButton, 100, 400);
+    Snapshot("macro-editor-loaded.png");
+    EXPECT_GT(LightPixels(kFirstRowText), 10) << "the first macro's destination is listed";
+
+    Nudge(kMacro1Knob, -5);
+    EXPECT_NEAR(macro.getValue(), 0.928f, 0.08f) << "the editor's knob moves the macro from where it is";
+
+    auto& master = Param("Master Volume");
+    const float level = master.getValue();
+    ClickAt(kAddDestination, 100, 300);
+    Nudge(kMasterKnob, -5);
+    Snapshot("macro-editor-added.png");
+    EXPECT_EQ(master.getValue(), level) << "the touch that adds the master volume does not move it";
+    EXPECT_GT(LightPixels(kFirstRowText), 10) << "the first destination stays";
+    EXPECT_GT(LightPixels(kSecondRowText), 10) << "the touched control is added below it";
+}
+
+// The editor closes by its cross, by Escape pressed once (after a click in
+// it too) and by a second click on EDIT, whose light goes out.
+TEST_F(MacroEditor, ClosesByItsCrossByEscapeOnceAndByEdit)
+{
+    OpenFocused();
+    struct Case
+    {
+        const char* how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"its cross", [this] { ClickAt(kEditorClose, 100, 100); }},
+        {"Escape", [this] { Key("Escape"); }},
+        {"Escape after a click on a macro and its knob",
+         [this] {
+             ClickAt(kMacro5Name, 100, 200);
+             ClickAt(kMacro1Knob, 100, 200);
+             Key("Escape");
+         }},
+        {"EDIT", [this] { ClickAt(kEditButton, 100, 100); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ClickAt(kEditButton, 100, 300);
+        ASSERT_TRUE(WaitFor([this] { return EditorShown(); })) << "EDIT opens the editor";
+        EXPECT_TRUE(Is(kEditButtonFace, 0xFF1E63B5u)) << "EDIT is lit while it is open";
+        c.close();
+        EXPECT_TRUE(WaitFor([this] { return !EditorShown(); })) << "the editor is still open";
+        EXPECT_TRUE(WaitFor([this] { return Is(kEditButtonFace, 0xFF2A2D34u); })) << "EDIT stays lit";
+    }
+}
+
+// LINK GROUPS: group 2 chosen, then EDIT and a click on two macros puts
+// them in the group: their frames take its colour and a drag of one moves the
+// other by as much, while a macro outside stays; CLEAR unlinks them.
+TEST_F(MacroEditor, MacrosPutInALinkGroupTakeItsColourAndMoveTogether)
+{
+    OpenFocused();
+    auto& gate = Param("Gate");
+    auto& swing = Param("Swing");
+    auto& level = Param("Level");
+    ClickAt(kLinkGroup2, 100, 300);
+    ClickAt(kLinksEdit, 100, 300);
+    ClickAt(kMainMacro1, 100, 300);
+    ClickAt(kMainMacro2, 100, 300);
+    ClickAt(kLinksEdit, 100, 300);
+    Snapshot("link-groups.png");
+    EXPECT_TRUE(FrameIn(kMacro1FrameEdge, kGroup2Colour)) << "Macro 1's frame is drawn in group 2's colour";
+    EXPECT_TRUE(FrameIn(kMacro2FrameEdge, kGroup2Colour)) << "Macro 2's frame is drawn in group 2's colour";
+    EXPECT_FALSE(FrameIn(kMacro3FrameEdge, kGroup2Colour)) << "Macro 3 is in no group";
+
+    const float gate0 = gate.getValue(), swing0 = swing.getValue(), level0 = level.getValue();
+    Nudge(kMainMacro1, -20);
+    const float moved = gate.getValue() - gate0;
+    ASSERT_GT(moved, 0.02f) << "the drag moves Macro 1";
+    EXPECT_NEAR(swing.getValue() - swing0, moved, 0.01f) << "Macro 2 moves with it";
+    EXPECT_EQ(level.getValue(), level0) << "Macro 3 stays";
+
+    ClickAt(kLinksClear, 100, 300);
+    EXPECT_FALSE(FrameIn(kMacro1FrameEdge, kGroup2Colour)) << "CLEAR empties the group";
+    const float swing1 = swing.getValue();
+    Nudge(kMainMacro1, -20);
+    EXPECT_EQ(swing.getValue(), swing1) << "Macro 2 no longer follows";
 }
 
 } // namespace

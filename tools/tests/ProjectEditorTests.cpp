@@ -185,10 +185,11 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     // The bundled demonstration concert, and back to the user's own.
     ClickAt(kConcertsButton, 100, 800);
     ClickAt(kDemoButton, 100, 1500);
-    // A concert carries one playlist: the second one's presets follow the first's.
+    // A concert carries one playlist: the demonstration's holds its seven presets in order.
     const std::string demo = ConcertFileText();
-    EXPECT_NE(demo.find("name=\"Warm Up\""), std::string::npos) << demo;
-    EXPECT_EQ(demo.find("name=\"Main Set\""), std::string::npos) << demo;
+    EXPECT_NE(demo.find("<playlist name=\"Demo Set\""), std::string::npos) << demo;
+    EXPECT_EQ(demo.find("<playlist ", demo.find("<playlist ") + 1), std::string::npos) << demo;
+    EXPECT_LT(demo.find("name=\"Velvet Keys\""), demo.find("name=\"Dusk Strings\"")) << demo;
     EXPECT_LT(demo.find("name=\"Dusk Strings\""), demo.find("name=\"Frozen Choir\"")) << demo;
     Shot("concerts-demo.png");
     ClickAt(kDemoBackButton, 100, 1500);
@@ -228,6 +229,125 @@ TEST_F(ProjectEditorTest, ThePresetMenuAddsThePresetToTheLastPlaylistAndShowsIt)
     };
     EXPECT_GT(light({30, 340, 280, 60}), 50) << "Loud's row, as the playlists show";
     EXPECT_GT(light({30, 427, 280, 60}), 50) << "the added preset's row";
+}
+
+// The concert's playlists in the window: the arrow of the first header, its
+// name, and the first preset row's text.
+const juce::Rectangle<int> kFirstHeaderArrow{279, 222, 18, 18};
+const juce::Rectangle<int> kFirstHeaderName{320, 222, 100, 18};
+// The end of the name, right of where the preset rows' names end.
+const juce::Rectangle<int> kFirstHeaderNameEnd{345, 222, 48, 18};
+const juce::Rectangle<int> kFirstPresetText{262, 311, 100, 16};
+const juce::Point<int> kConcertPlaylists{500, 450};
+
+int LitPixels(const juce::Image& shot, juce::Rectangle<int> area)
+{
+    int lit = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            lit += shot.getPixelAt(x, y).getBrightness() > 0.45f ? 1 : 0;
+    return lit;
+}
+
+// The demonstration concert's playlist is longer than the window: the wheel
+// scrolls it, and its header's arrow folds its presets away and back.
+TEST_F(ProjectEditorTest, TheDemonstrationsPlaylistScrollsWithTheWheelAndFolds)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kDemoButton, 100, 1500);
+    const juce::Image open = Shot("concerts-demo-open.png");
+    ASSERT_GT(LitPixels(open, kFirstHeaderArrow), 10) << "the playlist's header is at the top";
+    ASSERT_GT(LitPixels(open, kFirstPresetText), 10) << "its first preset shows under it";
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kConcertPlaylists.x),
+                         juce::String(kConcertPlaylists.y)}));
+    PumpMessages(100);
+    const auto wheel = [this](const char* button) {
+        for (int notch = 0; notch < 5; ++notch)
+        {
+            ASSERT_TRUE(Xdotool({"click", button}));
+            PumpMessages(80);
+        }
+        PumpMessages(300);
+    };
+    ASSERT_GT(LitPixels(open, kFirstHeaderNameEnd), 10);
+    wheel("5");
+    EXPECT_EQ(LitPixels(Shot("concerts-demo-scrolled.png"), kFirstHeaderNameEnd), 0) << "the wheel scrolls the list";
+    wheel("4");
+    EXPECT_GT(LitPixels(Shot("concerts-demo-back-up.png"), kFirstHeaderNameEnd), 10) << "and back";
+
+    ClickAt(kFirstHeaderArrow.getCentre(), 100, 400);
+    const juce::Image folded = Shot("concerts-demo-folded.png");
+    EXPECT_GT(LitPixels(folded, kFirstHeaderName), 10) << "the header stays";
+    EXPECT_EQ(LitPixels(folded, kFirstPresetText), 0) << "its arrow folds the presets away";
+    ClickAt(kFirstHeaderArrow.getCentre(), 100, 400);
+    EXPECT_GT(LitPixels(Shot("concerts-demo-unfolded.png"), kFirstPresetText), 10) << "and back";
+}
+
+// The message box, centred in the editor: its first button (here Open) and
+// its second (Cancel).
+const juce::Point<int> kMessageFirst{320, 442};
+const juce::Point<int> kMessageSecond{440, 442};
+
+// DEMO over an edited sound asks first: Cancel keeps the sound and the
+// concert, Open brings the demonstration.
+TEST_F(ProjectEditorTest, DemoAsksBeforeItReplacesAnEditedSound)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    // The sound edited on the page: Macro 1 turned up.
+    auto& macro = Param("Gate");
+    const juce::Point<int> knob{68, 278};
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(knob.x), juce::String(knob.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 4; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(knob.x),
+                             juce::String(knob.y - 5 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    const float edited = macro.getValue();
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kDemoButton, 100, 800);
+    Shot("demo-asks.png");
+    ClickAt(kMessageSecond, 100, 1000);
+    EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << "Cancel keeps the concert";
+    EXPECT_FLOAT_EQ(macro.getValue(), edited) << "and the edited sound";
+
+    ClickAt(kDemoButton, 100, 800);
+    ClickAt(kMessageFirst, 100, 1500);
+    EXPECT_NE(ConcertFileText().find("name=\"Demo Set\""), std::string::npos) << "Open brings the demonstration";
+}
+
+// A user without a concert of their own: BACK from the demonstration leaves
+// an empty concert, as before DEMO, not the demonstration's playlists.
+class FreshConcertsEditorTest : public ProjectEditorTest
+{
+protected:
+    void PrepareDataHome() override {}
+};
+
+TEST_F(FreshConcertsEditorTest, BackFromTheDemonstrationEmptiesItsPlaylistsToo)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kDemoButton, 100, 1500);
+    ASSERT_GT(LitPixels(Shot("fresh-demo.png"), kFirstPresetText), 10) << "DEMO shows its playlist";
+    ClickAt(kDemoBackButton, 100, 1500);
+    const juce::Image back = Shot("fresh-back.png");
+    EXPECT_EQ(LitPixels(back, kFirstHeaderName), 0) << "the demonstration's playlist stays after BACK";
+    EXPECT_EQ(LitPixels(back, kFirstPresetText), 0);
+    EXPECT_EQ(ConcertFileText().find("Velvet Keys"), std::string::npos) << ConcertFileText();
 }
 
 // A preset row of the concert's playlists, 87 high from window y 126 (the

@@ -99,6 +99,40 @@ TEST_F(StoreEditorTest, AFreePackOfTheDemoCatalogueAuditionsPlaysAndInstalls)
     Snapshot("store-library.png");
 }
 
+// A pack auditioned over an edited sound: the audition plays the pack's
+// preset, and the edited sound, with its modified mark, is back once the
+// store closes.
+TEST_F(StoreEditorTest, AnEditedSoundComesBackWhenTheStoreCloses)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    // Macro 1 turned up on the page.
+    auto& macro = Param("Gate");
+    const juce::Point<int> knob{68, 278};
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(knob.x), juce::String(knob.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 4; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(knob.x),
+                             juce::String(knob.y - 5 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    const float edited = macro.getValue();
+
+    ClickAt(kStoreButton, 100, 800);
+    ClickAt(kBrowseTab, 100, 500);
+    ClickAt(kNightKeysTile, 100, 1500);
+    ASSERT_NE(macro.getValue(), edited) << "the audition plays the pack's preset";
+    ClickAt(kCloseButton, 100, 1000);
+    Snapshot("store-closed-over-an-edit.png");
+    EXPECT_FLOAT_EQ(macro.getValue(), edited) << "the edited sound is back";
+}
+
 namespace
 {
 

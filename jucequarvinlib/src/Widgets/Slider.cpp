@@ -545,9 +545,13 @@ void Slider::mouseDown(const juce::MouseEvent& event)
     // its gesture when it moves.
     if (!event.mods.isRightButtonDown())
         SetEditGesture(true);
+    // The press may end the assignment it takes part in: what it was is
+    // read before.
+    mPressTaken = IsMidiLearnGuardActive();
     if (IParameterController* controller = GetParameterController(kNoParam))
         controller->HandleMouseDown(event.mods.isCtrlDown() || event.mods.isRightButtonDown(), false);
-    if (IsMidiLearnGuardActive())
+    mPressTaken = mPressTaken || IsMidiLearnGuardActive();
+    if (mPressTaken)
         return;
     const auto screen = event.getScreenPosition().toFloat();
     mLastMouseX = screen.x;
@@ -576,7 +580,7 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
 {
     if (!isEnabled() || IsReadOnly())
         return;
-    if (mDragDisabled || IsMidiLearnGuardActive())
+    if (mDragDisabled || mPressTaken || IsMidiLearnGuardActive())
     {
         SmartComponent::mouseDrag(event);
         return;
@@ -604,6 +608,13 @@ void Slider::mouseUp(const juce::MouseEvent& event)
     if (!isEnabled() || IsReadOnly())
         return;
     SetEditGesture(false);
+    if (mPressTaken)
+    {
+        mPressTaken = false;
+        mDragged = false;
+        SmartComponent::mouseUp(event);
+        return;
+    }
     if (event.mods.isRightButtonDown())
     {
         const bool dragged = mDragged;

@@ -165,6 +165,9 @@ public:
     bool mUnboundedMouse = true;
     int mDiscretizationSteps = -1;
     bool mDragged = false;
+    // The press chose this control in an assignment (a macro's destination,
+    // MIDI learn): it edits nothing until the release.
+    bool mPressTaken = false;
 
     // JUCE
     void paint(juce::Graphics& g) override;

@@ -786,8 +786,11 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& source,
 bool IPresetManager::WriteToTempFile(std::string& path)
 {
     PresetData live = GetLivePresetData(0);
-    path = GetPresetsFolderOfManager() + "/tmp/" + live.mId.mName;
-    if (!IsSafePathComponentName(live.mId.mName))
+    // An unnamed sound is Init to the user: its file takes that name, the
+    // sound in it keeps none.
+    const std::string name = live.mId.mName.empty() ? std::string("Init") : live.mId.mName;
+    path = GetPresetsFolderOfManager() + "/tmp/" + name;
+    if (!IsSafePathComponentName(name))
         return false;
     return WritePresetFile(path, live);
 }

@@ -844,7 +844,18 @@ void ProjectController::RestoreUserDemoProject()
     }
     const std::vector<std::string> names = GetProjectNames();
     if (std::find(names.begin(), names.end(), mPreviousName) != names.end())
+    {
         LoadProject(mPreviousName, true, true, true);
+        return;
+    }
+    // The concert left for the demonstration was never saved: an empty one
+    // takes the demonstration's place, as at the first start, rather than
+    // its playlists staying under no concert.
+    mCurrentName = mPreviousName;
+    for (const auto& module : mModules)
+        module->ResetForNewProject(true);
+    NotifyObservers();
+    RefreshList();
 }
 
 // ---- archives

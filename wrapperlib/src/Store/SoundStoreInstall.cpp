@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/PresetBrowserFactory.h"
 #include "Resources.h"
@@ -68,6 +69,34 @@ public:
         CLog::Log("store", CLog::kNotice, category, " ", action, " ", label);
     }
     bool IsPresetModified() override { return mManager != nullptr && mManager->GetState().mModified; }
+    // The edited sound the store's auditions replace, kept aside until the
+    // store closes.
+    std::string SaveStateToTemporaryFile() override
+    {
+        std::string path;
+        return mManager != nullptr && mManager->WriteToTempFile(path) ? path : std::string();
+    }
+    bool LoadPresetFile(const std::string& path, bool temporary) override
+    {
+        if (!temporary)
+            return mStore.LoadPresetFromPath(path) == PresetLoadResult::kLoaded;
+        // The live sound as it was written, edited and possibly unnamed
+        // (Init): applied under a stand-in name, then given its own identity
+        // back with its modified mark.
+        PresetData preset;
+        if (mManager == nullptr || !ReadPresetFile(path, preset, 0))
+            return false;
+        PresetData applied = preset;
+        if (applied.mId.mName.empty())
+            applied.mId.mName = "Init";
+        if (applied.mId.mPackName.empty())
+            applied.mId.mPackName = "User";
+        if (!mManager->Load(applied, 0))
+            return false;
+        mManager->SetLoadedPreset(preset, 0);
+        mManager->MarkCurrentPresetModified();
+        return true;
+    }
     void SetPreferenceValue(const std::string& key, float value) override
     {
         if (mManager != nullptr)

@@ -6,6 +6,8 @@
 
 #include "CLog.h"
 
+#include <utility>
+
 using namespace Steinberg;
 
 namespace Quarvin::WrapperLib
@@ -37,7 +39,24 @@ bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& a
     {
         Release release{*this, slot};
         if (apply())
+        {
+            // A preset of the whole instrument brings its macros'
+            // destinations (or, where it assigns none, the instrument's
+            // defaults): the manager takes them up as after a received
+            // state, before the locks have the last word.
+            // The manager's own writes are part of the load, no edit.
+            if (slot == 0)
+            {
+                struct Selecting
+                {
+                    bool& flag;
+                    bool was;
+                    ~Selecting() { flag = was; }
+                } selecting{mSelectingInitialSlot, std::exchange(mSelectingInitialSlot, true)};
+                mParamMappingMgr.SelectSlot(0);
+            }
             mActions->ApplyLockedValues(slot);
+        }
         mSendingSlotValues.store(true);
         bound = SendSlotValuesToEngines(slot);
         mSendingSlotValues.store(false);

@@ -103,13 +103,26 @@ void PlaylistViewBase::AddRow(std::unique_ptr<Row> row, bool header)
     row->SetScaleMode(GetScaleMode());
     if (header)
     {
-        row->CreateExpandButton();
+        juce::Button* expand = row->CreateExpandButton();
+        const std::string name = row->GetText();
+        mLastHeaderFolded = IsPlaylistFolded(name);
+        // The open glyph while the presets show.
+        expand->setToggleState(!mLastHeaderFolded, juce::dontSendNotification);
+        row->mOnExpandClicked = [this, name](Row& clicked) {
+            const juce::Button* button = clicked.GetExpandButton();
+            SetPlaylistFolded(name, button != nullptr && !button->getToggleState());
+        };
         row->SetIconSize(ScaledInt(kExpandButtonRatio, static_cast<float>(ScaledInt(GetGlobalScale(), kRowHeight))));
         row->UpdateLayout();
         mPresetCounts.push_back(0);
     }
-    else if (!mPresetCounts.empty())
-        ++mPresetCounts.back();
+    else
+    {
+        if (!mPresetCounts.empty())
+            ++mPresetCounts.back();
+        if (mLastHeaderFolded && !mPresetCounts.empty())
+            row->setVisible(false);
+    }
     mRowComponents.push_back(std::move(row));
 }
 
@@ -138,6 +151,7 @@ void PlaylistViewBase::ClearRows()
     }
     mRowComponents.clear();
     mPresetCounts.clear();
+    mLastHeaderFolded = false;
     mSelection.Clear();
     NotifySelectionChanged();
     repaint();
@@ -146,6 +160,26 @@ void PlaylistViewBase::ClearRows()
 void PlaylistViewBase::SetPlaylistFilter(int playlist)
 {
     mFilteredPlaylist = playlist;
+    ApplyPlaylistFilter();
+}
+
+void PlaylistViewBase::SetPlaylistFolded(const std::string& name, bool folded)
+{
+    if (folded)
+        mFolded.insert(name);
+    else
+        mFolded.erase(name);
+    bool hidden = false;
+    for (auto& row : mRowComponents)
+    {
+        if (row->GetExpandButton() != nullptr)
+        {
+            hidden = IsPlaylistFolded(row->GetText());
+            row->GetExpandButton()->setToggleState(!hidden, juce::dontSendNotification);
+        }
+        else
+            row->setVisible(!hidden);
+    }
     ApplyPlaylistFilter();
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
 
     // Appends a row (the view takes it); header rows get an expand button.
     void AddRow(std::unique_ptr<Row> row, bool header);
+    // Whether the presets of the playlist of that name are folded away under
+    // its header (its expand button).
+    bool IsPlaylistFolded(const std::string& name) const { return mFolded.count(name) != 0; }
+    void SetPlaylistFolded(const std::string& name, bool folded);
     // Shows only the presets of mFilteredPlaylist when it names a playlist.
     void ApplyPlaylistFilter();
     void SetPlaylistFilter(int playlist);
@@ -128,6 +133,9 @@ protected:
     bool mNotifyingSelection = false;
     std::unique_ptr<Row> mDraggedRow;
     bool mLayingOut = false;
+    // Kept by name across the rebuilds that follow every change.
+    std::set<std::string> mFolded;
+    bool mLastHeaderFolded = false;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists

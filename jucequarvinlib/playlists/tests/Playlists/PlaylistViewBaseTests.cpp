@@ -354,6 +354,53 @@ TEST(PlaylistViewBase, TheFilterShowsOnePlaylistsPresetsOnly)
     EXPECT_EQ(view.getHeight(), 87);
 }
 
+// Two playlists by name, two presets each, as the editor rebuilds them.
+void BuildNamed(View& view)
+{
+    view.ClearRows();
+    for (const char* name : {"Warm Up", "Main Set"})
+    {
+        auto header = std::make_unique<View::Row>("header", false);
+        header->SetText(name);
+        view.AddRow(std::move(header), true);
+        for (int i = 0; i < 2; ++i)
+            view.AddRow(std::make_unique<View::Row>("preset", false), false);
+    }
+    view.ApplyPlaylistFilter();
+}
+
+// What a click on a header's arrow does: the button toggles, then tells.
+void ClickArrow(View& view, int row)
+{
+    juce::Button* arrow = view.GetRow(row)->GetExpandButton();
+    ASSERT_NE(arrow, nullptr);
+    arrow->setToggleState(!arrow->getToggleState(), juce::dontSendNotification);
+    arrow->onClick();
+}
+
+TEST(PlaylistViewBase, AHeadersArrowFoldsItsPresetsAndTheFoldOutlivesARebuild)
+{
+    View view;
+    view.setBounds(0, 0, 300, 10);
+    BuildNamed(view);
+    EXPECT_TRUE(view.GetRow(0)->GetExpandButton()->getToggleState()) << "open, with its open arrow";
+
+    ClickArrow(view, 0);
+    const bool folded[] = {true, false, false, true, true, true};
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(view.GetRow(row)->isVisible(), folded[row]) << "row " << row;
+    EXPECT_EQ(view.GetRow(3)->getY(), 87 + 92) << "the next playlist moves up";
+
+    BuildNamed(view);
+    EXPECT_FALSE(view.GetRow(0)->GetExpandButton()->getToggleState());
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(view.GetRow(row)->isVisible(), folded[row]) << "row " << row << " after the rebuild";
+
+    ClickArrow(view, 0);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_TRUE(view.GetRow(row)->isVisible()) << "row " << row;
+}
+
 // ---- drag
 
 class DragRoot : public juce::Component, public juce::DragAndDropContainer

@@ -187,6 +187,36 @@ void ProjectComponent::PromptSaveBeforeAction(const std::string& question, std::
     mMessagePopup->OpenComponent("");
 }
 
+void ProjectComponent::LoadDemoProject()
+{
+    if (mController == nullptr)
+        return;
+    const bool edited = mPresetManager != nullptr && mPresetManager->GetState().mModified;
+    if (!edited || mMessagePopup == nullptr)
+    {
+        mController->LoadDemoProject();
+        return;
+    }
+    std::string sound = mPresetManager->GetState().mPresetData.mId.mName;
+    if (sound.empty())
+        sound = "Init";
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Warning");
+    mMessagePopup->SetMessage("The demonstration concert plays its own sounds: the changes to " + sound +
+                              " will be lost. Open it anyway ?");
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    juce::Component::SafePointer<ProjectComponent> self(this);
+    mMessagePopup->SetButton(
+        0, "Open",
+        [self] {
+            if (self != nullptr && self->mController != nullptr)
+                GuardProjectEvent("demonstration after asking", [&] { self->mController->LoadDemoProject(); });
+            return true;
+        },
+        true, true);
+    mMessagePopup->OpenComponent("");
+}
+
 void ProjectComponent::ShowRefusal(const std::string& message)
 {
     if (mMessagePopup == nullptr)
@@ -494,10 +524,7 @@ bool ProjectComponent::RegisterSlotImpl(const std::string& name)
     if (name == "NewProject")
         return plain([](ProjectComponent& panel) { panel.NewProject(); });
     if (name == "LoadDemoProject")
-        return plain([](ProjectComponent& panel) {
-            if (panel.mController != nullptr)
-                panel.mController->LoadDemoProject();
-        });
+        return plain([](ProjectComponent& panel) { panel.LoadDemoProject(); });
     if (name == "RestoreUserDemoProject")
         return plain([](ProjectComponent& panel) {
             if (panel.mController != nullptr)

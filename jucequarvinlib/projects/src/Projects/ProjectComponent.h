@@ -75,6 +75,9 @@ public:
     void Rename();
     void Export();
     void ShowCurrentConcertMenu();
+    // DEMO: the demonstration concert plays its own sounds, so an edited
+    // sound is only given up once the user agrees.
+    void LoadDemoProject();
     juce::PopupMenu BuildConcertMenu();
     void RunConcertMenuItem(int item);
     bool SendSaveProjectAs(const std::string& name);
