@@ -830,16 +830,24 @@ bool PlaylistController::CreatePlaylist(const std::string& name, int position, b
     if (makeUnique)
     {
         const std::string base = StripCountSuffix(name);
+        // The names taken by this base and its counted copies, read once: a
+        // query per candidate made many playlists of one name cost the
+        // square of their number.
+        const std::vector<std::string> taken = mDatabase.QueryStringList(
+            "SELECT lower(name) FROM Playlists WHERE instrument_id = ? AND (lower(name) = lower(?) OR "
+            "substr(lower(name), 1, length(?) + 2) = lower(?) || ' (')",
+            {mInstrumentId, base, base, base});
+        const std::set<std::string> names(taken.begin(), taken.end());
+        // As SQLite's lower() folds: ASCII letters only.
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            return text;
+        };
         unique = base;
-        for (int n = 1;; ++n)
-        {
-            const auto key = mDatabase.QueryString(
-                "SELECT key_id FROM Playlists WHERE lower(name) = lower(?) AND instrument_id = ?",
-                {unique, mInstrumentId});
-            if (!key || key->empty())
-                break;
+        for (int n = 1; names.count(lower(unique)) > 0; ++n)
             unique = base + " (" + std::to_string(n) + ")";
-        }
     }
     const auto same = mDatabase.QueryString(
         "SELECT COUNT(key_id) FROM Playlists WHERE lower(name) = lower(?) AND instrument_id = ?",
