@@ -1283,7 +1283,7 @@ TEST_P(TextContrast, TextReadsAgainstWhatIsUnderIt)
 const TextArea kTextAreas[] = {
     {"Master", {24, 64, 120, 20}},        {"Parts", {260, 64, 120, 20}},
     {"Performance", {600, 64, 140, 20}},  {"Transpose", {600, 194, 56, 22}},
-    {"Macros", {24, 226, 120, 20}},       {"SampleName", {24, 204, 240, 18}},
+    {"Macros", {24, 226, 120, 20}},       {"SampleName", {14, 204, 260, 24}},
     {"MasterValue", {32, 160, 72, 18}},   {"Part1Solo", {470, 100, 96, 24}},
     {"Part2Solo", {470, 134, 96, 24}},    {"Both", {470, 168, 96, 24}},
     {"Sample", {130, 180, 84, 24}},       {"Init", {660, 224, 84, 22}},

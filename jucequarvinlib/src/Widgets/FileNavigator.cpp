@@ -165,7 +165,10 @@ void FileNavigator::UpdateViewFromModel(uint32_t paramId)
     const std::string text = BlockText(controller->GetValueData());
     // A stored text that is no absolute path (a state from elsewhere) keeps the current folder.
     if (!text.empty() && juce::File::isAbsolutePath(NavigatorText(text)))
+    {
         mCurrentFolder = juce::File(NavigatorText(text));
+        mCurrentFolderKnown = true;
+    }
 }
 
 void FileNavigator::StoreFolder(const std::string& chosenPath)

@@ -63,8 +63,12 @@ public:
     // The text of a stored block: up to its first zero byte.
     static std::string BlockText(const std::vector<uint8_t>& block);
 
-    // Where the next dialog starts.
-    juce::File GetStartFolder() const { return mUseDefaultPath ? mDefaultFolder : mCurrentFolder; }
+    // Where the next dialog starts: the default folder until a folder of a
+    // last choice is known (the home folder says nothing of what to choose).
+    juce::File GetStartFolder() const
+    {
+        return mUseDefaultPath || !mCurrentFolderKnown ? mDefaultFolder : mCurrentFolder;
+    }
     const juce::File& GetDefaultFolder() const { return mDefaultFolder; }
     const juce::File& GetCurrentFolder() const { return mCurrentFolder; }
     const std::string& GetLastChosenPath() const { return mLastChosenPath; }
@@ -96,6 +100,7 @@ private:
     boost::signals2::signal<void(const std::string&)> mFolderChanged;
     boost::signals2::signal<void()> mFileChangedVoid;
     bool mUseDefaultPath = false;
+    bool mCurrentFolderKnown = false;
     std::unique_ptr<juce::FileChooser> mChooser;
 };
 

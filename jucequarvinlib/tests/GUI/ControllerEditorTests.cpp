@@ -726,7 +726,8 @@ TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
     chosen.clearQuick();
     chosen.add(juce::File(outside.string()));
     navigator->ApplyChoice(Quarvin::JuceQuarvinLib::FileNavigator::Mode::kFile, chosen, true);
-    EXPECT_EQ(shown->GetText(), "Not in the samples folders: outside.wav");
+    EXPECT_EQ(shown->GetText(),
+              "Not in the samples folders: outside.wav\nImport it with SAMPLE, BROWSE, IMPORT FILE");
     EXPECT_EQ(DataText(*c, 2, "Layer Sample Path"), played);
     EXPECT_GT(PlayNote(*c), 0.01f);
     c->setActive(false);

@@ -211,6 +211,8 @@ TEST(NavigatorXml, AttributesAndTheProgramDataConstant)
     auto& navigator = dynamic_cast<FileNavigator&>(*component);
     EXPECT_EQ(navigator.GetWildcard(), "*.wav;*.aif");
     EXPECT_EQ(navigator.GetDefaultFolder(), juce::File(Dir(folder).string()));
+    // Nothing chosen yet: the first dialog opens there, not in the home folder.
+    EXPECT_EQ(navigator.GetStartFolder(), juce::File(Dir(folder).string()));
     EXPECT_EQ(navigator.GetTitle(Mode::kFile), "Load " + Dir(folder).string());
     EXPECT_EQ(navigator.GetTitle(Mode::kMultipleFiles), "Please select one or multiple files to load...");
     EXPECT_EQ(navigator.GetTitle(Mode::kFolder), "Pick");

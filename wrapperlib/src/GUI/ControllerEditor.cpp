@@ -247,7 +247,10 @@ std::string ControllerEditor::SampleShownText(const std::string& path, int32_t s
     switch (status)
     {
         case Samples::kSampleOk: return name;
-        case Samples::kOutsideSamplesFolders: return "Not in the samples folders: " + name;
+        // Says where a part's samples may come from.
+        case Samples::kOutsideSamplesFolders:
+            return "Not in the samples folders: " + name +
+                   "\nImport it with SAMPLE, BROWSE, IMPORT FILE";
         case Samples::kExtensionRefused: return "Not a sample file: " + name;
         case Samples::kNoSample: return "No part to play " + name;
         default: return "Cannot play " + name;

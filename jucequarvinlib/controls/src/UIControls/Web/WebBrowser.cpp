@@ -22,6 +22,7 @@ namespace
 {
 const char* const kLoadingText = "Loading...";
 const char* const kOpenOutsideText = "Open in your web browser";
+const char* const kOpensOutsideNote = "The page opens in your desktop's web browser.";
 // The interface's panel colours and fonts.
 const juce::Colour kPanelColour{0xFF1B1D22u};
 const juce::Colour kBorderColour{0xFF2A2D35u};
@@ -295,6 +296,11 @@ void WebBrowser::PaintSmartComponent(juce::Graphics& g)
                      juce::Justification::centredTop, 3, 1.0f);
     if (button.isEmpty() || GetURL().empty())
         return;
+    // Says why there is no page here: it opens outside.
+    g.setFont(FontOf(kTextFont, 12.0f));
+    g.setColour(kAddressColour);
+    g.drawFittedText(kOpensOutsideNote, margin, button.getBottom() + 10, width, 32, juce::Justification::centredTop, 2,
+                     1.0f);
     g.setColour(mButtonHovered || mButtonPressed ? kButtonHoverColour : kButtonColour);
     g.fillRoundedRectangle(button.toFloat(), 4.0f);
     g.setColour(kTitleColour);

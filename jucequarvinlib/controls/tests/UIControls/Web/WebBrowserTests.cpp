@@ -11,6 +11,8 @@
 
 #include <boost/any.hpp>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -276,6 +278,11 @@ TEST(WebOutsideForm, TheHelpPageShowsItsTitleAndTheButtonOpensIt)
         for (int x = 0; x < image.getWidth(); ++x)
             light += image.getPixelAt(x, y).getBrightness() > 0.7f ? 1 : 0;
     EXPECT_GT(light, 100) << "no readable title or address";
+    int note = 0;
+    for (int y = button.getBottom() + 4; y < std::min(image.getHeight(), button.getBottom() + 44); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            note += image.getPixelAt(x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT(note, 50) << "nothing under the button says the page opens in the desktop's browser";
     EXPECT_EQ(image.getPixelAt(button.getX() + 6, button.getY() + 3).getARGB(), 0xFF1E63B5u);
     EXPECT_LT(image.getPixelAt(2, 2).getBrightness(), 0.2f) << "a panel in the interface's look, not a white box";
 }

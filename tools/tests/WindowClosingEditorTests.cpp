@@ -1,0 +1,187 @@
+// Closing the editor's windows through the bundle: each closes by its close
+// button, by Escape pressed once (also after a menu or a file chooser used
+// inside it), and by a second click on the button that opened it where that
+// button shows beside it; the button's light goes out and one click opens the
+// window again. The first-start offer and the tutorials list close on Escape.
+
+#include "EditorFixture.h"
+#include "EditorHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+// Editor coordinates at 100 %. The pointer rests here while a light is read:
+// nothing under it reacts to the hover.
+const juce::Point<int> kRest{380, 360};
+
+struct WindowCase
+{
+    const char* name;
+    juce::Point<int> opener;
+    // A point inside the window and its colour there while it is open.
+    juce::Point<int> inside;
+    juce::uint32 insideColour;
+    juce::Point<int> closeButton;
+    // A point of the opener's face, whose light follows the window; none for
+    // an opener without a light.
+    std::optional<juce::Point<int>> openerFace;
+    // The opener shows beside the open window (not under it).
+    bool openerShows;
+    // Something inside that takes the keys away: a menu or a file chooser.
+    std::optional<juce::Point<int>> keysTaker;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+const WindowCase kWindows[] = {
+    {"MIDI Assignments", {238, 28}, {300, 400}, 0xFF111015u, {559, 282}, juce::Point<int>{229, 21}, true, {}},
+    {"Help", {620, 28}, {380, 540}, 0xFF1B1D22u, {593, 207}, juce::Point<int>{611, 20}, true, {}},
+    {"Store", {582, 76}, {600, 450}, 0xFF111015u, {735, 186}, juce::Point<int>{573, 69}, true, {}},
+    {"Layer Sample", {150, 390}, {380, 480}, 0xFF15161Au, {725, 398}, juce::Point<int>{135, 387}, false, {}},
+    {"Tremolo", {524, 390}, {380, 470}, 0xFF15171Bu, {575, 423}, juce::Point<int>{515, 387}, true, {}},
+    {"Voice Spread", {472, 515}, {100, 520}, 0xFF111015u, {719, 458}, juce::Point<int>{447, 512}, false, {}},
+    // The spectrum's opener is the output trace: it has no light of its own.
+    {"Output Spectrum", {423, 77}, {300, 300}, 0xFF0E0F12u, {735, 207}, {}, true, juce::Point<int>{418, 230}},
+    {"Playlists", {343, 77}, {170, 400}, 0xFF111015u, {731, 73}, juce::Point<int>{318, 71}, false,
+     juce::Point<int>{78, 704}},
+    {"Effects", {518, 213}, {60, 520}, 0xFF0E0F12u, {735, 57}, juce::Point<int>{478, 206}, false,
+     juce::Point<int>{610, 99}},
+};
+
+class WindowClosingBase : public DataHomeEditorTest
+{
+protected:
+    juce::Colour Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour;
+    }
+    // Polls: windows fade in and out.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            if (condition())
+                return true;
+            PumpMessages(50);
+        }
+        return false;
+    }
+    void Key(const char* key)
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(150);
+    }
+    void MoveTo(juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(150);
+    }
+};
+
+class WindowClosing : public WindowClosingBase, public ::testing::WithParamInterface<WindowCase>
+{
+protected:
+    bool Shown() { return Pixel(GetParam().inside).getARGB() == GetParam().insideColour; }
+};
+
+TEST_P(WindowClosing, ByItsCloseButtonByEscapeOnceAndByItsOpener)
+{
+    const WindowCase& c = GetParam();
+    OpenFocused();
+    MoveTo(kRest);
+    const juce::Colour unlit = c.openerFace ? Pixel(*c.openerFace) : juce::Colour();
+    ASSERT_FALSE(Shown()) << "the point inside shows the page before the window opens";
+
+    struct Way
+    {
+        const char* how;
+        std::function<void()> close;
+        bool applies;
+    };
+    const Way ways[] = {
+        {"its close button", [&] { ClickAt(c.closeButton, 100, 150); }, true},
+        {"Escape", [&] { Key("Escape"); }, true},
+        {"a second click on its opener", [&] { ClickAt(c.opener, 100, 150); }, c.openerShows},
+        {"Escape after a menu or chooser inside",
+         [&] {
+             ClickAt(*c.keysTaker, 100, 800);
+             Key("Escape");  // the menu's or the chooser's own
+             PumpMessages(300);
+             Key("Escape");
+         },
+         c.keysTaker.has_value()},
+    };
+    for (const Way& way : ways)
+    {
+        if (!way.applies)
+            continue;
+        SCOPED_TRACE(way.how);
+        ClickAt(c.opener, 100, 150);
+        ASSERT_TRUE(WaitFor([this] { return Shown(); })) << "one click on the opener opens the window";
+        way.close();
+        EXPECT_TRUE(WaitFor([this] { return !Shown(); })) << "the window is still open";
+        MoveTo(kRest);
+        if (c.openerFace)
+        {
+            EXPECT_TRUE(WaitFor([&] { return Pixel(*c.openerFace) == unlit; })) << "the opener stays lit";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowClosing, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+                                     name += c;
+                             return name;
+                         });
+
+// The first-start offer and the tutorials list (from the settings menu) close
+// on Escape once.
+class OfferAndToursClosing : public WindowClosingBase
+{
+protected:
+    void PrepareDataHome() override
+    {
+        const auto folder = DataHomePath() / "Quarvin" / "Solvane X3" / "tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "plugin.pref.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+               "  <gui name=\"StartTutoOnLaunch\" value=\"1.000000\"/>\n</rootnode>\n";
+    }
+    bool Is(juce::Point<int> at, juce::uint32 argb) { return Pixel(at).getARGB() == argb; }
+};
+
+TEST_F(OfferAndToursClosing, EscapeClosesTheFirstStartOfferAndTheTutorialsList)
+{
+    const juce::Point<int> offerInside{205, 425};
+    const juce::Point<int> settings{595, 28};
+    const juce::Point<int> tutorialsItem{626, 78};
+    const juce::Point<int> tutorialsInside{232, 536};
+    constexpr juce::uint32 kPanel = 0xFF1B1D22u;
+    OpenFocused();
+    ASSERT_TRUE(WaitFor([&] { return Is(offerInside, kPanel); })) << "the first start offers the tour";
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !Is(offerInside, kPanel); })) << "the offer is still open";
+
+    ClickAt(settings, 100, 500);
+    ClickAt(tutorialsItem, 100, 300);
+    ASSERT_TRUE(WaitFor([&] { return Is(tutorialsInside, kPanel); })) << "the settings menu opens the tutorials";
+    Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !Is(tutorialsInside, kPanel); })) << "the tutorials list is still open";
+}
+
+}  // namespace
