@@ -15,6 +15,10 @@
 #include <functional>
 #include <optional>
 
+// The file's own names: its unity batch holds other test files.
+namespace WindowClosingEditorTestsLocal
+{
+
 namespace
 {
 
@@ -185,3 +189,5 @@ TEST_F(OfferAndToursClosing, EscapeClosesTheFirstStartOfferAndTheTutorialsList)
 }
 
 }  // namespace
+
+} // namespace WindowClosingEditorTestsLocal
