@@ -4,8 +4,9 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests under
 # ThreadSanitizer. Exits non-zero when anything fails.
 # The main build shares its folder and flags with scripts/run-demo.sh, so
-# nothing the demo built is built again; it also compiles every library source
-# alone (syntax only), so a missing include that the unity build hides fails
+# nothing the demo built is built again; it also compiles alone (syntax only)
+# the library and test sources changed since the last merge base and those
+# that include them, so a missing include that the unity build hides fails
 # here. The sanitizer builds live in folders beside the clone
 # (SOLVANE_OUT_OF_TREE, default <clone>-ci), so a test that finds its data
 # through the source location fails there.
