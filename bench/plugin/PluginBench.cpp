@@ -57,23 +57,37 @@ void SetState(benchmark::State& state)
 // and the main processor mixes the parts into the stereo output.
 constexpr int16 kChord[] = {48, 60, 64, 67};
 
+// A real-time process call's data over two output buffers of one block,
+// allocated once.
+struct StereoBlock
+{
+    explicit StereoBlock(int32 frames) : left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames))
+    {
+        out.numChannels = 2;
+        out.channelBuffers32 = outs;
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = frames;
+        data.numOutputs = 1;
+        data.outputs = &out;
+    }
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
+
+    std::vector<float> left, right;
+    float* outs[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    ProcessData data{};
+};
+
 // One process call through IAudioProcessor, as a real-time host makes it
 // (its buffers allocated once).
 void ProcessThroughVst3(benchmark::State& state)
 {
     const auto frames = static_cast<int32>(state.range(0));
     Instance instance(frames);
-    std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
-    float* outs[2] = {left.data(), right.data()};
-    AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = outs;
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numOutputs = 1;
-    data.outputs = &out;
+    StereoBlock block(frames);
+    ProcessData& data = block.data;
     Events chord;
     for (int16 key : kChord)
         chord.NoteOn(key, 0.8f);
@@ -83,7 +97,7 @@ void ProcessThroughVst3(benchmark::State& state)
     for (auto _ : state)
     {
         instance.Processor()->process(data);
-        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(block.left.data());
     }
     state.SetItemsProcessed(state.iterations() * frames);
 }
@@ -112,21 +126,12 @@ void StateLoadWhilePlaying(benchmark::State& state)
             instance.Controller()->setParamNormalized(id, 0.3);
     instance.Process(kFrames);
     const std::vector<char> second = instance.GetState();
-    std::vector<float> left(kFrames), right(kFrames);
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0}, late{0};
     std::thread audio([&] {
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        float* outs[2] = {left.data(), right.data()};
-        AudioBusBuffers out{};
-        out.numChannels = 2;
-        out.channelBuffers32 = outs;
-        ProcessData data{};
-        data.processMode = kRealtime;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = kFrames;
-        data.numOutputs = 1;
-        data.outputs = &out;
+        StereoBlock block(kFrames);
+        ProcessData& data = block.data;
         Events on, off;
         for (int16 key : kChord)
         {
