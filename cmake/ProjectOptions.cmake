@@ -1,5 +1,8 @@
 # Settings for the project's own targets (never applied to JUCE or the SDK).
 set(SOLVANE_SANITIZE_FLAGS "")
+# Test code needs line tables, not speed: -O1 compiles it in two thirds of
+# the time of -O2 (the libraries under test keep their own flags).
+set(SOLVANE_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 if(SOLVANE_SANITIZE)
   set(_san_list ${SOLVANE_SANITIZE})
   if("undefined" IN_LIST _san_list)
@@ -7,8 +10,11 @@ if(SOLVANE_SANITIZE)
     list(APPEND _san_list float-cast-overflow)
   endif()
   string(REPLACE ";" "," _san "${_san_list}")
-  # -O1 keeps sanitizer builds quick to compile and their stack traces readable.
-  set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all -O1)
+  # Unoptimised, with line tables only, a sanitizer build compiles in about a
+  # third of the time of -O1 -g; its tests run a little slower, and their
+  # stack traces keep file and line.
+  set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all -O0 -g1)
+  set(SOLVANE_TEST_OPTIMIZE "")
 endif()
 
 # mold links the test binaries and the bundle several times faster than ld.bfd.
@@ -92,8 +98,8 @@ function(solvane_pch target)
       target_compile_definitions(${_owner} PRIVATE $<TARGET_PROPERTY:${_from},INTERFACE_COMPILE_DEFINITIONS>)
     endif()
     if("test" IN_LIST _kinds)
-      # As the test programs' objects: -O1, position-independent as an executable.
-      target_compile_options(${_owner} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1> -fPIE)
+      # As the test programs' objects: their optimisation, position-independent as an executable.
+      target_compile_options(${_owner} PRIVATE ${SOLVANE_TEST_OPTIMIZE} -fPIE)
       set_target_properties(${_owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     endif()
     target_precompile_headers(${_owner} PRIVATE ${_headers})
@@ -177,12 +183,14 @@ endfunction()
 # main. Optional LABELS go on every group (gui: needs an X display).
 # GROUP: about how many tests a process runs (default 40; 1: a process per test).
 # ALONE: gtest patterns of the tests that need a process of their own.
+# OWN_DISPLAY: each process starts an X server of its own (the program's main
+# reads SOLVANE_TEST_OWN_DISPLAY), for tests that move the pointer.
 # PCH: kinds of precompiled headers besides "test" (see solvane_pch); by
 # default the kind of the heaviest library it links.
 # The sources are compiled in unity batches of 12; a file that cannot share a
 # batch gets SKIP_UNITY_BUILD_INCLUSION with the reason beside it.
 function(solvane_test name)
-  cmake_parse_arguments(T "NO_MAIN;SERIAL" "GROUP" "SOURCES;LIBS;LABELS;PCH;ALONE" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;OWN_DISPLAY" "GROUP" "SOURCES;LIBS;LABELS;PCH;ALONE" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -203,9 +211,7 @@ function(solvane_test name)
       set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
-  # Test code needs line tables, not speed: -O1 compiles it in two thirds of
-  # the time of -O2 (the libraries under test keep their own flags).
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  target_compile_options(${name} PRIVATE ${SOLVANE_TEST_OPTIMIZE})
   if(NOT T_PCH)
     solvane_pch_kind_of(T_PCH ${T_LIBS})
   endif()
@@ -225,15 +231,18 @@ function(solvane_test name)
   endif()
   # Nothing a test writes lands in the user's data folder: a folder per test
   # binary, unless the test sets one of its own.
+  set(_env "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-data/${name}")
+  if(T_OWN_DISPLAY)
+    # Joined below as a list would split it: the separator goes in after.
+    string(APPEND _env "<sep>SOLVANE_TEST_OWN_DISPLAY=1")
+  endif()
   set(_props "WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==]"
-             "ENVIRONMENT [==[XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-data/${name}]==]")
+             "ENVIRONMENT [==[${_env}]==]")
   if(T_LABELS)
     list(APPEND _props "LABELS [==[${T_LABELS}]==]")
   endif()
-  if(T_SERIAL)
-    list(APPEND _props "RUN_SERIAL TRUE")
-  endif()
   list(JOIN _props " " _props)
+  string(REPLACE "<sep>" ";" _props "${_props}")
   # The groups are listed once the program is built (cmake/gtest-groups.cmake)
   # and read by ctest through the include file, as gtest_discover_tests does.
   set(_groups ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)

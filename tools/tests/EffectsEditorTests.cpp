@@ -50,6 +50,24 @@ double LevelDb(const juce::AudioBuffer<float>& audio, double hz, double rate)
     return 10.0 * std::log10(power + 1e-30);
 }
 
+// Plays silent blocks through the instance and runs the messages until the
+// check holds, for at most 20 s; true when it held. The engine's curves and
+// the paint that shows them come later on a loaded machine: a test that reads
+// the screen waits for what it reads, not for a time.
+template <typename Check>
+bool RunUntil(juce::AudioPluginInstance& instance, Check check)
+{
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (!check())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        Render(instance, juce::MidiMessageSequence(), 0.05, 256);
+        PumpMessages(60);
+    }
+    return true;
+}
+
 class EffectsWindow : public PluginEditorTest
 {
 protected:
@@ -222,7 +240,7 @@ TEST_F(EffectsWindow, ACablePluggedFromTheLfoToTheCutoffModulatesIt)
     for (int step = 1; step <= 10; ++step)
         Move(kLfoSocket + (kCutoffSocket - kLfoSocket) * step / 10);
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-    PumpMessages(300);
+    RunUntil(*instance, [this] { return std::abs(Param("FX Cutoff Cable").getValue() - 0.5f) < 1e-4f; });
     EXPECT_NEAR(Param("FX Cutoff Cable").getValue(), 0.5f, 1e-4f) << "plugged into the LFO";
     EXPECT_FLOAT_EQ(Param("FX Drive Cable").getValue(), 0.0f);
 
@@ -782,24 +800,6 @@ int CountNear(EditorWindow& window, juce::Rectangle<int> area, juce::Colour colo
                      std::abs(c.getBlue() - colour.getBlue()) < 40;
         }
     return found;
-}
-
-// Plays silent blocks through the instance and runs the messages until the
-// check holds, for at most 20 s; true when it held. The engine's curves and
-// the paint that shows them come later on a loaded machine: a test that reads
-// the screen waits for what it reads, not for a time.
-template <typename Check>
-bool RunUntil(juce::AudioPluginInstance& instance, Check check)
-{
-    const double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-    while (!check())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        Render(instance, juce::MidiMessageSequence(), 0.05, 256);
-        PumpMessages(60);
-    }
-    return true;
 }
 
 // The count of pixels near a colour once it passes the check (else the last count).

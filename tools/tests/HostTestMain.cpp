@@ -2,11 +2,14 @@
 // display logged instead of ending the process.
 #include "EditorFixture.h"
 #include "HeadlessHost.h"
+#include "PrivateXServer.h"
 #include "X11Capture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <sys/stat.h>
 #include <utility>
 
@@ -57,6 +60,19 @@ private:
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Tests that move the pointer and read the screen get a display of their
+    // own when asked, so ctest can run their groups side by side.
+    std::unique_ptr<Quarvin::Tools::PrivateXServer> screen;
+    if (const char* own = std::getenv("SOLVANE_TEST_OWN_DISPLAY"); own != nullptr && std::string(own) == "1")
+    {
+        screen = std::make_unique<Quarvin::Tools::PrivateXServer>();
+        if (screen->Display().empty())
+        {
+            std::cerr << "No X server of this process's own could start (Xvfb)\n";
+            return 1;
+        }
+        ::setenv("DISPLAY", screen->Display().c_str(), 1);
+    }
     // The editor tests read back what OpenGL draws, on a software rasterizer too.
     ::setenv("SOLVANE_FORCE_OPENGL", "1", 0);
     const juce::File data = juce::File::createTempFile("solvane-host-tests");

@@ -3,6 +3,7 @@
 
 #include "HeadlessHost.h"
 #include "HostileGuiFiles.h"
+#include "PrivateXServer.h"
 #include "StandaloneRun.h"
 #include "X11Capture.h"
 
@@ -117,60 +118,19 @@ juce::AudioBuffer<float> ReadWav(const juce::File& file)
 // An X server of the test's own. The server picks a free display and names it
 // on its output, so parallel tests never race for one (xvfb-run's lock-file
 // search does, and its clean-up can replace the tool's exit code).
-class OwnXServer
-{
-public:
-    OwnXServer()
-    {
-        // The shell names its pid, then becomes the server.
-        if (!mServer.start(juce::StringArray{"/bin/sh", "-c",
-                                             "echo $$; exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x800x24"},
-                           juce::ChildProcess::wantStdOut))
-            return;
-        const juce::String pid = ReadLine(), display = ReadLine();
-        if (pid.isNotEmpty() && pid.containsOnly("0123456789"))
-            mPid = pid.getIntValue();
-        if (display.isNotEmpty() && display.containsOnly("0123456789"))
-            mDisplay = ":" + display;
-    }
-    // Terminated rather than killed, so the server removes its lock and socket.
-    ~OwnXServer()
-    {
-        if (mPid > 0)
-            ::kill(mPid, SIGTERM);
-        if (!mServer.waitForProcessToFinish(5000))
-            mServer.kill();
-    }
-    const juce::String& Display() const { return mDisplay; } // empty when it did not start
-
-private:
-    juce::String ReadLine()
-    {
-        juce::String line;
-        char c = 0;
-        while (line.length() < 16 && mServer.readProcessOutput(&c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-
-    juce::ChildProcess mServer;
-    pid_t mPid = 0;
-    juce::String mDisplay;
-};
-
 // With ownScreen the tool gets an X server of its own: tests running side by
 // side share one screen, and a window on top of the tool's would be in its
 // picture.
 int RunDemo(const juce::StringArray& arguments, juce::String& output, bool ownScreen = false)
 {
-    std::unique_ptr<OwnXServer> server;
+    std::unique_ptr<PrivateXServer> server;
     juce::ChildProcess child;
     juce::StringArray command;
     if (ownScreen)
     {
-        server = std::make_unique<OwnXServer>();
-        if (server->Display().isNotEmpty())
-            command.addArray({"/usr/bin/env", "DISPLAY=" + server->Display()});
+        server = std::make_unique<PrivateXServer>();
+        if (!server->Display().empty())
+            command.addArray({"/usr/bin/env", "DISPLAY=" + juce::String(server->Display())});
     }
     command.add(SOLVANE_DEMO_EXE);
     command.addArray(arguments);
