@@ -211,7 +211,9 @@ function(solvane_test name)
       set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
-  target_compile_options(${name} PRIVATE ${SOLVANE_TEST_OPTIMIZE})
+  # In a unity batch a test file is not the main file, so GCC would warn at
+  # every fixture of an unnamed namespace.
+  target_compile_options(${name} PRIVATE ${SOLVANE_TEST_OPTIMIZE} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(NOT T_PCH)
     solvane_pch_kind_of(T_PCH ${T_LIBS})
   endif()
