@@ -224,7 +224,7 @@ bool Resources::IsWrapperLibTestBuild()
     return IsTestBuildNamed(GetDyLibFullPath(), "wrapperlibtests");
 }
 
-bool Resources::GetParentFolderSkippingData(const std::string& path, std::string& out)
+bool Resources::IsUnderDataFolder(const std::string& path, std::string& out)
 {
     const std::string parent = GetParentFolder(path);
     if (GetFileName(RemoveTrailingSeparators(parent)) == "data")

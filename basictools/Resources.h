@@ -42,7 +42,7 @@ public:
     static bool IsJuceLibTestBuild();
     static bool IsWrapperLibTestBuild();
     static bool IsTestBuildNamed(const std::string& binaryPath, const char* name);
-    static bool GetParentFolderSkippingData(const std::string& path, std::string& out);
+    static bool IsUnderDataFolder(const std::string& path, std::string& out);
 
     // The eleven folders searched after the resources folder, for a binary at binaryPath.
     static std::vector<std::string> BuildResourceFolders(const std::string& binaryPath, const std::string& programData,

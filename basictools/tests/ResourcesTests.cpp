@@ -139,9 +139,9 @@ TEST(Resources, TestBuildNamesAndDataSkipping)
     EXPECT_FALSE(Resources::IsJuceLibTestBuild());
 
     std::string out;
-    EXPECT_TRUE(Resources::GetParentFolderSkippingData("/w/data/file", out));
+    EXPECT_TRUE(Resources::IsUnderDataFolder("/w/data/file", out));
     EXPECT_EQ(out, "/w");
-    EXPECT_FALSE(Resources::GetParentFolderSkippingData("/w/bin/file", out));
+    EXPECT_FALSE(Resources::IsUnderDataFolder("/w/bin/file", out));
     EXPECT_EQ(out, "/w/bin");
 }
 

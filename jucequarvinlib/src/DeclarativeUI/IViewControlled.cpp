@@ -133,6 +133,12 @@ IParameterController* IViewControlled::GetParameterController(uint32_t paramId)
     return it->controller.get();
 }
 
+uint32_t IViewControlled::GetEngineParamId(uint32_t paramId)
+{
+    const IParameterController* controller = GetParameterController(paramId);
+    return controller ? controller->GetEngineParamId() : 0xFFFFFFFFu;
+}
+
 std::string IViewControlled::GetParamName(uint32_t paramId)
 {
     return GetParameterController(paramId)->GetName();
@@ -302,10 +308,20 @@ void IViewControlled::RebindAt(std::size_t index, uint32_t paramId)
     binding.overlay->AttachControl(binding.controller.get());
 }
 
-void IViewControlled::InitMidiOverlays(IMidiAssignmentManager* manager)
+void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* manager, SmartComponent* component)
 {
     for (auto& binding : mBindings)
-        binding.overlay->Init(manager, mComponent, binding.controller.get());
+        binding.overlay->Init(manager, component, binding.controller.get());
+}
+
+MidiAssignable* IViewControlled::GetMidiAssignable(uint32_t paramId)
+{
+    if (mBindings.empty())
+        return nullptr;
+    for (auto& binding : mBindings)
+        if (binding.paramId == paramId)
+            return binding.overlay.get();
+    return mBindings.front().overlay.get();
 }
 
 MidiAssignable* IViewControlled::GetMidiOverlay()
@@ -313,7 +329,7 @@ MidiAssignable* IViewControlled::GetMidiOverlay()
     if (mBindings.empty())
         return nullptr;
     const bool current = mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mBindings.size();
-    return mBindings[current ? static_cast<std::size_t>(mCurrentIndex) : 0].overlay.get();
+    return GetMidiAssignable(mBindings[current ? static_cast<std::size_t>(mCurrentIndex) : 0].paramId);
 }
 
 bool IViewControlled::IsMidiLearnGuardActive()

@@ -65,6 +65,8 @@ public:
     // The parameter at a position of the binding was changed or refreshed.
     virtual void OnParameterValueChanged(std::size_t, uint32_t) {}
 
+    // The engine parameter the id's descriptor is bound to; 0xFFFFFFFF unbound.
+    virtual uint32_t GetEngineParamId(uint32_t paramId);
     virtual std::string GetParamName(uint32_t paramId);
     virtual std::string GetParamDisplayName(uint32_t paramId);
     virtual std::string GetParamValueText(uint32_t paramId);
@@ -127,7 +129,9 @@ public:
                         const SParameterAttribute& record, bool rebind);
 
     // Binds every binding's MIDI-learn overlay to the widget.
-    void InitMidiOverlays(IMidiAssignmentManager* manager);
+    void InitMidiAssignables(IMidiAssignmentManager* manager, SmartComponent* component);
+    // The overlay of the first binding of the id, else the first binding's.
+    MidiAssignable* GetMidiAssignable(uint32_t paramId);
     // The overlay a widget paints: the current binding's, else the first.
     MidiAssignable* GetMidiOverlay();
     // Whether an assign mode of the current binding takes the widget's mouse.

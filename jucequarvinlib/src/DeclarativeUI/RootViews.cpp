@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Showing.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "Images/QuarvinImageManager.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 
@@ -321,15 +322,17 @@ bool WarmUpComponentRenderer(juce::OpenGLContext& context)
 namespace
 {
 // The driver's verdict, on the render thread with the new context current.
-RendererVerdict JudgeCurrentRenderer()
+RendererVerdict JudgeCurrentRenderer(std::string& versionText)
 {
     using namespace juce::gl;
     const auto text = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
     const char* version = text(GL_VERSION);
     const char* renderer = text(GL_RENDERER);
     const auto verdict = JudgeRenderer(version, renderer);
+    if (version != nullptr)
+        versionText = version;
     if (verdict == RendererVerdict::NoVersion)
-        CLog::Log("gui", CLog::kWarning, "OpenGL gives no version text: the interface paints without OpenGL");
+        CLog::Log("gui", CLog::kWarning, "glGetString returned nullptr");
     else if (verdict == RendererVerdict::SoftwareRasterizer)
         CLog::Log("gui", CLog::kNotice, "OpenGL renderer ", renderer,
                   IsOpenGLForced() ? " rasterizes in software; kept (SOLVANE_FORCE_OPENGL=1)"
@@ -341,7 +344,13 @@ RendererVerdict JudgeCurrentRenderer()
 
 void ViewComp::newOpenGLContextCreated()
 {
-    const auto verdict = JudgeCurrentRenderer();
+    std::string version;
+    const auto verdict = JudgeCurrentRenderer(version);
+    if (!version.empty())
+    {
+        const std::lock_guard<std::mutex> lock(mVersionMutex);
+        mPendingVersion = std::move(version);
+    }
     SetLastRendererVerdict(verdict);
     if (DropsContext(verdict, IsOpenGLForced()))
     {
@@ -578,8 +587,29 @@ void ViewComp::IssueFrame()
         mContext->triggerRepaint();
 }
 
+void ViewComp::PublishOpenGLVersion()
+{
+    std::string version;
+    {
+        const std::lock_guard<std::mutex> lock(mVersionMutex);
+        version.swap(mPendingVersion);
+    }
+    if (version.empty())
+        return;
+    if (mRenderTarget)
+        mRenderTarget->openGLVersion = version;
+    // The major version is the first digit of the driver's text ("4.6 ...",
+    // "OpenGL ES 3.2 ...").
+    const auto digit = std::find_if(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int major = digit == version.end() ? 0 : *digit - '0';
+    CLog::Log("gui", CLog::kNotice, "Found OpenGl version : ", major);
+    CLog::Log("timing", CLog::kNotice, "[Images] Total Loading time : ",
+              QuarvinImageManager::GetInstance()->GetTotalLoadTimeMs(), " ms.");
+}
+
 void ViewComp::FrameTimerUpdate::handleAsyncUpdate()
 {
+    mOwner.PublishOpenGLVersion();
     if (mOwner.mDropContext.exchange(false))
     {
         // The window paints in software from now on, all of it once.
@@ -785,6 +815,13 @@ void ViewComp::SetSize(int width, int height)
     setBounds(getX(), getY(), width, shown);
     SizeRenderTarget();
     mSizing = false;
+}
+
+void ViewComp::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    if (mReferenceWidth == 0.0f)
+        mReferenceWidth = static_cast<float>(getWidth());
 }
 
 void ViewComp::resized()

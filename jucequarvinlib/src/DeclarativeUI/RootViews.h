@@ -20,6 +20,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
@@ -105,6 +106,9 @@ public:
 
     void UpdateRootViewFromParent() override;
     void resized() override;
+    void UpdateLayout() override;
+    // The width at the first layout that had one; 0 before.
+    float GetReferenceWidth() const { return mReferenceWidth; }
 
     // Render thread, without the message manager lock: the tree hears of the
     // context at the next frame that holds the lock.
@@ -247,6 +251,12 @@ private:
     std::atomic<int> mRenderedFrames{0};
     BaseView* mRenderTarget = nullptr;
     bool mSizing = false;
+    float mReferenceWidth = 0.0f;
+    // The driver's version text, from the render thread to the base view.
+    std::mutex mVersionMutex;
+    std::string mPendingVersion;
+    // Hands the version text to the base view and logs it (message thread).
+    void PublishOpenGLVersion();
     RenderContext mRenderContext{this};
     FrameTimer mFrameTimer{*this};
     FrameTimerUpdate mFrameTimerUpdate{*this};

@@ -182,6 +182,11 @@ void SmartComponent::setVisible(bool shouldBeVisible)
             record.child->visibilityChanged();
 }
 
+void SmartComponent::RestoreVisibility()
+{
+    juce::Component::setVisible(mRequestedVisibility);
+}
+
 void SmartComponent::OnShowingChanged(bool showing)
 {
     for (auto* listener : mListeners)
@@ -280,6 +285,11 @@ void SmartComponent::CloseOrOpen(int value)
         CloseComponent({});
     else
         OpenComponent({});
+}
+
+void SmartComponent::SetSize(int width, int height)
+{
+    setBounds(getX(), getY(), width, height);
 }
 
 void SmartComponent::SetWidth(int width)

@@ -313,6 +313,9 @@ public:
     virtual void CloseComponent(const std::string& text);
     virtual void OpenOrClose(int value);
     virtual void CloseOrOpen(int value);
+    // The component's size, its position kept (the drawable follows at the
+    // layout).
+    void SetSize(int width, int height) override;
     virtual void SetWidth(int width);
     virtual void SetHeight(int height);
     virtual void UpdateOnColorChanged() {}
@@ -365,6 +368,9 @@ public:
     void moved() override;
     // Listeners may veto a change of visibility.
     void setVisible(bool shouldBeVisible) override;
+    // Back to the visibility last asked through setVisible, without telling
+    // anyone.
+    void RestoreVisibility();
     // Tells the listeners, then the visible relative children, that the
     // showing state of this subtree changed.
     virtual void OnShowingChanged(bool showing);
@@ -408,9 +414,9 @@ private:
     void ApplyRotation();
 
     std::string mTooltip;
-    int mTooltipOffsetX = 1;
-    int mTooltipOffsetXLeft = 1;
-    int mTooltipOffsetY = 1;
+    int mTooltipOffsetX = 0;
+    int mTooltipOffsetXLeft = 0;
+    int mTooltipOffsetY = 0;
     juce::Colour mDisableColour{0xD4555555u};
     juce::Colour mBackgroundDisableColour{kColourNotSet};
     juce::Colour mForegroundColour{kColourNotSet};

@@ -13,6 +13,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/ALookAndFeel.h"
+#include "Midi/MidiConfigManager.h"
 #include "Widgets/BasicWidgets.h"
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
@@ -71,6 +72,18 @@ std::map<uint64_t, UIBuilder::ComponentCreator>& Creators()
 {
     static std::map<uint64_t, UIBuilder::ComponentCreator> creators;
     return creators;
+}
+
+struct SliderFactory
+{
+    std::function<bool(const std::string&)> isSliderName;
+    UIBuilder::SliderMaker maker;
+};
+
+SliderFactory& Sliders()
+{
+    static SliderFactory factory;
+    return factory;
 }
 
 // The image manager's "__SIZE__" folder, then the builder's own hook.
@@ -210,6 +223,7 @@ bool FindGuiXmlFile(const std::string& name, std::string& path, const std::strin
         throw CException("Include \"" + CutForMessage(name) + "\" in " + from + " leaves the resources folder",
                          __FILE__, __LINE__);
     path = resolved->string();
+    QuarvinImageManager::GetInstance()->RecordUsedFile(path);
     CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
     return true;
 }
@@ -256,6 +270,9 @@ UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinL
     mShared.standalone = juce::JUCEApplicationBase::isStandaloneApp();
     ResetGeometryConstants();
     mShared.resourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    if (midiManager && !midiManager->CheckMidiAssignmentConfig(16, 130))
+        throw CException("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side",
+                         "UIBuilder", __LINE__);
     mShared.namedComponents.clear();
     mShared.namedComponents["View Component"] = root;
     // "__SHARED__" names the folder of the pictures the products share.
@@ -471,10 +488,24 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
         CLog::Log("gui", CLog::kNotice, "[XML] Parse file ", mainFilePath);
         if (addResourceFolder && instrumentBaseName.empty())
             Resources::GetInstance()->AddNewResourcesPath(GetParentFolder(mainFilePath));
+        else if (addResourceFolder)
+            AddInstrumentResourceFolders(mainFilePath, instrumentBaseName);
 
         mSkippedElements.clear();
         mUnreadAttributes.clear();
         mAttributeReads.clear();
+        // A build that records the names it uses records the files it reads too.
+        struct RecordUsedFiles
+        {
+            bool on;
+            ~RecordUsedFiles()
+            {
+                if (on)
+                    QuarvinImageManager::GetInstance()->SetRecordUsedFiles(false);
+            }
+        } recordUsedFiles{mShared.recordUsedNames};
+        if (recordUsedFiles.on)
+            QuarvinImageManager::GetInstance()->SetRecordUsedFiles(true);
         struct WatchReads
         {
             UIBuilderUtils::AttributeReads* previous;
@@ -507,7 +538,9 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
 
             const bool constantsRead = BuildConstantsAndMacrosNode(FirstChild(root, "constants"), true);
-            BuildLookAndFeelNode(FirstChild(root, "lookandfeel"));
+            // The look is the main interface's: a part's page takes it as it is.
+            if (mShared.slotIndex == 0)
+                result = BuildLookAndFeelNode(FirstChild(root, "lookandfeel"));
             BuildResolutionsNode(FirstChild(root, "resolutions"));
             BuildPredefinedStylesNode(FirstChild(root, "predefined-styles"));
             {
@@ -1164,6 +1197,24 @@ void UIBuilder::RegisterComponentCreator(const std::string& elementName, Compone
     ComponentCreatorNames()[ElementNameHash(elementName)] = elementName;
 }
 
+void UIBuilder::RegisterSliderFactory(const std::vector<std::string>& viewNames,
+                                      std::function<bool(const std::string&)> isSliderName, SliderMaker maker)
+{
+    Sliders() = {std::move(isSliderName), std::move(maker)};
+    for (const auto& name : viewNames)
+        ComponentCreatorNames()[ElementNameHash(name)] = name;
+}
+
+bool UIBuilder::BuildSliderComponent(SmartComponent*& component, Node* element, const std::string& elementType,
+                                     const std::string& title)
+{
+    const auto& sliders = Sliders();
+    if (!sliders.isSliderName || !sliders.maker || !sliders.isSliderName(elementType))
+        return false;
+    component = sliders.maker(element, title, mShared);
+    return true;
+}
+
 void UIBuilder::RegisterExtension(const std::string& family, ExtensionFactory factory)
 {
     ExtensionFactories()[family] = std::move(factory);
@@ -1259,6 +1310,13 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
         const auto& creators = Creators();
         if (const auto it = creators.find(CanonicalElementHash(hash)); it != creators.end() && it->second)
             return it->second(node, title, mShared, buildChildren);
+    }
+    // A composed slider reads its own child elements.
+    SmartComponent* slider = nullptr;
+    if (BuildSliderComponent(slider, node, name, title))
+    {
+        buildChildren = false;
+        return slider;
     }
     return BuildCustomComponent(node, title);
 }
@@ -1372,10 +1430,33 @@ void UIBuilder::AddComponent(SmartComponent* parent, SmartComponent* component, 
     mShared.namedComponents.emplace(name, component);
 }
 
-void UIBuilder::BuildLookAndFeelNode(Node* element)
+void UIBuilder::AddInstrumentResourceFolders(const std::string& mainFilePath, const std::string& baseName)
 {
-    if (element == nullptr)
+    // An instrument's own resources lie in a folder of its name beside the
+    // installation (or beside its "data" folder).
+    if (baseName.find('/') != std::string::npos || baseName == "." || baseName == "..")
+    {
+        CLog::Log("init", CLog::kWarning, "[BuildUI Slot] instrument name is no folder name: ", CutForMessage(baseName));
         return;
+    }
+    const std::string top = GetParentFolder(GetParentFolder(GetParentFolder(mainFilePath)));
+    std::string above;
+    const bool underData = Resources::IsUnderDataFolder(top, above);
+    const std::string beside = top + "/" + baseName + "/resources";
+    const std::string path = underData ? beside : GetParentFolder(above) + "/" + baseName + "/resources";
+    CLog::Log("init", CLog::kNotice, "[BuildUI Slot] Tonehall : instrument_resources_path : ", path);
+    // A folder that is not there would only become the resources folder
+    // that files are looked for in first, and found in by none.
+    for (const std::string& folder : {path, beside})
+    {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(folder, ignored))
+            Resources::GetInstance()->AddNewResourcesPath(folder);
+    }
+}
+
+bool UIBuilder::BuildLookAndFeelNode(Node* element)
+{
     ALookAndFeel* look = ALookAndFeel::GetInstance();
     SStyleContext context;
     for (const auto& [name, value] : mShared.colourConstants)
@@ -1383,7 +1464,7 @@ void UIBuilder::BuildLookAndFeelNode(Node* element)
     context.mTextConstants = mShared.stringConstants;
     context.mNumericConstants = mShared.numericConstants;
     context.mSkin = mShared.skinName;
-    look->InitFromXML(element, context);
+    return look->InitFromXML(element, context);
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Node* node)

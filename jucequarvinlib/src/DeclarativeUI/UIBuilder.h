@@ -86,6 +86,16 @@ public:
     virtual bool BuildCustomSharedComponent(xml_tools::Node*) { return true; }
     virtual SmartComponent* BuildCustomComponent(xml_tools::Node*, const std::string&) { return nullptr; }
     virtual ISmartComponentListener* BuildCustomAction(xml_tools::Node*, const std::string&) { return nullptr; }
+    // A further object a derived builder may make; none here.
+    virtual void* BuildCustomObject(xml_tools::Node*, const std::string&, bool& handled)
+    {
+        handled = true;
+        return nullptr;
+    }
+    // A composed slider for a slider view's element name; false for any
+    // other name, which leaves the component alone.
+    virtual bool BuildSliderComponent(SmartComponent*& component, xml_tools::Node* element,
+                                      const std::string& elementType, const std::string& title);
     virtual uint32_t GetParamIdFromName(const std::string& context, const std::string& name, bool& found);
     virtual bool BuildComponentsNode(xml_tools::Node* node, SmartComponent* parent, int depth);
     virtual void BuildComponentNode(xml_tools::Node* node, SmartComponent* parent, int depth);
@@ -96,8 +106,10 @@ public:
     void ResetGeometryConstants();
     void BuildPredefinedStylesNode(xml_tools::Node* element);
     // Applies the interface's "lookandfeel" element (may be null) to the
-    // process-wide look.
-    void BuildLookAndFeelNode(xml_tools::Node* element);
+    // process-wide look; the look's answer.
+    bool BuildLookAndFeelNode(xml_tools::Node* element);
+    // A part's build: the resources folders of its instrument base name.
+    static void AddInstrumentResourceFolders(const std::string& mainFilePath, const std::string& baseName);
     void BuildPredefinedStyle(xml_tools::Node* element);
     void ReadPredefXmlFile(xml_tools::Node* element);
     void CleanPredefinedStylesFromNode(xml_tools::Node* element);
@@ -138,6 +150,13 @@ public:
     // Adds or replaces the creator of an element name (widget families
     // register theirs here).
     static void RegisterComponentCreator(const std::string& elementName, ComponentCreator creator);
+
+    // The composed sliders' factory: whether an element name is one of its
+    // views, and the slider it makes of such an element.
+    using SliderMaker =
+        std::function<SmartComponent*(xml_tools::Node* element, const std::string& title, SShared& shared)>;
+    static void RegisterSliderFactory(const std::vector<std::string>& viewNames,
+                                      std::function<bool(const std::string&)> isSliderName, SliderMaker maker);
 
     // Every builder made after this call owns one extension from the factory.
     using ExtensionFactory = std::function<std::unique_ptr<IBuilderExtension>()>;

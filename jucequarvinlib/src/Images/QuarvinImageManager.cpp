@@ -288,6 +288,19 @@ void QuarvinImageManager::InitSharedFolder()
     SetAlias(ImageAliases::kShared, chosen);
 }
 
+void QuarvinImageManager::SetRecordUsedFiles(bool on)
+{
+    if (on && !mRecordUsedFiles)
+        mUsedFiles.clear();
+    mRecordUsedFiles = on;
+}
+
+void QuarvinImageManager::RecordUsedFile(const std::string& absolutePath)
+{
+    if (mRecordUsedFiles && !absolutePath.empty())
+        mUsedFiles.insert(absolutePath);
+}
+
 void QuarvinImageManager::SetCheckPathCase(bool on)
 {
     mCheckPathCase = on;

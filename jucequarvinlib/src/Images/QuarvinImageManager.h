@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,6 +80,13 @@ public:
     void ClearKeptImages() { mKeptImages.clear(); }
     std::size_t GetKeptImageCount() const { return mKeptImages.size(); }
 
+    // While on, the files the interface reads (by absolute path, each once)
+    // are recorded; switching it on starts an empty record.
+    void SetRecordUsedFiles(bool on);
+    bool IsRecordingUsedFiles() const { return mRecordUsedFiles; }
+    void RecordUsedFile(const std::string& absolutePath);
+    const std::set<std::string>& GetUsedFiles() const { return mUsedFiles; }
+
     // Name of frame n of a strip path: "a/knob.png", 3 -> "a/knob3.png".
     static std::string FrameFileName(const std::string& path, uint32_t frame);
     // Aliases of name replaced by their current values.
@@ -110,6 +118,8 @@ private:
     bool mKeepLoadedImages = false;
     std::unordered_map<std::string, juce::Image> mKeptImages;
     std::unordered_set<std::string> mCheckedPaths;
+    bool mRecordUsedFiles = false;
+    std::set<std::string> mUsedFiles;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

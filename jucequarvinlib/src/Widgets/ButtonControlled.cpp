@@ -44,7 +44,7 @@ SmartComponent* ButtonControlled::Create(xml_tools::Node* node, const std::strin
     if (IsIconElement(node, shared))
         button->SetButtonAttribute(GetIconAttribute(node, shared));
     button->SetButtonControlledAttributes(node, shared);
-    button->InitMidiOverlays(shared.midiAssignmentManager);
+    button->InitMidiAssignables(shared.midiAssignmentManager, button.get());
     return button.release();
 }
 

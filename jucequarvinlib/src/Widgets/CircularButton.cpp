@@ -40,7 +40,7 @@ SmartComponent* CircularButton::Create(xml_tools::Node* node, const std::string&
                                     : true;
     auto button = std::make_unique<CircularButton>(name, shared.generator, parameters.paramId, step, wrap);
     button->SetToggleAttributes(record);
-    button->InitMidiOverlays(shared.midiAssignmentManager);
+    button->InitMidiAssignables(shared.midiAssignmentManager, button.get());
     return button.release();
 }
 

@@ -172,7 +172,7 @@ SmartComponent* Combobox::Create(xml_tools::Node* node, const std::string& name,
     const SParameterAttribute parameters = ParametersAttributes::GetParameterAttribute(node, name, shared);
     auto combobox = std::make_unique<Combobox>(name, shared.generator, parameters.paramId);
     combobox->SetComboboxAttributes(node, shared);
-    combobox->InitMidiOverlays(shared.midiAssignmentManager);
+    combobox->InitMidiAssignables(shared.midiAssignmentManager, combobox.get());
     return combobox.release();
 }
 
@@ -203,13 +203,11 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
 {
     xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const std::string name = getName().toStdString();
-    const std::string context = Utils::NodeName(node);
     const auto text = [&](const char* attribute) {
         return Utils::GetAttributeString(attribute, node, style, "", shared);
     };
     const auto flag = [&](const char* attribute, bool fallback) {
-        const auto* found = Utils::GetAttribute(attribute, node, style);
-        return found ? xml_tools::GetBoolAttributeWithConstants(found, context, shared.numericConstants) : fallback;
+        return Utils::GetBoolAttribute(attribute, node, style, fallback, shared.numericConstants);
     };
     if (const auto* max = Utils::GetAttribute("nb-char-max", node, style))
         mMaxCharacters = static_cast<int>(std::clamp<int64_t>(ReadLeadingInteger(Utils::AttributeText(max)),

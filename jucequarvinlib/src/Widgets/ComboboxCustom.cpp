@@ -198,7 +198,7 @@ SmartComponent* ComboboxCustom::Create(xml_tools::Node* node, const std::string&
     combobox->mPanelName = panelName;
     combobox->Init();
     combobox->SetComboboxAttributes(node, shared);
-    combobox->InitMidiOverlays(shared.midiAssignmentManager);
+    combobox->InitMidiAssignables(shared.midiAssignmentManager, combobox.get());
     const auto positive = [&](const char* attribute, bool fallback) {
         const auto* found = Utils::GetAttribute(attribute, node, style);
         return found ? static_cast<int>(Utils::EvaluateAttribute(found, constants)) > 0 : fallback;

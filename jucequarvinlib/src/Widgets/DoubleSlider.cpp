@@ -39,7 +39,7 @@ DeclarativeUI::SmartComponent* DoubleSlider::Create(xml_tools::Node* node, const
                              __FILE__, __LINE__);
     }
     slider->SelectParameter(0);
-    slider->InitMidiOverlays(shared.midiAssignmentManager);
+    slider->InitMidiAssignables(shared.midiAssignmentManager, slider.get());
     return slider.release();
 }
 

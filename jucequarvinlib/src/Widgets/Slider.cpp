@@ -233,7 +233,7 @@ SmartComponent* Slider::Create(xml_tools::Node* node, const std::string& name, S
     }
     editor.typeValue = Utils::GetAttribute("type-value", node, style) != nullptr;
     slider->SetEditorAttributes(editor);
-    slider->InitMidiOverlays(shared.midiAssignmentManager);
+    slider->InitMidiAssignables(shared.midiAssignmentManager, slider.get());
     return slider.release();
 }
 

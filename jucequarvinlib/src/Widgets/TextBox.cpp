@@ -167,10 +167,8 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(xml_tools::Node* node, S
 {
     STextBoxAttribute record;
     xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
-    const std::string context = Utils::NodeName(node);
     const auto flag = [&](const char* attribute, bool fallback) {
-        const auto* found = Utils::GetAttribute(attribute, node, style);
-        return found ? xml_tools::GetBoolAttributeWithConstants(found, context, shared.numericConstants) : fallback;
+        return Utils::GetBoolAttribute(attribute, node, style, fallback, shared.numericConstants);
     };
     if (const auto* type = Utils::GetAttribute("data-type", node, style))
     {

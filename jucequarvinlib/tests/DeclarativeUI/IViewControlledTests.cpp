@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <string>
 
 // The file's own names: its unity batch holds other test files.
@@ -59,6 +60,33 @@ TEST(DiscreteChecks, NameTheParameterAndTheComponent)
               "the component nb values (4)");
     // Not built by a UI builder: no preset manager, no undo.
     EXPECT_EQ(alone.GetUndoSystem(), nullptr);
+}
+
+class TwoParameters : public IViewControlled
+{
+public:
+    TwoParameters(IParameterControllerGenerator* generator, SmartComponent* component)
+        : IViewControlled(generator, std::vector<uint32_t>{5u, 6u}, component)
+    {
+    }
+    void UpdateViewFromModel(uint32_t) override {}
+};
+
+// Each parameter of a binding has its own learn overlay and its
+// controller's engine parameter.
+TEST(BindingOfTwo, AnIdHasItsOwnOverlayAndEngineParameter)
+{
+    WidgetTests::FakeGenerator generator;
+    SmartComponent widget("Widget");
+    TwoParameters bound(&generator, &widget);
+    bound.InitMidiAssignables(nullptr, &widget);
+    Quarvin::JuceQuarvinLib::MidiAssignable* first = bound.GetMidiAssignable(5);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(bound.GetMidiAssignable(6), first);
+    EXPECT_EQ(bound.GetMidiAssignable(99), first) << "an unbound id gives the first binding's";
+    EXPECT_EQ(bound.GetMidiOverlay(), first) << "the current binding is the first";
+    EXPECT_EQ(bound.GetEngineParamId(6), 6u);
+    EXPECT_EQ(bound.GetEngineParamId(5), 5u);
 }
 
 }  // namespace

@@ -351,6 +351,10 @@ TEST_F(ComponentReader, DrawingAttributesAndGraphics)
 
 TEST_F(ComponentReader, TooltipOffsetsDefaultToOne)
 {
+    const SmartComponent madeInCode("code");
+    EXPECT_EQ(madeInCode.GetTooltipOffsetX(), 0) << "1 only when read from a file";
+    EXPECT_EQ(madeInCode.GetTooltipOffsetXLeft(), 0);
+    EXPECT_EQ(madeInCode.GetTooltipOffsetY(), 0);
     auto* plain = Read(R"(<e x="0" y="0" w="5" h="5" tooltip="Tip"/>)");
     EXPECT_EQ(plain->GetTooltipText(), "Tip");
     EXPECT_EQ(plain->GetTooltipOffsetX(), 1);

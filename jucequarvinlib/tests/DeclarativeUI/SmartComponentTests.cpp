@@ -286,6 +286,9 @@ TEST(SmartComponentSlots, SizeAndEnablement)
     CallSlot<void(int)>(component, "SetWidth", 30);
     CallSlot<void(int)>(component, "SetHeight", 40);
     EXPECT_EQ(component.getBounds(), juce::Rectangle<int>(1, 2, 30, 40));
+    // Through the drawable's interface too, the component takes the size.
+    static_cast<Quarvin::JuceQuarvinLib::IDrawable&>(component).SetSize(50, 60);
+    EXPECT_EQ(component.getBounds(), juce::Rectangle<int>(1, 2, 50, 60));
     CallSlot<void(int)>(component, "SetDisabled", 1);
     EXPECT_FALSE(component.isEnabled());
     CallSlot<void(int)>(component, "SetEnabled", 1);
@@ -335,10 +338,15 @@ struct RecordingListener : ISmartComponentListener
 {
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { events.push_back("click"); }
     void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) override { events.push_back("down"); }
-    bool onSmartComponentVisibilityChanging(SmartComponent*, bool) override { return allowVisibility; }
+    bool onSmartComponentVisibilityChanging(SmartComponent*, bool) override
+    {
+        ++visibilityAsks;
+        return allowVisibility;
+    }
     void onSmartComponentBeingDeleted(SmartComponent*) override { events.push_back("deleted"); }
     std::vector<std::string> events;
     bool allowVisibility = true;
+    int visibilityAsks = 0;
 };
 
 juce::MouseEvent EventOn(SmartComponent& c)
@@ -369,6 +377,13 @@ TEST(SmartComponentListeners, MayVetoVisibility)
     listener.allowVisibility = false;
     component.CloseComponent("");
     EXPECT_TRUE(component.isVisible());
+    // The vetoed request is kept: restoring it hides the component, and no
+    // listener is asked again.
+    listener.allowVisibility = true;
+    listener.visibilityAsks = 0;
+    component.RestoreVisibility();
+    EXPECT_FALSE(component.isVisible());
+    EXPECT_EQ(listener.visibilityAsks, 0);
 }
 
 // Showing a page reaches the listeners of everything visible below it.

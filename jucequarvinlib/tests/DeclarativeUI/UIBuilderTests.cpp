@@ -13,6 +13,8 @@
 #include "Resources.h"
 
 #include "../TestSupport.h"
+#include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
+#include "Midi/MidiConfigManager.h"
 
 #include <gtest/gtest.h>
 
@@ -722,5 +724,125 @@ TEST(BuilderConstants, SoundDesignModeOfThePresetManager)
         EXPECT_EQ(builder.GetShared().numericConstants.at("SOUND_DESIGN_MODE"), on ? 1.0 : 0.0);
     }
 }
+
+// The builder is written for the plug-in's MIDI tables of 16 channels of 130
+// controllers and refuses a manager of other tables.
+TEST(BuilderConstruction, RefusesOtherMidiAssignmentTables)
+{
+    class Tables : public Quarvin::JuceQuarvinLib::IMidiAssignmentManager
+    {
+    public:
+        bool CheckMidiAssignmentConfig(int32_t channels, int32_t controllers) const override
+        {
+            return other ? false : IMidiAssignmentManager::CheckMidiAssignmentConfig(channels, controllers);
+        }
+        bool IsAftertouchController(int32_t) const override { return false; }
+        bool IsPitchBendController(int32_t) const override { return false; }
+        bool IsProgramChangeController(int32_t, int32_t) const override { return false; }
+        bool IsMidiLearnActive() override { return false; }
+        void SetMidiLearnActive(bool) override {}
+        int32_t GetSelectedParamIdForMidiLearn() override { return -1; }
+        void SelectParameterForMidiLearn(int32_t) override {}
+        int32_t GetMidiAssignParamId() override { return -1; }
+        int32_t GetMidiAssignmentChangedParamId() override { return -1; }
+        std::string GetParamName(uint32_t) override { return {}; }
+        bool other = false;
+    } tables;
+    EXPECT_TRUE(tables.CheckMidiAssignmentConfig(16, 130));
+    EXPECT_FALSE(tables.CheckMidiAssignmentConfig(16, 128));
+    EXPECT_FALSE(tables.CheckMidiAssignmentConfig(15, 130));
+
+    class Made : public UIBuilder
+    {
+    public:
+        Made(Quarvin::JuceQuarvinLib::IMidiAssignmentManager* manager, SmartComponent* root)
+            : UIBuilder(nullptr, manager, root, 0)
+        {
+        }
+        IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+        {
+            return nullptr;
+        }
+        void SetParameterControllerId(IParameterController*, uint32_t) override {}
+    };
+    SmartComponent root("root");
+    EXPECT_NO_THROW(Made made(&tables, &root));
+    tables.other = true;
+    try
+    {
+        Made refused(&tables, &root);
+        ADD_FAILURE() << "made over other tables";
+    }
+    catch (const Quarvin::CException& error)
+    {
+        EXPECT_NE(std::string(error.what()).find(
+                      "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side"),
+                  std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find("UIBuilder"), std::string::npos) << error.what();
+    }
+}
+
+// The look is read from the main interface only: a part's page does not
+// even read its "lookandfeel" element, whose answer is the main build's.
+TEST(BuilderSlotBuild, ReadsNoLookOfItsOwn)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write("look_gui.xml", R"(<rootnode>
+  <lookandfeel><no-such-look-element/></lookandfeel>
+  <components x="0" y="0" w="10" h="10"><label title="L" x="0" y="0" w="5" h="5"/></components>
+</rootnode>)");
+    for (const int slot : {0, 1})
+    {
+        SmartComponent root("root");
+        SlotBuilder builder(nullptr, &root, slot);
+        const bool built = builder.BuildUI(file, slot == 0 ? "" : "look", false);
+        EXPECT_EQ(built, slot != 0) << builder.GetLastError();
+        if (slot == 0)
+            EXPECT_NE(builder.GetLastError().find("[XML] Invalid Node in LookAndFeel: no-such-look-element"),
+                      std::string::npos)
+                << builder.GetLastError();
+    }
+}
+
+// A part's build adds the resources folder of its instrument name: beside
+// the installation folder, or beside its "data" folder.
+struct InstrumentFolderCase
+{
+    const char* name;
+    const char* mainFile;     // under the temporary folder
+    const char* resources;    // the instrument's resources, found through the build
+};
+
+class InstrumentFolders : public ::testing::TestWithParam<InstrumentFolderCase>
+{
+};
+
+TEST_P(InstrumentFolders, AreSearchedForTheIncludes)
+{
+    MidiViews::RegisterUIMidiViews();
+    JuceTestSupport::TempFolder folder;
+    const std::string main = folder.Write(GetParam().mainFile, R"(<rootnode>
+  <components x="0" y="0" w="10" h="10"><xmlfile_component title="Own" filename="only_its_own_gui.xml"/></components>
+</rootnode>)");
+    folder.Write(std::string(GetParam().resources) + "/only_its_own_gui.xml", R"(<rootnode>
+  <components x="0" y="0" w="10" h="10"><label title="Its own" x="0" y="0" w="5" h="5"/></components>
+</rootnode>)");
+    const Quarvin::ScopedResourcesFront restore;
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"init"}, "notice");
+    SmartComponent root("root");
+    SlotBuilder builder(nullptr, &root, 1);
+    ASSERT_TRUE(builder.BuildUI(main, "Inst", true)) << builder.GetLastError();
+    EXPECT_NE(builder.FindWidget("Its own"), nullptr);
+    const std::string expected = folder.Path() + GetParam().resources;
+    EXPECT_TRUE(log.Logged("[BuildUI Slot] Tonehall : instrument_resources_path : " + expected)) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UIBuilder, InstrumentFolders,
+    ::testing::Values(InstrumentFolderCase{"BesideTheInstallation", "install/x/T/a/b/Inst_gui.xml", "install/Inst/resources"},
+                      InstrumentFolderCase{"BesideTheDataFolder", "install/data/T/a/b/Inst_gui.xml",
+                                           "install/data/T/Inst/resources"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Samples/SamplesManager.h"
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
+#include "UISliders/ISlider.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
@@ -91,8 +92,14 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     // Built at the scale 1 with its images kept; the interface's scale comes
     // back afterwards and the part's builder takes it.
     root->GetRenderContext().sizeFactor = 0.75f;
-    ASSERT_TRUE(editor.BuildSlotGui(1, part, true))
-        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    {
+        // The part's instrument name gives a resources folder of its own.
+        ErrorLogCapture log({"init"}, "notice");
+        ASSERT_TRUE(editor.BuildSlotGui(1, part, true))
+            << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+        EXPECT_TRUE(log.Logged("[BuildUI Slot] Tonehall : instrument_resources_path : ")) << log.Text();
+        EXPECT_TRUE(log.Logged("/" + part + "/resources")) << log.Text();
+    }
     EXPECT_FLOAT_EQ(root->GetRenderContext().sizeFactor.load(), 0.75f);
     EXPECT_FLOAT_EQ(editor.GetSlotBuilder(1)->GetGlobalScale(), 0.75f);
     EXPECT_TRUE(editor.GetSlotBuilder(1)->GetShared().hosted) << "built inside the main interface";
@@ -442,6 +449,32 @@ TEST(ControllerEditorInterface, DemoVersionsAgree)
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
+}
+
+// A build asked to record what it uses records the files it includes; the
+// composed sliders come from the slider factory, which reads their children.
+TEST(ControllerEditorInterface, ARecordingBuildRecordsTheFilesItIncludes)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(true)) << editor.GetBuilder()->GetLastError();
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    EXPECT_FALSE(images->IsRecordingUsedFiles()) << "only while the build runs";
+    const auto& used = images->GetUsedFiles();
+    EXPECT_TRUE(std::any_of(used.begin(), used.end(), [](const std::string& path) {
+        return path.ends_with("/SolvaneX3_history_gui.xml");
+    })) << used.size() << " files";
+    EXPECT_TRUE(std::all_of(used.begin(), used.end(),
+                            [](const std::string& path) { return !path.empty() && path.front() == '/'; }));
+
+    auto* level = editor.GetBuilder()->FindWidget("Part 1 Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(level), nullptr);
+    SmartComponent* untouched = level;
+    EXPECT_FALSE(editor.GetBuilder()->BuildSliderComponent(untouched, nullptr, "label", "L"));
+    EXPECT_EQ(untouched, level);
 }
 
 // The look and the image manager serve the interfaces of every instance:

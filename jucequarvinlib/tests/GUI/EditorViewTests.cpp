@@ -4,6 +4,7 @@
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
 #include "TestSupport.h"
+#include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +424,24 @@ TEST_F(OpenEditor, TheFirstFrameFindsTheRendererReady)
     mRoot.UpdateRootViewFromParent();
     ASSERT_TRUE(FrameDrawnAfter(before));
     EXPECT_TRUE(mRoot.HasWarmRenderer());
+    mRoot.DetachOpenGLContext();
+}
+
+// The editor keeps the driver's version text and logs its major version
+// with the images' loading time; the root keeps the width of its first layout.
+TEST_F(OpenEditor, KeepsTheDriversVersionAndTheFirstLayoutsWidth)
+{
+    EXPECT_FLOAT_EQ(mRoot.GetReferenceWidth(), 320.0f);
+    mRoot.setSize(400, 240);
+    EXPECT_FLOAT_EQ(mRoot.GetReferenceWidth(), 320.0f) << "taken once";
+
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui", "timing"}, "notice");
+    StartOpenGL();
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !mView->openGLVersion.empty(); }, 3000));
+    const char first = *std::find_if(mView->openGLVersion.begin(), mView->openGLVersion.end(),
+                                     [](char c) { return c >= '0' && c <= '9'; });
+    EXPECT_TRUE(log.Logged(std::string("Found OpenGl version : ") + first)) << log.Text();
+    EXPECT_TRUE(log.Logged("[Images] Total Loading time : ")) << log.Text();
     mRoot.DetachOpenGLContext();
 }
 

@@ -48,7 +48,7 @@ TEST(MidiLearnOverlay, AssignmentClearsTheGhostAndRenamesReachTheWidget)
     {
         GhostWidget widget(&builder, id);
         widget.setBounds(0, 0, 20, 20);
-        widget.InitMidiOverlays(c.get());
+        widget.InitMidiAssignables(c.get(), &widget);
         c->SetMidiLearnActive(true);
         c->AssignMidiController(static_cast<int32_t>(id), 22, 0, false, false);
         c->SetMidiLearnActive(false);
@@ -78,7 +78,7 @@ TEST(MidiLearnOverlay, FollowsTheControllersLearnState)
     {
         Widget widget(&builder, id);
         widget.setBounds(0, 0, 20, 20);
-        widget.InitMidiOverlays(c.get());
+        widget.InitMidiAssignables(c.get(), &widget);
         MidiAssignable* overlay = widget.GetMidiOverlay();
         ASSERT_TRUE(overlay->IsMidiAssignable());
         EXPECT_EQ(overlay->GetOverlayColour(), MidiAssignable::kNoColour);
@@ -115,7 +115,7 @@ TEST(MidiLearnOverlay, MacroAssignModeTakesTheSourcesPress)
     {
         Widget widget(&builder, macro);
         widget.setBounds(0, 0, 20, 20);
-        widget.InitMidiOverlays(c.get());
+        widget.InitMidiAssignables(c.get(), &widget);
         IParameterController* controller = widget.GetParameterController(IViewControlled::kNoParam);
         ASSERT_TRUE(controller->IsMappingSource());
         EXPECT_FALSE(controller->HandleMouseDown(false, false));
@@ -148,7 +148,7 @@ TEST(MidiLearnOverlay, AWidgetBuiltDuringTheAssignModeShowsIt)
     {
         Widget widget(&builder, id);
         widget.setBounds(0, 0, 20, 20);
-        widget.InitMidiOverlays(c.get());
+        widget.InitMidiAssignables(c.get(), &widget);
         ASSERT_TRUE(widget.GetParameterController(IViewControlled::kNoParam)->CanBeMappingDestination());
         EXPECT_TRUE(widget.GetMidiOverlay()->IsHighlighted());
         EXPECT_EQ(widget.GetMidiOverlay()->GetOverlayColour(), MidiAssignable::kUnassignedColour);

@@ -709,7 +709,7 @@ TEST(SliderMidiLearn, GuardKeepsTheValue)
     EXPECT_EQ(generator.params[1].pressesSeen, 1);
     knob.mouseUp(MouseAt(knob, {20, 20}));
 
-    knob.InitMidiOverlays(nullptr);
+    knob.InitMidiAssignables(nullptr, &knob);
     knob.GetMidiOverlay()->SetMidiLearnActive(true);
     knob.mouseDown(MouseAt(knob, {20, 20}));
     knob.mouseDrag(MouseAt(knob, {20, 0}));

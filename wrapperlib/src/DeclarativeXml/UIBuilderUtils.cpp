@@ -634,6 +634,13 @@ std::string GetAttributeString(std::string_view name, const Node* node, const No
     return ReplaceConstants(AttributeText(attribute), shared.stringConstants);
 }
 
+bool GetBoolAttribute(std::string_view name, const Node* node, const Node* style, bool defaultValue,
+                      const NumericTable& constants)
+{
+    const auto* attribute = GetAttribute(name, node, style);
+    return attribute ? xml_tools::GetBoolAttributeWithConstants(attribute, NodeName(node), constants) : defaultValue;
+}
+
 std::string GetMandatoryAttributeString(std::string_view context, std::string_view name, const Node* node,
                                         const Node* style, const SShared& shared)
 {

@@ -132,6 +132,10 @@ std::string GetAttributeString(std::string_view name, const Node* node, const No
                                const std::string& defaultValue, const SShared& shared);
 std::string GetMandatoryAttributeString(std::string_view context, std::string_view name, const Node* node,
                                         const Node* style, const SShared& shared);
+// A 0/1 flag (numeric constants allowed) of the node or its style; the
+// default when neither has it.
+bool GetBoolAttribute(std::string_view name, const Node* node, const Node* style, bool defaultValue,
+                      const NumericTable& constants);
 double GetAttributeDouble(std::string_view name, const Node* node, const Node* style, double defaultValue,
                           const NumericTable& constants, double max = std::numeric_limits<double>::max());
 int32_t GetMandatoryAttributeInt(std::string_view context, std::string_view name, const Node* node, const Node* style,

@@ -224,6 +224,13 @@ public:
         return GetNrpnParam(number, channel, paramId, true);
     }
 
+    // Whether these are the dimensions of the assignment tables (16 channels
+    // of 130 controllers), which the interface library is written for.
+    virtual bool CheckMidiAssignmentConfig(int32_t channels, int32_t controllersPerChannel) const
+    {
+        return channels == MidiAssignmentConfig::kNbChannels &&
+               controllersPerChannel == MidiAssignmentConfig::kNbControllersPerChannel;
+    }
     virtual bool IsAftertouchController(int32_t controller) const = 0;
     virtual bool IsPitchBendController(int32_t controller) const = 0;
     virtual bool IsProgramChangeController(int32_t channel, int32_t controller) const = 0;

@@ -104,12 +104,11 @@ void RegisterUISliders()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const auto view : kViewNames)
-            UIBuilder::RegisterComponentCreator(
-                std::string(view),
-                [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
-                    return CreateSlider(node, title, shared.midiAssignmentManager, shared);
-                });
+        UIBuilder::RegisterSliderFactory(
+            std::vector<std::string>(kViewNames.begin(), kViewNames.end()), IsSliderViewName,
+            [](xml_tools::Node* node, const std::string& title, SShared& shared) -> SmartComponent* {
+                return CreateSlider(node, title, shared.midiAssignmentManager, shared);
+            });
     });
 }
 
@@ -152,7 +151,7 @@ ISlider* BuildComposedSlider(SliderConstructor construct, xml_tools::Node* node,
     ReadISliderAttributes(node, shared, record);
     std::unique_ptr<ISlider> slider(construct(name, record, shared.generator, parameters.paramIds));
     slider->ReadAttributes(node, name, shared, parameters, false);
-    slider->InitMidiOverlays(midiManager);
+    slider->InitMidiAssignables(midiManager, slider.get());
     if (shared.paramTooltipRegistrar != nullptr)
         shared.paramTooltipRegistrar->RegisterParamTooltip(slider.get(), slider.get(), node, shared);
     slider->SetSpecificAttributes(node, shared);

@@ -93,7 +93,7 @@ MatrixLine* MatrixLine::Create(xml_tools::Node* node, const std::string& name, S
     for (const auto& [key, file] : {std::pair<const char*, std::string>{"img-on", onImage}, {"img-off", offImage}})
         if (!file.empty() && !line->LoadImage(key, file, true))
             throw CException("Can't find image " + file + " for matrixline " + name, "Create", __LINE__);
-    line->InitMidiOverlays(shared.midiAssignmentManager);
+    line->InitMidiAssignables(shared.midiAssignmentManager, line.get());
     if (shared.paramTooltipRegistrar != nullptr && record.showTooltip)
         shared.paramTooltipRegistrar->RegisterParamTooltip(line.get(), line.get(), node, shared);
     if (record.tooltipPopup != 2)

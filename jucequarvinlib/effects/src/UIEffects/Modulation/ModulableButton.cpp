@@ -57,7 +57,7 @@ SmartComponent* ModulableButton::Create(xml_tools::Node* node, const std::string
     if (IsIconElement(node, shared))
         button->SetButtonAttribute(GetIconAttribute(node, shared));
     button->SetButtonControlledAttributes(node, shared);
-    button->InitMidiOverlays(shared.midiAssignmentManager);
+    button->InitMidiAssignables(shared.midiAssignmentManager, button.get());
     if (shared.paramTooltipRegistrar != nullptr && parameters.showTooltip)
         shared.paramTooltipRegistrar->RegisterParamTooltip(button.get(), button.get(), node, shared);
     return button.release();

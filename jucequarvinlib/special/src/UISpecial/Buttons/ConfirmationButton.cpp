@@ -36,7 +36,7 @@ SmartComponent* ConfirmationButton::Create(xml_tools::Node* node, const std::str
     if (IsIconElement(node, shared))
         button->SetButtonAttribute(GetIconAttribute(node, shared));
     button->SetButtonControlledAttributes(node, shared);
-    button->InitMidiOverlays(shared.midiAssignmentManager);
+    button->InitMidiAssignables(shared.midiAssignmentManager, button.get());
     if (const auto* info = Utils::GetAttribute("info-text", node, Utils::GetPredefinedStyle(node, shared)))
         button->mInfoText = Utils::AttributeText(info);
     return button.release();

@@ -33,7 +33,7 @@ DeclarativeUI::SmartComponent* WindowResizerButtonControlled::Create(xml_tools::
     if (IsIconElement(node, shared))
         button->SetButtonAttribute(GetIconAttribute(node, shared));
     button->SetButtonControlledAttributes(node, shared);
-    button->InitMidiOverlays(shared.midiAssignmentManager);
+    button->InitMidiAssignables(shared.midiAssignmentManager, button.get());
     return button.release();
 }
 

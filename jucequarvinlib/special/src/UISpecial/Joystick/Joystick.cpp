@@ -114,7 +114,7 @@ Joystick* Joystick::Create(xml_tools::Node* node, const std::string& name, SShar
         stick->AdjustSizeToImage("image");
     }
     stick->ReadAttributes(node, name, shared, record, false);
-    stick->InitMidiOverlays(shared.midiAssignmentManager);
+    stick->InitMidiAssignables(shared.midiAssignmentManager, stick.get());
     if (shared.paramTooltipRegistrar != nullptr && record.showTooltip)
         shared.paramTooltipRegistrar->RegisterParamTooltip(stick.get(), stick.get(), node, shared);
     if (record.tooltipPopup != 2)

@@ -147,7 +147,7 @@ StepSequencer* StepSequencer::Create(xml_tools::Node* node, const std::string& n
 
     auto sequencer = std::make_unique<StepSequencer>(name, attributes, shared.generator, ids);
     sequencer->ReadAttributes(node, name, shared, record, false);
-    sequencer->InitMidiOverlays(shared.midiAssignmentManager);
+    sequencer->InitMidiAssignables(shared.midiAssignmentManager, sequencer.get());
     if (shared.paramTooltipRegistrar != nullptr && record.showTooltip)
         shared.paramTooltipRegistrar->RegisterParamTooltip(sequencer.get(), sequencer.get(), node, shared);
     if (record.tooltipPopup != 2)

@@ -38,7 +38,7 @@ SmartComponent* HoverableSlider::Create(xml_tools::Node* node, const std::string
     if (record.image.empty() || !slider->SetImage(kImageKey, record.image))
         throw CException("Can't find image strip " + record.image + " for slider " + name,
                          "jucequarvinlib/src/widgets/HoverableSlider", __LINE__);
-    slider->InitMidiOverlays(shared.midiAssignmentManager);
+    slider->InitMidiAssignables(shared.midiAssignmentManager, slider.get());
 
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const auto* hover = Utils::GetAttribute(kHoverImageKey, node, style);

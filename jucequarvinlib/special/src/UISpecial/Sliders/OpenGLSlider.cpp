@@ -136,7 +136,7 @@ OpenGLSlider* OpenGLSlider::Create(xml_tools::Node* node, const std::string& nam
     if (ids.empty())
         ids.push_back(parameters.paramId);
     auto knob = std::make_unique<OpenGLSlider>(name, record, attributes, shared.generator, ids);
-    knob->InitMidiOverlays(shared.midiAssignmentManager);
+    knob->InitMidiAssignables(shared.midiAssignmentManager, knob.get());
     // Registered last: the registrar keeps the pointer, and a throw above deletes the knob.
     if (shared.paramTooltipRegistrar != nullptr && parameters.showTooltip)
         shared.paramTooltipRegistrar->RegisterParamTooltip(knob.get(), knob.get(), node, shared);
