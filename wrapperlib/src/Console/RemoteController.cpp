@@ -94,10 +94,10 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
         // A command that answers later leaves this thread free for the other sessions.
         std::function<void(std::string)> later;
         if (replyWanted)
-            later = [link, weak = std::weak_ptr<IPC::IMessageServer::Session>(session)](std::string text) {
+            later = [link, weak = std::weak_ptr<IPC::IMessageServer::Session>(session)](std::string answer) {
                 std::lock_guard<std::mutex> lock(link->replyMutex);
                 if (link->server != nullptr)
-                    link->server->ReplyLater(weak, text);
+                    link->server->ReplyLater(weak, answer);
             };
         else
             later = [](std::string) {};
