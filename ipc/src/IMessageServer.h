@@ -50,6 +50,9 @@ public:
     virtual void StopServer() = 0;
     // Queues a notification to one session; dropped when the session is gone.
     virtual void SendMessage(std::weak_ptr<Session> session, const std::string& message) = 0;
+    // Answers, from any thread, the request a handler returned from without
+    // replying; dropped when the session is gone or wants no reply.
+    virtual void ReplyLater(std::weak_ptr<Session> session, const std::string& reply) = 0;
     virtual bool HasPendingMessages() const = 0;
     virtual bool IsListening() const = 0;
     virtual uint32_t GetSessionCount() const = 0;

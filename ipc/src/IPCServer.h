@@ -32,6 +32,10 @@ public:
     {
         mTransport->SendMessage(std::move(session), message);
     }
+    void ReplyLater(std::weak_ptr<Session> session, const std::string& reply) override
+    {
+        mTransport->ReplyLater(std::move(session), reply);
+    }
     bool HasPendingMessages() const override { return mTransport->HasPendingMessages(); }
     bool IsListening() const override { return mTransport->IsListening(); }
     uint32_t GetSessionCount() const override { return mTransport->GetSessionCount(); }

@@ -308,6 +308,14 @@ void SocketServer::SendMessage(std::weak_ptr<Session> session, const std::string
     mOutgoing.push_back({std::move(session), message});
 }
 
+void SocketServer::ReplyLater(std::weak_ptr<Session> session, const std::string& reply)
+{
+    if (!IsRunning() || session.expired())
+        return;
+    std::lock_guard<std::mutex> lock(mOutgoingLock);
+    mOutgoing.push_back({std::move(session), reply, true});
+}
+
 bool SocketServer::HasPendingMessages() const
 {
     std::lock_guard<std::mutex> lock(mOutgoingLock);
@@ -569,7 +577,10 @@ void SocketServer::ProcessOutgoing(bool blocking)
             ++it;
             continue;
         }
-        session->SendFrame("notif", it->mText, blocking);
+        if (it->mReply)
+            session->Reply(it->mText);
+        else
+            session->SendFrame("notif", it->mText, blocking);
         it = mOutgoing.erase(it);
     }
 }

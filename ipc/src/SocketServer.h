@@ -95,6 +95,7 @@ public:
     bool IsRunning() const override;
     void StopServer() override;
     void SendMessage(std::weak_ptr<Session> session, const std::string& message) override;
+    void ReplyLater(std::weak_ptr<Session> session, const std::string& reply) override;
     bool HasPendingMessages() const override;
     bool IsListening() const override { return mListening.load(); }
     uint32_t GetSessionCount() const override;
@@ -116,6 +117,7 @@ private:
     {
         std::weak_ptr<Session> mSession;
         std::string mText;
+        bool mReply = false;
     };
 
     int mListeningSocket = -1;

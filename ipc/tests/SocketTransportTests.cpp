@@ -371,6 +371,47 @@ TEST(SocketTransport, ALateReplyNeverAnswersTheNextRequest)
     EXPECT_EQ(reply, "re:fast");
 }
 
+// A handler may leave a request unanswered and reply later from another
+// thread; the server serves other sessions meanwhile.
+TEST(SocketTransport, ARequestAnsweredLaterLeavesTheServerServing)
+{
+    const std::string name = UniqueName("later");
+    IPCServer server(name, kTransportSocket);
+    std::mutex mutex;
+    std::weak_ptr<IMessageServer::Session> waiting;
+    server.RunServer([&](std::shared_ptr<IMessageServer::Session> session, const std::string& text, bool reply) {
+        if (text == "later")
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            waiting = session;
+            return;
+        }
+        if (reply)
+            session->Reply("re:" + text);
+    });
+    IPCClient first("a", name, kTransportSocket, {}, 5000, false, false);
+    ASSERT_FALSE(first.SendRequest("later", true));
+    const auto received = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !waiting.expired();
+    };
+    while (!received())
+        std::this_thread::sleep_for(1ms);
+
+    IPCClient second("b", name, kTransportSocket, {}, 5000, false, false);
+    ASSERT_FALSE(second.SendRequest("now", true));
+    std::string reply;
+    EXPECT_FALSE(second.WaitForReply(reply));
+    EXPECT_EQ(reply, "re:now");
+
+    std::thread([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        server.ReplyLater(waiting, "done");
+    }).join();
+    EXPECT_FALSE(first.WaitForReply(reply));
+    EXPECT_EQ(reply, "done");
+}
+
 TEST(SocketTransport, NotificationsAndInjectedMessages)
 {
     EchoServer echo;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,25 @@ void WriteArchive(const fs::path& archive)
     concert += "</playlist></rootnode>\n";
     std::istringstream concertStream(concert);
     ASSERT_TRUE(zip.AddFile("plugin.concert.xml", concertStream));
+    std::ofstream out(archive, std::ios::binary);
+    zip.Write(out);
+}
+
+// Playlists "Set 0", "Set 1"... of Quiet each.
+void WriteManyArchive(const fs::path& archive, int playlists)
+{
+    Quarvin::ZipFile zip;
+    std::string concert = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>";
+    const std::string preset = FileText(fs::path(SOLVANE_TEST_DIR) / "data" / "presets" / "Quiet");
+    for (int i = 0; i < playlists; ++i)
+    {
+        const std::string name = "Set " + std::to_string(i);
+        concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Quiet\" path=\"a/Quiet\"/></playlist>";
+        std::istringstream in(preset);
+        ASSERT_TRUE(zip.AddFile(name + "/a/Quiet", in));
+    }
+    std::istringstream description(concert + "</rootnode>\n");
+    ASSERT_TRUE(zip.AddFile("plugin.concert.xml", description));
     std::ofstream out(archive, std::ios::binary);
     zip.Write(out);
 }
@@ -105,4 +125,48 @@ TEST(Standalone, APlaylistArchiveImportedThroughTheConsoleJoinsThePlaylists)
     EXPECT_EQ(presetFolders, 2);
     restore.empty() ? ::unsetenv("XDG_DATA_HOME") : ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
     fs::remove_all(dir);
+}
+
+// A long import runs in slices on the message thread and answers when its
+// last slice ends: another console command is answered in the meantime.
+TEST(Standalone, ALongConsoleImportLetsOtherCommandsRunAndAnswersAtItsEnd)
+{
+    StandaloneRun run("solvane-playlist-console-long");
+    constexpr int kPlaylists = 2500;
+    const fs::path archive = run.Dir() / "Many.tqplaylist";
+    WriteManyArchive(archive, kPlaylists);
+    const fs::path small = run.Dir() / "Gig.tqplaylist";
+    WriteArchive(small);
+    ASSERT_FALSE(run.Start(15).empty());
+
+    // Once the browser has settled, a small import goes through.
+    std::string output;
+    int status = -1;
+    while (run.Since() < 10.0 && (status = Console("import " + small.string(), output)) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(status, 0) << output;
+
+    const fs::path playlists = run.UserData() / "Playlist";
+    std::atomic<bool> ended{false};
+    int importStatus = -1;
+    std::string importOutput;
+    std::thread import([&] {
+        importStatus = Console("--timeout 120000 import " + archive.string(), importOutput);
+        ended = true;
+    });
+    while (!ended && !fs::exists(playlists / "Set 0"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(Console("get master_volume", output), 0) << output;
+    const bool answeredDuringTheImport = !ended && !fs::exists(playlists / ("Set " + std::to_string(kPlaylists - 1)));
+    import.join();
+    EXPECT_TRUE(answeredDuringTheImport) << "the other command waited for the whole import";
+    EXPECT_EQ(importStatus, 0) << importOutput;
+    EXPECT_TRUE(fs::exists(playlists / ("Set " + std::to_string(kPlaylists - 1))));
+    // Its reply came when the import had ended: a second one is refused
+    // only while one runs, so this one goes through at once.
+    EXPECT_EQ(Console("import " + small.string(), output), 0) << output;
+
+    EXPECT_TRUE(run.Finish()) << run.Rest();
+    const std::string concert = FileText(playlists / "plugin.concert.xml");
+    EXPECT_NE(concert.find("name=\"Set " + std::to_string(kPlaylists - 1) + "\""), std::string::npos);
 }

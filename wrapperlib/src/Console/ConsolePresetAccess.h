@@ -4,6 +4,7 @@
 // until those exist; the commands then answer with an error.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,16 @@ public:
     // failure.
     virtual bool ImportProject(const std::string& path, std::vector<std::string>* refusals = nullptr) = 0;
     virtual bool ImportPlaylist(const std::string& path, std::vector<std::string>* refusals = nullptr) = 0;
+    // ImportPlaylist in steps on the message thread: it returns at once and
+    // done gets the result when the last step ends (at once when it cannot
+    // start). Message thread only.
+    using ImportDone = std::function<void(bool imported, const std::vector<std::string>& refusals)>;
+    virtual void StartPlaylistImport(const std::string& path, ImportDone done)
+    {
+        std::vector<std::string> refusals;
+        const bool imported = ImportPlaylist(path, &refusals);
+        done(imported, refusals);
+    }
     // Number of presets made from the file.
     virtual size_t ConvertSysExFile(const std::string& path, const std::string& destination) = 0;
     // Imports a preset or bank bundle and adds its presets to the preset

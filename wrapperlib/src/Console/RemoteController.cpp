@@ -13,6 +13,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace Quarvin::WrapperLib
 {
@@ -25,6 +26,10 @@ struct RemoteController::Link
     std::condition_variable done;
     RemoteController* console = nullptr;
     bool stopping = false;
+    // Replies that come after their command returned go through here; a
+    // mutex of its own, so that no reply waits for a command to end.
+    std::mutex replyMutex;
+    IPC::IMessageServer* server = nullptr;
 };
 
 bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
@@ -40,6 +45,7 @@ RemoteController::RemoteController(BaseController* controller, std::string_view 
     : mController(controller), mLink(std::make_shared<Link>()), mServer(std::string(name), IPC::kTransportSocket)
 {
     mLink->console = this;
+    mLink->server = &mServer;
     mServer.RunServer([this](std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& text,
                              bool replyWanted) { HandleMessage(session, text, replyWanted); });
 }
@@ -50,6 +56,10 @@ RemoteController::~RemoteController()
         std::lock_guard<std::mutex> lock(mLink->mutex);
         mLink->stopping = true;
         mLink->console = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mLink->replyMutex);
+        mLink->server = nullptr;
     }
     mLink->done.notify_all();
     mServer.StopServer();
@@ -76,14 +86,29 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
         struct Pending
         {
             bool finished = false;
+            bool later = false;
             std::string reply;
         };
         auto pending = std::make_shared<Pending>();
         std::shared_ptr<Link> link = mLink;
-        const bool posted = juce::MessageManager::callAsync([link, pending, text] {
+        // A command that answers later leaves this thread free for the other sessions.
+        std::function<void(std::string)> later;
+        if (replyWanted)
+            later = [link, weak = std::weak_ptr<IPC::IMessageServer::Session>(session)](std::string answer) {
+                std::lock_guard<std::mutex> lock(link->replyMutex);
+                if (link->server != nullptr)
+                    link->server->ReplyLater(weak, answer);
+            };
+        else
+            later = [](std::string) {};
+        const bool posted = juce::MessageManager::callAsync([link, pending, text, later] {
             std::lock_guard<std::mutex> lock(link->mutex);
             if (link->console != nullptr)
-                pending->reply = link->console->ExecuteCommand(text);
+            {
+                std::optional<std::string> now = link->console->ExecuteCommand(text, later);
+                pending->later = !now.has_value();
+                pending->reply = now.value_or(std::string());
+            }
             pending->finished = true;
             link->done.notify_all();
         });
@@ -91,8 +116,8 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
         {
             std::unique_lock<std::mutex> lock(link->mutex);
             link->done.wait(lock, [&] { return pending->finished || link->stopping; });
-            if (!pending->finished)
-                return; // abandoned: the console is going
+            if (!pending->finished || pending->later)
+                return; // abandoned (the console is going), or answered later
             reply = pending->reply;
         }
     }
@@ -282,6 +307,18 @@ std::string RemoteController::CompleteParamNames(uint32_t slot, const std::strin
 }
 
 // ---- Reading a line and dispatching it
+
+std::optional<std::string> RemoteController::ExecuteCommand(std::string_view line,
+                                                            std::function<void(std::string)> later)
+{
+    mReplyLater = std::move(later);
+    mReplyDeferred = false;
+    std::string reply = ExecuteCommand(line);
+    mReplyLater = nullptr;
+    if (std::exchange(mReplyDeferred, false))
+        return std::nullopt;
+    return reply;
+}
 
 std::string RemoteController::ExecuteCommand(std::string_view line)
 {

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,6 +49,10 @@ public:
 
     // The whole interpreter; message thread only. Never throws: failures are "Error: ..." replies.
     std::string ExecuteCommand(std::string_view line);
+    // The same, except that a long command (a playlist archive's import)
+    // may answer later: it then gives nothing and hands its reply to later,
+    // from a later turn of the message thread, which runs other work meanwhile.
+    std::optional<std::string> ExecuteCommand(std::string_view line, std::function<void(std::string)> later);
 
     static const std::map<std::string, CommandHelp>& GetHelpTable();
     static std::string FilterCompletions(const std::string& prefix, const std::vector<std::string>& candidates,
@@ -82,6 +88,9 @@ private:
     bool HasStandaloneHost() const;
 
     BaseController* mController;
+    // Set while a command that may answer later runs; taken by the one that does.
+    std::function<void(std::string)> mReplyLater;
+    bool mReplyDeferred = false;
     std::array<std::multiset<std::string, CaseInsensitiveLess>, 3> mParamNames;
     std::unordered_map<std::string, uint8_t> mNoteNumbers;
     std::shared_ptr<Link> mLink;

@@ -8,6 +8,10 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace Quarvin::WrapperLib
 {
@@ -126,7 +130,7 @@ std::string RemoteController::Import(const std::vector<std::string>& words, bool
     if (!fs::is_regular_file(path, error))
         return failure;
     // A failure says what stopped it, one reason a line.
-    auto answer = [&failure](bool imported, const std::vector<std::string>& refusals) {
+    auto answer = [failure](bool imported, const std::vector<std::string>& refusals) {
         if (imported)
             return std::string();
         std::string text = failure;
@@ -134,6 +138,31 @@ std::string RemoteController::Import(const std::vector<std::string>& words, bool
             text += "\n    " + refusal;
         return text;
     };
+    if (mReplyLater && boost::iequals(extension, ".tqplaylist"))
+    {
+        // The import runs in steps between the message thread's other work;
+        // the reply goes when its last step ends.
+        struct Later
+        {
+            bool inside = true;
+            std::optional<std::string> early;
+            std::function<void(std::string)> send;
+        };
+        auto state = std::make_shared<Later>();
+        state->send = std::move(mReplyLater);
+        access->StartPlaylistImport(path, [state, answer](bool imported, const std::vector<std::string>& refusals) {
+            std::string text = answer(imported, refusals);
+            if (state->inside)
+                state->early = std::move(text);
+            else if (state->send)
+                std::exchange(state->send, nullptr)(std::move(text));
+        });
+        state->inside = false;
+        if (state->early)
+            return *state->early;
+        mReplyDeferred = true;
+        return {};
+    }
     std::vector<std::string> refusals;
     try
     {

@@ -716,12 +716,22 @@ std::string WriteFileListToString(const std::vector<FileToImport>& files)
     return w.Finish();
 }
 
+namespace
+{
+void CheckFileListEntries(uint64_t count)
+{
+    if (count > kMaxFileListEntries)
+        throw ArchiveError("the list names more than " + std::to_string(kMaxFileListEntries) + " files");
+}
+} // namespace
+
 void ReadFileListFromString(std::string_view archive, std::vector<FileToImport>& files)
 {
     ArchiveReader r(archive, kMaxFileListSize);
     r.Prefix(kRecordFileVector);
     std::vector<FileToImport> result;
     const uint64_t count = r.CollectionHeader();
+    CheckFileListEntries(count);
     for (uint64_t i = 0; i < count; ++i)
     {
         r.Prefix(kRecordFileToImport);
@@ -865,6 +875,7 @@ void ReadFileListFromStream(std::istream& in, uint64_t size, const FileListSink&
     StreamArchiveReader r(in, size);
     r.Prefix(kRecordFileVector);
     const uint64_t count = r.CollectionHeader();
+    CheckFileListEntries(count);
     for (uint64_t i = 0; i < count; ++i)
     {
         r.Prefix(kRecordFileToImport);

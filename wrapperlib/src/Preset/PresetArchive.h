@@ -26,6 +26,9 @@ inline constexpr uint32_t kHighestReadableRecordVersion = 9;
 inline constexpr std::size_t kMaxArchiveSize = std::size_t(16) << 20;
 // A bundle's list of additional files carries whole sample files.
 inline constexpr std::size_t kMaxFileListSize = std::size_t(1) << 30;
+// No preset plays more samples than this; a list naming more is refused
+// before any entry is read.
+inline constexpr uint64_t kMaxFileListEntries = 4096;
 
 // The archive layer's own failures: "invalid signature", "unsupported
 // version", "input stream error", "output stream error".
@@ -60,7 +63,8 @@ void ReadFileListFromString(std::string_view archive, std::vector<FileToImport>&
 // The same list read from a stream of size bytes (at most kMaxFileListSize)
 // through one buffer of kFileListPieceSize: for each file the sink is called
 // once with its path, no bytes, start true and the file's length, then with
-// its bytes, a buffer at most at a time. Throws ArchiveError on a damaged list.
+// its bytes, a buffer at most at a time. Throws ArchiveError on a damaged list
+// and on one naming more than kMaxFileListEntries files.
 inline constexpr std::size_t kFileListPieceSize = 64 * 1024;
 using FileListSink = std::function<void(const std::string& path, std::string_view piece, bool start, uint64_t length)>;
 void ReadFileListFromStream(std::istream& in, uint64_t size, const FileListSink& sink);

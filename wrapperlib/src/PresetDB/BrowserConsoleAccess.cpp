@@ -11,11 +11,14 @@
 
 #include "CLog.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -218,25 +221,33 @@ bool BrowserConsoleAccess::ImportProject(const std::string& path, std::vector<st
     return false;
 }
 
-bool BrowserConsoleAccess::ImportPlaylist(const std::string& path, std::vector<std::string>* refusals)
+std::unique_ptr<PlaylistArchiveImporter> BrowserConsoleAccess::MakeImporter(const std::string& path,
+                                                                           std::vector<std::string>* refusals)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
-        return false;
+        return nullptr;
+    if (RefuseWhileSettling(mModel, refusals))
+        return nullptr;
+    IPresetBrowser* browser = mManager.GetPresetBrowser();
+    PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
+    if (playlists == nullptr)
+        return nullptr;
+    // Before the browser registered its instruments, its own instrument's presets are taken.
+    std::vector<std::string> keys = mModel.GetScope().mInstrumentKeys;
+    if (keys.empty())
+        keys.push_back(std::to_string(mModel.GetScope().mInstrumentId));
+    return std::make_unique<PlaylistArchiveImporter>(*playlists, path, std::move(keys));
+}
+
+bool BrowserConsoleAccess::ImportPlaylist(const std::string& path, std::vector<std::string>* refusals)
+{
     std::unique_ptr<PlaylistArchiveImporter> importer;
     {
         Quarvin::WrapperLib::ScopedMessageThreadAccess access;
-        if (RefuseWhileSettling(mModel, refusals))
+        importer = MakeImporter(path, refusals);
+        if (importer == nullptr)
             return false;
-        IPresetBrowser* browser = mManager.GetPresetBrowser();
-        PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
-        if (playlists == nullptr)
-            return false;
-        // Before the browser registered its instruments, its own instrument's presets are taken.
-        std::vector<std::string> keys = mModel.GetScope().mInstrumentKeys;
-        if (keys.empty())
-            keys.push_back(std::to_string(mModel.GetScope().mInstrumentId));
-        importer = std::make_unique<PlaylistArchiveImporter>(*playlists, path, std::move(keys));
     }
     // Each slice runs with the message thread's access and lets go of it
     // between slices, so the interface keeps drawing through a long import.
@@ -255,6 +266,95 @@ bool BrowserConsoleAccess::ImportPlaylist(const std::string& path, std::vector<s
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kImportPauseMs));
     }
+}
+
+// One import run a slice per timer tick on the message thread; its answer
+// goes when the last slice ends.
+class BrowserConsoleAccess::SteppedImport final : private juce::Timer
+{
+public:
+    SteppedImport(std::unique_ptr<PlaylistArchiveImporter> importer, ImportDone done)
+        : mImporter(std::move(importer)), mDone(std::move(done))
+    {
+        startTimer(kImportPauseMs);
+    }
+    ~SteppedImport() override
+    {
+        stopTimer();
+        if (mImporter == nullptr)
+            return;
+        try
+        {
+            mImporter.reset();
+            Answer(false, {"The import stopped before its end: the instrument was closed."});
+        }
+        catch (...)
+        {
+            CLog::Log("playlist", CLog::kError, "Ending a console import failed");
+        }
+    }
+    SteppedImport(const SteppedImport&) = delete;
+    SteppedImport& operator=(const SteppedImport&) = delete;
+
+    bool IsDone() const { return mImporter == nullptr; }
+
+private:
+    void Answer(bool imported, const std::vector<std::string>& refusals)
+    {
+        if (ImportDone done = std::exchange(mDone, nullptr))
+            done(imported, refusals);
+    }
+
+    void timerCallback() override
+    {
+        try
+        {
+            if (mImporter->Step(std::chrono::milliseconds(kImportSliceMs)))
+                return;
+            stopTimer();
+            const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mImporter);
+            Answer(ended->Succeeded(), ended->GetRefusals());
+        }
+        catch (const std::exception& e)
+        {
+            stopTimer();
+            CLog::Log("playlist", CLog::kError, "A console import failed: ", e.what());
+            mImporter.reset();
+            Answer(false, {e.what()});
+        }
+        catch (...)
+        {
+            stopTimer();
+            CLog::Log("playlist", CLog::kError, "A console import failed");
+            mImporter.reset();
+            Answer(false, {});
+        }
+    }
+
+    std::unique_ptr<PlaylistArchiveImporter> mImporter;
+    ImportDone mDone;
+};
+
+BrowserConsoleAccess::BrowserConsoleAccess(PresetBrowserModel& model, IPresetManager& manager)
+    : mModel(model), mManager(manager)
+{
+}
+
+BrowserConsoleAccess::~BrowserConsoleAccess() = default;
+
+void BrowserConsoleAccess::StartPlaylistImport(const std::string& path, ImportDone done)
+{
+    mImports.erase(std::remove_if(mImports.begin(), mImports.end(),
+                                  [](const std::unique_ptr<SteppedImport>& import) { return import->IsDone(); }),
+                   mImports.end());
+    std::vector<std::string> refusals;
+    std::unique_ptr<PlaylistArchiveImporter> importer = MakeImporter(path, &refusals);
+    if (importer == nullptr)
+    {
+        done(false, refusals);
+        return;
+    }
+    mImports.push_back(std::make_unique<SteppedImport>(std::move(importer), std::move(done)));
 }
 
 size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& path, const std::string& destination)

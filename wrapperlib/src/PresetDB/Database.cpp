@@ -71,6 +71,7 @@ struct Database::Api
     int (*column_bytes)(sqlite3_stmt*, int) = nullptr;
     int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
     int64_t (*last_insert_rowid)(sqlite3*) = nullptr;
+    int (*get_autocommit)(sqlite3*) = nullptr;
     int (*changes)(sqlite3*) = nullptr;
     int (*create_function_v2)(sqlite3*, const char*, int, int, void*, void (*)(sqlite3_context*, int, sqlite3_value**),
                               void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*),
@@ -241,6 +242,7 @@ void Database::LoadLibrary(const std::string& libraryPath)
     resolve(api.column_bytes, "sqlite3_column_bytes");
     resolve(api.column_int64, "sqlite3_column_int64");
     resolve(api.last_insert_rowid, "sqlite3_last_insert_rowid");
+    resolve(api.get_autocommit, "sqlite3_get_autocommit");
     resolve(api.changes, "sqlite3_changes");
     resolve(api.create_function_v2, "sqlite3_create_function_v2");
     resolve(api.value_text, "sqlite3_value_text");
@@ -621,26 +623,49 @@ int64_t Database::LastInsertRowId() const
 
 int Database::Changes() const { return mLoaded && mConnection ? mApi->changes(mConnection) : 0; }
 
+bool Database::IsInTransaction() const { return mLoaded && mConnection && mApi->get_autocommit(mConnection) == 0; }
+
 // ---- TransactionGuard
 
 // A savepoint begins a transaction on its own, and nests inside one already
 // open: a batch of changes can run in one transaction while each change
 // still rolls back alone.
-TransactionGuard::TransactionGuard(Database& db) : mDb(db) { mDb.Execute("SAVEPOINT guard"); }
+TransactionGuard::TransactionGuard(Database& db) : mDb(db), mOutermost(!db.IsInTransaction())
+{
+    mDb.Execute("SAVEPOINT guard");
+}
 
 TransactionGuard::~TransactionGuard()
 {
-    if (!mCommitted)
+    if (!mEnded)
+        Undo();
+}
+
+void TransactionGuard::Undo()
+{
+    mEnded = true;
+    // Only what this guard began is undone: its savepoint inside another
+    // transaction, the whole transaction when it began it.
+    if (mOutermost)
     {
-        mDb.Execute("ROLLBACK TO guard");
-        mDb.Execute("RELEASE guard");
+        if (mDb.IsInTransaction())
+            mDb.Execute("ROLLBACK");
+        return;
     }
+    mDb.Execute("ROLLBACK TO guard");
+    mDb.Execute("RELEASE guard");
 }
 
 int TransactionGuard::Commit()
 {
-    mCommitted = true;
-    return mDb.Execute("RELEASE guard");
+    if (mEnded)
+        return kSqlError;
+    const int code = mDb.Execute("RELEASE guard");
+    if (code == kSqlOk)
+        mEnded = true;
+    else
+        Undo();
+    return code;
 }
 
 std::optional<uint64_t> FileModificationSeconds(const std::string& path)

@@ -157,6 +157,8 @@ public:
     int64_t LastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
+    // A transaction (or savepoint) is open on this connection.
+    bool IsInTransaction() const;
     // Transactions committed on this connection, autocommitted statements included.
     uint64_t GetCommitCount() const { return mCommits.load(std::memory_order_relaxed); }
     // Number of prepared statements held in the cache.
@@ -213,6 +215,8 @@ private:
 
 // One open transaction, or a nested one inside a transaction already open:
 // begun when made, kept on Commit, rolled back when released uncommitted.
+// A Commit that fails rolls back what the guard began, and nothing of an
+// enclosing transaction.
 class TransactionGuard
 {
 public:
@@ -223,8 +227,11 @@ public:
     int Commit();
 
 private:
+    void Undo();
+
     Database& mDb;
-    bool mCommitted = false;
+    const bool mOutermost;
+    bool mEnded = false;
 };
 
 // Log category of the preset database.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace Quarvin::JuceQuarvinLib
@@ -171,6 +172,7 @@ struct PlaylistArchiveImporter::State
     {
         kStart,
         kUnpacking,
+        kSamples,
         kPlaylists,
         kDone
     };
@@ -186,11 +188,16 @@ struct PlaylistArchiveImporter::State
     UnpackFolder unpacked;
     std::thread unpacker;
     std::atomic<bool> unpackEnded{false};
-    std::atomic<bool> unpackOk{false};
     std::atomic<bool> cancel{false};
 
+    // Written by the unpacking, read once it ended.
+    bool unpackOk = false;
+    std::string describeError;
     fs::path folder;
     std::vector<PlaylistEntry> described;
+
+    std::vector<std::string> withSamples;
+    size_t nextSamples = 0;
     size_t next = 0;
     std::unique_ptr<PlaylistController::Batch> batch;
 
@@ -202,20 +209,50 @@ struct PlaylistArchiveImporter::State
         {
             std::ifstream in(archivePath, std::ios::binary);
             ok = in && UnpackPlaylistArchive(in, unpacked.Path(), archivePath, cancel);
+            if (ok)
+                Describe();
         }
         catch (const UnpackCancelled&)
         {
+            ok = false;
         }
         catch (const std::exception& e)
         {
             CLog::Log(kImportLog, CLog::kError, "Unpacking ", archivePath, ": ", e.what());
+            ok = false;
         }
         catch (...)
         {
             CLog::Log(kImportLog, CLog::kError, "Unpacking ", archivePath, " failed");
+            ok = false;
         }
         unpackOk = ok;
         unpackEnded = true;
+    }
+
+    // Reads the description of the playlists once, bounded.
+    void Describe()
+    {
+        const fs::path& t = unpacked.Path();
+        std::error_code ec;
+        // The archive's own folder; archives written without one hold the description at the top.
+        folder = t / fs::path(archivePath).filename();
+        if (!fs::exists(folder / kConcertFileName, ec))
+            folder = t;
+        const fs::path description = folder / kConcertFileName;
+        const auto size = fs::file_size(description, ec);
+        if (!ec && size > kMaxPlaylistDescriptionBytes)
+        {
+            describeError = "The archive " + archivePath + " is refused: its description of the playlists (" +
+                            kConcertFileName + ") is larger than " +
+                            std::to_string(kMaxPlaylistDescriptionBytes >> 20) + " MiB";
+            return;
+        }
+        if (ec || !PlaylistController::ParseFromFile(described, description.string()))
+        {
+            described.clear();
+            describeError = "The archive " + archivePath + " describes no readable playlist";
+        }
     }
 
     void Finish()
@@ -250,6 +287,33 @@ struct PlaylistArchiveImporter::State
             Unpack();
     }
 
+    // Two imports at once would share one transaction, each ending it for the other.
+    bool RefuseWhileAnotherRuns()
+    {
+        if (!pc.IsInBatch())
+            return false;
+        report.Refuse("Cannot import ", archivePath, " while another playlist import runs");
+        result = false;
+        Finish();
+        return true;
+    }
+
+    bool FitsAPlaylist(const PlaylistEntry& q) const
+    {
+        return q.presets.size() <= static_cast<std::size_t>(std::max(pc.GetMaxPresetsPerPlaylist(), 0));
+    }
+
+    // Names from the description stay inside the playlist's folder.
+    std::optional<fs::path> PresetPath(const PlaylistEntry& q, const PlaylistPresetRow& e) const
+    {
+        if (!IsSafePathComponent(q.name))
+            return std::nullopt;
+        auto p = ResolveUnder(folder / q.name, fs::path(e.filePath));
+        if (p && *p == (folder / q.name).lexically_normal())
+            return std::nullopt;
+        return p;
+    }
+
     void Unpacked()
     {
         if (unpacker.joinable())
@@ -261,34 +325,43 @@ struct PlaylistArchiveImporter::State
             Finish();
             return;
         }
-        // Two imports at once would share one transaction, each ending it for the other.
-        if (pc.IsInBatch())
+        if (!describeError.empty())
         {
-            report.Refuse("Cannot import ", archivePath, " while another playlist import runs");
+            report.Refuse(describeError);
             result = false;
             Finish();
             return;
         }
-        const fs::path& t = unpacked.Path();
-        std::error_code ec;
-        // The archive's own folder; archives written without one hold the description at the top.
-        folder = t / fs::path(archivePath).filename();
-        if (!fs::exists(folder / kConcertFileName, ec))
-            folder = t;
-        for (const std::string& problem : pc.PrepareImportedFolder(folder.string()))
+        if (RefuseWhileAnotherRuns())
+            return;
+        // The presets exported with their samples; those of a playlist that
+        // is refused whole are left alone.
+        for (const PlaylistEntry& q : described)
+            if (FitsAPlaylist(q))
+                for (const PlaylistPresetRow& e : q.presets)
+                    if (e.samples)
+                        if (const auto p = PresetPath(q, e))
+                            withSamples.push_back(p->string());
+        phase = Phase::kSamples;
+    }
+
+    void PrepareOne(const std::string& path)
+    {
+        std::vector<std::string> problems;
+        pc.PrepareImportedPreset(path, problems);
+        for (const std::string& problem : problems)
         {
             report.Refuse(problem);
             result = false;
         }
-        if (!PlaylistController::ParseFromFile(described, (folder / kConcertFileName).string()))
-        {
-            report.Refuse("The archive ", archivePath, " describes no readable playlist");
-            result = false;
-            Finish();
+    }
+
+    void StartPlaylists()
+    {
+        if (RefuseWhileAnotherRuns())
             return;
-        }
-        // One transaction and one reload (with its one rewrite of the concert
-        // file) for the whole archive, however many playlists it holds.
+        // The reload (with its one rewrite of the concert file) waits for
+        // the whole archive, however many playlists it holds.
         batch = std::make_unique<PlaylistController::Batch>(pc);
         phase = Phase::kPlaylists;
     }
@@ -297,11 +370,11 @@ struct PlaylistArchiveImporter::State
     {
         // A playlist that cannot hold them all is not made, rather than left
         // short; it is refused before its presets are read.
-        const int most = pc.GetMaxPresetsPerPlaylist();
-        if (q.presets.size() > static_cast<std::size_t>(std::max(most, 0)))
+        if (!FitsAPlaylist(q))
         {
             report.Refuse("Failed to import playlist ", q.name, ": it holds ", std::to_string(q.presets.size()),
-                          " presets, more than the ", std::to_string(most), " a playlist may hold");
+                          " presets, more than the ", std::to_string(pc.GetMaxPresetsPerPlaylist()),
+                          " a playlist may hold");
             result = false;
             return;
         }
@@ -310,9 +383,7 @@ struct PlaylistArchiveImporter::State
         std::vector<PresetData> kept;
         for (const PlaylistPresetRow& e : q.presets)
         {
-            // Names from the description stay inside the playlist's folder.
-            const auto p = IsSafePathComponent(q.name) ? ResolveUnder(folder / q.name, fs::path(e.filePath))
-                                                        : std::optional<fs::path>();
+            const auto p = PresetPath(q, e);
             PresetData preset;
             if (!p || !ReadPresetFile(p->string(), preset, kImportReadFlags))
             {
@@ -350,6 +421,7 @@ struct PlaylistArchiveImporter::State
     {
         const bool whole = slice == std::chrono::milliseconds::max();
         const auto end = whole ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + slice;
+        const auto timeUp = [&] { return !whole && std::chrono::steady_clock::now() >= end; };
         if (phase == Phase::kStart)
             Begin(!whole);
         if (phase == Phase::kUnpacking)
@@ -357,6 +429,17 @@ struct PlaylistArchiveImporter::State
             if (!unpackEnded)
                 return;
             Unpacked();
+        }
+        while (phase == Phase::kSamples)
+        {
+            if (nextSamples >= withSamples.size())
+            {
+                StartPlaylists();
+                break;
+            }
+            PrepareOne(withSamples[nextSamples++]);
+            if (timeUp())
+                return;
         }
         while (phase == Phase::kPlaylists)
         {
@@ -366,8 +449,13 @@ struct PlaylistArchiveImporter::State
                 break;
             }
             ImportOne(described[next++]);
-            if (!whole && std::chrono::steady_clock::now() >= end)
+            if (timeUp())
+            {
+                // The database is not held between steps.
+                if (next < described.size())
+                    batch->CommitSoFar();
                 break;
+            }
         }
     }
 };
@@ -421,9 +509,29 @@ bool PlaylistArchiveImporter::Step(std::chrono::milliseconds slice)
     return s.phase != State::Phase::kDone;
 }
 
-size_t PlaylistArchiveImporter::GetDone() const { return mState->next; }
+size_t PlaylistArchiveImporter::GetDone() const
+{
+    return mState->phase == State::Phase::kSamples ? mState->nextSamples : mState->next;
+}
 
-size_t PlaylistArchiveImporter::GetTotal() const { return mState->described.size(); }
+size_t PlaylistArchiveImporter::GetTotal() const
+{
+    switch (mState->phase)
+    {
+    case State::Phase::kSamples: return mState->withSamples.size();
+    case State::Phase::kPlaylists:
+    case State::Phase::kDone: return mState->described.size();
+    default: return 0;
+    }
+}
+
+std::string PlaylistArchiveImporter::GetProgress() const
+{
+    if (GetTotal() == 0)
+        return {};
+    const std::string count = std::to_string(GetDone()) + " of " + std::to_string(GetTotal());
+    return mState->phase == State::Phase::kSamples ? count + " presets' samples" : count + " playlists";
+}
 
 bool PlaylistArchiveImporter::IsDone() const { return mState->phase == State::Phase::kDone; }
 

@@ -19,6 +19,9 @@ class PlaylistController;
 // What a playlist archive's entries may hold together; a larger archive is
 // refused before anything is unpacked.
 inline constexpr uint64_t kMaxPlaylistArchiveBytes = uint64_t(2) << 30;
+// What the archive's description of its playlists may take; a larger one is
+// refused unread.
+inline constexpr uint64_t kMaxPlaylistDescriptionBytes = uint64_t(32) << 20;
 
 // True when every playlist was created and every preset came in; false when
 // the archive is missing, unreadable or describes no readable playlists, and
@@ -31,11 +34,14 @@ bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePat
                     const std::vector<std::string>& instrumentKeys, std::vector<std::string>* refusals = nullptr);
 
 // The same import in steps, so that the thread that owns the playlists keeps
-// answering: the archive is unpacked on a thread of its own, then each step
-// makes playlists for about the time it is given, all in one transaction
-// that the last step commits (with the one reload and rewrite). Steps run
-// where the controller's other calls do (the message thread, or under its
-// lock). Ended early, what was made is kept. Never throws.
+// answering: the archive is unpacked and its description read on a thread of
+// its own, then each step brings back presets' samples, then makes
+// playlists, for about the time it is given. Each step's changes are one
+// transaction, committed when it ends (a whole import is one), so that other
+// writers of the database wait for a step at most; the lists are reloaded
+// and the concert file rewritten once, at the end. Steps run where the
+// controller's other calls do (the message thread, or under its lock). Ended
+// early, what was made is kept. Never throws.
 class PlaylistArchiveImporter
 {
 public:
@@ -48,9 +54,12 @@ public:
     // True while work is left. A step of milliseconds::max() runs to the end.
     bool Step(std::chrono::milliseconds slice);
     bool IsDone() const;
-    // The playlists handled and described; none are known while it unpacks.
+    // What the current stage handled and has to handle: the presets whose
+    // samples come back, then the playlists; none are known while it unpacks.
     std::size_t GetDone() const;
     std::size_t GetTotal() const;
+    // "N of M presets' samples", "N of M playlists", or empty while unpacking.
+    std::string GetProgress() const;
     // As ImportPlaylist's result, once done.
     bool Succeeded() const;
     const std::vector<std::string>& GetRefusals() const;

@@ -784,15 +784,24 @@ void PlaylistController::LoadPlaylists()
 }
 
 PlaylistController::Batch::Batch(PlaylistController& playlists)
-    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended), mTransaction(playlists.mDatabase)
+    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended)
 {
+    mTransaction.emplace(playlists.mDatabase);
     mPlaylists.mReloadSuspended = true;
+}
+
+void PlaylistController::Batch::CommitSoFar()
+{
+    if (mTransaction->Commit() != kSqlOk)
+        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
+    mTransaction.reset();
+    mTransaction.emplace(mPlaylists.mDatabase);
 }
 
 PlaylistController::Batch::~Batch()
 {
     // Each change kept or rolled back its own part; what they left is kept.
-    if (mTransaction.Commit() != kSqlOk)
+    if (mTransaction->Commit() != kSqlOk)
         CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
     mPlaylists.mReloadSuspended = mWasSuspended;
     try
@@ -874,7 +883,6 @@ bool PlaylistController::CreatePlaylist(const std::string& name, int position, b
     }
     if (transaction.Commit() != kSqlOk)
     {
-        mDatabase.Execute("ROLLBACK");
         if (!existed)
             RemoveFolder(folder);
         return false;
@@ -959,10 +967,7 @@ PlaylistRenameResult PlaylistController::RenamePlaylist(int playlist, const std:
                       mDatabase.Execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path, presetKey}) ==
                           kSqlOk;
         if (written && transaction.Commit() != kSqlOk)
-        {
-            mDatabase.Execute("ROLLBACK");
             written = false;
-        }
     }
     if (!written)
     {
@@ -1092,10 +1097,7 @@ int PlaylistController::AddOnePreset(const PresetData& preset, const std::string
                                {key, playlistKey, position}) != kSqlOk)
         failure = " was written but could not be added to playlist database";
     else if (transaction.Commit() != kSqlOk)
-    {
-        mDatabase.Execute("ROLLBACK");
         failure = " was written but could not be added to playlist database";
-    }
     if (failure != nullptr)
     {
         CLog::Log(kInternal, CLog::kError, "Preset ", path, failure);
@@ -1210,10 +1212,7 @@ bool PlaylistController::MovePreset(int fromPlaylist, int fromIndex, int toPlayl
             mDatabase.Execute("UPDATE Preset_Playlists SET idx = ? WHERE key_id = ?", {target, *entryKey}) != kSqlOk)
             return false;
         if (transaction.Commit() != kSqlOk)
-        {
-            mDatabase.Execute("ROLLBACK");
             return false;
-        }
         LoadPlaylists();
         return true;
     }
@@ -1258,10 +1257,7 @@ bool PlaylistController::MovePreset(int fromPlaylist, int fromIndex, int toPlayl
             mDatabase.Execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?", {newPath, moved.filePath}) ==
                 kSqlOk;
         if (written && transaction.Commit() != kSqlOk)
-        {
-            mDatabase.Execute("ROLLBACK");
             written = false;
-        }
     }
     if (!written)
     {
@@ -1292,10 +1288,7 @@ bool PlaylistController::MovePlaylist(int from, int to)
     if (shifted != kSqlOk || mDatabase.Execute("UPDATE Playlists SET idx = ? WHERE key_id = ?", {to, *key}) != kSqlOk)
         return false;
     if (transaction.Commit() != kSqlOk)
-    {
-        mDatabase.Execute("ROLLBACK");
         return false;
-    }
     LoadPlaylists();
     return true;
 }
@@ -1348,10 +1341,7 @@ bool PlaylistController::ClearPlaylists(const std::vector<PlaylistEntry>& record
     if (!ok)
         return false;
     if (transaction.Commit() != kSqlOk)
-    {
-        mDatabase.Execute("ROLLBACK");
         return false;
-    }
     // No file goes: the callers rebuild the playlists from the same folders
     // right after, and a folder the records leave out may be all a user has
     // of those presets.
@@ -1397,10 +1387,7 @@ bool PlaylistController::DeletePlaylists(std::vector<int> playlists)
         if (!ok)
             return false;
         if (transaction.Commit() != kSqlOk)
-        {
-            mDatabase.Execute("ROLLBACK");
             return false;
-        }
     }
     for (const fs::path& folder : folders)
         RemoveFolder(folder);
@@ -1462,8 +1449,6 @@ void PlaylistController::RemovePresetsFromPlaylists(const std::vector<std::strin
                               {index, *playlistKey}) == kSqlOk;
         if (!ok || transaction.Commit() != kSqlOk)
         {
-            if (ok)
-                mDatabase.Execute("ROLLBACK");
             fail("the database could not be changed.");
             continue;
         }
@@ -1555,6 +1540,7 @@ bool PlaylistController::ParseFromFile(std::vector<PlaylistEntry>& records, cons
                 preset.filePath = RequiredAttribute(presetNode, "path");
                 const char* name = OptionalAttribute(presetNode, "name");
                 preset.name = name != nullptr ? std::string(name) : FileName(preset.filePath);
+                preset.samples = presetNode->first_attribute("samples") != nullptr;
                 entry.presets.push_back(std::move(preset));
             }
             records.push_back(std::move(entry));
@@ -1724,10 +1710,7 @@ void PlaylistController::FoldIntoFirstPlaylist()
             written = written && mDatabase.Execute("UPDATE Preset_Playlists SET idx = idx - ? WHERE playlist_key = ?",
                                                    {partTaken, partKey}) == kSqlOk;
         if (written && transaction.Commit() != kSqlOk)
-        {
-            mDatabase.Execute("ROLLBACK");
             written = false;
-        }
     }
     if (!written)
     {
@@ -2099,92 +2082,96 @@ void PlaylistController::PrepareForImport(const std::string& folder)
 std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::string& folder)
 {
     std::vector<std::string> problems;
+    ForEachConcertPreset(folder, "PrepareForImport",
+                         [this, &problems](xml_tools::Document&, xml_tools::Node& element, const std::string& path) {
+                             xml_tools::Attribute* mark = element.first_attribute("samples");
+                             if (mark == nullptr)
+                                 return false;
+                             if (!PrepareImportedPreset(path, problems))
+                                 return false;
+                             element.remove_attribute(mark);
+                             return true;
+                         });
+    return problems;
+}
+
+bool PlaylistController::PrepareImportedPreset(const std::string& path, std::vector<std::string>& problems)
+{
     // Logged as before, and kept for the caller to show.
     auto report = [&problems](const std::string& text) {
         CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", text);
         problems.push_back(text);
     };
-    ForEachConcertPreset(folder, "PrepareForImport",
-                         [this, &problems, &report](xml_tools::Document&, xml_tools::Node& element,
-                                                    const std::string& path) {
-                             xml_tools::Attribute* mark = element.first_attribute("samples");
-                             if (mark == nullptr)
-                                 return false;
-                             PresetData preset;
-                             if (!ReadPresetFile(path, preset, kReadPresetMode))
-                             {
-                                 CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be read");
-                                 problems.push_back("Preset " + path + " could not be read");
-                                 return false;
-                             }
-                             const std::string archive = path + kSampleExportSuffix;
-                             // The list is read through one buffer and each file's bytes
-                             // go to a file of their own beside it: no sample is held whole.
-                             const fs::path spill = archive + ".files";
-                             std::error_code ec;
-                             const auto size = fs::file_size(archive, ec);
-                             std::ifstream in;
-                             if (!ec && size <= kMaxFileListSize)
-                                 in.open(archive, std::ios::binary);
-                             if (!in.is_open() || !in)
-                             {
-                                 report("Unreadable samples of " + path + ": the list is missing, unreadable or too large");
-                             }
-                             else
-                             {
-                                 std::vector<FileToImport> records;
-                                 try
-                                 {
-                                     SpillFileList(in, size, spill, records);
-                                 }
-                                 catch (const std::exception& e)
-                                 {
-                                     report("Unreadable samples of " + path + ": " + e.what());
-                                     records.clear();
-                                 }
-                                 in.close();
-                                 ImportFileRules rules;
-                                 if (mPresetManager != nullptr)
-                                     mPresetManager->ImportPresetSamples(preset, records, 0, rules);
-                                 for (const FileToImport& record : records)
-                                 {
-                                     if (fs::path(record.mFilePath).parent_path().empty())
-                                     {
-                                         report("Additional file: " + record.mFilePath +
-                                                " has an empty parent directory");
-                                         continue;
-                                     }
-                                     const auto target = PlaceImportedFile(record, rules);
-                                     if (!target)
-                                     {
-                                         report("Skipped additional file outside the samples folder: " +
-                                                record.mFilePath);
-                                         continue;
-                                     }
-                                     if (fs::exists(fs::symlink_status(*target, ec)))
-                                     {
-                                         if (!SameFileBytes(*target, record.mDataFile))
-                                             CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ",
-                                                       "Kept the existing file ", target->string());
-                                         continue;
-                                     }
-                                     fs::create_directories(target->parent_path(), ec);
-                                     if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
-                                         report("Couldn't import additional file: " + target->string());
-                                 }
-                             }
-                             fs::remove_all(spill, ec);
-                             if (!WritePresetFile(path, preset))
-                             {
-                                 CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be written");
-                                 problems.push_back("Preset " + path + " could not be written");
-                                 return false;
-                             }
-                             fs::remove(archive, ec);
-                             element.remove_attribute(mark);
-                             return true;
-                         });
-    return problems;
+    PresetData preset;
+    if (!ReadPresetFile(path, preset, kReadPresetMode))
+    {
+        CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be read");
+        problems.push_back("Preset " + path + " could not be read");
+        return false;
+    }
+    const std::string archive = path + kSampleExportSuffix;
+    // The list is read through one buffer and each file's bytes
+    // go to a file of their own beside it: no sample is held whole.
+    const fs::path spill = archive + ".files";
+    std::error_code ec;
+    const auto size = fs::file_size(archive, ec);
+    std::ifstream in;
+    if (!ec && size <= kMaxFileListSize)
+        in.open(archive, std::ios::binary);
+    if (!in.is_open() || !in)
+    {
+        report("Unreadable samples of " + path + ": the list is missing, unreadable or too large");
+    }
+    else
+    {
+        std::vector<FileToImport> records;
+        try
+        {
+            SpillFileList(in, size, spill, records);
+        }
+        catch (const std::exception& e)
+        {
+            report("Unreadable samples of " + path + ": " + e.what());
+            records.clear();
+        }
+        in.close();
+        ImportFileRules rules;
+        if (mPresetManager != nullptr)
+            mPresetManager->ImportPresetSamples(preset, records, 0, rules);
+        for (const FileToImport& record : records)
+        {
+            if (fs::path(record.mFilePath).parent_path().empty())
+            {
+                report("Additional file: " + record.mFilePath + " has an empty parent directory");
+                continue;
+            }
+            const auto target = PlaceImportedFile(record, rules);
+            if (!target)
+            {
+                report("Skipped additional file outside the samples folder: " + record.mFilePath);
+                continue;
+            }
+            if (fs::exists(fs::symlink_status(*target, ec)))
+            {
+                if (!SameFileBytes(*target, record.mDataFile))
+                    CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", "Kept the existing file ",
+                              target->string());
+                continue;
+            }
+            fs::create_directories(target->parent_path(), ec);
+            if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
+                report("Couldn't import additional file: " + target->string());
+        }
+    }
+    fs::remove_all(spill, ec);
+    if (!WritePresetFile(path, preset))
+    {
+        CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be written");
+        problems.push_back("Preset " + path + " could not be written");
+        return false;
+    }
+    fs::remove(archive, ec);
+    return true;
 }
 
 bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath)

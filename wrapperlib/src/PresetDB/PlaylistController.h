@@ -31,6 +31,7 @@ struct PlaylistPresetRow
     int idx = -1;
     std::string filePath;  // absolute in the controller; relative to the playlist folder in parsed records
     std::string name;
+    bool samples = false;  // parsed records: an exported preset whose sample list lies beside it
 };
 
 struct PlaylistEntry
@@ -137,10 +138,14 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
+        // Keeps the changes made so far and goes on in a new transaction,
+        // so that other writers of the database need not wait for the end.
+        void CommitSoFar();
+
     private:
         PlaylistController& mPlaylists;
         bool mWasSuspended;
-        TransactionGuard mTransaction;
+        std::optional<TransactionGuard> mTransaction;
     };
     // The playlists in the database (the lists may lag behind in a Batch).
     int GetStoredPlaylistCount() { return PlaylistCount(); }
@@ -240,6 +245,10 @@ public:
     // lists missing, unreadable or naming files outside the samples folder,
     // presets that could not be read or written.
     std::vector<std::string> PrepareImportedFolder(const std::string& folder);
+    // The same for one exported preset (its file and the sample list beside
+    // it), adding its problems; false when the preset could not be read or
+    // written back.
+    bool PrepareImportedPreset(const std::string& path, std::vector<std::string>& problems);
     // Writes the playlists (all when empty) with their samples as an archive.
     bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath);
     // Adds the archive's playlists after the existing ones (names made

@@ -238,6 +238,8 @@ JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 
 void BaseController::DestroyPresetBrowser()
 {
+    // A console import still running uses the playlists: it ends first.
+    mConsolePresetAccess.reset();
     mDeferredBrowserTimer.Stop();
     mDeferredPresetDatabase.clear();
     if (mPresetManager)
@@ -253,7 +255,6 @@ void BaseController::DestroyPresetBrowser()
     }
     mManagerBrowser.reset();
     mHardwareBrowser.reset();
-    mConsolePresetAccess.reset();
     mPresetBrowser.reset();
     mPresetLoadTarget.reset();
 }

@@ -515,7 +515,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "input stream error"},
                       DamagedList{"EndlessNumber", "22 serialization::archive 10 0 0 " + std::string(100, '1'),
                                   "input stream error"},
-                      DamagedList{"Empty", "", "invalid signature"}),
+                      DamagedList{"Empty", "", "invalid signature"},
+                      DamagedList{"MoreFilesThanTheBound",
+                                  WriteFileListToString(std::vector<FileToImport>(kMaxFileListEntries + 1,
+                                                                                  {"User/a.wav", ""})),
+                                  "the list names more than 4096 files"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

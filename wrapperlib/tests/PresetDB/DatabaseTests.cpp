@@ -123,6 +123,39 @@ TEST(DatabaseTests, TransactionGuardRollsBackUnlessCommitted)
     EXPECT_EQ(db.QueryStringList("SELECT a FROM t"), std::vector<std::string>{"2"});
 }
 
+// A commit that fails ends the transaction its guard began (nothing stays
+// open to be committed later by someone else); inside another transaction a
+// guard undoes only its own part.
+TEST(DatabaseTests, AGuardUndoesOnlyWhatItBegan)
+{
+    ScopedFolder folder("txfail");
+    Database db(folder.DatabasePath());
+    db.Execute("PRAGMA foreign_keys = ON");
+    db.Execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    db.Execute("CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    db.Execute("CREATE TABLE t (a INTEGER)");
+    {
+        TransactionGuard guard(db);
+        db.Execute("INSERT INTO t VALUES (1)");
+        db.Execute("INSERT INTO child VALUES (42)");
+        EXPECT_NE(guard.Commit(), kSqlOk);
+        EXPECT_FALSE(db.IsInTransaction());
+    }
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM t"), 0);
+    {
+        TransactionGuard outer(db);
+        db.Execute("INSERT INTO t VALUES (2)");
+        {
+            TransactionGuard inner(db);
+            db.Execute("INSERT INTO t VALUES (3)");
+        }
+        EXPECT_TRUE(db.IsInTransaction());
+        EXPECT_EQ(outer.Commit(), kSqlOk);
+    }
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(db.QueryStringList("SELECT a FROM t"), std::vector<std::string>{"2"});
+}
+
 TEST(DatabaseTests, DamagedFileIsRecreatedWithItsWalFiles)
 {
     ScopedFolder folder("damaged");

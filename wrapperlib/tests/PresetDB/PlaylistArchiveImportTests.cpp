@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -212,6 +213,45 @@ TEST_F(PlaylistArchiveImportTest, ManyPlaylistsAreReloadedAndWrittenOnce)
     EXPECT_EQ(written.size(), static_cast<size_t>(kPlaylists));
 }
 
+// Stepped, the import holds the database only within a step: another
+// writer (another instrument's playlists) goes through between two steps
+// without waiting, and the import still ends with everything in.
+TEST_F(PlaylistArchiveImportTest, BetweenItsStepsAnotherWriterDoesNotWait)
+{
+    constexpr int kPlaylists = 200;
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < kPlaylists; ++i)
+    {
+        const std::string name = "Set " + std::to_string(i);
+        concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Warm\" path=\"a/Warm\"/></playlist>";
+        entries["Many.tqplaylist/" + name + "/a/Warm"] = PresetBytes("Warm", 6);
+    }
+    entries["Many.tqplaylist/plugin.concert.xml"] = concert + "</rootnode>";
+    const std::string archive = WriteArchive("Many.tqplaylist", entries);
+
+    Database other(mFolder.DatabasePath());
+    other.SetBusyTimeout(0);
+    PlaylistArchiveImporter importer(*mController, archive, mKeys);
+    int written = 0;
+    int tried = 0;
+    while (importer.Step(std::chrono::milliseconds(1)))
+    {
+        if (importer.GetDone() == 0 || importer.GetDone() >= importer.GetTotal())
+            continue;
+        ++tried;
+        written += other.Execute("INSERT INTO Playlists (name, idx, instrument_id) VALUES (?, ?, 99)",
+                                 {"Theirs " + std::to_string(tried), tried}) == kSqlOk
+                       ? 1
+                       : 0;
+    }
+    ASSERT_GT(tried, 0);
+    EXPECT_EQ(written, tried);
+    EXPECT_TRUE(importer.Succeeded());
+    EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(kPlaylists));
+    EXPECT_EQ(other.QueryInteger("SELECT COUNT(*) FROM Playlists WHERE instrument_id = 99"), tried);
+}
+
 // Imports that cannot bring everything in say so, and make no empty playlist.
 struct RefusedPart
 {
@@ -263,8 +303,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedPart{"SampleListMissing", 1, "missing", "the list is missing, unreadable or too large", 1},
         RefusedPart{"SampleListCutShort", 1,
                     WriteFileListToString({{"User/a.wav", std::string(200000, 'a')}}).substr(0, 100000),
-                    "Unreadable samples of ", 1}),
+                    "Unreadable samples of ", 1},
+        RefusedPart{"SampleListOfTooManyFiles", 1,
+                    WriteFileListToString(std::vector<FileToImport>(kMaxFileListEntries + 1, {"User/a.wav", ""})),
+                    "the list names more than 4096 files", 1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The description of the playlists is read once, and not at all past its bound.
+TEST_F(PlaylistArchiveImportTest, ADescriptionPastItsBoundIsRefusedUnread)
+{
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Solo" notes=""><preset name="Warm" path="a/Warm"/></playlist></rootnode>)";
+    const std::string archive =
+        WriteArchive("Solo.tqplaylist", {{"Solo.tqplaylist/plugin.concert.xml",
+                                          concert + std::string(kMaxPlaylistDescriptionBytes, ' ')},
+                                         {"Solo.tqplaylist/Solo/a/Warm", PresetBytes("Warm", 6)}});
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(ImportPlaylist(*mController, archive, mKeys, &refusals));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], "The archive " + archive +
+                               " is refused: its description of the playlists (plugin.concert.xml) is larger than "
+                               "32 MiB");
+    EXPECT_TRUE(mController->GetPlaylists().empty());
+}
 
 // A playlist of presets the instrument cannot play gives a reason per
 // preset: the reasons shown stop at a screenful and one line counts the rest.

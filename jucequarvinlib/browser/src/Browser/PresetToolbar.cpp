@@ -422,22 +422,35 @@ bool PresetToolbar::StepPlaylistImport()
 {
     if (mPlaylistImport == nullptr)
         return false;
-    if (mPlaylistImport->Step(std::chrono::milliseconds(kPlaylistImportSliceMs)))
+    // The import's progress is in the popup while its resets are still at
+    // the count the import left: another message that took it stays.
+    const auto owned = [this] {
+        return mMessagePopup != nullptr && mPlaylistImportShown && mMessagePopup->mResetCount == mPlaylistImportToken;
+    };
+    if (!mPlaylistImport->IsDone() && mPlaylistImport->Step(std::chrono::milliseconds(kPlaylistImportSliceMs)))
     {
         std::string text = "Importing, please wait . . .";
-        if (mPlaylistImport->GetTotal() > 0)
-            text += "\n" + std::to_string(mPlaylistImport->GetDone()) + " of " +
-                    std::to_string(mPlaylistImport->GetTotal()) + " playlists";
-        if (!isTimerRunning(kPlaylistImportTimer) || mMessagePopup == nullptr || !mMessagePopup->isVisible())
+        if (const std::string progress = mPlaylistImport->GetProgress(); !progress.empty())
+            text += "\n" + progress;
+        const bool first = !isTimerRunning(kPlaylistImportTimer);
+        if (mMessagePopup != nullptr && (first || !mMessagePopup->isVisible()))
+        {
             ShowPleaseWait("Import", text);
-        else
+            mPlaylistImportShown = true;
+            mPlaylistImportToken = mMessagePopup->mResetCount;
+        }
+        else if (owned())
             mMessagePopup->SetMessage(text);
-        if (!isTimerRunning(kPlaylistImportTimer))
+        if (first)
             startTimer(kPlaylistImportTimer, kPlaylistImportTickMs);
         return true;
     }
     const bool stepped = isTimerRunning(kPlaylistImportTimer);
+    // The end waits for another message in the popup to close.
+    if (stepped && mMessagePopup != nullptr && mMessagePopup->isVisible() && !owned())
+        return true;
     stopTimer(kPlaylistImportTimer);
+    mPlaylistImportShown = false;
     const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mPlaylistImport);
     const std::string path = std::exchange(mPlaylistImportPath, std::string());
     if (!ended->Succeeded())

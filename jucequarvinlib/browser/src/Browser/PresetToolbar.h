@@ -281,6 +281,8 @@ protected:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::unique_ptr<PlaylistArchiveImporter> mPlaylistImport;
     std::string mPlaylistImportPath;
+    bool mPlaylistImportShown = false;
+    uint32_t mPlaylistImportToken = 0;
 
 private:
     void timerCallback(int timerId) override;

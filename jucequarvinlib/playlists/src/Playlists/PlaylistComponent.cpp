@@ -755,13 +755,26 @@ bool PlaylistComponent::ImportFileInPlaylists(const std::string& path)
     return true;
 }
 
+bool PlaylistComponent::OwnsImportPopup() const
+{
+    return mMessagePopup != nullptr && mImportShown && mMessagePopup->mResetCount == mImportPopupToken;
+}
+
 void PlaylistComponent::StepImport()
 {
     if (mImport == nullptr)
         return;
-    if (mImport->Step(std::chrono::milliseconds(kImportSliceMs)))
+    if (!mImport->IsDone() && mImport->Step(std::chrono::milliseconds(kImportSliceMs)))
     {
         ShowImportProgress();
+        if (!isTimerRunning())
+            startTimer(kImportTickMs);
+        return;
+    }
+    // Another message that took the popup from the import is not replaced:
+    // the end is told once it closes.
+    if (mImportShown && mMessagePopup != nullptr && mMessagePopup->isVisible() && !OwnsImportPopup())
+    {
         if (!isTimerRunning())
             startTimer(kImportTickMs);
         return;
@@ -769,8 +782,9 @@ void PlaylistComponent::StepImport()
     stopTimer();
     const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mImport);
     const std::string path = std::exchange(mImportPath, std::string());
-    if (mMessagePopup != nullptr && std::exchange(mImportShown, false))
+    if (OwnsImportPopup())
         mMessagePopup->mKeepOpenOnOtherClicks = false;
+    mImportShown = false;
     if (!ended->Succeeded())
     {
         FailImport(path, ended->GetRefusals(), "playlist");
@@ -782,25 +796,33 @@ void PlaylistComponent::StepImport()
 void PlaylistComponent::ShowImportProgress()
 {
     std::string text = kImportWaitText;
-    if (mImport != nullptr && mImport->GetTotal() > 0)
-        text += "\n" + std::to_string(mImport->GetDone()) + " of " + std::to_string(mImport->GetTotal()) +
-                " playlists";
-    mLastMessage = text;
+    if (mImport != nullptr)
+        if (const std::string progress = mImport->GetProgress(); !progress.empty())
+            text += "\n" + progress;
     if (mMessagePopup == nullptr)
-        return;
-    // Opened once (again if it was closed); later steps only change its text.
-    if (!mImportShown || !mMessagePopup->isVisible())
     {
-        mImportShown = true;
-        mMessagePopup->Reset();
-        mMessagePopup->SetTitle("Import");
-        mMessagePopup->SetButton(0, "Please wait", [] { return true; }, false, true);
-        mMessagePopup->mKeepOpenOnOtherClicks = true;
-        mMessagePopup->SetMessage(text);
-        mMessagePopup->OpenComponent("");
+        mLastMessage = text;
         return;
     }
+    if (OwnsImportPopup() && mMessagePopup->isVisible())
+    {
+        mLastMessage = text;
+        mMessagePopup->SetMessage(text);
+        return;
+    }
+    // Another message took the popup meanwhile: it stays, and the progress
+    // comes back once it closes. The import's first step takes the popup.
+    if (mImportShown && mMessagePopup->isVisible())
+        return;
+    mLastMessage = text;
+    mMessagePopup->Reset();
+    mImportShown = true;
+    mImportPopupToken = mMessagePopup->mResetCount;
+    mMessagePopup->SetTitle("Import");
+    mMessagePopup->SetButton(0, "Please wait", [] { return true; }, false, true);
+    mMessagePopup->mKeepOpenOnOtherClicks = true;
     mMessagePopup->SetMessage(text);
+    mMessagePopup->OpenComponent("");
 }
 
 void PlaylistComponent::ExportSelectedPlaylists()

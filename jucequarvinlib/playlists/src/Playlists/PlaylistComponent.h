@@ -194,6 +194,7 @@ private:
     // One slice of the running archive import; its end shows the result.
     void StepImport();
     void ShowImportProgress();
+    bool OwnsImportPopup() const;
     bool FailImport(const std::string& path, const std::vector<std::string>& reasons, const char* category);
     const PlaylistRow* RowAt(int row) const;
 
@@ -211,7 +212,10 @@ private:
     std::unique_ptr<juce::FileChooser> mChooser;
     std::unique_ptr<PlaylistArchiveImporter> mImport;
     std::string mImportPath;
+    // The import's progress is in the popup while its resets are still at
+    // the count the import left (another message takes it otherwise).
     bool mImportShown = false;
+    uint32_t mImportPopupToken = 0;
 
     std::unique_ptr<boost::signals2::signal<void(int)>> mPlaylistNbChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mDisplayPlaylistNotes;

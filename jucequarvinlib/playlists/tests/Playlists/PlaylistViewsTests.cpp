@@ -87,9 +87,21 @@ protected:
                 each();
         }
     }
+    // Runs the messages and the timers until done says so.
+    static void PumpUntil(const std::function<bool()>& done, const std::function<void()>& each = {})
+    {
+        while (!done())
+        {
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (each)
+                each();
+        }
+    }
     // Playlists "Set 0", "Set 1"... of one preset each; the first one's
-    // preset missing when damaged.
-    std::string WriteArchive(const std::string& fileName, int playlists, bool damaged)
+    // preset missing when damaged; each preset exported with a (empty)
+    // list of samples when withSamples.
+    std::string WriteArchive(const std::string& fileName, int playlists, bool damaged, bool withSamples = false)
     {
         PresetData preset;
         preset.mId = TestSupport::MakeId("Warm", "Bank", false, "Pad", "", "Ada");
@@ -99,10 +111,14 @@ protected:
         for (int i = 0; i < playlists; ++i)
         {
             const std::string name = "Set " + std::to_string(i);
-            concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Warm\" path=\"a/Warm\"/></playlist>";
+            concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Warm\" path=\"a/Warm\"" +
+                       (withSamples ? " samples=\"1\"" : "") + "/></playlist>";
             std::istringstream in(bytes);
             if (!(damaged && i == 0))
                 EXPECT_TRUE(zip.AddFile(fileName + "/" + name + "/a/Warm", in));
+            std::istringstream samples(WriteFileListToString({}));
+            if (withSamples)
+                EXPECT_TRUE(zip.AddFile(fileName + "/" + name + "/a/Warm" + kSampleExportSuffix, samples));
         }
         std::istringstream description(concert + "</rootnode>");
         EXPECT_TRUE(zip.AddFile(fileName + "/plugin.concert.xml", description));
@@ -723,6 +739,61 @@ TEST_F(PlaylistViewsTest, ALargeArchiveImportsInStepsShowingItsProgressAndItsEnd
               0u)
         << failure;
     EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists + 3));
+}
+
+// The presets' samples come back in steps with their count too. Another
+// message that takes the popup meanwhile (a second import, refused) is left
+// alone; once it is closed, the import's progress and then its end show.
+TEST_F(PlaylistViewsTest, AnImportLeavesAnotherMessageInThePopupAndEndsOnceItCloses)
+{
+    DeclarativeUI::SmartComponent root("root");
+    auto* popup = new MessagePopup("MessagePopup");
+    root.AddRelativeChild(popup);
+    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1"})
+    {
+        auto* button = new Button(name, true);
+        popup->addChildComponent(button);
+        popup->AddRelativeChild(button);
+    }
+    popup->AddRelativeChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
+    popup->UpdateAfterChildrenLoading();
+    AddRequiredComponents(root);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.InitAfterAllGUILoaded(&root);
+
+    constexpr int kPlaylists = 400;
+    const std::string archive = WriteArchive("Many.tqplaylist", kPlaylists, false, true);
+    const auto ends = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    ASSERT_TRUE(view.ImportFileInPlaylists(archive));
+    bool samplesCounted = false;
+    PumpUntil([&] { return !view.IsImporting() || ends(view.GetLastMessage(), " of 400 playlists"); },
+              [&] { samplesCounted = samplesCounted || ends(view.GetLastMessage(), " of 400 presets' samples"); });
+    EXPECT_TRUE(samplesCounted);
+    ASSERT_TRUE(view.IsImporting()) << "the import ended before the test could show another message";
+
+    EXPECT_FALSE(view.ImportFileInPlaylists(archive));
+    const std::string other = view.GetLastMessage();
+    ASSERT_EQ(other, "An error occured while importing " + archive + "\nAnother playlist import is running");
+    const uint32_t resets = popup->mResetCount;
+    // The lists are reloaded when the import's work ends; its view then
+    // waits for the other message to close, however many turns pass.
+    int turns = 0;
+    PumpUntil([&] { return mController->GetPlaylists().size() == 2 + kPlaylists && ++turns > 50; },
+              [&] {
+                  EXPECT_EQ(view.GetLastMessage(), other);
+                  EXPECT_EQ(popup->mResetCount, resets);
+              });
+    EXPECT_TRUE(view.IsImporting()) << "its end would replace the other message";
+    EXPECT_EQ(view.GetLastMessage(), other);
+    EXPECT_TRUE(popup->isVisible());
+
+    popup->CloseComponent("");
+    WaitForImport(view);
+    EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists));
 }
 
 // Rows: 0 Opening, 1 Piano, 2 Strings, 3 Brass, 4 Ballad, 5 Pad.
