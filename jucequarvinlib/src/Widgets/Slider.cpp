@@ -516,7 +516,9 @@ void Slider::SetGhostValue(uint32_t, float value)
 {
     if (!mShowGhost)
         return;
-    mGhostValue = value;
+    // A value that is no number takes the ghost away.
+    mGhostValue = std::isfinite(value) ? value : -1.0f;
+    value = mGhostValue;
     mGhostFrame = FrameForPosition(mImageCount, value < 0 ? 0.0f : PositionOf(value, mDiscreteSteps, mReverse));
     repaint();
 }
