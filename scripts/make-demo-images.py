@@ -7,6 +7,12 @@
   left half.
 - skins: dark/panel.png and light/panel.png (flat colours), for "__SKIN__/panel.png".
 - logo.svg: a vector picture (a blue square on a red square).
+- link_off.svg and link_on.svg: the part levels' link button, two links
+  apart and two links closed, drawn in black (the button draws black in its
+  text colour).
+- synth/level_bar.png: the master volume's strip under its value, a
+  horizontal bar that brightens towards its right end, 144x12 drawn for a
+  72x6 place (the bar stretches it up to the value).
 - keys/: the bitmap keyboard's folder, info.txt and for each note of C2..F5
   key_up_<note>_bounds_<x>_<xend>.png and key_down_...: white keys are
   notched where black keys sit, black keys are full height and transparent
@@ -239,6 +245,34 @@ def slider_switches(out):
     img.save(os.path.join(folder, "mute_on.png"), optimize=True)
 
 
+def link_pictures(out):
+    for name, first, second, what in (("link_off", 4, 19, "Two links apart: each part level moves alone."),
+                                      ("link_on", 6, 15, "Two closed links: the part levels move together.")):
+        width = 11 if name == "link_off" else 13
+        with open(os.path.join(out, name + ".svg"), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                    f'<!-- {what} Black takes the button\'s text colour. -->\n'
+                    '<svg xmlns="http://www.w3.org/2000/svg" width="34" height="18" viewBox="0 0 34 18">\n')
+            for x in (first, second):
+                f.write(f'  <rect x="{x}" y="5" width="{width}" height="8" rx="4" ry="4" fill="none" '
+                        'stroke="#000000" stroke-width="2"/>\n')
+            f.write('</svg>\n')
+
+
+def level_bar(out):
+    folder = os.path.join(out, "synth")
+    os.makedirs(folder, exist_ok=True)
+    w, h = 144, 12
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for x in range(w):
+        t = x / (w - 1)
+        colour = (int(20 + 26 * t), int(60 + 95 * t), int(120 + 135 * t), 255)
+        draw.line((x, 1, x, h - 2), fill=colour)
+    draw.line((0, 0, w - 1, 0), fill=(140, 200, 255, 255))
+    img.save(os.path.join(folder, "level_bar.png"), optimize=True)
+
+
 JOYSTICK_SIDE = 5
 JOYSTICK_SIZE = 192
 JOYSTICK_PUCK = (0, 143, 247, 255)
@@ -332,6 +366,8 @@ def main():
                 '  <rect x="0" y="0" width="20" height="20" fill="#ff0000"/>\n'
                 '  <rect x="5" y="5" width="10" height="10" fill="#0000ff"/>\n'
                 '</svg>\n')
+    link_pictures(out)
+    level_bar(out)
     keys(out)
     eight_keys(out)
     soft_keys(out)

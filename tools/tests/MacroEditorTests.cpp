@@ -25,11 +25,11 @@ using namespace Quarvin::Tools;
 const juce::Point<int> kEditButton{118, 235};
 // The editor at (40, 420) over the part page, its panel 24 lower; Macro 5's
 // name at (340, 8) in the panel, the destination rows from (12, 110), their
-// names centred, and ADD at (12, 270).
+// names at their left ("text-justify"), and ADD at (12, 270).
 const juce::Point<int> kMacro5Name{419, 462};
 const juce::Point<int> kAddDestination{117, 726};
-const juce::Rectangle<int> kFirstRowText{320, 564, 120, 14};
-const juce::Rectangle<int> kSecondRowText{320, 602, 120, 14};
+const juce::Rectangle<int> kFirstRowText{54, 564, 120, 14};
+const juce::Rectangle<int> kSecondRowText{54, 602, 120, 14};
 // Macro 1's knob in the editor, and the header's next-preset arrow.
 const juce::Point<int> kMacro1Knob{91, 498};
 const juce::Point<int> kNextPreset{549, 28};

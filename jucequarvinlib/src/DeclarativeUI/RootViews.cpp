@@ -7,6 +7,7 @@
 #include "Images/QuarvinImageManager.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
+#include "OpenGL/ShaderSources.h"
 
 #include "CLog.h"
 
@@ -18,63 +19,6 @@ namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 namespace
 {
-
-const char* const kVertexShader = R"(
-varying vec2 texCoord0;
-void main()
-{
-    texCoord0 = gl_MultiTexCoord0.xy;
-    gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * gl_Vertex;
-})";
-
-// One blur pass along x or y; "size" is the width or the height uniform.
-std::string BlurShader(const char* size, const char* axis)
-{
-    return std::string("varying vec2 texCoord0;\nuniform sampler2D texture0;\nuniform float ") + size +
-           ";\nuniform float blurSize;\nuniform float bloom;\n"
-           "void main()\n{\n"
-           "    float radius = max(blurSize, 0.0);\n"
-           "    float steps = floor(min(radius * 0.7, sqrt(radius) * 3.141592653589793));\n"
-           "    if (steps < 1.0) { gl_FragColor = bloom * texture2D(texture0, texCoord0); return; }\n"
-           "    float r = radius / steps;\n"
-           "    float t = bloom / (2.0 * steps + 1.0);\n"
-           "    vec4 sum = t * texture2D(texture0, texCoord0);\n"
-           "    for (float i = 1.0; i <= steps; i += 1.0)\n    {\n"
-           "        float v = (cos(i / (steps + 1.0) / 3.141592653589793) + 1.0) * 0.5;\n"
-           "        vec2 offset = " + axis + " * (i * r / " + size + ");\n"
-           "        sum += v * t * (texture2D(texture0, texCoord0 + offset) + texture2D(texture0, texCoord0 - offset));\n"
-           "    }\n    gl_FragColor = sum;\n}\n";
-}
-
-std::string GlowShader(const char* size, const char* step)
-{
-    return std::string("varying vec2 texCoord0;\nuniform sampler2D sourceTexture;\nuniform float sigma;\n"
-                       "uniform float glowMultiplier;\nuniform float ") + size + ";\n"
-           "void main()\n{\n"
-           "    float g = 1.0 / (sigma * sigma * 2.0 * 3.14159);\n"
-           "    float k = 2.0 * floor(sigma);\n"
-           "    vec4 sum = vec4(0.0);\n    float weights = 0.0;\n"
-           "    for (float i = -k; i <= k; i += 1.0)\n    {\n"
-           "        float w = g * exp(-(i * i) / (2.0 * sigma * sigma));\n"
-           "        sum += texture2D(sourceTexture, texCoord0 + " + step + ") * w;\n"
-           "        weights += w;\n    }\n"
-           "    gl_FragColor = weights > 0.0 ? glowMultiplier * sum / weights : vec4(0.0);\n}\n";
-}
-
-std::string FragmentShader(int index)
-{
-    switch (index)
-    {
-        case 1: return BlurShader("width", "vec2(1.0, 0.0)");
-        case 2: return BlurShader("height", "vec2(0.0, 1.0)");
-        case 3:
-            return "varying vec2 texCoord0;\nuniform sampler2D texture0;\n"
-                   "void main() { gl_FragColor = texture2D(texture0, texCoord0); }\n";
-        case 4: return GlowShader("width", "vec2(i / width, 0.0)");
-        case 5: return GlowShader("height", "vec2(0.0, -i / height)");
-        default: return {};
-    }
-}
 
 int SaturatedInt(double value)
 {
@@ -129,6 +73,8 @@ void RenderContext::RefreshCachedFrame()
         mCachedFrame = juce::Image(juce::Image::ARGB, size.x, size.y, true);
 }
 
+static_assert(RenderContext::kProgramCount == static_cast<int>(std::tuple_size_v<decltype(ShaderSources)>));
+
 juce::OpenGLShaderProgram* RenderContext::GetShaderProgram(int index)
 {
     using namespace juce::gl;
@@ -150,8 +96,9 @@ juce::OpenGLShaderProgram* RenderContext::GetShaderProgram(int index)
         // The programs read the fixed-function matrices and texture
         // coordinates, which a "#version 150" (core) shader cannot see: they
         // stay in the compatibility context's default language version.
-        const bool built = program->addVertexShader(kVertexShader) &&
-                           program->addFragmentShader(FragmentShader(index)) && program->link();
+        const SShaderSource& source = ShaderSources[slot];
+        const bool built = program->addVertexShader(source.vertexShader) &&
+                           program->addFragmentShader(source.fragmentShader) && program->link();
         if (!built)
         {
             // A program that did not compile is never selected again.

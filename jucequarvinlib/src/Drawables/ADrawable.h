@@ -164,6 +164,9 @@ public:
 
     // Text.
     void DrawText(juce::Graphics& g, bool ellipsize);
+    // The text with a soft halo of its colour around it ("text-glow").
+    void DrawGlowingText(juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                         juce::Justification justification, juce::Colour colour) const;
     void LayoutMultilineText(juce::GlyphArrangement& glyphs, const juce::String& text, int x, int y, int w, int h,
                              bool ellipsize, float& verticalOffset) const;
     juce::Rectangle<float> GetTextBounds(const std::string& text, bool ellipsize) const;

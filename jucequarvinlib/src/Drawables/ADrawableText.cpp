@@ -165,9 +165,16 @@ void ADrawable::DrawText(juce::Graphics& g, bool ellipsize)
         return;
     }
 
+    DrawGlowingText(g, font, text, area, juce::Justification(mJustification), mTextColour);
+}
+
+void ADrawable::DrawGlowingText(juce::Graphics& g, const juce::Font& font, const juce::String& text,
+                                juce::Rectangle<int> area, juce::Justification justification, juce::Colour colour) const
+{
+    const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText(font, text, float(x), float(y), float(w), float(h), juce::Justification(mJustification),
-                         mFittedMaxLines, mFittedSqueeze);
+    glyphs.addFittedText(font, text, float(x), float(y), float(w), float(h), justification, mFittedMaxLines,
+                         mFittedSqueeze);
     juce::Path outline;
     glyphs.createPath(outline);
     const int n = int(float(h) * 0.5f);
@@ -179,13 +186,13 @@ void ADrawable::DrawText(juce::Graphics& g, bool ellipsize)
         {
             const float e = std::exp(-(4.0f * float(i) * k) * (4.0f * float(i) * k));
             const float a = coverage < 1.0f ? (e - coverage) / (1.0f - coverage) : 0.0f;
-            g.setColour(mTextColour.withAlpha(juce::uint8(std::clamp(std::round(18.0f * a), 0.0f, 255.0f))));
+            g.setColour(colour.withAlpha(juce::uint8(std::clamp(std::round(18.0f * a), 0.0f, 255.0f))));
             g.strokePath(outline, juce::PathStrokeType(float(i) + 1.0f, juce::PathStrokeType::curved,
                                                        juce::PathStrokeType::rounded));
             coverage += a * (1.0f - coverage);
         }
     }
-    g.setColour(mTextColour);
+    g.setColour(colour);
     g.fillPath(outline);
 }
 

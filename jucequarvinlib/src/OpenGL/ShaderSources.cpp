@@ -5,16 +5,13 @@ namespace Quarvin::JuceQuarvinLib
 
 namespace
 {
+// The render context draws with immediate-mode calls: the vertex shader reads
+// the fixed-function matrices and the first texture coordinate.
 const char* const kPassThroughVertex = R"(
-attribute vec2 position;
-attribute vec2 textureCoordIn;
-uniform mat4 projectionMatrix;
-uniform mat4 modelViewMatrix;
-varying vec2 textureCoordOut;
 void main()
 {
-    textureCoordOut = textureCoordIn;
-    gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 0.0, 1.0);
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * gl_Vertex;
 }
 )";
 
@@ -26,25 +23,25 @@ uniform sampler2D texture0;
 uniform float )") + sizeUniform + R"(;
 uniform float blurSize;
 uniform float bloom;
-varying vec2 textureCoordOut;
 void main()
 {
     const float pi = 3.141592653589793;
+    vec2 at = gl_TexCoord[0].xy;
     float radius = max(blurSize, 0.0);
     float steps = floor(min(radius * 0.7, sqrt(radius) * pi));
     if (steps < 1.0)
     {
-        gl_FragColor = texture2D(texture0, textureCoordOut) * bloom;
+        gl_FragColor = texture2D(texture0, at) * bloom;
         return;
     }
     float r = radius / steps;
     float t = bloom / (2.0 * steps + 1.0);
-    vec4 sum = texture2D(texture0, textureCoordOut) * t;
+    vec4 sum = texture2D(texture0, at) * t;
     for (float i = 1.0; i <= steps; i += 1.0)
     {
         float v = (cos(i / (steps + 1.0) / pi) + 1.0) * 0.5;
         vec2 d = )" + axis + R"( * (i * r / )" + sizeUniform + R"();
-        sum += (texture2D(texture0, textureCoordOut + d) + texture2D(texture0, textureCoordOut - d)) * (t * v);
+        sum += (texture2D(texture0, at + d) + texture2D(texture0, at - d)) * (t * v);
     }
     gl_FragColor = sum;
 }
@@ -59,29 +56,28 @@ uniform sampler2D sourceTexture;
 uniform float sigma;
 uniform float glowMultiplier;
 uniform float )") + sizeUniform + R"(;
-varying vec2 textureCoordOut;
 void main()
 {
-    int halfSize = 2 * int(sigma);
+    vec2 at = gl_TexCoord[0].xy;
+    float k = 2.0 * floor(sigma);
     vec4 sum = vec4(0.0);
     float weights = 0.0;
-    for (int i = -halfSize; i <= halfSize; ++i)
+    for (float i = -k; i <= k; i += 1.0)
     {
-        float g = exp(-float(i * i) / (2.0 * sigma * sigma)) / (2.0 * 3.14159 * sigma * sigma);
-        sum += texture2D(sourceTexture, textureCoordOut + )" + axis + R"( * (float(i) / )" + sizeUniform + R"()) * g;
+        float g = exp(-(i * i) / (2.0 * sigma * sigma)) / (2.0 * 3.14159 * sigma * sigma);
+        sum += texture2D(sourceTexture, at + )" + axis + R"( * (i / )" + sizeUniform + R"()) * g;
         weights += g;
     }
-    gl_FragColor = sum / weights * glowMultiplier;
+    gl_FragColor = weights > 0.0 ? sum / weights * glowMultiplier : vec4(0.0);
 }
 )";
 }
 
 const char* const kTextureFragment = R"(
 uniform sampler2D texture0;
-varying vec2 textureCoordOut;
 void main()
 {
-    gl_FragColor = texture2D(texture0, textureCoordOut);
+    gl_FragColor = texture2D(texture0, gl_TexCoord[0].xy);
 }
 )";
 }  // namespace

@@ -24,17 +24,8 @@ enum EShaderProgram : int
     kConvoBlurY = 5,
 };
 
-// Vertex inputs and matrices of every program. JUCE rewrites the sources for
-// GLSL 150 (core) where fixed-function built-ins do not exist, so the vertex
-// shader takes its position, texture coordinate and matrices from these.
-namespace ShaderInputs
-{
-inline constexpr const char* kPosition = "position";
-inline constexpr const char* kTextureCoord = "textureCoordIn";
-inline constexpr const char* kProjectionMatrix = "projectionMatrix";
-inline constexpr const char* kModelViewMatrix = "modelViewMatrix";
-}  // namespace ShaderInputs
-
+// The programs are legacy GLSL over the fixed-function state (matrices,
+// texture coordinates), which the compatibility context keeps.
 // Entry 0 only fills the slot: selecting it means "no program".
 extern const std::array<SShaderSource, 6> ShaderSources;
 

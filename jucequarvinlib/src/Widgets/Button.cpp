@@ -47,7 +47,15 @@ juce::Image LoadButtonImage(const std::string& path, const std::string& name)
 {
     if (path.empty())
         return {};
-    juce::Image image = QuarvinImageManager::GetInstance()->LoadImageFromFile(path);
+    auto* images = QuarvinImageManager::GetInstance();
+    // A vector picture stays a drawing: it is painted in the text colour at paint time.
+    if (QuarvinImageManager::IsSvgFile(path))
+    {
+        if (images->GetDrawable(path) == nullptr)
+            throw CException("Can't find image for button " + name, "SetToggleAttributes", __LINE__);
+        return {};
+    }
+    juce::Image image = images->LoadImageFromFile(path);
     if (!image.isValid())
         throw CException("Can't find image for button " + name, "SetToggleAttributes", __LINE__);
     return image;
@@ -112,6 +120,7 @@ SToggleAttributes Button::GetToggleAttribute(xml_tools::Node* node, SShared& sha
         throw CException("Does not support both left-click-only and right-click-only used together.",
                          "GetToggleAttribute", __LINE__);
     record.triggerOnMouseDown = ReadButtonFlag(node, style, "istrigonmousedown", record.triggerOnMouseDown);
+    record.fontSizeGiven = Utils::GetAttribute("fontsize", node, style) != nullptr;
     record.textActive = text("text-active");
     record.iconTextActive = text("icon-text-active");
     record.textGlowActive = ReadButtonFlag(node, style, "text-glow-active", false);
@@ -178,6 +187,16 @@ void Button::SetToggleAttributes(const SToggleAttributes& record)
     mRightClickOnly = record.rightClickOnly;
     mLeftClickOnly = record.leftClickOnly;
     mHoverActive = record.hoverActive;
+    mTextGlowFollowsState = record.textGlowActive;
+    if (mTextGlowFollowsState)
+        mGlow = mState;
+    mInnerShadowOn = record.innerShadowActive;
+    mLabelSizeGiven = record.fontSizeGiven;
+}
+
+bool Button::DrawsInnerShadow() const
+{
+    return mBorder && GetInnerShadowDepth() > 0.0f;
 }
 
 void Button::SetTextColours(uint32_t off, uint32_t on, uint32_t hover)
@@ -204,6 +223,12 @@ void Button::UpdateAfterChildrenLoading()
         mBorderOn = mBorderOff;
     if (mIcon.isIcon)
         ConvertIconGeometry();
+    if (DrawsInnerShadow())
+    {
+        mInnerShadowOff = mInnerShadowType;
+        if (mState)
+            mInnerShadowType = static_cast<EInnerShadowType>(mInnerShadowOn);
+    }
     UpdateText();
 }
 
@@ -289,6 +314,10 @@ void Button::SetToggleState(bool on)
         else
             SwitchLabelText(on);
     }
+    if (mTextGlowFollowsState)
+        mGlow = on;
+    if (DrawsInnerShadow())
+        mInnerShadowType = static_cast<EInnerShadowType>(on ? mInnerShadowOn : mInnerShadowOff);
     if (on != mState)
     {
         mState = on;
@@ -314,6 +343,44 @@ const juce::Image& Button::GetStateImage() const
     if (mState)
         return hovered && mImageHoverOn.isValid() ? mImageHoverOn : mImageOn;
     return hovered && mImageHoverOff.isValid() ? mImageHoverOff : mImageOff;
+}
+
+const std::string& Button::GetStateImageName() const
+{
+    static const std::string none;
+    const auto named = [this](const char* key) -> const std::string* {
+        const std::string& name = GetImageName(key);
+        return name.empty() ? nullptr : &name;
+    };
+    if (!isEnabled())
+        if (const std::string* disable = named("img-disable"))
+            return *disable;
+    const bool hovered = isMouseOver();
+    const std::string* shown = nullptr;
+    if (hovered)
+        shown = named(mState ? "img-hover-on" : "img-hover-off");
+    if (shown == nullptr)
+        shown = named(mState ? "img-on" : "img-off");
+    return shown ? *shown : none;
+}
+
+void Button::PaintVectorImage(juce::Graphics& g)
+{
+    const std::string& name = GetStateImageName();
+    if (name.empty() || !QuarvinImageManager::IsSvgFile(name))
+        return;
+    juce::Drawable* drawing = QuarvinImageManager::GetInstance()->GetDrawable(name);
+    if (drawing == nullptr)
+        return;
+    // Black in the drawing is the label's colour, so one file serves every state and skin.
+    const juce::Colour black(0xFF000000u);
+    uint32_t text = GetCurrentTextColour();
+    if (!isEnabled() && GetTextDisableColour().getARGB() != kColourNotSet)
+        text = GetTextDisableColour().getARGB();
+    const juce::Colour colour = text == kColourNotSet ? juce::Colours::white : juce::Colour(text);
+    drawing->replaceColour(black, colour);
+    drawing->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    drawing->replaceColour(colour, black);
 }
 
 void Button::mouseEnter(const juce::MouseEvent& event)
@@ -354,7 +421,9 @@ void Button::mouseUp(const juce::MouseEvent& event)
     if (!inside && !event.source.isTouch())
         return;
     const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
-    if (!mTriggerOnMouseDown && mToggleMode && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
+    // A Shift-drag under the debug window moves the button; its release does not press it.
+    const bool inspectionDrag = GetDebugInspection() && event.mods.isShiftDown();
+    if (!mTriggerOnMouseDown && mToggleMode && !inspectionDrag && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
         SetToggleState(!mState);
     SmartComponent::mouseUp(event);
 }
@@ -390,6 +459,9 @@ namespace
 {
 juce::Font LabelFont(const Button& button)
 {
+    // A size the XML gives ("fontsize") is the label's own.
+    if (button.IsLabelSizeGiven())
+        return button.GetCurrentFont();
     const float height = std::max(9.0f, std::min(14.0f, static_cast<float>(button.getHeight()) * 0.55f));
     // A face named by the XML ("font") is kept, e.g. a glyph font for a
     // label that is a symbol; the height stays the button's own.
@@ -433,6 +505,7 @@ void Button::PaintButton(juce::Graphics& g)
         g.setOpacity(1.0f);
         g.drawImage(image, bounds);
     }
+    const bool vectorImage = !image.isValid() && QuarvinImageManager::IsSvgFile(GetStateImageName());
     uint32_t background = GetCurrentBackground();
     // Under the pointer: "hover-active-color" while on, the drawable's
     // "hover-color" while off; without them the state's background stays.
@@ -443,18 +516,27 @@ void Button::PaintButton(juce::Graphics& g)
             background = hover;
     }
     // Without colours or images from the XML the button still shows its state.
-    if (background == kColourNotSet && !image.isValid())
+    if (background == kColourNotSet && !image.isValid() && !vectorImage)
         background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
     if (background != kColourNotSet && !mCustomColours)
     {
         g.setColour(juce::Colour(background));
         g.fillRoundedRectangle(bounds.reduced(0.5f), 3.0f);
     }
+    if (vectorImage)
+        PaintVectorImage(g);
     const uint32_t border = mBorderManaged ? (mState ? mBorderOn : mBorderOff) : GetBorderColour();
     if ((IsBorderShown() || mBorderManaged) && border != kColourNotSet)
     {
-        g.setColour(juce::Colour(isMouseOver() && mBorderHover != kColourNotSet ? mBorderHover : border));
-        g.drawRoundedRectangle(bounds.reduced(0.5f), 3.0f, 1.0f);
+        const juce::Colour colour(isMouseOver() && mBorderHover != kColourNotSet ? mBorderHover : border);
+        // An outline with an inner shadow is the drawable's: its style follows the state.
+        if (DrawsInnerShadow())
+            DrawOutline(g, colour, GetEffectiveBorderThickness(), 0.0f, 0.0f, 0.0f, 0.0f);
+        else
+        {
+            g.setColour(colour);
+            g.drawRoundedRectangle(bounds.reduced(0.5f), 3.0f, 1.0f);
+        }
     }
     const bool disabled = !isEnabled();
     // A button drawn as text alone (no picture or icon, a clear background) has no
@@ -474,12 +556,20 @@ void Button::PaintButton(juce::Graphics& g)
         if (disabled && faceless && (!ownDisabledColour || text == GetCurrentTextColour()))
             colour = colour.withMultipliedAlpha(0.5f);
         g.setColour(colour);
-        g.setFont(LabelFont(*this));
-        // Beside an icon the label keeps to the area the icon layout left it.
-        const auto area = mIcon.isIcon ? GetTextArea() : getLocalBounds().reduced(2);
-        g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), area,
-                         mIcon.isIcon && !mIcon.vertical ? juce::Justification::centredLeft : juce::Justification::centred,
-                         1);
+        const juce::Font font = LabelFont(*this);
+        g.setFont(font);
+        // Beside an icon the label keeps to the area the icon layout left it;
+        // a text box the XML places ("text-x" and the others) is the label's.
+        const bool placed = mTextX != 0.0f || mTextY != 0.0f || mTextW > 0.0f || mTextH > 0.0f;
+        const auto area = mIcon.isIcon || placed ? GetTextArea() : getLocalBounds().reduced(2);
+        const juce::Justification justification =
+            mIcon.isIcon ? (mIcon.vertical ? juce::Justification::centred : juce::Justification::centredLeft)
+                         : juce::Justification(mJustification);
+        const juce::String label = juce::String::fromUTF8(GetText().c_str());
+        if (mGlow && colour.getAlpha() > 0)
+            DrawGlowingText(g, font, label, area, justification, colour);
+        else
+            g.drawFittedText(label, area, justification, 1);
     }
     PaintIcon(g);
     if (disabled && !mImageDisable.isValid() && !faceless)

@@ -31,6 +31,8 @@ struct SToggleAttributes
     std::string iconTextActive;
     bool textGlowActive = false;
     int innerShadowActive = 0;
+    // "fontsize" given: the label takes the drawable's font as it is.
+    bool fontSizeGiven = false;
 };
 
 // The icon of an icon button: geometry values are fractions of the width (x,
@@ -88,6 +90,7 @@ public:
             SetToggleState(false);
     }
     bool IsTriggerOnMouseDown() const { return mTriggerOnMouseDown; }
+    bool IsLabelSizeGiven() const { return mLabelSizeGiven; }
     const std::string& GetOnText() const { return mOnText; }
     const std::string& GetOffText() const { return mOffText; }
     uint32_t GetCurrentBackground() const;
@@ -127,6 +130,11 @@ protected:
     bool InspectionClick(const juce::MouseEvent& event) const;
 
     const juce::Image& GetStateImage() const;
+    // The file of the state's picture (a vector picture has no bitmap).
+    const std::string& GetStateImageName() const;
+    void PaintVectorImage(juce::Graphics& g);
+    // The drawable draws an inner shadow inside its border.
+    bool DrawsInnerShadow() const;
     void EmitStatus();
     void SwitchLabelText(bool on);
     // The state image, the face, the label and the icon.
@@ -166,6 +174,10 @@ protected:
     std::string mOnIconText;
     std::string mSavedIconText;
     bool mIconFollowsWidth = false;
+    bool mTextGlowFollowsState = false;
+    int mInnerShadowOn = 0;
+    int mInnerShadowOff = 1;
+    bool mLabelSizeGiven = false;
 
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChangedInverted;

@@ -289,7 +289,16 @@ void Slider::Init(const SSliderAttribute& record)
         // A number is typed: six characters of sign, digits and point.
         mTextEditor->setInputRestrictions(6, "-0.123456789");
         mTextEditor->setSelectAllWhenFocused(true);
+        // Until the XML gives focused colours the typed value stands out in red.
+        mTextEditor->setColour(juce::TextEditor::textColourId, juce::Colour(0xFFFF0000u));
+        mTextEditor->setColour(juce::TextEditor::highlightColourId, juce::Colour(0x66FF9900u));
+        mTextEditor->setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00000000u));
         addChildComponent(*mTextEditor);
+    }
+    else
+    {
+        // Under the pointer a knob or fader shows its value beside it ("param-tooltip-popup" may say otherwise).
+        SetTooltipPopup(true);
     }
     RefreshDiscreteSteps();
     if (mDiscreteSteps <= 0 && mDiscreteValueOffset != 0)
@@ -505,7 +514,11 @@ void Slider::UpdateViewFromModel(uint32_t)
 
 void Slider::SetGhostValue(uint32_t, float value)
 {
-    mGhostValue = value;
+    if (!mShowGhost)
+        return;
+    // A value that is no number takes the ghost away.
+    mGhostValue = std::isfinite(value) ? value : -1.0f;
+    value = mGhostValue;
     mGhostFrame = FrameForPosition(mImageCount, value < 0 ? 0.0f : PositionOf(value, mDiscreteSteps, mReverse));
     repaint();
 }
@@ -580,7 +593,9 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
 {
     if (!isEnabled() || IsReadOnly())
         return;
-    if (mDragDisabled || mPressTaken || IsMidiLearnGuardActive())
+    // A Shift-drag under the debug window moves the slider itself, not its value.
+    const bool inspectionDrag = GetDebugInspection() && event.mods.isShiftDown();
+    if (mDragDisabled || mPressTaken || IsMidiLearnGuardActive() || inspectionDrag)
     {
         SmartComponent::mouseDrag(event);
         return;
@@ -590,6 +605,9 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
     const float diff = IsHorizontal(mStyle) ? screen.x - mLastMouseX : mLastMouseY - screen.y;
     mDragged = mDragged || diff != 0.0f;
     const float delta = sensitivity > 0.0f ? diff / sensitivity : 0.0f;
+    CLog::Log("gui_event", CLog::kNotice, "Slider::MouseDrag mGuiOldValueNormalized=", mDragPosition,
+              " - mParamFloatValue=", GetPosition(), "\n[LOG] ## sensitivity = ", sensitivity,
+              "\n[LOG] ## mouseDiff = ", delta, "\n[LOG] ## offset = ", diff);
     bool moved = true;
     const float target = DragTarget(mDragPosition, delta, mDiscretizationSteps, mCircular, moved);
     if (moved)
@@ -635,13 +653,9 @@ void Slider::mouseUp(const juce::MouseEvent& event)
     if (mUnboundedMouse && event.source.isMouse())
     {
         event.source.enableUnboundedMouseMovement(false, false);
-        if (mDragged)
-        {
-            // Puts the pointer back on the value; the move it makes is synthetic.
-            const auto centre = localPointToGlobal(getLocalBounds().getCentre());
-            if (mStyle == kRotaryKnob || mStyle == kDraggableText)
-                juce::Desktop::setMousePosition(centre);
-        }
+        // Puts the pointer back on the value; the move it makes is synthetic.
+        if (mDragged && isEnabled())
+            juce::Desktop::setMousePosition(localPointToGlobal(GetCursorRestorePoint(GetPosition())));
     }
     mDragged = false;
     SmartComponent::mouseUp(event);
@@ -810,6 +824,37 @@ juce::Colour Slider::ColourOr(uint32_t colour, juce::Colour fallback) const
     return colour == kColourNotSet ? fallback : juce::Colour(colour);
 }
 
+juce::Point<int> Slider::GetCursorRestorePoint(float position) const
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    if (mStyle == kRotaryKnob || mStyle == kDraggableText)
+        return getLocalBounds().getCentre();
+    const bool fader = mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar || mStyle == kHorizontalFader ||
+                       mStyle == kHorizontalFaderAndBar;
+    if (fader && mImageCount == 0 && mSingleImage.isValid())
+        return GetFaderCursorBounds(mSingleImage.getWidth(), mSingleImage.getHeight(), position).getCentre();
+    const bool horizontal = IsHorizontal(mStyle);
+    const double length = horizontal ? width : height;
+    double margin = 0.05 * length;
+    if (fader)
+        margin = std::max(margin, mFaderCursorSize / 2.0);
+    const int m = static_cast<int>(margin);
+    if (horizontal)
+        return {static_cast<int>(position * (width - 2 * m)) + m, height / 2};
+    return {width / 2, static_cast<int>((height - m) - position * (height - 2 * m))};
+}
+
+bool Slider::HasGhost(float position) const
+{
+    return mShowGhost && mGhostValue >= 0.0f && mGhostValue != position;
+}
+
+juce::Colour Slider::GhostColour(juce::Colour foreground)
+{
+    return foreground.withAlpha(static_cast<juce::uint8>(0x80)).contrasting(0.1f);
+}
+
 juce::Rectangle<int> Slider::GetFaderCursorBounds(int imageWidth, int imageHeight, float position) const
 {
     const int width = getWidth();
@@ -913,6 +958,18 @@ bool Slider::PaintFader(juce::Graphics& g, float position)
         g.setOpacity(1.0f);
         g.drawImage(mSingleImage, cursor.getX(), cursor.getY(), cursor.getWidth(), cursor.getHeight(), 0, 0,
                     mSingleImage.getWidth(), mSingleImage.getHeight());
+        if (HasGhost(position))
+        {
+            // The controller's place before it picks the value up: half strength, without shift or cropping.
+            const double ghost = mGhostValue;
+            const int x = IsHorizontal(mStyle) ? static_cast<int>((getWidth() - cursor.getWidth()) * ghost) : cursor.getX();
+            const int y = IsHorizontal(mStyle) ? cursor.getY()
+                                               : static_cast<int>((getHeight() - cursor.getHeight()) * (1.0 - ghost));
+            g.setOpacity(0.5f);
+            g.drawImage(mSingleImage, x, y, cursor.getWidth(), cursor.getHeight(), 0, 0, mSingleImage.getWidth(),
+                        mSingleImage.getHeight());
+            g.setOpacity(1.0f);
+        }
         PaintHoverShape(g, mSingleImage, cursor);
         return false;
     }
@@ -965,6 +1022,16 @@ void Slider::paint(juce::Graphics& g)
             {
                 g.setColour(foreground);
                 g.fillRect(x0, line, inner, filled);
+                if (mStyle == kVerticalBar && HasGhost(v))
+                {
+                    const int ghost = static_cast<int>(static_cast<float>(height) * mGhostValue);
+                    const int top = height - ghost;
+                    g.setColour(GhostColour(foreground));
+                    if (line < top)
+                        g.fillRect(x0, top, inner, ghost);
+                    else
+                        g.fillRect(x0, top, inner, line - top);
+                }
             }
             if (mStyle == kVerticalFaderAndBar)
                 PaintFader(g, v);
@@ -979,8 +1046,27 @@ void Slider::paint(juce::Graphics& g)
             g.fillRect(0, y0, width, inner);
             const int value = static_cast<int>(static_cast<float>(width) * v);
             const int origin = static_cast<int>(static_cast<float>(width) * mOrigin);
-            g.setColour(foreground);
-            g.fillRect(std::min(value, origin), y0, std::abs(value - origin), inner);
+            if (mStyle == kHorizontalBar && mSingleImage.isValid())
+            {
+                // The picture is the bar: stretched from the left edge to the value.
+                g.setOpacity(1.0f);
+                g.drawImage(mSingleImage, 0, y0, value, inner, 0, 0, mSingleImage.getWidth(), mSingleImage.getHeight());
+            }
+            else
+            {
+                g.setColour(foreground);
+                g.fillRect(std::min(value, origin), y0, std::abs(value - origin), inner);
+                if (mStyle == kHorizontalBar && HasGhost(v))
+                {
+                    const int ghost = static_cast<int>(static_cast<float>(width) * mGhostValue);
+                    const int bar = std::abs(value - origin);
+                    g.setColour(GhostColour(foreground));
+                    if (ghost < bar)
+                        g.fillRect(0, y0, ghost, inner);
+                    else
+                        g.fillRect(bar, y0, ghost - bar, inner);
+                }
+            }
             if (mStyle == kHorizontalFaderAndBar)
                 PaintFader(g, v);
             break;
@@ -1059,7 +1145,11 @@ void Slider::PaintMidiOverlay(juce::Graphics& g, float position)
     {
         const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * width)) : width;
         const int filled = static_cast<int>(static_cast<float>(height) * position);
-        g.fillRect((width - inner) / 2, height - filled, inner, filled);
+        if (mStyle == kVerticalBar && mSingleImage.isValid())
+            g.drawImage(mSingleImage, (width - inner) / 2, height - filled, inner, filled, 0, 0,
+                        mSingleImage.getWidth(), mSingleImage.getHeight(), true);
+        else
+            g.fillRect((width - inner) / 2, height - filled, inner, filled);
         return;
     }
     if (mStyle == kHorizontalBar || mStyle == kHorizontalFaderAndBar)
@@ -1067,7 +1157,11 @@ void Slider::PaintMidiOverlay(juce::Graphics& g, float position)
         const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * height)) : height;
         const int value = static_cast<int>(static_cast<float>(width) * position);
         const int origin = static_cast<int>(static_cast<float>(width) * mOrigin);
-        g.fillRect(std::min(value, origin), (height - inner) / 2, std::abs(value - origin), inner);
+        if (mStyle == kHorizontalBar && mSingleImage.isValid())
+            g.drawImage(mSingleImage, 0, (height - inner) / 2, value, inner, 0, 0, mSingleImage.getWidth(),
+                        mSingleImage.getHeight(), true);
+        else
+            g.fillRect(std::min(value, origin), (height - inner) / 2, std::abs(value - origin), inner);
         return;
     }
     g.fillRect(getLocalBounds());

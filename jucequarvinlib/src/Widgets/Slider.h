@@ -187,6 +187,11 @@ protected:
     // True when a frame of the strip was drawn: the veils then take its shape.
     bool PaintFrameOrBar(juce::Graphics& g, float position);
     bool PaintFader(juce::Graphics& g, float position);
+    // A ghost value to show besides the value at that position (faders and bars).
+    bool HasGhost(float position) const;
+    // Where the pointer goes back to after an unbounded drag: on the value.
+    juce::Point<int> GetCursorRestorePoint(float position) const;
+    static juce::Colour GhostColour(juce::Colour foreground);
     // "hover-color" over the shape of an image, while the pointer is on the slider.
     void PaintHoverShape(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area);
     juce::Colour ColourOr(uint32_t colour, juce::Colour fallback) const;

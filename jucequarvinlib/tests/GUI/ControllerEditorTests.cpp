@@ -26,6 +26,7 @@
 #include "xml_tools.h"
 #include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
 #include "../Widgets/WidgetTestSupport.h"
+#include "Widgets/Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,73 @@ TEST(ControllerEditorParts, FilterRowLightsTheModeAndAPressSetsItOnce)
 // A file added to the bundle's factory folder of the envelope presets sorts
 // in among the others: the part still builds and each button loads the
 // preset it names.
+// The demo's looks that follow a state or a value, as the plug-in builds
+// them: the lit filter mode glows and sits pressed in, the part volume's
+// strip stretches its picture up to the level, the envelope faders show a
+// controller's place, and the level link shows its vector pictures.
+TEST(ControllerEditorParts, DemoLooksFollowTheirStates)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t filter = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "filter_type", filter))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, filter, ParamValue(0.0f)));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* builder = editor.GetSlotBuilder(1);
+
+    auto* lp = dynamic_cast<Button*>(builder->FindWidget("Filter Mode LP"));
+    auto* bp = dynamic_cast<Button*>(builder->FindWidget("Filter Mode BP"));
+    ASSERT_NE(lp, nullptr);
+    ASSERT_NE(bp, nullptr);
+    ASSERT_TRUE(lp->GetToggleState());
+    const auto glows = [](Button& b) { return b.GetAttributesMap().At("text-glow").getter(b).ToBool(); };
+    const auto shadow = [](Button& b) { return b.GetAttributesMap().At("inner-shadow").getter(b).ToInt(); };
+    EXPECT_TRUE(glows(*lp));
+    EXPECT_FALSE(glows(*bp));
+    EXPECT_EQ(shadow(*lp), 0) << "downpos while lit";
+    EXPECT_EQ(shadow(*bp), 2) << "linear-backlight while off";
+
+    auto* strip = dynamic_cast<Quarvin::JuceQuarvinLib::Slider*>(builder->FindWidget("Part 1 Volume Strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetStyle(), Quarvin::JuceQuarvinLib::Slider::kHorizontalBar);
+    const juce::Image shown = strip->createComponentSnapshot(strip->getLocalBounds(), false, 1.0f);
+    const int value = static_cast<int>(strip->getWidth() * strip->GetPosition());
+    ASSERT_GT(value, 4);
+    ASSERT_LT(value, strip->getWidth() - 4);
+    EXPECT_GT(shown.getPixelAt(value - 2, 1).getBlue(), 150) << "the picture's bright end sits at the level";
+    EXPECT_EQ(shown.getPixelAt(value + 2, 1), juce::Colour(0xFF2A2D35u)) << "past the level: the track";
+
+    auto* attack = dynamic_cast<Quarvin::JuceQuarvinLib::Slider*>(builder->FindWidget("Env amp_attack"));
+    ASSERT_NE(attack, nullptr);
+    const auto faderShown = [attack] { return attack->createComponentSnapshot(attack->getLocalBounds(), false, 1.0f); };
+    const auto same = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    const juce::Image before = faderShown();
+    attack->SetGhostValue(IViewControlled::kNoParam, attack->GetPosition() < 0.5f ? 0.9f : 0.1f);
+    EXPECT_FALSE(same(faderShown(), before)) << "no ghost cursor";
+    attack->SetGhostValue(IViewControlled::kNoParam, -1.0f);
+    EXPECT_TRUE(same(faderShown(), before));
+
+    auto* link = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Link Levels"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_NE(link->GetImageName("img-on").find("link_on.svg"), std::string::npos);
+    const juce::Image linkShown = link->createComponentSnapshot(link->getLocalBounds(), false, 1.0f);
+    // The links' top edge in the middle: drawn only while they are closed, in the text colour.
+    const juce::Colour middle = linkShown.getPixelAt(17, 5);
+    EXPECT_EQ(middle.getBrightness() > 0.6f, link->GetToggleState());
+}
+
 TEST(ControllerEditorParts, AnExtraFactoryEnvelopePresetStillBuildsThePart)
 {
     namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 
@@ -151,65 +152,60 @@ TEST_F(OpenGLRendering, FrameBufferRenderingScalesTheArea)
     EXPECT_EQ(beyond, 0xFF000000u);
 }
 
-TEST_F(OpenGLRendering, ShadersCompileAndTheTextureProgramDraws)
+// The render context compiles the table's programs; its texture program and
+// a blur with no radius draw what the fixed-function calls give them.
+TEST_F(OpenGLRendering, RenderContextCompilesTheTableAndItsProgramsDraw)
 {
     juce::StringArray failures;
-    juce::uint32 drawn = 0;
+    juce::uint32 textured = 0, blurred = 0;
+    bool noProgram = false;
     ASSERT_TRUE(sHost->Run([&] {
+        auto context = std::make_unique<DeclarativeUI::RenderContext>(nullptr);
+        context->SetContext(&sHost->mContext);
         for (int index = kBlurShaderX; index <= kConvoBlurY; ++index)
-        {
-            const auto& source = ShaderSources[size_t(index)];
-            juce::OpenGLShaderProgram program(sHost->mContext);
-            if (!program.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(source.vertexShader)) ||
-                !program.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(source.fragmentShader)) ||
-                !program.link())
-                failures.add(juce::String(source.name) + ": " + program.getLastError());
-        }
+            if (context->GetShaderProgram(index) == nullptr)
+                failures.add(juce::String(ShaderSources[size_t(index)].name));
+        noProgram = context->GetShaderProgram(kNoShader) == nullptr;
 
-        juce::OpenGLShaderProgram texture(sHost->mContext);
-        const auto& source = ShaderSources[kTextureShader];
-        if (!texture.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(source.vertexShader)) ||
-            !texture.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(source.fragmentShader)) ||
-            !texture.link())
-            return;
         juce::Image image(juce::Image::ARGB, 1, 1, true);
         image.setPixelAt(0, 0, juce::Colours::magenta);
         juce::OpenGLTexture picture;
         picture.loadImage(image);
-        texture.use();
-        const GLfloat identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        texture.setUniformMat4(ShaderInputs::kProjectionMatrix, identity, 1, false);
-        texture.setUniformMat4(ShaderInputs::kModelViewMatrix, identity, 1, false);
-        texture.setUniform("texture0", 0);
-        const GLfloat quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-        GLuint vao = 0, buffer = 0;
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-        const GLint position = glGetAttribLocation(texture.getProgramID(), ShaderInputs::kPosition);
-        const GLint coord = glGetAttribLocation(texture.getProgramID(), ShaderInputs::kTextureCoord);
-        glEnableVertexAttribArray(GLuint(position));
-        glVertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), nullptr);
-        glEnableVertexAttribArray(GLuint(coord));
-        glVertexAttribPointer(GLuint(coord), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat),
-                              reinterpret_cast<void*>(2 * sizeof(GLfloat)));
-        glActiveTexture(GL_TEXTURE0);
-        picture.bind();
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        drawn = ReadPixel(32, 16);
-        glDisableVertexAttribArray(GLuint(position));
-        glDisableVertexAttribArray(GLuint(coord));
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(1, &buffer);
-        glBindVertexArray(0);
-        glDeleteVertexArrays(1, &vao);
-        glUseProgram(0);
+        glColor4f(1, 1, 1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const auto draw = [&](int index) {
+            juce::OpenGLShaderProgram* program = context->GetShaderProgram(index);
+            if (program == nullptr)
+                return juce::uint32(0);
+            program->setUniform("texture0", 0);
+            program->setUniform("width", float(kWidth));
+            program->setUniform("height", float(kHeight));
+            program->setUniform("blurSize", 0.0f);
+            program->setUniform("bloom", 0.5f);
+            glDisable(GL_BLEND);
+            glPushMatrix();
+            GL::DrawTexture(picture.getTextureID(), {0, 0, 1, 1}, false, true);
+            glPopMatrix();
+            const juce::uint32 pixel = ReadPixel(32, 16);
+            context->GetShaderProgram(kNoShader);
+            return pixel;
+        };
+        textured = draw(kTextureShader);
+        blurred = draw(kBlurShaderX);
         picture.release();
+        context.reset();
     }));
-    EXPECT_TRUE(failures.isEmpty()) << failures.joinIntoString("\n");
-    EXPECT_EQ(drawn, 0xFFFF00FFu);
+    EXPECT_TRUE(failures.isEmpty()) << "not compiled: " << failures.joinIntoString(", ");
+    EXPECT_TRUE(noProgram) << "entry 0 is the fixed-function pipeline";
+    EXPECT_EQ(textured, 0xFFFF00FFu);
+    // No radius: the texel times the bloom, alpha included.
+    const juce::Colour half(blurred);
+    EXPECT_NEAR(half.getRed(), 128, 2);
+    EXPECT_NEAR(half.getBlue(), 128, 2);
+    EXPECT_EQ(half.getGreen(), 0);
 }
 
 // A component tree drawn through OpenGL: each OpenGL-rendered component is

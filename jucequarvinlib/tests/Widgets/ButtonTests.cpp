@@ -472,3 +472,159 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace
+{
+
+// Buttons built from one XML page, as the editor builds them.
+class ButtonPage : public ::testing::Test
+{
+protected:
+    bool Build(const std::string& components)
+    {
+        JuceTestSupport::UseRepoResources();
+        const std::string file = folder.Write("buttons_gui.xml", R"(<rootnode><components x="0" y="0" w="300" h="200">)" +
+                                                                     components + "</components></rootnode>");
+        const bool built = builder.BuildUI(file, "", false);
+        EXPECT_TRUE(built) << builder.GetLastError();
+        return built;
+    }
+    Button* Find(const char* name) { return dynamic_cast<Button*>(builder.FindWidget(name)); }
+    static juce::Image Shown(Button& button) { return button.createComponentSnapshot(button.getLocalBounds(), false); }
+    static void Click(Button& button, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        button.mouseDown(MouseAt(button, {5, 5}, mods));
+        button.mouseUp(MouseAt(button, {5, 5}, mods));
+    }
+    // How far the pixels of an area are from a colour, summed.
+    static int64_t Distance(const juce::Image& image, juce::Rectangle<int> area, juce::Colour from)
+    {
+        int64_t sum = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                sum += std::abs(c.getRed() - from.getRed()) + std::abs(c.getGreen() - from.getGreen()) +
+                       std::abs(c.getBlue() - from.getBlue());
+            }
+        return sum;
+    }
+
+    JuceTestSupport::TempFolder folder;
+    SmartComponent root{"View Component"};
+    PlainBuilder builder{&root};
+};
+
+// "text-glow-active" lights the label's halo with the state and
+// "inner-shadow-active" gives the outline its lit shadow, as the demo's
+// filter modes use them.
+TEST_F(ButtonPage, GlowAndInnerShadowFollowTheState)
+{
+    const std::string look = R"(w="60" h="24" text="MM" text-color="FFFFFFFF" bg-color="FF15161A"
+        bg-active-color="FF1E63B5" fontsize="11" border="1" border-color="FF2A2D35" inner-shadow-radius="4"
+        inner-shadow="linear-backlight" inner-shadow-active="downpos")";
+    ASSERT_TRUE(Build(R"(<button title="Glow" x="0" y="0" text-glow-active="1" )" + look + "/>" +
+                      R"(<button title="Plain" x="0" y="40" )" + look + "/>"));
+    Button* glow = Find("Glow");
+    Button* plain = Find("Plain");
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const auto shadow = [](Button& b) { return b.GetAttributesMap().At("inner-shadow").getter(b).ToInt(); };
+    const auto glowing = [](Button& b) { return b.GetAttributesMap().At("text-glow").getter(b).ToBool(); };
+    EXPECT_EQ(shadow(*glow), 2) << "linear-backlight while off";
+    EXPECT_FALSE(glowing(*glow));
+    Click(*glow);
+    Click(*plain);
+    ASSERT_TRUE(glow->GetToggleState());
+    EXPECT_EQ(shadow(*glow), 0) << "downpos while on";
+    EXPECT_TRUE(glowing(*glow));
+    EXPECT_FALSE(glowing(*plain));
+    const juce::Colour lit(0xFF1E63B5u);
+    const juce::Rectangle<int> label(8, 6, 44, 12);
+    EXPECT_GT(Distance(Shown(*glow), label, lit), Distance(Shown(*plain), label, lit) + 200) << "no halo";
+    // The lit shadow darkens the face inside the outline, not its middle.
+    const juce::Image on = Shown(*glow);
+    EXPECT_LT(on.getPixelAt(2, 12).getBrightness(), on.getPixelAt(10, 12).getBrightness());
+    Click(*glow);
+    EXPECT_EQ(shadow(*glow), 2);
+    EXPECT_FALSE(glowing(*glow));
+}
+
+// The label keeps to the text box and the size the XML gives.
+TEST_F(ButtonPage, LabelTakesTheTextBoxOfTheXml)
+{
+    ASSERT_TRUE(Build(R"(<button title="Boxed" x="0" y="0" w="120" h="40" text="MMM" text-color="FFFFFFFF"
+        bg-color="FF000000" text-x="60" text-w="60" fontsize="24"/>
+      <button title="Free" x="0" y="50" w="120" h="40" text="MMM" text-color="FFFFFFFF" bg-color="FF000000"/>)"));
+    const auto litRows = [](const juce::Image& image, juce::Rectangle<int> area) {
+        int top = image.getHeight(), bottom = -1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt(x, y).getBrightness() > 0.5f)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom < 0 ? 0 : bottom - top + 1;
+    };
+    const juce::Image boxed = Shown(*Find("Boxed"));
+    EXPECT_EQ(litRows(boxed, {0, 0, 58, 40}), 0) << "the label left its box";
+    EXPECT_GT(litRows(boxed, {60, 0, 60, 40}), 0);
+    const juce::Image free = Shown(*Find("Free"));
+    EXPECT_GT(litRows(boxed, {60, 0, 60, 40}), litRows(free, {0, 0, 120, 40}) + 3) << "fontsize 24 is not used";
+}
+
+// Vector state pictures are drawn in the text colour, one per state, as
+// the demo's level link shows them.
+TEST_F(ButtonPage, VectorStatePicturesTakeTheTextColour)
+{
+    ASSERT_TRUE(Build(R"(<button title="Link" x="0" y="0" w="34" h="18" img-off="images/link_off.svg"
+        img-on="images/link_on.svg" bg-color="FF000000" text-color="FF00FF00" text-disable-color="FF0000FF"/>)"));
+    Button* link = Find("Link");
+    ASSERT_NE(link, nullptr);
+    // The top of the middle: the links meet there only when they are closed.
+    const auto middle = [&] { return Shown(*link).getPixelAt(17, 5); };
+    EXPECT_LT(middle().getGreen(), 100);
+    Click(*link);
+    ASSERT_TRUE(link->GetToggleState());
+    EXPECT_GT(middle().getGreen(), 150);
+    EXPECT_LT(middle().getRed(), 60);
+    link->setEnabled(false);
+    // Disabled: the disabled text colour, under the veil of a disabled button.
+    EXPECT_GT(middle().getBlue(), 100);
+    EXPECT_LT(middle().getGreen(), 40);
+}
+
+TEST_F(ButtonPage, AMissingVectorPictureFailsTheButton)
+{
+    JuceTestSupport::UseRepoResources();
+    const std::string file = folder.Write("missing_gui.xml", R"(<rootnode><components x="0" y="0" w="100" h="100">
+  <button title="Missing" x="0" y="0" w="34" h="18" img-on="images/none_on.svg"/></components></rootnode>)");
+    builder.BuildUI(file, "", false);
+    EXPECT_EQ(Find("Missing"), nullptr);
+    EXPECT_NE(builder.GetLastError().find("Can't find image for button Missing"), std::string::npos)
+        << builder.GetLastError();
+}
+
+// Under the debug window a Shift-click picks the button to move it; it
+// does not press it.
+TEST_F(ButtonPage, ShiftClickUnderTheDebugWindowLeavesTheStateAlone)
+{
+    ASSERT_TRUE(Build(R"(<button title="Toggle" x="0" y="0" w="40" h="20"/>)"));
+    Button* button = Find("Toggle");
+    ASSERT_NE(button, nullptr);
+    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    class Inspector : public ISmartComponentListener
+    {
+    public:
+        void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    } inspector;
+    builder.SetDebugListener(&inspector);
+    Click(*button, shift);
+    EXPECT_FALSE(button->GetToggleState());
+    builder.SetDebugListener(nullptr);
+    Click(*button, shift);
+    EXPECT_TRUE(button->GetToggleState());
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "WidgetTestSupport.h"
 
 #include "../TestSupport.h"
+#include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -927,6 +928,189 @@ INSTANTIATE_TEST_SUITE_P(
         OwnChildrenCase{"Knob", R"(<knob title="Look" param="7" x="0" y="0" w="40" h="40"><label title="Inside" x="0" y="0" w="5" h="5"/></knob>)"},
         OwnChildrenCase{"Fader", R"(<fader title="Look" param="7" style="kVerticalBar" x="0" y="0" w="20" h="80"><label title="Inside" x="0" y="0" w="5" h="5"/></fader>)"},
         OwnChildrenCase{"DoubleKnob", R"(<double_knob title="Look" x="0" y="0" w="40" h="40"><multiple_params param="7"/><multiple_params param="8"/><label title="Inside" x="0" y="0" w="5" h="5"/></double_knob>)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace
+{
+
+struct GhostCase
+{
+    const char* name;
+    const char* element;
+    juce::Point<int> ghostPixel;  // lit only by a ghost at 0.75 while the value is 0.25
+    bool shown;
+};
+
+class SliderGhost : public SliderLook, public ::testing::WithParamInterface<GhostCase>
+{
+};
+
+// The MIDI controller's place (the ghost) on faders and bars: half strength,
+// gone again at -1, not drawn where the value already is, and only with
+// "show-ghost".
+TEST_P(SliderGhost, ShowsTheControllersPlace)
+{
+    const GhostCase& c = GetParam();
+    Slider* slider = Build(c.element, 0.25f);
+    ASSERT_NE(slider, nullptr) << builder.GetLastError();
+    const auto at = [&] { return Shown(*slider).getPixelAt(c.ghostPixel.x, c.ghostPixel.y); };
+    const juce::Colour before = at();
+    slider->SetGhostValue(kId, 0.75f);
+    EXPECT_EQ(at() != before, c.shown);
+    slider->SetGhostValue(kId, 0.25f);
+    EXPECT_EQ(at(), before) << "a ghost at the value";
+    slider->SetGhostValue(kId, 0.75f);
+    slider->SetGhostValue(kId, -1.0f);
+    EXPECT_EQ(at(), before) << "a ghost removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SliderGhost,
+    ::testing::Values(
+        GhostCase{"FaderCursor", R"(<fader title="Look" param="7" style="kVerticalFader" image="images/synth/fader_cap.png"
+            fader-cursor-size="14" show-ghost="1" alpha-hit-test="0" x="0" y="0" w="24" h="200"/>)",
+                  {12, 51}, true},
+        GhostCase{"VerticalBar", R"(<fader title="Look" param="7" style="kVerticalBar" show-ghost="1" alpha-hit-test="0"
+            fg-color="FFFF0000" bg-color="FF000000" x="0" y="0" w="20" h="200"/>)",
+                  {10, 60}, true},
+        GhostCase{"HorizontalBar", R"(<fader title="Look" param="7" style="kHorizontalBar" show-ghost="1"
+            alpha-hit-test="0" fg-color="FFFF0000" bg-color="FF000000" x="0" y="0" w="200" h="20"/>)",
+                  {120, 10}, true},
+        GhostCase{"WithoutShowGhost", R"(<fader title="Look" param="7" style="kVerticalBar" alpha-hit-test="0"
+            fg-color="FFFF0000" bg-color="FF000000" x="0" y="0" w="20" h="200"/>)",
+                  {10, 60}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A horizontal bar with a picture stretches it from the left edge to the value.
+TEST_F(SliderLook, HorizontalBarStretchesItsPictureToTheValue)
+{
+    Slider* bar = Build(R"(<fader title="Look" param="7" style="kHorizontalBar" image="images/synth/fader_cap.png"
+        alpha-hit-test="0" bg-color="FF000000" fg-color="FFFF0000" x="0" y="0" w="200" h="32"/>)",
+                        0.5f);
+    ASSERT_NE(bar, nullptr) << builder.GetLastError();
+    const juce::Image shown = Shown(*bar);
+    const juce::Image picture = QuarvinImageManager::GetInstance()->LoadImageFromFile("images/synth/fader_cap.png");
+    ASSERT_TRUE(picture.isValid());
+    // The middle of the picture lands in the middle of the bar's filled half.
+    const juce::Colour middle = picture.getPixelAt(40, 16);
+    ASSERT_GT(middle.getAlpha(), 200);
+    const juce::Colour drawn = shown.getPixelAt(50, 16);
+    EXPECT_NEAR(drawn.getRed(), middle.getRed(), 24);
+    EXPECT_NEAR(drawn.getGreen(), middle.getGreen(), 24);
+    EXPECT_EQ(shown.getPixelAt(150, 16), juce::Colour(0xFF000000u)) << "past the value";
+}
+
+// The typed value's editor is red until the XML gives focused colours; a
+// value text shows no popup beside itself, a knob does.
+TEST_F(SliderLook, DraggableTextTypesInRedAndOnlyOtherStylesPopUp)
+{
+    const std::string file = folder.Write("editor_gui.xml", R"(<rootnode><components x="0" y="0" w="200" h="200">
+  <knob title="Plain" param="7" style="kDraggableText" x="0" y="0" w="80" h="20" text-color="FFFFFFFF"/>
+  <knob title="Focused" param="7" style="kDraggableText" x="0" y="30" w="80" h="20" text-color="FFFFFFFF"
+        focused-bg-color="FF202020" focused-border-color="FF00FF00"/>
+  <knob title="Knob" param="7" x="0" y="60" w="40" h="40"/>
+</components></rootnode>)");
+    JuceTestSupport::UseRepoResources();
+    ASSERT_TRUE(builder.BuildUI(file, "", false)) << builder.GetLastError();
+    const auto editorOf = [&](const char* name) -> juce::TextEditor* {
+        auto* slider = dynamic_cast<Slider*>(builder.FindWidget(name));
+        if (slider == nullptr)
+            return nullptr;
+        for (auto* child : slider->getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*>(child))
+                return editor;
+        return nullptr;
+    };
+    juce::TextEditor* plain = editorOf("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->findColour(juce::TextEditor::textColourId), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(plain->findColour(juce::TextEditor::highlightColourId), juce::Colour(0x66FF9900u));
+    juce::TextEditor* focused = editorOf("Focused");
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->findColour(juce::TextEditor::textColourId), juce::Colour(0xFFFFFFFFu));
+    EXPECT_FALSE(dynamic_cast<Slider*>(builder.FindWidget("Plain"))->GetTooltipPopup());
+    EXPECT_TRUE(dynamic_cast<Slider*>(builder.FindWidget("Knob"))->GetTooltipPopup());
+}
+
+class NoListener : public Quarvin::JuceQuarvinLib::DeclarativeUI::ISmartComponentListener
+{
+public:
+    void onSmartComponentClicked(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override
+    {
+    }
+};
+
+// Under the debug window a Shift-drag moves the slider, not its value; each
+// drag step leaves a notice for the interface's event log.
+TEST_F(SliderLook, ShiftDragUnderTheDebugWindowKeepsTheValue)
+{
+    Slider* knob = Build(R"(<knob title="Look" param="7" unbounded-drag="0" x="0" y="0" w="40" h="200"/>)", 0.5f);
+    ASSERT_NE(knob, nullptr);
+    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const auto drag = [&] {
+        knob->mouseDown(MouseAt(*knob, {20, 100}, shift));
+        knob->mouseDrag(MouseAt(*knob, {20, 75}, shift));
+        knob->mouseUp(MouseAt(*knob, {20, 75}, shift));
+    };
+    NoListener inspector;
+    builder.SetDebugListener(&inspector);
+    drag();
+    EXPECT_FLOAT_EQ(builder.generator.params[kId].value, 0.5f);
+    builder.SetDebugListener(nullptr);
+
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui_event"}, "notice");
+    drag();
+    EXPECT_GT(builder.generator.params[kId].value, 0.5f);
+    EXPECT_TRUE(log.Logged("Slider::MouseDrag mGuiOldValueNormalized=0.5 - mParamFloatValue=0.5")) << log.Text();
+    EXPECT_TRUE(log.Logged("[LOG] ## sensitivity = 250")) << log.Text();
+    EXPECT_TRUE(log.Logged("[LOG] ## offset = 25")) << log.Text();
+}
+
+struct RestoreCase
+{
+    const char* name;
+    const char* element;
+    juce::Point<float> press;
+    juce::Point<float> release;  // 10 pixels along the slider: the value goes from 0.21 to 0.25
+    juce::Point<int> pointer;    // where the pointer is put back
+};
+
+class SliderCursorRestore : public SliderLook, public ::testing::WithParamInterface<RestoreCase>
+{
+};
+
+// After an unbounded drag the pointer comes back on the value: the knob's
+// centre, the fader cursor's centre, or the value's place along a bar.
+TEST_P(SliderCursorRestore, PutsThePointerOnTheValue)
+{
+    Slider* slider = Build(GetParam().element, 0.21f);
+    ASSERT_NE(slider, nullptr) << builder.GetLastError();
+    slider->mouseDown(MouseAt(*slider, GetParam().press));
+    slider->mouseDrag(MouseAt(*slider, GetParam().release));
+    slider->mouseUp(MouseAt(*slider, GetParam().release));
+    EXPECT_NEAR(builder.generator.params[kId].value, 0.25f, 1e-4f);
+    const juce::Point<int> expected = slider->localPointToGlobal(GetParam().pointer);
+    EXPECT_EQ(juce::Desktop::getMousePosition(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SliderCursorRestore,
+    ::testing::Values(
+        RestoreCase{"Knob", R"(<knob title="Look" param="7" x="10" y="0" w="40" h="40"/>)", {20, 30}, {20, 20}, {20, 20}},
+        RestoreCase{"FaderCursor", R"(<fader title="Look" param="7" style="kVerticalFader" alpha-hit-test="0"
+            image="images/synth/fader_cap.png" fader-cursor-size="14" x="10" y="0" w="24" h="200"/>)",
+                    {12, 160}, {12, 150}, {12, 147}},
+        RestoreCase{"FaderWithoutPicture", R"(<fader title="Look" param="7" style="kVerticalFader" alpha-hit-test="0"
+            fader-cursor-size="40" x="10" y="0" w="24" h="200"/>)",
+                    {12, 160}, {12, 150}, {12, 140}},
+        RestoreCase{"VerticalBar", R"(<fader title="Look" param="7" style="kVerticalBar" alpha-hit-test="0" x="10" y="0"
+            w="20" h="200"/>)",
+                    {10, 160}, {10, 150}, {10, 145}},
+        RestoreCase{"HorizontalBar", R"(<fader title="Look" param="7" style="kHorizontalBar" alpha-hit-test="0" x="0"
+            y="10" w="200" h="20"/>)",
+                    {40, 10}, {50, 10}, {55, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
