@@ -144,22 +144,27 @@ TEST_F(SelectorTest, FaderDragIsHandedOnAtThePressHeight)
     EXPECT_EQ(generator.params[3].log.back(), "end") << "each fader that took the drag is released";
 }
 
-// A knob takes the drag only when the pointer is right over it, and then
-// the value under the pointer.
-TEST_F(SelectorTest, KnobsTakeTheDragWhenThePointerIsOverThem)
+// A knob takes the drag only when the pointer is right over it; its press
+// leaves its value alone, as a knob's press always does.
+TEST_F(SelectorTest, AKnobPassedOverTakesThePressButKeepsItsValue)
 {
     std::vector<Slider*> knobs;
-    for (int i = 1; i <= 2; ++i)
+    for (int i = 1; i <= 3; ++i)
         knobs.push_back(AddFader(i, Slider::kRotaryKnob));
     generator.params[2].value = 0.25f;
-    auto selector = Build("<children component=\"F1\"/><children component=\"F2\"/>");
+    auto selector = Build("<children component=\"F1\"/><children component=\"F2\"/><children component=\"F3\"/>");
     Slider& pressed = *knobs[0];
     const juce::Point<int> start(40, 50);
     pressed.mouseDown(Mouse(pressed, row, start, start));
+    // Between the knobs: the probe is the row's corner, nothing is handed over.
+    pressed.mouseDrag(Mouse(pressed, row, {55, 50}, start));
+    EXPECT_FALSE(selector->IsHandedOver());
     pressed.mouseDrag(Mouse(pressed, row, {70, 10}, start));
     EXPECT_TRUE(selector->IsHandedOver());
-    EXPECT_NEAR(generator.params[2].value, 0.9f, 1e-5f);
+    EXPECT_FLOAT_EQ(generator.params[2].value, 0.25f);
+    EXPECT_EQ(generator.params[2].log.back(), "begin") << "the knob's own press opened its gesture";
     pressed.mouseUp(Mouse(pressed, row, {70, 10}, start));
+    EXPECT_EQ(generator.params[2].log.back(), "end");
 }
 
 TEST_F(SelectorTest, ColumnOfHorizontalSlidersTakesTheValueUnderTheMouse)
