@@ -88,10 +88,11 @@ void ClickAndDragSelector::AddChild(SmartComponent* control)
 {
     if (!control)
         return;
-    // Sliders report their press on mouse down; a button only with its option.
+    // A classic slider reports its press on mouse down; a button and any
+    // other control only with the option.
     const auto* button = dynamic_cast<Button*>(control);
-    const bool pressOnDown =
-        button ? button->IsTriggerOnMouseDown() : (dynamic_cast<Slider*>(control) || dynamic_cast<ISlider*>(control));
+    const bool pressOnDown = button ? button->IsTriggerOnMouseDown()
+                                    : (dynamic_cast<Slider*>(control) || control->IsClickOnMouseDown());
     if (!pressOnDown)
         throw CException("Button " + control->getName().toStdString() +
                              " should be trigonmousedown to be used on ClickAndDragSelector",
