@@ -221,6 +221,7 @@ public:
     void SetIgnoreAlphaInHitTest(bool ignore) { mIgnoreAlphaInHitTest = ignore; }
     bool IsAlphaIgnoredInHitTest() const { return mIgnoreAlphaInHitTest; }
     void SetClickOnMouseDown(bool on) { mClickOnMouseDown = on; }
+    bool IsClickOnMouseDown() const { return mClickOnMouseDown; }
     juce::Colour GetDisableColour() const { return mDisableColour; }
     void SetDisableColour(juce::Colour colour) { mDisableColour = colour; }
     juce::Colour GetBackgroundDisableColour() const { return mBackgroundDisableColour; }

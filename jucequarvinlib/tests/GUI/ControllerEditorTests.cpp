@@ -20,6 +20,7 @@
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
+#include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
@@ -482,6 +483,66 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_TRUE(madeAfterAll.empty()) << "made now, take them off the list:" << joined(madeAfterAll);
     EXPECT_GT(elements.size(), 150u);
     EXPECT_GT(actions.size(), 40u);
+}
+
+// The motion window's paint row: pressing the first bar and dragging across
+// the others sets each one passed over to the height under the mouse, and
+// the release hands every bar back to its own drag.
+TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    SmartComponent* row = builder.FindWidget("Paint Row");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(builder.GetShared().namedActions.count("Paint Selector"), 1u);
+    std::vector<Quarvin::JuceQuarvinLib::Slider*> bars;
+    std::vector<uint32_t> ids;
+    for (int i = 1; i <= 4; ++i)
+    {
+        bars.push_back(dynamic_cast<Quarvin::JuceQuarvinLib::Slider*>(builder.FindWidget("Paint " + std::to_string(i))));
+        ASSERT_NE(bars.back(), nullptr) << i;
+        ids.push_back(0);
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro" + std::to_string(i + 4), ids.back()));
+        ASSERT_EQ(c->setParamNormalized(ids.back(), 0.5), Steinberg::kResultOk);
+    }
+    auto& pressed = *bars[0];
+    const auto start = row->getLocalPoint(&pressed, pressed.getLocalBounds().getCentre());
+    const auto mouse = [&](juce::Point<int> at) {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(source, pressed.getLocalPoint(row, at).toFloat(),
+                                juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pressed,
+                                &pressed, now, pressed.getLocalPoint(row, start).toFloat(), now, 1, false);
+    };
+    const auto over = [&](size_t bar, float level) {
+        const auto& b = *bars[bar];
+        return juce::Point<int>(b.getBounds().getCentreX(),
+                                b.getY() + juce::roundToInt((1.0f - level) * static_cast<float>(b.getHeight())));
+    };
+    pressed.mouseDown(mouse(start));
+    pressed.mouseDrag(mouse(over(1, 0.8f)));
+    // Below the row the bar at the height of the press takes the drag, at its bottom.
+    pressed.mouseDrag(mouse({over(2, 0.0f).x, row->getHeight() + 10}));
+    EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.0, 0.02);
+    pressed.mouseDrag(mouse(over(2, 0.3f)));
+    pressed.mouseDrag(mouse(over(3, 0.1f)));
+    pressed.mouseUp(mouse(over(3, 0.1f)));
+    EXPECT_NEAR(c->getParamNormalized(ids[1]), 0.8, 0.02);
+    EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.3, 0.02);
+    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02);
+    for (auto* bar : bars)
+        EXPECT_FALSE(bar->mDragDisabled) << bar->getName() << " follows its own drag again";
+
+    // A bar pressed on its own is dragged as usual.
+    auto& single = *bars[3];
+    const auto centre = single.getLocalBounds().getCentre().toFloat();
+    single.mouseDown(WidgetTests::MouseAt(single, centre));
+    single.mouseUp(WidgetTests::MouseAt(single, centre));
+    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02) << "a click alone sets nothing";
 }
 
 TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)

@@ -17,10 +17,13 @@ class BaseParameter;
 struct SPresetFacts
 {
     bool multi = false;
+    bool factory = false;
     bool convertedFromSingle = false;
+    std::string versionFirst; // "TQVersionFirst"
     std::string versionLast;  // "TQVersionLast"; empty when the preset never had one
     int32_t part1 = 0;        // "InstrumentPart1"
     int32_t part2 = 0;        // "InstrumentPart2"
+    int32_t playlistPreset = 0;
 };
 
 class IMappingHost

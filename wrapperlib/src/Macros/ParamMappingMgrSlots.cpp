@@ -6,6 +6,7 @@
 #include "CLog.h"
 #include "CTiming.h"
 #include "Interfaces/IParamManager.h"
+#include "Midi/MidiConfigManager.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
@@ -280,32 +281,32 @@ void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
                 if (widget->mClickEnabled)
                     widget->EnableClicks(editable);
             }
+    // A hardware control that a MIDI controller moves shows what the control
+    // it drives acts on: bipolar, two steps, and it takes clicks.
     for (const SMappingLink& link : links)
     {
         const auto* widgets = widgetsOf(link);
-        if (widgets == nullptr || link.mDestinationId == -1)
+        if (widgets == nullptr || link.mSecondDestinationId == -1 || S.mInstrument < 0 ||
+            S.mInstrument >= kNbInstruments || mMidiConfigManager == nullptr)
             continue;
-        const bool twoSteps = ItemCountOf(Param(link.mDestinationId)) == 2;
-        bool bipolar = false;
-        const auto entry = S.mMappables.find(static_cast<uint32_t>(link.mSourceId));
-        const ParamDescriptor* d = Descriptor(link.mDestinationId);
-        if (d != nullptr && entry != S.mMappables.end() && entry->second.mFamily != nullptr)
-        {
-            const uint32_t page = GetCurrentMappingPage(entry->second.mFamily->mType);
-            if (page < mConfig.mInstrumentData.size())
-            {
-                const auto& names = mConfig.mInstrumentData[page].mBipolarParamNames;
-                bipolar = std::find(names.begin(), names.end(), d->mName) != names.end();
-            }
-        }
+        int32_t controller = -1, channel = -1;
+        mMidiConfigManager->GetControllerForParam(link.mSourceId, controller, channel, true);
+        if (controller == -1 && channel == -1)
+            continue;
+        const ParamDescriptor* desc = Descriptor(link.mSecondDestinationId);
+        if (desc == nullptr)
+            continue;
+        const auto& names = mConfig.mInstrumentData[static_cast<size_t>(S.mInstrument)].mBipolarParamNames;
+        const bool bipolar = std::find(names.begin(), names.end(), desc->mName) != names.end();
+        const bool twoSteps = ItemCountOf(Param(link.mSecondDestinationId)) == 2;
         for (IMappedWidget* widget : *widgets)
         {
-            if (widget->mMappingIndex != link.mPosition)
-                continue;
-            if (twoSteps)
-                widget->EmitInt("SetNbDiscretizationSteps", 2);
             if (bipolar)
                 widget->EmitBool("SetBipolar", true);
+            if (twoSteps)
+                widget->EmitInt("SetNbDiscretizationSteps", 2);
+            if (widget->mClickEnabled && editable)
+                widget->EnableClicks(true);
         }
     }
 }
@@ -603,7 +604,12 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
                 mSelectedSlot = 0;
         }
     }
-    const bool resetMacros = hint != 0 && !partEmpty && !multi;
+    // A part chosen in a preset made from a single one takes the default
+    // macros again, unless the destination selector chose it.
+    const bool resetMacros =
+        hint != 0 && !partEmpty && (!multi || (facts.convertedFromSingle && !mSelectedFromParamSelector));
+    if (!facts.convertedFromSingle)
+        mSelectedFromParamSelector = false;
 
     bool anyMacroUsed = false;
     for (uint32_t d : visit)
@@ -622,10 +628,14 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
             if (auto it = S.mGroups.find(kHardwareMappedGroup); it != S.mGroups.end())
                 for (int32_t holder : it->second.mMappingParamIds)
                     noHwMapping = noHwMapping && IntOf(holder) == -1;
-        bool loadMappings = !hwChanged || noHwMapping;
+        bool loadMappings = (facts.factory && !hwChanged) || noHwMapping;
         bool loadMacros = !macroUsed;
         if (multi && hint != 0 && hint != d)
             loadMappings = loadMacros = false;
+        // A user's single preset with its own hardware mappings takes the
+        // default macros only when a version of the product saved it.
+        if (!multi && !noHwMapping && !macroUsed && (!facts.factory || facts.playlistPreset != 0))
+            loadMacros = loadMacros && !facts.versionFirst.empty();
         anyMacroUsed = anyMacroUsed || macroUsed;
         bool convertLegacyIds = false, remapPartMacros = false, includePart1 = false, includePart2 = false;
         if (d == 0 && facts.multi && !facts.convertedFromSingle &&
@@ -643,7 +653,11 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
         ResetMacros(multi ? static_cast<int32_t>(hint) : 0, 0, false);
 
     mCurrentSlot = mSelectedSlot;
-    if (!visit.empty())
+    // The reset changed the main slot's macros: the selected slot is linked
+    // again and stays selected.
+    if (resetMacros && visit.size() >= 2)
+        LoadCurrentSlot(kOriginPreset, false, false, 0, false);
+    else if (!visit.empty())
         mSelectedSlot = mCurrentSlot = visit.back();
     if (BaseParameter* tab = Internal(kRoleMapControllerTab); tab && !mAskingBrowser && mParamManager)
     {

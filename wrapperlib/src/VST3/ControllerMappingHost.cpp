@@ -55,11 +55,20 @@ SPresetFacts ControllerMappingHost::GetPresetFacts()
         return facts;
     const auto& id = presets->GetState().mPresetData.mId;
     facts.multi = id.mMode == 1;
+    facts.factory = id.mIsFactory;
     facts.convertedFromSingle = id.mConvertedToMulti;
+    facts.versionFirst = id.mHostVersionFirst;
     facts.versionLast = id.mHostVersionLast;
     facts.part1 = id.mInstrumentPart1;
     facts.part2 = id.mInstrumentPart2;
+    facts.playlistPreset = id.mPlaylistPreset;
     return facts;
+}
+
+bool ControllerMappingHost::IsMultiPreset()
+{
+    const auto* presets = mController.GetPresetManager();
+    return presets != nullptr && presets->GetState().mPresetData.mId.mMode == 1;
 }
 
 int32_t ControllerMappingHost::GetPresetInstrument(uint32_t slot)

@@ -21,7 +21,7 @@ public:
     void RecordParamUndo(uint32_t id, const ParamValue& value) override;
     void MarkPresetModified() override;
     int32_t GetPresetInstrument(uint32_t slot) override;
-    bool IsMultiPreset() override { return false; }
+    bool IsMultiPreset() override;
     SPresetFacts GetPresetFacts() override;
 
 private:

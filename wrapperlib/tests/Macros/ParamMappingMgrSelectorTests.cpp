@@ -7,6 +7,7 @@
 #include "Macros/IMappingHost.h"
 #include "VST3/ControllerTables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,6 +58,30 @@ struct Panel : IMacroPanel
     void EnableMacroButtons(size_t, bool) override {}
     void RepaintMappingMode() override {}
 };
+
+// Keeps the signals the manager sends, as "name value".
+struct SignalWidget : CountingWidget
+{
+    void EmitBool(const char* name, bool value) override { signals.push_back(std::string(name) + " " + (value ? "1" : "0")); }
+    void EmitInt(const char* name, int32_t value) override { signals.push_back(std::string(name) + " " + std::to_string(value)); }
+    std::vector<std::string> signals;
+};
+
+std::string SelectorStateOf(BaseController& c)
+{
+    Steinberg::MemoryStream stream;
+    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+}
+
+void SelectorSetState(BaseController& c, const std::string& bytes)
+{
+    Steinberg::MemoryStream stream;
+    Steinberg::int32 written = 0;
+    stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(c.setState(&stream), Steinberg::kResultOk);
+}
 
 class MappingSelection : public testing::Test
 {
@@ -214,4 +239,26 @@ TEST_F(MappingSelection, EditingAMacroFromTheInterfaceIsRecorded)
     ASSERT_NE(edited, -1);
     c->performEdit(kOriginInternal, static_cast<uint32_t>(edited), ParamValue(0.f));
     EXPECT_EQ(events.size(), before + 1);
+}
+
+// Only a hardware control that a MIDI controller moves shows the kind of
+// what it acts on; a macro's selector is reset to plain on every load, even
+// when its destination is a switch and a controller moves the macro.
+TEST_F(MappingSelection, AMacroSelectorStaysPlainWhenItDrivesASwitch)
+{
+    const uint32_t macro = IdOf(*c, "Macro2");
+    SignalWidget widget;
+    widget.mMappingIndex = 0;
+    ASSERT_TRUE(mgr.RegisterWidget(macro, &widget));
+    mgr.SetMappedParameterModel(macro, static_cast<int32_t>(IdOf(*c, "fx_filter_on")), 0);
+    c->SetMIDICCAssigned(static_cast<int32_t>(macro), 20, 0, true, false);
+    c->SetMIDICCAssigned(static_cast<int32_t>(macro), 20, 0, false, false);
+    widget.signals.clear();
+    SelectorSetState(*c, SelectorStateOf(*c));
+    EXPECT_NE(std::find(widget.signals.begin(), widget.signals.end(), "SetNbDiscretizationSteps 0"),
+              widget.signals.end());
+    EXPECT_EQ(std::find(widget.signals.begin(), widget.signals.end(), "SetNbDiscretizationSteps 2"),
+              widget.signals.end());
+    EXPECT_EQ(std::find(widget.signals.begin(), widget.signals.end(), "SetBipolar 1"), widget.signals.end());
+    mgr.UnregisterWidget(&widget);
 }

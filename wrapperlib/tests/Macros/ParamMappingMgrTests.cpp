@@ -361,6 +361,47 @@ TEST(MacroState, AnOldTwoPartStateMovesItsMacroDestinationsToThePartIds)
     }
 }
 
+// A part chosen in a preset made from a single one resets the main slot's
+// macros (their default names come back), unless the destination selector
+// chose the part; a preset loaded afresh forgets the selector's choice.
+TEST(MacroSlots, APartChosenInAPresetMadeFromASingleOneResetsTheMacros)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    ASSERT_FALSE(mgr.GetSlotMappings(0).mMacroNameParamIds.empty());
+    const int32_t nameId = mgr.GetSlotMappings(0).mMacroNameParamIds[0];
+    ASSERT_NE(nameId, -1);
+    const auto name = [&] {
+        const ParamValue& value = c->GetParamInterface(static_cast<uint32_t>(nameId))->GetValue();
+        return value.IsData() ? std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize())
+                              : std::string();
+    };
+    const auto rename = [&] {
+        c->PerformEdit(kOriginInternal, static_cast<uint32_t>(nameId), ParamValue("Mine", 4));
+        ASSERT_EQ(name(), "Mine");
+    };
+    const auto& id = c->GetPresetManager()->GetState().mPresetData.mId;
+    rename();
+    ASSERT_TRUE(c->GetPresetManager()->ConvertSingleOnSlot1ToMulti());
+    ASSERT_TRUE(id.mConvertedToMulti);
+
+    mgr.SetSelectedFromParamSelector(true);
+    c->SelectPart(1);
+    EXPECT_EQ(name(), "Mine") << "chosen by the selector";
+    EXPECT_TRUE(mgr.IsSelectedFromParamSelector());
+
+    mgr.SetSelectedFromParamSelector(false);
+    c->SelectPart(1);
+    EXPECT_NE(name(), "Mine");
+
+    mgr.SetSelectedFromParamSelector(true);
+    SetStateFrom(*c, StateOf(*c));
+    EXPECT_FALSE(mgr.IsSelectedFromParamSelector());
+}
+
 // A mapping file that breaks after its first family leaves that family
 // without a macro index, so every load of the default macros fails on it.
 TEST(MacroState, AStateWhoseMappingsFailLeavesThePluginPlaying)

@@ -112,6 +112,33 @@ TEST_F(SelectorTest, DragPaintsThePressedButtonsState)
     }
 }
 
+// A control of another kind, with the option, takes part too: a drag from
+// it paints no value, so the buttons passed over go off.
+TEST_F(SelectorTest, ADragFromAnotherKindOfControlSwitchesTheButtonsOff)
+{
+    std::vector<Button*> buttons;
+    for (int i = 0; i < 3; ++i)
+    {
+        buttons.push_back(AddButton(i));
+        buttons.back()->SetToggleState(true);
+    }
+    auto* pad = new SmartComponent("Pad");
+    pad->SetClickOnMouseDown(true);
+    pad->setBounds(300, 0, 40, 40);
+    row.addAndMakeVisible(pad);
+    row.AddRelativeChild(pad);
+    auto selector = Build("<children component=\"B0\"/><children component=\"B1\"/><children component=\"B2\"/>"
+                          "<children component=\"Pad\"/>");
+    const juce::Point<int> start(320, 20);
+    pad->mouseDown(Mouse(*pad, row, start, start));
+    EXPECT_FLOAT_EQ(selector->GetDragValue(), -1.0f);
+    for (int x = 320; x >= 0; x -= 25)
+        pad->mouseDrag(Mouse(*pad, row, {x, 20}, start));
+    pad->mouseUp(Mouse(*pad, row, {0, 20}, start));
+    for (auto* button : buttons)
+        EXPECT_FALSE(button->GetToggleState()) << button->getName();
+}
+
 TEST_F(SelectorTest, FaderDragIsHandedOnAtThePressHeight)
 {
     std::vector<Slider*> faders;
@@ -144,22 +171,27 @@ TEST_F(SelectorTest, FaderDragIsHandedOnAtThePressHeight)
     EXPECT_EQ(generator.params[3].log.back(), "end") << "each fader that took the drag is released";
 }
 
-// A knob takes the drag only when the pointer is right over it, and then
-// the value under the pointer.
-TEST_F(SelectorTest, KnobsTakeTheDragWhenThePointerIsOverThem)
+// A knob takes the drag only when the pointer is right over it; its press
+// leaves its value alone, as a knob's press always does.
+TEST_F(SelectorTest, AKnobPassedOverTakesThePressButKeepsItsValue)
 {
     std::vector<Slider*> knobs;
-    for (int i = 1; i <= 2; ++i)
+    for (int i = 1; i <= 3; ++i)
         knobs.push_back(AddFader(i, Slider::kRotaryKnob));
     generator.params[2].value = 0.25f;
-    auto selector = Build("<children component=\"F1\"/><children component=\"F2\"/>");
+    auto selector = Build("<children component=\"F1\"/><children component=\"F2\"/><children component=\"F3\"/>");
     Slider& pressed = *knobs[0];
     const juce::Point<int> start(40, 50);
     pressed.mouseDown(Mouse(pressed, row, start, start));
+    // Between the knobs: the probe is the row's corner, nothing is handed over.
+    pressed.mouseDrag(Mouse(pressed, row, {55, 50}, start));
+    EXPECT_FALSE(selector->IsHandedOver());
     pressed.mouseDrag(Mouse(pressed, row, {70, 10}, start));
     EXPECT_TRUE(selector->IsHandedOver());
-    EXPECT_NEAR(generator.params[2].value, 0.9f, 1e-5f);
+    EXPECT_FLOAT_EQ(generator.params[2].value, 0.25f);
+    EXPECT_EQ(generator.params[2].log.back(), "begin") << "the knob's own press opened its gesture";
     pressed.mouseUp(Mouse(pressed, row, {70, 10}, start));
+    EXPECT_EQ(generator.params[2].log.back(), "end");
 }
 
 TEST_F(SelectorTest, ColumnOfHorizontalSlidersTakesTheValueUnderTheMouse)
@@ -225,6 +257,13 @@ TEST_P(SelectorRefusals, RefusedAtCreate)
     toggle.triggerOnMouseDown = true;
     grandchild->SetToggleAttributes(toggle);
     holder->AddRelativeChild(grandchild);
+    for (bool option : {true, false})
+    {
+        auto* pad = new SmartComponent(option ? "Pad" : "Panel");
+        pad->SetClickOnMouseDown(option);
+        row.addAndMakeVisible(pad);
+        row.AddRelativeChild(pad);
+    }
     const auto& c = GetParam();
     const std::string error = ThrownText([&] {
         JuceTestSupport::XmlFragment fragment(c.xml);
@@ -243,6 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "<click_and_drag_selector parent-name=\"Row\"><children component=\"Deep\"/>"
                     "</click_and_drag_selector>",
                     ""},
+        RefusalCase{"AnyControlWithTheOptionAccepted",
+                    "<click_and_drag_selector parent-name=\"Row\"><children component=\"Pad\"/>"
+                    "</click_and_drag_selector>",
+                    ""},
+        RefusalCase{"ControlWithoutTheOption",
+                    "<click_and_drag_selector parent-name=\"Row\"><children component=\"Panel\"/>"
+                    "</click_and_drag_selector>",
+                    "Button Panel should be trigonmousedown to be used on ClickAndDragSelector"},
         RefusalCase{"ButtonWithoutTrigger",
                     "<click_and_drag_selector parent-name=\"Row\"><children component=\"B0\"/>"
                     "</click_and_drag_selector>",

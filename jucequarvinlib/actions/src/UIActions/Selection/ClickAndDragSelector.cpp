@@ -36,6 +36,16 @@ bool SliderDraggedHorizontally(const Slider& slider)
     return Slider::IsHorizontal(slider.GetStyle());
 }
 
+// The styles whose press can set the value: out of its normal press mode
+// such a slider takes the value at the pointer. A knob's or a text's press
+// never sets it.
+bool PressSetsValue(const Slider& slider)
+{
+    const int style = slider.GetStyle();
+    return (style >= Slider::kVerticalFader && style <= Slider::kHorizontalFaderAndBar) ||
+           style == Slider::kDraggableIcon;
+}
+
 }  // namespace
 
 DeclarativeUI::ISmartComponentListener* ClickAndDragSelector::Create(xml_tools::Node* node, const std::string& name,
@@ -78,10 +88,11 @@ void ClickAndDragSelector::AddChild(SmartComponent* control)
 {
     if (!control)
         return;
-    // Sliders report their press on mouse down; a button only with its option.
+    // A classic slider reports its press on mouse down; a button and any
+    // other control only with the option.
     const auto* button = dynamic_cast<Button*>(control);
-    const bool pressOnDown =
-        button ? button->IsTriggerOnMouseDown() : (dynamic_cast<Slider*>(control) || dynamic_cast<ISlider*>(control));
+    const bool pressOnDown = button ? button->IsTriggerOnMouseDown()
+                                    : (dynamic_cast<Slider*>(control) || control->IsClickOnMouseDown());
     if (!pressOnDown)
         throw CException("Button " + control->getName().toStdString() +
                              " should be trigonmousedown to be used on ClickAndDragSelector",
@@ -134,12 +145,14 @@ void ClickAndDragSelector::Press(SmartComponent* control)
 
 void ClickAndDragSelector::onSmartComponentMouseDown(SmartComponent* control, const juce::MouseEvent&)
 {
-    // A hand-over sends the target a mouse-down: that is no new press.
-    if (mHandedOver || !control)
+    if (!control)
         return;
     try
     {
-        mPressed = control;
+        // The mouse-down a hand-over sends is a press of the target too; the
+        // gesture's own control stays the one pressed first.
+        if (!mHandedOver)
+            mPressed = control;
         Press(control);
     }
     catch (const std::exception& error)
@@ -172,9 +185,8 @@ void ClickAndDragSelector::HandOverTo(SmartComponent* from, SmartComponent* to, 
     {
         slider->mDragDisabled = true;
         slider->mouseDown(local);
-        // Every slider passed over takes the value under the pointer, knobs
-        // too: a knob's own press would leave its value alone.
-        slider->SetValueFromGui(ValueAt(*slider, local.getPosition(), SliderDraggedHorizontally(*slider)));
+        if (PressSetsValue(*slider))
+            slider->SetValueFromGui(ValueAt(*slider, local.getPosition(), SliderDraggedHorizontally(*slider)));
         if (slider != from && slider != mLastSlider &&
             std::find(mHandedSliders.begin(), mHandedSliders.end(), slider) == mHandedSliders.end())
             mHandedSliders.push_back(slider);

@@ -97,7 +97,10 @@ TEST_F(Selector, AMacrosOwnSelectorShowsTheMacrosName)
     EXPECT_EQ(row->GetText(), DisplayName("part2_level")) << "the name's refresh leaves the rows alone";
 }
 
-TEST_F(Selector, ASlotLoadResetsThenSendsTheDestinationsSteps)
+// Only a hardware control that a MIDI controller moves takes the steps of
+// what it acts on: a macro's rows are reset to plain on a load, an on/off
+// destination included.
+TEST_F(Selector, ASlotLoadResetsAMacrosRowsToPlain)
 {
     auto first = Make("Macro5", 0), second = Make("Macro5", 1);
     mgr.SetMappedParameterModel(IdOf("Macro5"), static_cast<int32_t>(IdOf("Master Limiter")), 0);
@@ -107,9 +110,8 @@ TEST_F(Selector, ASlotLoadResetsThenSendsTheDestinationsSteps)
     mgr.LoadCurrentSlot(2, false, false, 0, false);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.front(), "SetNbDiscretizationSteps(0)");
-    EXPECT_EQ(log.lines.back(), "SetNbDiscretizationSteps(2)") << "an on/off destination has two steps";
-    EXPECT_EQ(std::count(other.lines.begin(), other.lines.end(), "SetNbDiscretizationSteps(2)"), 0)
-        << "the second row has no destination";
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "SetNbDiscretizationSteps(2)"), 0);
+    EXPECT_EQ(std::count(other.lines.begin(), other.lines.end(), "SetNbDiscretizationSteps(2)"), 0);
 }
 
 TEST_F(Selector, TheMenuGroupsTheDestinationsAndTicksTheShownOne)
