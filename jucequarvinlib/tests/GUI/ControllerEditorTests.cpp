@@ -312,8 +312,6 @@ TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
 // instrument; an entry stays only with the reason it cannot be used here.
 const std::set<std::string> kKindsNotInTheDemo = {
     "basiccurveeditor",
-    "cpumeter",
-    "data_message_textbox",
     "deprecatedvelocitycurveeditor",
     "dialog",
     "double_knob",
@@ -321,7 +319,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "drawablemultisegment",
     "dropcomponentmousegroup",
     "editablebutton",
-    "localpresetcombobrowser",
     "notecurveeditor",
     // The output scope draws in the editor's OpenGL pass; a second scope of
     // the painted kind would read the same output stream.
