@@ -314,7 +314,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "basiccurveeditor",
     "deprecatedvelocitycurveeditor",
     "dialog",
-    "double_knob",
     "drawableloopablemultisegment",
     "drawablemultisegment",
     "dropcomponentmousegroup",
