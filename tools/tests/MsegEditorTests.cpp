@@ -231,7 +231,6 @@ TEST_F(MsegPresetMenu, SaveAsStoresTheShapeAndTheMenuLoadsItBack)
     ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Wobble"}));
     PumpMessages(200);
     ClickAt(save, 100, 500);
-    Snapshot("mseg-preset-saved.png");
     EXPECT_TRUE(std::filesystem::exists(UserShapes() / "Wobble.mseg")) << "the popup did not save over the window";
     EXPECT_NEAR(level.getValue(), 0.37f, 1e-4f) << "a click meant for the popup reached the envelope";
 
