@@ -109,6 +109,43 @@ TEST_F(EffectsWindow, DraggingTheBellHandleUpRaisesItsBand)
     EXPECT_GT(raised, low + 6.0) << "the fundamental rises much less";
 }
 
+// The 300 Hz bell's knob beside the EQ: a drag turns its gain, the same
+// drag with Shift held its width, each leaving the other alone.
+TEST_F(EffectsWindow, TheBellKnobTurnsItsGainAndWithShiftItsWidth)
+{
+    const juce::Point<int> knob{8 + 648 + 20, 46 + 168 + 20};
+    auto& gain = Param("EQ Bell 1 Gain");
+    auto& width = Param("EQ Bell 1 Q");
+    const float gainBefore = gain.getValue();
+    const float widthBefore = width.getValue();
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    const auto drag = [&](const char* held) {
+        Move(knob);
+        if (held)
+        {
+            ASSERT_TRUE(Xdotool({"keydown", held}));
+        }
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(100);
+        for (int step = 1; step <= 6; ++step)
+            Move(knob - juce::Point<int>(0, step * 8));
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        if (held)
+        {
+            ASSERT_TRUE(Xdotool({"keyup", held}));
+        }
+        PumpMessages(300);
+    };
+    drag(nullptr);
+    EXPECT_GT(gain.getValue(), gainBefore + 0.05f);
+    EXPECT_EQ(width.getValue(), widthBefore);
+    const float gainAfter = gain.getValue();
+    drag("shift");
+    EXPECT_GT(width.getValue(), widthBefore + 0.05f);
+    EXPECT_EQ(gain.getValue(), gainAfter);
+}
+
 // The EQ's curve and the filter's response show in the window: the editor's
 // OpenGL pass draws them under its component layer, which leaves their
 // areas transparent. With SOLVANE_E2E_SHOTS set, the window is written there.

@@ -50,6 +50,8 @@ const juce::Point<int> kMacro2FrameEdge{127, 278};
 const juce::Point<int> kMacro3FrameEdge{217, 278};
 const juce::Colour kGroup2Colour{0xFFEC9CF9u};
 const juce::Point<int> kMasterKnob{68, 128};
+// The name field under the main page's fifth macro knob (390, 309, 76 x 16).
+const juce::Point<int> kMainMacro5Name{428, 317};
 // The first row's curve (60 x 30 at (594, 2) in the row, points of 8
 // pixels): its end point, at full macro and full effect, is drawn at the
 // top right corner.
@@ -262,6 +264,23 @@ TEST_F(MacroEditor, ShowsTheLoadedSoundsMacrosAndAddsADestinationWithoutMovingIt
     EXPECT_EQ(master.getValue(), level) << "the touch that adds the master volume does not move it";
     EXPECT_GT(LightPixels(kFirstRowText), 10) << "the first destination stays";
     EXPECT_GT(LightPixels(kSecondRowText), 10) << "the touched control is added below it";
+}
+
+// A name typed under a macro's knob is the macro's name for the host.
+TEST_F(MacroEditor, ANameTypedUnderAMacroKnobNamesTheMacroForTheHost)
+{
+    OpenFocused();
+    const int index = FindParameter(*instance, "Macro 5");
+    ASSERT_GE(index, 0);
+    juce::AudioProcessorParameter& macro = *instance->getParameters()[index];
+    ClickAt(kMainMacro5Name, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Bite"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    for (int i = 0; i < 40 && macro.getName(64) != "Bite"; ++i)
+        PumpMessages(50);
+    Snapshot("macro-named.png");
+    EXPECT_EQ(macro.getName(64), "Bite");
 }
 
 // The editor closes by its cross, by Escape pressed once (after a click in

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 // The file's own names: its unity batch holds other test files.
 namespace MsegEditorTestsLocal
@@ -190,6 +191,55 @@ TEST_F(MsegWindow, TheDepthKnobShowsItsArcInsideTheCard)
     const juce::Colour gap = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y - 12.4f)});
     EXPECT_NEAR(gap.getRed(), 0x37, 6) << gap.toString();
     Snapshot("mseg-window.png");
+}
+
+// The window's preset menu with a data folder of the test's own: Save As
+// opens the save popup over the window and stores the shape among the user's
+// shapes, which the menu then lists and loads.
+class MsegPresetMenu : public DataHomeEditorTest
+{
+protected:
+    void Keys(const juce::StringArray& keys)
+    {
+        for (const auto& key : keys)
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(120);
+        }
+        PumpMessages(300);
+    }
+    std::filesystem::path UserShapes() const
+    {
+        return DataHomePath() / "Quarvin" / "Solvane X3" / "LocalPresets" / "MSEG" / "User";
+    }
+};
+
+TEST_F(MsegPresetMenu, SaveAsStoresTheShapeAndTheMenuLoadsItBack)
+{
+    // The menu at (196, 3) in the card; the part page's save popup at
+    // (250, 110) on the page: its name field and its SAVE button.
+    const juce::Point<int> menu{8 + 16 + 196 + 40, 368 + 4 + 36 + 3 + 10};
+    const juce::Point<int> name{250 + 12 + 118, 368 + 110 + 32 + 12};
+    const juce::Point<int> save{250 + 60 + 40, 368 + 110 + 68 + 12};
+    auto& level = Param("Part 1 MSEG P2 Level");
+    level.setValueNotifyingHost(0.37f);
+    OpenFocused();
+    ClickAt(kMsegTab, 100, 500);
+    ClickAt(menu, 100, 400);
+    Keys({"Up", "Return"});  // the last entry: Save As
+    ClickAt(name, 100, 200);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Wobble"}));
+    PumpMessages(200);
+    ClickAt(save, 100, 500);
+    EXPECT_TRUE(std::filesystem::exists(UserShapes() / "Wobble.mseg")) << "the popup did not save over the window";
+    EXPECT_NEAR(level.getValue(), 0.37f, 1e-4f) << "a click meant for the popup reached the envelope";
+
+    level.setValueNotifyingHost(0.9f);
+    PumpMessages(200);
+    ClickAt(menu, 100, 400);
+    // Five factory shapes, then the user's.
+    Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    EXPECT_NEAR(level.getValue(), 0.37f, 1e-3f) << "the saved shape was not listed or loaded";
 }
 
 }  // namespace

@@ -388,16 +388,16 @@ TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
 // instrument; an entry stays only with the reason it cannot be used here.
 const std::set<std::string> kKindsNotInTheDemo = {
     "basiccurveeditor",
-    "cpumeter",
-    "data_message_textbox",
     "deprecatedvelocitycurveeditor",
+    // Its buttons and fields come from code; the demo's questions are the
+    // okcanceldialog and the message popup, drawn in the product's look.
     "dialog",
-    "double_knob",
     "drawableloopablemultisegment",
     "drawablemultisegment",
     "dropcomponentmousegroup",
+    // Binds no parameter: a label typed into it would be lost with the editor
+    // (the macro names are data text boxes for that reason).
     "editablebutton",
-    "localpresetcombobrowser",
     "notecurveeditor",
     // The output scope draws in the editor's OpenGL pass; a second scope of
     // the painted kind would read the same output stream.
@@ -405,6 +405,8 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "regen-drawing_loopablemultisegment",
     "regen-drawing_multisegment",
     "smartfilledwithimage",
+    // No operation of the demo reports its progress as a parameter beyond
+    // those the progressbar and circularstatusbar already show.
     "statusbar",
     "action data_dispatcher",
     "action env_tabbed_group",

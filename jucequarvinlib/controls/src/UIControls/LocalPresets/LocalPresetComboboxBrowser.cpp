@@ -362,7 +362,13 @@ void LocalPresetComboboxBrowser::HandleChoice(const Menu::Menu& menu, int result
     else if (result == menu.saveAsId)
     {
         if (mSavePopup)
+        {
             mSavePopup->OpenComponent("");
+            // A browser inside a window (which stays on top of its siblings):
+            // the popup opens over the window, not under it.
+            mSavePopup->setAlwaysOnTop(true);
+            mSavePopup->toFront(false);
+        }
         mSavePopupOpen = true;
         FocusNameEditor();
     }

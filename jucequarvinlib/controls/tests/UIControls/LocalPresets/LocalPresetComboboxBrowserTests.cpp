@@ -118,6 +118,28 @@ TEST_F(Browser, DeleteRequestWaitsForConfirmationAndSaveTakesTheNewName)
     EXPECT_EQ(browser->GetCurrentIndex(), 3);
 }
 
+// A browser in a window, which stays over the page's save popup (the
+// envelope window's): Save As shows the popup over the window, not under it.
+TEST_F(Browser, SaveAsOpensThePopupOverAWindowAddedAfterIt)
+{
+    JuceTestSupport::XmlFragment element("<localpresetcombobrowser show-save='1'/>");
+    SShared shared;
+    browser->ReadAttributes(element.Root(), shared);
+    SmartComponent page("Page");
+    auto* popup = new SmartComponent("LocalPresetSavePopup");
+    auto* window = new SmartComponent("Window");
+    page.AddRelativeChild(popup);
+    page.AddRelativeChild(window);
+    popup->setVisible(false);
+    window->setVisible(true);
+    window->setAlwaysOnTop(true);
+    browser->InitAfterAllGUILoaded(&page);
+    const auto menu = browser->BuildMenu();
+    browser->HandleChoice(menu, menu.saveAsId, false);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_GT(page.getIndexOfChildComponent(popup), page.getIndexOfChildComponent(window));
+}
+
 TEST_F(Browser, NameChangesOfItsOwnTargetSetTheCurrentPreset)
 {
     browser->OnPresetNameChanged(1, "Mine");
