@@ -196,6 +196,35 @@ protected:
     std::string mPreviousData;
 };
 
+// COPY puts the copied playlist after the last one: the list shows it, and
+// selects it, even when it lands below the rows in view.
+TEST_F(PlaylistEditorTest, ACopiedPlaylistIsShownSelected)
+{
+    const juce::Point<int> copy{135, 132};
+    // The editor's rows in view, and the colour of a selected row.
+    const juce::Rectangle<int> rowsInView{24, 152, 290, 446};
+    const juce::Colour selected{0xFF174A87u};
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(EditorRow(0), 100, 400);
+    // Gig's copy is the fifth row; the copy of that copy the ninth, below the view.
+    ClickAt(copy, 100, 800);
+    ClickAt(copy, 100, 800);
+    Snapshot("playlists-copied.png");
+    const auto selectedIn = [&](juce::Rectangle<int> area) {
+        int count = 0;
+        juce::Colour colour;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); x += 4)
+                if (ReadWindowPixel(window->GetWindowId(), x, y, colour) && colour == selected)
+                    ++count;
+        return count;
+    };
+    EXPECT_EQ(selectedIn(rowsInView.withHeight(87)), 0) << "Gig's header is no longer the selected row";
+    EXPECT_GT(selectedIn(rowsInView), 100) << "the last copy shows selected";
+}
+
 TEST_F(PlaylistEditorTest, TheLivePanelStepsThroughTheSongAndADragReordersIt)
 {
     StartBrowser();
