@@ -225,6 +225,34 @@ TEST_F(PlaylistEditorTest, ACopiedPlaylistIsShownSelected)
     EXPECT_GT(selectedIn(rowsInView), 100) << "the last copy shows selected";
 }
 
+// The live panel's SEL under each part's preset chooses the part the page
+// edits, as the part tabs do, and lights while that part is shown.
+TEST_F(PlaylistEditorTest, SelEditsItsPartAndLightsWhileItIsShown)
+{
+    struct Sel
+    {
+        juce::Point<int> at;
+        float editPart;
+    };
+    const Sel sels[] = {{{612, 129}, 1.f}, {{454, 129}, 0.f}, {{612, 129}, 1.f}};
+    const juce::Colour lit{0xFF1E63B5u};
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kPlaylistsButton, 100, 800);
+    auto& editPart = Param("Edit Part");
+    const auto litAt = [this, &lit](juce::Point<int> at) {
+        juce::Colour colour;
+        return ReadWindowPixel(window->GetWindowId(), at.x - 12, at.y - 8, colour) && colour == lit;
+    };
+    for (const Sel& sel : sels)
+    {
+        ClickAt(sel.at, 100, 500);
+        EXPECT_NEAR(editPart.getValue(), sel.editPart, 0.01f) << "the part SEL names is edited";
+        for (const Sel& other : sels)
+            EXPECT_EQ(litAt(other.at), other.at == sel.at) << "only the SEL of the shown part is lit";
+    }
+}
+
 TEST_F(PlaylistEditorTest, TheLivePanelStepsThroughTheSongAndADragReordersIt)
 {
     StartBrowser();
