@@ -544,6 +544,7 @@ const ToolbarCommandCase kToolbarCommands[] = {
      [](ToolbarCommandTest& t) {
          EXPECT_NEAR(t.ValueAfterBlocks("Part 1 Filter Cutoff"), kCrystalPluckPart1Cutoff, 0.01f)
              << "part 1 takes the dropped preset's sound";
+         EXPECT_GT(t.Param("Part 2 Filter Cutoff").getValue(), 0.01f) << "and part 2 too";
      }},
 };
 
