@@ -398,4 +398,171 @@ TEST_F(PresetNameMark, TheHeaderNamesThePresetWithItsModifiedMark)
 
 } // namespace
 
+namespace
+{
+
+// The preset toolbar's commands as the demo wires them: each case works the
+// interface a musician's way, then reads what came of it.
+const juce::Point<int> kPresetMenuButton{464, 113};
+const juce::Point<int> kSettingsButton{721, 113};
+const juce::Point<int> kSettingsImport{748, 175};
+const juce::Point<int> kInfoSaveAs{374, 758};
+const juce::Point<int> kMessageFirstButton{320, 430};
+// "DROP TO PLAY" under the list.
+const juce::Point<int> kDropSound{420, 672};
+const fs::path kBundles = fs::path(SOLVANE_TEST_DIR) / "data" / "bundles";
+// Crystal Pluck's stored cutoffs; the bundle's "Imported" part 1 cutoff.
+constexpr float kCrystalPluckPart1Cutoff = 0.615033f;
+constexpr float kImportedCutoff = 0.44f;
+
+class ToolbarCommandTest;
+
+struct ToolbarCommandCase
+{
+    const char* name;
+    void (*work)(ToolbarCommandTest&);
+    void (*check)(ToolbarCommandTest&);
+};
+
+void PrintTo(const ToolbarCommandCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolbarCommandTest : public BrowserSaveEditorTest, public ::testing::WithParamInterface<ToolbarCommandCase>
+{
+public:
+    using BrowserSaveEditorTest::Snapshot;
+    using BrowserSaveEditorTest::TypeName;
+    using PluginEditorTest::ChooseFile;
+    using PluginEditorTest::ClickAt;
+    using PluginEditorTest::Param;
+    // Keys rows by name: the factory Crystal Pluck, then the user's Loud and Quiet.
+    void SelectKeysRow(juce::Point<int> row)
+    {
+        ClickAt(kKeysType, 100, 400);
+        ClickAt(row, 100, 600);
+    }
+    void DragRowOnto(juce::Point<int> row, juce::Point<int> target)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(row.x), juce::String(row.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(100);
+        const juce::Point<int> alongRow = row + juce::Point<int>(40, 0);
+        for (int step = 1; step <= 12; ++step)
+        {
+            const auto at = step <= 2 ? row + (alongRow - row) * step / 2
+                                      : alongRow + (target - alongRow) * (step - 2) / 10;
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+            PumpMessages(60);
+        }
+        for (const int dx : {6, 0})
+        {
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(target.x + dx),
+                                 juce::String(target.y)}));
+            PumpMessages(250);
+        }
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(800);
+    }
+    // The host hears of new values with the next blocks.
+    float ValueAfterBlocks(const char* name)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(300);
+        return Param(name).getValue();
+    }
+    // The factory Crystal Pluck saved under a new name by the information
+    // window's SAVE AS; the copy is then the current preset.
+    void SaveCrystalPluckAs(const char* name)
+    {
+        SelectKeysRow(kFirstRow);
+        ClickAt(kInfoButton, 100, 600);
+        ClickAt(kInfoSaveAs, 100, 600);
+        TypeName(name);
+        Snapshot("toolbar-save-as.png");
+        ClickAt(kPopupOk, 100, 800);
+        ASSERT_TRUE(Xdotool({"key", "Escape"}));
+        PumpMessages(400);
+    }
+    bool UserPresetExists(const std::string& name) const
+    {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(mUser, ec))
+            if (entry.is_regular_file() && entry.path().filename() == name)
+                return true;
+        return false;
+    }
+};
+
+const ToolbarCommandCase kToolbarCommands[] = {
+    // SAVE AS in the information window saves the sound under a new name;
+    // the preset saved from stays.
+    {"SaveAsFromTheInformationWindow", [](ToolbarCommandTest& t) { t.SaveCrystalPluckAs("Pluck Twin"); },
+     [](ToolbarCommandTest& t) { EXPECT_TRUE(t.UserPresetExists("Pluck Twin")) << "saved under the new name"; }},
+    // The preset menu's last entry for a user preset outside a project asks,
+    // and its Ok deletes the preset.
+    {"DeletePresetFromThePresetMenu",
+     [](ToolbarCommandTest& t) {
+         t.SaveCrystalPluckAs("Pluck Gone");
+         ASSERT_TRUE(t.UserPresetExists("Pluck Gone"));
+         t.ClickAt(kPresetMenuButton, 100, 500);
+         for (const char* key : {"Up", "Return"})
+         {
+             ASSERT_TRUE(Xdotool({"key", key}));
+             PumpMessages(200);
+         }
+         PumpMessages(600);
+         t.Snapshot("toolbar-delete-asked.png");
+         t.ClickAt(kMessageFirstButton, 100, 800);
+     },
+     [](ToolbarCommandTest& t) {
+         EXPECT_FALSE(t.UserPresetExists("Pluck Gone")) << "the preset asked about is deleted";
+         EXPECT_TRUE(t.UserPresetExists("Loud"));
+     }},
+    // Its Ok plays the first preset of the bank that came in.
+    {"ImportThenOkPlaysTheImportedBank",
+     [](ToolbarCommandTest& t) {
+         t.ClickAt(kSettingsButton, 100, 500);
+         t.ClickAt(kSettingsImport, 100, 800);
+         t.ChooseFile("Import", kBundles / "Shared.bundle");
+         t.Snapshot("toolbar-imported.png");
+         t.ClickAt(kMessageFirstButton, 100, 800);
+     },
+     [](ToolbarCommandTest& t) {
+         EXPECT_TRUE(t.UserPresetExists("Imported"));
+         EXPECT_NEAR(t.ValueAfterBlocks("Part 1 Filter Cutoff"), kImportedCutoff, 0.01f) << "the import plays";
+     }},
+    // A row dropped on "DROP TO PLAY" loads the whole sound (on a part only
+    // that part would change).
+    {"ARowDroppedToPlayLoadsTheWholeSound",
+     [](ToolbarCommandTest& t) {
+         t.Param("Part 1 Filter Cutoff").setValueNotifyingHost(0.f);
+         t.Param("Part 2 Filter Cutoff").setValueNotifyingHost(0.f);
+         PumpMessages(200);
+         t.ClickAt(kKeysType, 100, 400);
+         t.DragRowOnto(kFirstRow, kDropSound);
+     },
+     [](ToolbarCommandTest& t) {
+         EXPECT_NEAR(t.ValueAfterBlocks("Part 1 Filter Cutoff"), kCrystalPluckPart1Cutoff, 0.01f)
+             << "part 1 takes the dropped preset's sound";
+         EXPECT_GT(t.Param("Part 2 Filter Cutoff").getValue(), 0.01f) << "and part 2 too";
+     }},
+};
+
+TEST_P(ToolbarCommandTest, WorksThroughTheDemoInterface)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    GetParam().work(*this);
+    if (HasFatalFailure())
+        return;
+    GetParam().check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wiring, ToolbarCommandTest, ::testing::ValuesIn(kToolbarCommands),
+                         [](const ::testing::TestParamInfo<ToolbarCommandCase>& info) { return info.param.name; });
+
+} // namespace
+
 } // namespace BrowserSaveEditorTestsLocal

@@ -26,7 +26,7 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 const juce::Point<int> kBrowserButton{518, 77};
 const juce::Point<int> kSearchField{495, 152};
 const juce::Point<int> kFirstRow{548, 210};
-const juce::Point<int> kDropPart2{644, 672};
+const juce::Point<int> kDropPart2{676, 672};
 // The first chip of the dialog under the field (its type row).
 const juce::Point<int> kFirstChip{445, 184};
 const juce::Colour kChipBackground{0xFF2A2D35u};

@@ -109,6 +109,34 @@ protected:
         ASSERT_TRUE(Xdotool({"click", "1"}));
         PumpMessages(afterClickMs);
     }
+    // Gives the file chooser of that title a path, typed into its name box.
+    void ChooseFile(const juce::String& title, const std::filesystem::path& path)
+    {
+        unsigned long dialog = 0;
+        juce::Rectangle<int> chooser;
+        for (int tries = 0; tries < 20 && (chooser = WindowOnScreen(title, dialog)).isEmpty(); ++tries)
+            PumpMessages(200);
+        ASSERT_NE(dialog, 0u) << "the file chooser did not open: " << title;
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(dialog)}));
+        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getX() + chooser.getWidth() / 2 + 25),
+                             juce::String(chooser.getBottom() - 63)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "1"}));
+        PumpMessages(300);
+        ASSERT_TRUE(Xdotool({"type", "--delay", "20", path.string()}));
+        PumpMessages(300);
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        for (int tries = 0; tries < 10 && !WindowOnScreen(title).isEmpty(); ++tries)
+        {
+            PumpMessages(500);
+            ASSERT_TRUE(
+                Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
+            PumpMessages(100);
+            ASSERT_TRUE(Xdotool({"click", "1"}));
+        }
+        PumpMessages(1500);
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    }
     juce::AudioProcessorParameter& Param(const juce::String& name)
     {
         const int index = FindParameter(*instance, name);

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <thread>
 
@@ -123,6 +126,33 @@ protected:
         });
     }
 };
+
+// The header's MIDI menu: its export and its import both start in the data
+// folder's "MIDI Configurations", so a bare name typed in either chooser is
+// a file there.
+TEST_F(MidiLearn, TheConfigurationChoosersStartInTheConfigurationsFolder)
+{
+    const juce::Point<int> menu{266, 28};
+    const juce::Point<int> importItem{310, 141};
+    const juce::Point<int> exportItem{330, 159};
+    const auto folder = DataHomePath() / "Quarvin" / "Solvane X3" / "MIDI Configurations";
+    Open();
+    ClickAt(menu, 100, 500);
+    ClickAt(exportItem, 100, 800);
+    ChooseFile("Export MIDI Configuration", "Stage");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Stage.midiconf")) << "exported into the folder";
+
+    ClickAt(menu, 100, 500);
+    ClickAt(importItem, 100, 800);
+    ChooseFile("Import MIDI Configuration File ", "Stage.midiconf");
+    // The configurations are written when the instance ends.
+    window.reset();
+    instance->releaseResources();
+    instance.reset();
+    std::ifstream stored(DataHomePath() / "Quarvin" / "Solvane X3" / "tmp" / "plugin.prefmidi.xml");
+    const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("name=\"Stage\""), std::string::npos) << "the file of the folder was imported";
+}
 
 TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithItsRow)
 {

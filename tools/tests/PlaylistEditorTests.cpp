@@ -163,34 +163,6 @@ protected:
         PumpMessages(600);
     }
 
-    // Gives the file chooser of that title a path, typed into its name box.
-    void ChooseFile(const juce::String& title, const fs::path& path)
-    {
-        unsigned long dialog = 0;
-        juce::Rectangle<int> chooser;
-        for (int tries = 0; tries < 20 && (chooser = WindowOnScreen(title, dialog)).isEmpty(); ++tries)
-            PumpMessages(200);
-        ASSERT_NE(dialog, 0u) << "the file chooser did not open: " << title;
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(dialog)}));
-        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getX() + chooser.getWidth() / 2 + 25),
-                             juce::String(chooser.getBottom() - 63)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "1"}));
-        PumpMessages(300);
-        ASSERT_TRUE(Xdotool({"type", "--delay", "20", path.string()}));
-        PumpMessages(300);
-        ASSERT_TRUE(Xdotool({"key", "Return"}));
-        for (int tries = 0; tries < 10 && !WindowOnScreen(title).isEmpty(); ++tries)
-        {
-            PumpMessages(500);
-            ASSERT_TRUE(
-                Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
-            PumpMessages(100);
-            ASSERT_TRUE(Xdotool({"click", "1"}));
-        }
-        PumpMessages(1500);
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
-    }
     // An archive import runs on while the interface draws; its end shows a
     // message (the concert file is written just before it), closed on its Ok.
     void WaitForImportEnd(const std::string& song)
@@ -223,6 +195,63 @@ protected:
     fs::path mData;
     std::string mPreviousData;
 };
+
+// COPY puts the copied playlist after the last one: the list shows it, and
+// selects it, even when it lands below the rows in view.
+TEST_F(PlaylistEditorTest, ACopiedPlaylistIsShownSelected)
+{
+    const juce::Point<int> copy{135, 132};
+    // The editor's rows in view, and the colour of a selected row.
+    const juce::Rectangle<int> rowsInView{24, 152, 290, 446};
+    const juce::Colour selected{0xFF174A87u};
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(EditorRow(0), 100, 400);
+    // Gig's copy is the fifth row; the copy of that copy the ninth, below the view.
+    ClickAt(copy, 100, 800);
+    ClickAt(copy, 100, 800);
+    Snapshot("playlists-copied.png");
+    const auto selectedIn = [&](juce::Rectangle<int> area) {
+        int count = 0;
+        juce::Colour colour;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); x += 4)
+                if (ReadWindowPixel(window->GetWindowId(), x, y, colour) && colour == selected)
+                    ++count;
+        return count;
+    };
+    EXPECT_EQ(selectedIn(rowsInView.withHeight(87)), 0) << "Gig's header is no longer the selected row";
+    EXPECT_GT(selectedIn(rowsInView), 100) << "the last copy shows selected";
+}
+
+// The live panel's SEL under each part's preset chooses the part the page
+// edits, as the part tabs do, and lights while that part is shown.
+TEST_F(PlaylistEditorTest, SelEditsItsPartAndLightsWhileItIsShown)
+{
+    struct Sel
+    {
+        juce::Point<int> at;
+        float editPart;
+    };
+    const Sel sels[] = {{{612, 129}, 1.f}, {{454, 129}, 0.f}, {{612, 129}, 1.f}};
+    const juce::Colour lit{0xFF1E63B5u};
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kPlaylistsButton, 100, 800);
+    auto& editPart = Param("Edit Part");
+    const auto litAt = [this, &lit](juce::Point<int> at) {
+        juce::Colour colour;
+        return ReadWindowPixel(window->GetWindowId(), at.x - 12, at.y - 8, colour) && colour == lit;
+    };
+    for (const Sel& sel : sels)
+    {
+        ClickAt(sel.at, 100, 500);
+        EXPECT_NEAR(editPart.getValue(), sel.editPart, 0.01f) << "the part SEL names is edited";
+        for (const Sel& other : sels)
+            EXPECT_EQ(litAt(other.at), other.at == sel.at) << "only the SEL of the shown part is lit";
+    }
+}
 
 TEST_F(PlaylistEditorTest, TheLivePanelStepsThroughTheSongAndADragReordersIt)
 {

@@ -56,8 +56,13 @@ const WindowCase kWindows[] = {
     {"Voice Spread", {472, 515}, {100, 520}, 0xFF111015u, {719, 458}, juce::Point<int>{447, 512}, false, {}},
     // The spectrum's opener is the output trace: it has no light of its own.
     {"Output Spectrum", {423, 77}, {300, 300}, 0xFF0E0F12u, {735, 207}, {}, true, juce::Point<int>{418, 230}},
-    {"Playlists", {343, 77}, {170, 400}, 0xFF111015u, {731, 73}, juce::Point<int>{318, 71}, false,
+    // PLAYLISTS stays above the window's title bar.
+    {"Playlists", {343, 77}, {170, 400}, 0xFF111015u, {731, 73}, juce::Point<int>{318, 71}, true,
      juce::Point<int>{78, 704}},
+    // The concerts' opener sits under their list: the concert menu takes the keys.
+    {"Concerts", {192, 235}, {500, 400}, 0xFF111015u, {733, 73}, juce::Point<int>{155, 230}, false,
+     juce::Point<int>{315, 115}},
+    {"Envelopes", {157, 536}, {420, 600}, 0xFF26282Fu, {737, 383}, juce::Point<int>{128, 533}, false, {}},
     {"Effects", {518, 213}, {60, 520}, 0xFF0E0F12u, {735, 57}, juce::Point<int>{478, 206}, false,
      juce::Point<int>{610, 99}},
 };

@@ -1099,9 +1099,12 @@ bool PresetToolbar::ImportFrom(const std::string& path)
 
 bool PresetToolbar::ShowImportSuccess(const std::string& text)
 {
+    // Presets that came in are announced; a playlist import is not, so that
+    // what follows an import of presets never loads over its playlists.
+    const bool presets = text == kPresetsImportedText;
     if (mMessagePopup == nullptr)
     {
-        if (mImportSuccessful)
+        if (presets && mImportSuccessful)
             (*mImportSuccessful)();
     }
     else
@@ -1113,8 +1116,8 @@ bool PresetToolbar::ShowImportSuccess(const std::string& text)
         mMessagePopup->SetMessage(text);
         mMessagePopup->SetButton(
             0, "Ok",
-            [this, alive] {
-                if (!alive.expired() && mImportSuccessful)
+            [this, alive, presets] {
+                if (presets && !alive.expired() && mImportSuccessful)
                     Guarded("PresetToolbar import done", [this] { (*mImportSuccessful)(); });
                 return true;
             },

@@ -178,7 +178,8 @@ public:
     // Imports a bundle and selects its banks; every failure reaches the message popup.
     bool ImportFrom(const std::string& path);
     // "Presets imported successfully." with "ImportSuccessful" on its Ok.
-    bool ShowImportSuccess(const std::string& text = "Presets imported successfully.");
+    static constexpr const char* kPresetsImportedText = "Presets imported successfully.";
+    bool ShowImportSuccess(const std::string& text = kPresetsImportedText);
 
     // The name as it fits the width in that font: when wider, its first
     // characters, "..." and the suffix (the modified mark), shortest last.

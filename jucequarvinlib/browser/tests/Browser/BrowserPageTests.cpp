@@ -225,7 +225,7 @@ TEST(BrowserPageTests, TheInformationWindowHoldsTheTagListsClearOfTheOtherFields
     std::vector<juce::Rectangle<int>> boxes;
     EXPECT_NE(page.Find<EditableSmartFilledComponent>("Tags Set"), nullptr) << "typed tags widen their field";
     for (const char* name : {"Characteristics Set Characteristics", "preset_viewer_tags", "Tags Set",
-                             "Tag Choices Next", "Preset Info Save"})
+                             "Tag Choices Next", "Preset Info Save As", "Preset Info Save"})
     {
         auto* widget = page.Find<juce::Component>(name);
         ASSERT_NE(widget, nullptr) << name;

@@ -937,6 +937,10 @@ TEST_F(ToolbarSaveFixture, APlaylistArchiveImportsInStepsAndThenReportsSuccess)
     const std::string archive = (mCorpus.mFolder.Path() / "sets.tqplaylist").string();
     ASSERT_TRUE(playlists.ExportPlaylists({}, archive));
     ASSERT_TRUE(playlists.DeleteAllPlaylists());
+    int announced = 0;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(mToolbar.GetSignal("ImportSuccessful", entry));
+    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&] { ++announced; });
 
     ASSERT_TRUE(mToolbar.ImportFile(archive)) << mToolbar.GetLastError();
     ASSERT_TRUE(mToolbar.IsImportingPlaylists());
@@ -953,6 +957,12 @@ TEST_F(ToolbarSaveFixture, APlaylistArchiveImportsInStepsAndThenReportsSuccess)
     EXPECT_TRUE(mToolbar.GetLastError().empty()) << mToolbar.GetLastError();
     ASSERT_EQ(playlists.GetPlaylists().size(), static_cast<size_t>(kPlaylists));
     EXPECT_EQ(playlists.GetPlaylist(kPlaylists - 1).presets.size(), 1u);
+    // Its Ok closes the message: what follows presets imported does not run.
+    auto* ok = dynamic_cast<Button*>(mUi->message->FindChild("MessagePopup Buttons 1", true));
+    ASSERT_NE(ok, nullptr);
+    ok->mouseDown(ClickOn(*ok));
+    ok->mouseUp(ClickOn(*ok));
+    EXPECT_EQ(announced, 0);
 }
 
 // A converter that fails in any way ends in the error message, not in an

@@ -480,8 +480,22 @@ void PlaylistComponent::DuplicateCurrentSelection()
         return;
     const std::set<int> rows = mSelection.Rows();
     Post("playlist duplicate", [rows](PlaylistComponent& view) {
-        if (!DuplicateRows(*view.mController, rows))
+        PlaylistController& controller = *view.mController;
+        const int before = static_cast<int>(controller.GetPlaylists().size());
+        if (!DuplicateRows(controller, rows))
             view.ShowMessage("Duplicate Error", "An error occured while duplicating playlists.");
+        // Copied playlists go after the last one, often below the visible
+        // rows: the first copy is shown and selected, as a new playlist is.
+        if (static_cast<int>(controller.GetPlaylists().size()) <= before)
+            return;
+        const int header = controller.GetHeaderRowOfPlaylist(before);
+        if (header < 0)
+            return;
+        view.AutoScrollToIndex(header);
+        view.mSelection.SelectOnly(header);
+        view.mSelection.SetAnchor(header);
+        view.RefreshRowColours();
+        view.NotifySelectionChanged();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "UIMidiViews/Toolbar/QuarvinToolbarMidiConfig.h"
 
 #include "DeclarativeXml/SShared.h"
+#include "Preset/UserDataFolder.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -277,9 +278,8 @@ void QuarvinToolbarMidiConfig::ApplyMenuResult(int result)
     {
         const bool import = result == kImport;
         mChooser = std::make_unique<juce::FileChooser>(
-            import ? "Import MIDI Configuration File " : "Export MIDI Configuration",
-            import ? juce::File() : juce::File::getSpecialLocation(juce::File::userHomeDirectory), FilePattern(),
-            true, false, nullptr);
+            import ? "Import MIDI Configuration File " : "Export MIDI Configuration", ConfigurationsFolder(),
+            FilePattern(), true, false, nullptr);
         const int flags = import ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                  : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                        juce::FileBrowserComponent::warnAboutOverwriting;
@@ -313,6 +313,22 @@ void QuarvinToolbarMidiConfig::ApplyMenuResult(int result)
         load();
     else
         OpenPopupSaveConfig(load);
+}
+
+juce::File QuarvinToolbarMidiConfig::ConfigurationsFolder()
+{
+    // Exports and imports meet in one folder of the user's data, made when
+    // first needed; the home folder when it cannot be.
+    const std::string data = GetUserDataFolder();
+    if (!data.empty())
+    {
+        const juce::File folder(juce::String::fromUTF8((data + "/" + kConfigurationsFolder).c_str()));
+        if (folder.isDirectory() || folder.createDirectory().wasOk())
+            return folder;
+        CLog::Log("midi", CLog::kWarning, "[QuarvinToolbarMidiConfig] cannot create ",
+                  folder.getFullPathName().toStdString());
+    }
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 std::string QuarvinToolbarMidiConfig::FilePattern() const

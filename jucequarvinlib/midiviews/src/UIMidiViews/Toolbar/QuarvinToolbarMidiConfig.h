@@ -77,6 +77,10 @@ public:
     void ImportFile(const juce::File& file);
     bool ExportFile(const juce::File& file);
     std::string FilePattern() const;
+    // Where the import and export choosers start: the data folder's
+    // "MIDI Configurations".
+    static constexpr const char* kConfigurationsFolder = "MIDI Configurations";
+    static juce::File ConfigurationsFolder();
 
     bool IsSavePopupFaceUnsaved() const { return mUnsavedFace; }
     const std::string& GetLabelText() const;
