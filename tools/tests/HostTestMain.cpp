@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <execinfo.h>
+#include <unistd.h>
 #include <iostream>
 #include <memory>
 #include <sys/stat.h>
@@ -55,11 +58,33 @@ private:
     juce::File mFolder;
 };
 
+// A crash on a loaded machine is seldom seen again by hand: its stack goes
+// to the test's output before the process dies as it would have.
+void PrintStackAndDie(int)
+{
+    constexpr char kHeader[] = "\n*** The test process crashed; its stack:\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+    void* frames[64];
+    ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+}
+
+void PrintStackOnCrash()
+{
+    void* warmUp[1];
+    ::backtrace(warmUp, 1); // loads the unwinder now, not inside the handler
+    struct sigaction action{};
+    action.sa_handler = PrintStackAndDie;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    PrintStackOnCrash();
     // Tests that move the pointer and read the screen get a display of their
     // own when asked, so ctest can run their groups side by side.
     std::unique_ptr<Quarvin::Tools::PrivateXServer> screen;
