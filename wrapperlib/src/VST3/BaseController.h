@@ -134,7 +134,9 @@ public:
     Steinberg::tresult PLUGIN_API terminate() override;
     virtual void InitXMLFileNames(const std::string& executableName);
     virtual bool IsAAXWrapper() const { return mHostName == "Quarvin AAX Wrapper"; }
-    virtual bool IsSoundStoreEnabled() const { return false; }
+    // Whether the preset browser is the sound store: the bundle makes this
+    // class itself, so it answers whether the bundle carries the store.
+    virtual bool IsSoundStoreEnabled() const;
     virtual void OnInitialized() {}
 
     // ---- State (the preset archive of the state functions)
