@@ -837,15 +837,18 @@ bool BaseController::AnyMacroHasReservedDestination()
     }
 }
 
-bool BaseController::ResetMacros(int32_t macro, bool a, bool /*b*/)
+bool BaseController::ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly)
 {
-    return mParamMappingMgr.ResetMacros(0, static_cast<uint64_t>(std::max(macro, 0)), a);
+    return mParamMappingMgr.ResetMacros(parts, macro, thisMacroOnly);
 }
 
-bool BaseController::AssignMacro(int32_t macro, uint32_t paramId, bool /*flag*/)
+bool BaseController::AssignMacro(int32_t part, uint32_t macro, bool oneMacro)
 {
-    mParamMappingMgr.SelectEditedMacro(static_cast<uint64_t>(std::max(macro, 0)));
-    mParamMappingMgr.AssignParamToEditedMacro(static_cast<int32_t>(paramId));
+    // A part outside 0..2 would make the manager's current slot one it has not.
+    if (part < 0 || part > 2)
+        return false;
+    mParamMappingMgr.LoadCurrentSlot(2, false, false, static_cast<uint32_t>(part), false,
+                                     oneMacro ? std::optional<uint64_t>(macro) : std::nullopt);
     return true;
 }
 

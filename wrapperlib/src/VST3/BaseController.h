@@ -496,8 +496,8 @@ public:
     void ClearMidiControllerSelection() override;
     bool AnyMacroHasDestination() override;
     bool AnyMacroHasReservedDestination() override;
-    bool ResetMacros(int32_t macro, bool a, bool b) override;
-    bool AssignMacro(int32_t macro, uint32_t paramId, bool flag) override;
+    bool ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly) override;
+    bool AssignMacro(int32_t part, uint32_t macro, bool oneMacro) override;
     virtual void CreateOutputMidiManager();
     // The user's, then the hardware controllers' configurations and definitions.
     void LoadMidiConfigurations(const std::string& resourcesFolder);

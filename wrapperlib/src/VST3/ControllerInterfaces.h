@@ -20,8 +20,11 @@ public:
     virtual bool WasDefaultPresetApplied() const = 0;
     virtual bool AnyMacroHasDestination() = 0;
     virtual bool AnyMacroHasReservedDestination() = 0;
-    virtual bool ResetMacros(int32_t macro, bool a, bool b) = 0;
-    virtual bool AssignMacro(int32_t macro, uint32_t paramId, bool flag) = 0;
+    // The macro manager's reset of one macro or all (parts: 0 both, 1 or 2).
+    virtual bool ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly) = 0;
+    // Links the current slot's macros and mappings again; with oneMacro, the
+    // part's macro of that index takes the instrument's default instead.
+    virtual bool AssignMacro(int32_t part, uint32_t macro, bool oneMacro) = 0;
     virtual JuceQuarvinLib::PresetData GetCurrentPresetData() = 0;
     virtual bool DumpParamNames(uint32_t slot) = 0;
     virtual bool GetHostParamInfo(uint32_t paramId, bool& isList, uint32_t& itemCount, std::string& name) = 0;
