@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 using namespace Steinberg;
 
@@ -667,6 +668,19 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
 bool BaseController::LoadGuiDescription(bool keepImages)
 {
     return mEditor && mEditor->LoadGuiDescription(keepImages);
+}
+
+JucedUIBuilder* BaseController::GetMainUIBuilder()
+{
+    return mEditor ? mEditor->GetSlotUIBuilder(0) : nullptr;
+}
+
+JuceQuarvinLib::SShared& BaseController::GetSlotBuildContext(uint32_t slot)
+{
+    JuceQuarvinLib::SShared* shared = mEditor ? mEditor->GetSlotBuildContext(slot) : nullptr;
+    if (shared == nullptr)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
+    return *shared;
 }
 
 bool BaseController::RebuildGui()

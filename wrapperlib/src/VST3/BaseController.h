@@ -208,6 +208,8 @@ public:
     IControllerEditor* GetEditor() const { return mEditor.get(); }
     bool LoadGuiDescription(bool keepImages);
     bool RebuildGui();
+    JucedUIBuilder* GetMainUIBuilder() override;
+    JuceQuarvinLib::SShared& GetSlotBuildContext(uint32_t slot) override;
 
     // ---- Processing
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;

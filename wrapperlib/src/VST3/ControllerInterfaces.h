@@ -6,8 +6,15 @@
 #include <cstdint>
 #include <string>
 
+namespace Quarvin::JuceQuarvinLib
+{
+struct SShared;
+}
+
 namespace Quarvin::WrapperLib
 {
+
+class JucedUIBuilder;
 
 class IBaseController
 {
@@ -37,6 +44,11 @@ public:
     virtual bool IsResetOnLoad(const std::string& name) = 0;
     virtual bool SetMonoMode(bool monoInput, bool monoOutput) = 0;
     virtual bool IsBuildingGui() const = 0;
+    // The main interface's builder, not the caller's; null while none is built.
+    virtual JucedUIBuilder* GetMainUIBuilder() = 0;
+    // The build context of a slot's builder; throws std::runtime_error when
+    // the slot shows no interface.
+    virtual JuceQuarvinLib::SShared& GetSlotBuildContext(uint32_t slot) = 0;
 };
 
 } // namespace Quarvin::WrapperLib
