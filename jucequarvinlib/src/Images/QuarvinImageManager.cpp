@@ -411,6 +411,7 @@ void QuarvinImageManager::ClearImages()
 {
     mImages.clear();
     mStrips.clear();
+    mDrawables.clear();
     juce::ImageCache::releaseUnusedImages();
 }
 

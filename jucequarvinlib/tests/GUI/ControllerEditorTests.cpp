@@ -116,7 +116,22 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     ASSERT_TRUE(SignalConnector(root, accent).Connect("SlotLoaded", "SetEnabledVoid"));
     const Slots* accentSlots = accent;
 
+    // A picture of the main interface, which outlives the part's.
+    SmartComponent* pictured = nullptr;
+    for (const auto& [name, component] : editor.GetBuilder()->GetShared().namedComponents)
+        if (component != nullptr && component->HasImage("bg-image") &&
+            !Quarvin::JuceQuarvinLib::QuarvinImageManager::IsSvgFile(component->GetImageName("bg-image")) &&
+            component->GetImage("bg-image").isValid())
+        {
+            pictured = component;
+            break;
+        }
+    ASSERT_NE(pictured, nullptr);
+
     editor.UnloadSlotGui(1);
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    EXPECT_FALSE(images->GetImage(pictured->GetImageName("bg-image")).isValid()) << "the caches are emptied";
+    EXPECT_TRUE(pictured->GetImage("bg-image").isValid()) << "a widget left reads its picture again";
     EXPECT_TRUE(container->GetRelativeChildren().empty());
     EXPECT_EQ(strip->FindChild("Toolbar_Specific"), nullptr);
     EXPECT_EQ(editor.GetSlotBuilder(1), nullptr);

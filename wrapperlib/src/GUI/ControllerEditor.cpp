@@ -738,6 +738,11 @@ void ControllerEditor::UnloadSlotGui(uint32_t slot)
         part.mBuilder.reset();
         container->ClearRelativeChildren();
     }
+    // The part's pictures go with it. The widgets left look theirs up by
+    // name when they paint and read them again, and none keeps a reference
+    // into the cache between paints.
+    if (JuceQuarvinLib::QuarvinImageManager::IsCreated())
+        JuceQuarvinLib::QuarvinImageManager::GetInstance()->ClearImages();
     mController.SetSlotGuiVisible(slot, false);
 }
 
