@@ -424,6 +424,7 @@ void QuarvinImageManager::ClearImages()
 {
     mImages.clear();
     mStrips.clear();
+    mDrawables.clear();
     juce::ImageCache::releaseUnusedImages();
 }
 

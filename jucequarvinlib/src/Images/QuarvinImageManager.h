@@ -70,6 +70,7 @@ public:
     void SetSkin(const std::string& skin);
     void SetSizeFolder(const std::string& folder);
     void ReloadAll();
+    // Empties the caches; the next lookup of a name reads its file again.
     void ClearImages();
 
     // While set, every image read from a file is kept by path and later

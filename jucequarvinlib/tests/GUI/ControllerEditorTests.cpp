@@ -5,6 +5,8 @@
 
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
+#include "VST3/ControllerActions.h"
+#include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
 #include "UIControls/Messages/MessageManager.h"
 #include "Params/ParamValue.h"
@@ -123,7 +125,22 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     ASSERT_TRUE(SignalConnector(root, accent).Connect("SlotLoaded", "SetEnabledVoid"));
     const Slots* accentSlots = accent;
 
+    // A picture of the main interface, which outlives the part's.
+    SmartComponent* pictured = nullptr;
+    for (const auto& [name, component] : editor.GetBuilder()->GetShared().namedComponents)
+        if (component != nullptr && component->HasImage("bg-image") &&
+            !Quarvin::JuceQuarvinLib::QuarvinImageManager::IsSvgFile(component->GetImageName("bg-image")) &&
+            component->GetImage("bg-image").isValid())
+        {
+            pictured = component;
+            break;
+        }
+    ASSERT_NE(pictured, nullptr);
+
     editor.UnloadSlotGui(1);
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    EXPECT_FALSE(images->GetImage(pictured->GetImageName("bg-image")).isValid()) << "the caches are emptied";
+    EXPECT_TRUE(pictured->GetImage("bg-image").isValid()) << "a widget left reads its picture again";
     EXPECT_TRUE(container->GetRelativeChildren().empty());
     EXPECT_EQ(strip->FindChild("Toolbar_Specific"), nullptr);
     EXPECT_EQ(editor.GetSlotBuilder(1), nullptr);
@@ -644,6 +661,58 @@ TEST(ControllerEditorInterface, TheLastInstanceToTerminateFreesTheSharedLookAndI
     }
     next->terminate();
     SetSharedGuiRelease(previous);
+}
+
+// The interface the host's view request built, as the controller gives it:
+// the main builder, each slot's build context (a slot without an interface
+// refused), and the message area where a hardware move shows its name and
+// value.
+TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsViewBuilt)
+{
+    CopyResourceFolders();
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    IBaseController& services = *c;
+    EXPECT_EQ(services.GetMainUIBuilder(), nullptr);
+    EXPECT_THROW(services.GetSlotBuildContext(0), std::runtime_error);
+
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* main = services.GetMainUIBuilder();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(&services.GetSlotBuildContext(0), &main->GetShared());
+    try
+    {
+        services.GetSlotBuildContext(3);
+        ADD_FAILURE() << "no slot 3";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "No UI builder available for this slot idx: 3");
+    }
+
+    auto* area = main->GetShared().messageManager;
+    const uint32_t volume = c->GetFunParamNameToId(0)("master_volume");
+    const uint32_t firstCc = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(volume, kInvalidParamId);
+    ASSERT_NE(firstCc, kInvalidParamId);
+    c->SetMIDICCAssigned(static_cast<int32_t>(volume), 21, 0, false, false);
+    ASSERT_EQ(c->setParamNormalized(firstCc + 21, 100. / 127.), Steinberg::kResultOk);
+    c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kFirstShowTimer);
+    const std::string name = c->GetParameter(volume).GetName();
+    EXPECT_EQ(area->GetNotificationLine().GetText().rfind(name + " ", 0), 0u)
+        << area->GetNotificationLine().GetText();
+    EXPECT_TRUE(area->GetNotificationLine().isVisible());
+    c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kIdleTimer);
+    EXPECT_FALSE(area->GetNotificationLine().isVisible()) << "the idle display clears it";
+    c->SetMIDICCAssigned(static_cast<int32_t>(volume), -1, -1, false, false);
+
+    view->release();
+    c->terminate();
+    SetControllerEditorFactory(previous);
 }
 
 // A part's accent colours: its toolbar buttons take the second, and the main

@@ -437,6 +437,32 @@ JucedUIBuilder* ControllerEditor::GetSlotBuilder(uint32_t slot) const
     return slot < mParts.size() ? mParts[slot].mBuilder.get() : nullptr;
 }
 
+JucedUIBuilder* ControllerEditor::GetSlotUIBuilder(uint32_t slot) const
+{
+    return slot == 0 ? mBuilder.get() : GetSlotBuilder(slot);
+}
+
+JuceQuarvinLib::SShared* ControllerEditor::GetSlotBuildContext(uint32_t slot) const
+{
+    JucedUIBuilder* builder = GetSlotUIBuilder(slot);
+    return builder != nullptr ? &builder->GetShared() : nullptr;
+}
+
+// A hardware move's name and value in the main interface's message area.
+void ControllerEditor::ShowStatusText(const std::string& text)
+{
+    JuceQuarvinLib::SShared* shared = GetSlotBuildContext(0);
+    if (shared == nullptr || shared->messageManager == nullptr)
+        return;
+    // Not the hover line's own rules: this text stands until the next one,
+    // and an undo message on hold keeps its time.
+    JuceQuarvinLib::MessageManager& area = *shared->messageManager;
+    if (text.empty())
+        area.HideMessage();
+    else if (!area.IsHolding())
+        area.ShowNotification(text);
+}
+
 void ControllerEditor::ClearHoverInfo()
 {
     std::vector<JucedUIBuilder*> builders{mBuilder.get()};
@@ -712,6 +738,11 @@ void ControllerEditor::UnloadSlotGui(uint32_t slot)
         part.mBuilder.reset();
         container->ClearRelativeChildren();
     }
+    // The part's pictures go with it. The widgets left look theirs up by
+    // name when they paint and read them again, and none keeps a reference
+    // into the cache between paints.
+    if (JuceQuarvinLib::QuarvinImageManager::IsCreated())
+        JuceQuarvinLib::QuarvinImageManager::GetInstance()->ClearImages();
     mController.SetSlotGuiVisible(slot, false);
 }
 

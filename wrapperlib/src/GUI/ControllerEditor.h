@@ -38,6 +38,8 @@ public:
     bool LoadGuiDescription(bool keepImages) override;
     bool RebuildGui() override;
     void OnViewDestroyed() override;
+    JucedUIBuilder* GetSlotUIBuilder(uint32_t slot) const override;
+    JuceQuarvinLib::SShared* GetSlotBuildContext(uint32_t slot) const override;
 
     bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages) override;
     void UnloadSlotGui(uint32_t slot) override;
@@ -53,6 +55,7 @@ public:
     void SetAntiAliasing(bool on) override;
     void SetFrameLimit(int32_t framesPerSecond) override;
     void ClearHoverInfo() override;
+    void ShowStatusText(const std::string& text) override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
     // The part whose page is on show takes a sample file chosen in the main

@@ -9,10 +9,16 @@
 #include <memory>
 #include <string>
 
+namespace Quarvin::JuceQuarvinLib
+{
+struct SShared;
+}
+
 namespace Quarvin::WrapperLib
 {
 
 class BaseController;
+class JucedUIBuilder;
 
 class IControllerEditor
 {
@@ -26,6 +32,10 @@ public:
     virtual bool RebuildGui() = 0;
     // The host released the view.
     virtual void OnViewDestroyed() = 0;
+    // The builder of a slot's interface (0: the main one) and its build
+    // context; null while that slot shows none.
+    virtual JucedUIBuilder* GetSlotUIBuilder(uint32_t /*slot*/) const { return nullptr; }
+    virtual JuceQuarvinLib::SShared* GetSlotBuildContext(uint32_t /*slot*/) const { return nullptr; }
 
     // ---- Parts: slot 1 or 2, built into the main interface's part container.
     // True when the part's interface was built and its toolbar placed.

@@ -246,6 +246,9 @@ public:
     virtual void SetPreferenceText(const std::string& /*name*/, const std::string& /*text*/, bool /*save*/) {}
     virtual bool ResetMacros(int32_t /*parts*/, uint64_t /*macro*/, bool /*thisMacroOnly*/) { return false; }
     virtual bool ReloadCurrentSlotMappings() { return false; }
+    // The part's macro of that index (oneMacro) takes the instrument's
+    // default again; without oneMacro the current slot is linked again.
+    virtual bool ReloadPartMacros(int32_t /*part*/, uint64_t /*macro*/, bool /*oneMacro*/) { return false; }
     virtual bool IsMidiAssignOn() { return false; }
     virtual int32_t ControllerHook() { return 0; }
     virtual int32_t ControllerHook2() { return 0; }

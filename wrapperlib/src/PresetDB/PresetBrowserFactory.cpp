@@ -19,10 +19,16 @@ void SetPresetBrowserFactory(PresetBrowserFactory factory)
     Factory() = std::move(factory);
 }
 
-std::unique_ptr<PresetBrowserModel> MakePresetBrowserModel(const std::string& databasePath,
-                                                           IPresetLoadTarget* loadTarget, IPresetManager* manager)
+bool HasPresetBrowserFactory()
 {
-    if (const PresetBrowserFactory& factory = Factory())
+    return static_cast<bool>(Factory());
+}
+
+std::unique_ptr<PresetBrowserModel> MakePresetBrowserModel(const std::string& databasePath,
+                                                           IPresetLoadTarget* loadTarget, IPresetManager* manager,
+                                                           bool withSoundStore)
+{
+    if (const PresetBrowserFactory& factory = Factory(); withSoundStore && factory)
         return factory(databasePath, loadTarget, manager);
     return std::make_unique<PresetBrowserModel>(databasePath, loadTarget);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Which browser model a plug-in instance makes: a plain one unless a
-// module installed in the bundle (the sound store) registers its own.
+// Which browser model a plug-in instance makes: a plain one unless the
+// instance asks for the sound store and a module installed in the bundle
+// (the store) registered its own.
 
 #include <functional>
 #include <memory>
@@ -19,8 +20,12 @@ using PresetBrowserFactory = std::function<std::unique_ptr<PresetBrowserModel>(
 // Set once when the bundle loads, before any instance makes its browser.
 void SetPresetBrowserFactory(PresetBrowserFactory factory);
 
+// Whether a module registered its browser (the bundle carries the store).
+bool HasPresetBrowserFactory();
+
 // Throws what the model's constructor throws.
 std::unique_ptr<PresetBrowserModel> MakePresetBrowserModel(const std::string& databasePath,
-                                                           IPresetLoadTarget* loadTarget, IPresetManager* manager);
+                                                           IPresetLoadTarget* loadTarget, IPresetManager* manager,
+                                                           bool withSoundStore = true);
 
 } // namespace Quarvin::JuceQuarvinLib

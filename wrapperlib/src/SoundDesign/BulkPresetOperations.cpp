@@ -352,7 +352,8 @@ void SoundDesignerModeController::ResetPackMacros(int macroIndex, bool oneMacro)
                         mPresetManager.ResetMacros(2, macro, oneMacro);
                     }
                     else
-                        mPresetManager.ReloadCurrentSlotMappings();
+                        for (int32_t part = 0; part <= 2; ++part)
+                            mPresetManager.ReloadPartMacros(part, macro, oneMacro);
                     live = mPresetManager.GetLivePresetData(0);
                 }
             }

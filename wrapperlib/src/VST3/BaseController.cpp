@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 using namespace Steinberg;
 
@@ -669,6 +670,19 @@ bool BaseController::LoadGuiDescription(bool keepImages)
     return mEditor && mEditor->LoadGuiDescription(keepImages);
 }
 
+JucedUIBuilder* BaseController::GetMainUIBuilder()
+{
+    return mEditor ? mEditor->GetSlotUIBuilder(0) : nullptr;
+}
+
+JuceQuarvinLib::SShared& BaseController::GetSlotBuildContext(uint32_t slot)
+{
+    JuceQuarvinLib::SShared* shared = mEditor ? mEditor->GetSlotBuildContext(slot) : nullptr;
+    if (shared == nullptr)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
+    return *shared;
+}
+
 bool BaseController::RebuildGui()
 {
     if (!mEditor || mPlugView == nullptr)
@@ -837,15 +851,18 @@ bool BaseController::AnyMacroHasReservedDestination()
     }
 }
 
-bool BaseController::ResetMacros(int32_t macro, bool a, bool /*b*/)
+bool BaseController::ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly)
 {
-    return mParamMappingMgr.ResetMacros(0, static_cast<uint64_t>(std::max(macro, 0)), a);
+    return mParamMappingMgr.ResetMacros(parts, macro, thisMacroOnly);
 }
 
-bool BaseController::AssignMacro(int32_t macro, uint32_t paramId, bool /*flag*/)
+bool BaseController::AssignMacro(int32_t part, uint32_t macro, bool oneMacro)
 {
-    mParamMappingMgr.SelectEditedMacro(static_cast<uint64_t>(std::max(macro, 0)));
-    mParamMappingMgr.AssignParamToEditedMacro(static_cast<int32_t>(paramId));
+    // A part outside 0..2 would make the manager's current slot one it has not.
+    if (part < 0 || part > 2)
+        return false;
+    mParamMappingMgr.LoadCurrentSlot(2, false, false, static_cast<uint32_t>(part), false,
+                                     oneMacro ? std::optional<uint64_t>(macro) : std::nullopt);
     return true;
 }
 

@@ -134,7 +134,9 @@ public:
     Steinberg::tresult PLUGIN_API terminate() override;
     virtual void InitXMLFileNames(const std::string& executableName);
     virtual bool IsAAXWrapper() const { return mHostName == "Quarvin AAX Wrapper"; }
-    virtual bool IsSoundStoreEnabled() const { return false; }
+    // Whether the preset browser is the sound store: the bundle makes this
+    // class itself, so it answers whether the bundle carries the store.
+    virtual bool IsSoundStoreEnabled() const;
     virtual void OnInitialized() {}
 
     // ---- State (the preset archive of the state functions)
@@ -206,6 +208,8 @@ public:
     IControllerEditor* GetEditor() const { return mEditor.get(); }
     bool LoadGuiDescription(bool keepImages);
     bool RebuildGui();
+    JucedUIBuilder* GetMainUIBuilder() override;
+    JuceQuarvinLib::SShared& GetSlotBuildContext(uint32_t slot) override;
 
     // ---- Processing
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
@@ -494,8 +498,8 @@ public:
     void ClearMidiControllerSelection() override;
     bool AnyMacroHasDestination() override;
     bool AnyMacroHasReservedDestination() override;
-    bool ResetMacros(int32_t macro, bool a, bool b) override;
-    bool AssignMacro(int32_t macro, uint32_t paramId, bool flag) override;
+    bool ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly) override;
+    bool AssignMacro(int32_t part, uint32_t macro, bool oneMacro) override;
     virtual void CreateOutputMidiManager();
     // The user's, then the hardware controllers' configurations and definitions.
     void LoadMidiConfigurations(const std::string& resourcesFolder);

@@ -333,7 +333,11 @@ void BaseController::StartNksColourTimer()
 void BaseController::ShowSampleRateWarning()
 {
     mSampleRateInRange.store(false);
-    if (mEditor && mEditor->ShowSampleRateWarning() && componentHandler != nullptr)
+    if (mEditor)
+        mEditor->ShowSampleRateWarning();
+    // The host asks for the latency again whether an interface shows the
+    // warning or not: the engine runs at a rate it does not support.
+    if (componentHandler != nullptr)
         componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
 }
 

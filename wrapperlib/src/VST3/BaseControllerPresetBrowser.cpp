@@ -65,6 +65,11 @@ void BaseController::NoteInstanceStarting()
     gLastInstanceStartMs.store(NowMs());
 }
 
+bool BaseController::IsSoundStoreEnabled() const
+{
+    return JuceQuarvinLib::HasPresetBrowserFactory();
+}
+
 bool BaseController::CreatePresetBrowser(const std::string& databasePath)
 {
     DestroyPresetBrowser();
@@ -74,7 +79,7 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     {
         mPresetLoadTarget = std::make_unique<PluginLoadTarget>(*mPresetManager, GetPluginPresetManager());
         mPresetBrowser = JuceQuarvinLib::MakePresetBrowserModel(databasePath, mPresetLoadTarget.get(),
-                                                              mPresetManager.get());
+                                                              mPresetManager.get(), IsSoundStoreEnabled());
         for (const std::string& folder : mExtraPresetsFolders)
             mPresetBrowser->AddPresetsFolder(folder);
     }

@@ -94,7 +94,10 @@ ControllerActions::ControllerActions(BaseController& controller) : mController(c
     services.isMappedParam = [this](uint32_t paramId) {
         return (GetDescriptor(paramId).mMappingFlags & kMappingParam) != 0;
     };
-    services.mappedParamName = [this](uint32_t paramId) { return GetDescriptor(paramId).mDisplayName; };
+    // The macro manager's name: a macro the user named shows that name.
+    services.mappedParamName = [this](uint32_t paramId) {
+        return mController.GetParamMappingMgr().GetMappedParamDisplayName(static_cast<int32_t>(paramId), true);
+    };
     services.uniqueDestination = [this](uint32_t paramId, uint32_t& destination) {
         return mController.GetParamMappingMgr().GetUniqueMappedDestination(paramId, destination);
     };

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 namespace Quarvin::WrapperLib
@@ -801,7 +802,19 @@ void PresetManager::SetPreferenceText(const std::string& name, const std::string
 
 bool PresetManager::ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly)
 {
-    return mController != nullptr && mController->GetParamMappingMgr().ResetMacros(parts, macro, thisMacroOnly);
+    if (mController == nullptr)
+        return false;
+    IBaseController& controller = *mController;
+    return controller.ResetMacros(parts, macro, thisMacroOnly);
+}
+
+bool PresetManager::ReloadPartMacros(int32_t part, uint64_t macro, bool oneMacro)
+{
+    // A macro index beyond 32 bits names no macro.
+    if (mController == nullptr || macro > std::numeric_limits<uint32_t>::max())
+        return false;
+    IBaseController& controller = *mController;
+    return controller.AssignMacro(part, static_cast<uint32_t>(macro), oneMacro);
 }
 
 bool PresetManager::ReloadCurrentSlotMappings()

@@ -89,6 +89,7 @@ public:
     void SetPreferenceText(const std::string& name, const std::string& text, bool save) override;
     bool ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly) override;
     bool ReloadCurrentSlotMappings() override;
+    bool ReloadPartMacros(int32_t part, uint64_t macro, bool oneMacro) override;
 
     // The letter-case test of sample paths; throws on a missing path or a wrong case.
     using PathCaseCheck = std::function<void(const std::string&)>;

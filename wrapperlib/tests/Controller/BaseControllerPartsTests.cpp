@@ -438,6 +438,32 @@ TEST_F(PartsTest, SampleRateWarningComesBackUntilTheRateIsSupported)
     EXPECT_TRUE(c->IsSampleRateInRange());
 }
 
+// The host hears of the latency change once per unsupported rate, with an
+// interface that shows the warning, one that has none built, or no editor.
+TEST_F(PartsTest, AnUnsupportedRateAsksTheHostForTheLatencyWithOrWithoutAnInterface)
+{
+    ScopedMessageThreadAccess access;
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 192000.};
+    const auto restartsAtHighRate = [&] {
+        handler.restarts.clear();
+        setup.sampleRate = 48000.;
+        c->setupProcessing(setup);
+        setup.sampleRate = 192000.;
+        c->setupProcessing(setup);
+        c->setupProcessing(setup);
+        return std::count(handler.restarts.begin(), handler.restarts.end(), Vst::kLatencyChanged);
+    };
+    EXPECT_EQ(restartsAtHighRate(), 1) << "an interface shows the warning";
+    editor->hasRoot = false;
+    EXPECT_EQ(restartsAtHighRate(), 1) << "no interface built";
+    c->mEditor.reset();
+    editor = nullptr;
+    EXPECT_EQ(restartsAtHighRate(), 1) << "no editor";
+    c->setComponentHandler(nullptr);
+}
+
 } // namespace
 
 } // namespace BaseControllerPartsTestsLocal

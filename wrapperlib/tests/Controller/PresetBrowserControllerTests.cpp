@@ -9,6 +9,7 @@
 #include "Console/ConsolePresetAccess.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "PresetDB/PresetBrowserFactory.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/UndoSystem.h"
 #include "VST3/ControllerTables.h"
@@ -331,6 +332,51 @@ TEST_F(PresetBrowserControllerTests, TheManagerTellsAMultiLoadAndAPreviewFromThe
     EXPECT_EQ(load(single, 1.f), (Seen{false, true}));
     EXPECT_EQ(load(single, 0.f), (Seen{false, false}));
     EXPECT_EQ(starts, (std::vector<Seen>{{true, false}, {false, true}, {false, false}}));
+}
+
+// The bundle's store module registers its browser; an instance makes that
+// browser only while it answers that the store is enabled.
+struct StoreBrowser : J::PresetBrowserModel
+{
+    using J::PresetBrowserModel::PresetBrowserModel;
+};
+struct NoStoreController : TestController
+{
+    bool IsSoundStoreEnabled() const override { return false; }
+};
+
+TEST_F(PresetBrowserControllerTests, TheStoreAnswerOfTheInstanceChoosesItsBrowser)
+{
+    ScopedMessageThreadAccess access;
+    const auto kindOf = [this](BaseController& controller) -> std::string {
+        controller.DestroyPresetBrowser();
+        controller.GetPresetManager()->SetPresetsRoot(mFolder.Path().string());
+        controller.DeferPresetBrowser(mFolder.DatabasePath());
+        J::PresetBrowserModel& browser = controller.CheckPresetBrowser();
+        browser.WaitForSetup();
+        const std::string kind = dynamic_cast<StoreBrowser*>(&browser) != nullptr ? "store" : "plain";
+        controller.DestroyPresetBrowser();
+        return kind;
+    };
+    EXPECT_FALSE(c->IsSoundStoreEnabled()) << "no store module registered";
+    EXPECT_EQ(kindOf(*c), "plain");
+
+    struct Registered
+    {
+        Registered()
+        {
+            J::SetPresetBrowserFactory([](const std::string& path, J::IPresetLoadTarget* target,
+                                          J::IPresetManager*) -> std::unique_ptr<J::PresetBrowserModel> {
+                return std::make_unique<StoreBrowser>(path, target);
+            });
+        }
+        ~Registered() { J::SetPresetBrowserFactory({}); }
+    } registered;
+    EXPECT_TRUE(c->IsSoundStoreEnabled());
+    EXPECT_EQ(kindOf(*c), "store");
+    std::unique_ptr<NoStoreController, ControllerDeleter> noStore(new NoStoreController());
+    noStore->initialize(nullptr);
+    EXPECT_EQ(kindOf(*noStore), "plain");
 }
 
 } // namespace PresetBrowserControllerTestsLocal

@@ -597,6 +597,7 @@ TEST(ControllerPresets, EditedPartReachesTheMacroManager)
     PresetManager detached(nullptr);
     EXPECT_FALSE(detached.ReloadCurrentSlotMappings());
     EXPECT_FALSE(detached.ResetMacros(0, 0, false));
+    EXPECT_FALSE(detached.ReloadPartMacros(0, 0, true));
 }
 
 namespace

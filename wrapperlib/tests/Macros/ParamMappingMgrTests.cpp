@@ -208,7 +208,8 @@ TEST(MacroAssignment, IsUndoneDrivesTheNewDestinationAndSurvivesTheState)
     ControllerPtr b = MakeController();
     ScopedMessageThreadAccess access;
     const uint32_t gate = IdOf(*a, "ModSlot1_Amount");
-    ASSERT_TRUE(a->AssignMacro(5, gate, true));
+    a->GetParamMappingMgr().SelectEditedMacro(5);
+    a->GetParamMappingMgr().AssignParamToEditedMacro(static_cast<int32_t>(gate));
     EXPECT_EQ(HolderOf(*a, "Macro6_Mapped1"), static_cast<int32_t>(gate));
     EXPECT_TRUE(a->GetParamMappingMgr().MacroHasDestination(5));
 
@@ -231,6 +232,40 @@ TEST(MacroAssignment, IsUndoneDrivesTheNewDestinationAndSurvivesTheState)
     EXPECT_NEAR(ValueOf(*b, "ModSlot1_Amount"), 0.25f, 1e-5f);
     MoveMacro(*b, "Macro6", 0.75f);
     EXPECT_NEAR(ValueOf(*b, "ModSlot1_Amount"), 0.75f, 1e-5f);
+}
+
+// The sound designer's macro reset reloads the parts' macros through the
+// preset manager: one macro takes the instrument's default again, the
+// others keep what they hold; without one macro the slot is only linked again.
+TEST(MacroAssignment, APartMacroReloadGivesThatMacroItsDefaultOnly)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    Quarvin::JuceQuarvinLib::IPresetManager& presets = *c->GetPresetManager();
+    const uint32_t gate = IdOf(*c, "ModSlot1_Amount");
+    ASSERT_EQ(HolderOf(*c, "Macro3_Mapped1"), static_cast<int32_t>(IdOf(*c, "part1_level")));
+    // Macro 3 loses its default destinations, macro 6 gets one of its own.
+    mgr.SelectEditedMacro(2);
+    SMappingGroup group;
+    ASSERT_TRUE(mgr.GetEditedMacroGroup(group));
+    for (const int32_t holder : group.mMappingParamIds)
+        mgr.SetMapping(static_cast<uint32_t>(holder), 0, -1);
+    mgr.SelectEditedMacro(5);
+    mgr.AssignParamToEditedMacro(static_cast<int32_t>(gate));
+    ASSERT_FALSE(mgr.MacroHasDestination(2));
+
+    EXPECT_TRUE(presets.ReloadPartMacros(0, 1, true));
+    EXPECT_FALSE(mgr.MacroHasDestination(2)) << "another macro's default";
+    EXPECT_TRUE(presets.ReloadPartMacros(0, 2, false));
+    EXPECT_FALSE(mgr.MacroHasDestination(2)) << "linked again, no default read";
+    EXPECT_TRUE(presets.ReloadPartMacros(0, 2, true));
+    EXPECT_EQ(HolderOf(*c, "Macro3_Mapped1"), static_cast<int32_t>(IdOf(*c, "part1_level")));
+    EXPECT_EQ(HolderOf(*c, "Macro6_Mapped1"), static_cast<int32_t>(gate));
+    MoveMacro(*c, "Macro3", 0.5f);
+    EXPECT_NEAR(ValueOf(*c, "part1_level"), 0.6f, 1e-5f) << "the reloaded macro drives its destinations";
+
+    EXPECT_FALSE(presets.ReloadPartMacros(3, 2, true));
 }
 
 TEST(MacroAssignment, OneDestinationHasOneMacroAndCyclesAreRefused)

@@ -483,6 +483,36 @@ TEST_F(MidiController, SettingsChooseTheTakeoverModeAndTheVoiceAnnouncesControll
     SetSpeechOutputFactory(nullptr);
 }
 
+// A hardware move of a macro with one destination shows the name its user
+// gave it, on the controller's display and in the interface's status line.
+TEST_F(MidiController, AMovedMacroShowsTheNameItsUserGaveIt)
+{
+    ScopedMessageThreadAccess access;
+    const uint32_t macro = Id("Macro6");
+    const uint32_t macroName = Id("MacroMap6Name");
+    const uint32_t gate = Id("ModSlot1_Amount");
+    const auto display = c->GetReservedInternalParamIdEntry(kReservedHardwareDisplay, 0);
+    if (macro == kInvalidParamId || macroName == kInvalidParamId || gate == kInvalidParamId || !display)
+        GTEST_SKIP() << "instrument without named macros or a hardware display";
+    ParamMappingMgr& mapping = c->GetParamMappingMgr();
+    mapping.SelectEditedMacro(5);
+    mapping.AssignParamToEditedMacro(static_cast<int32_t>(gate));
+    std::string name = "Drive";
+    name.resize(32, '\0');
+    c->PerformEdit(kOriginInternal, macroName, ParamValue(name.data(), name.size()));
+    c->SetMIDICCAssigned(static_cast<int32_t>(macro), 22, 0, false, false);
+    SendCc(22, 0, 64);
+    OutputHWDisplay* hardware = c->GetActions().GetHardwareDisplay();
+    ASSERT_NE(hardware, nullptr);
+    hardware->timerCallback(OutputHWDisplay::kFirstShowTimer);
+    uint32_t size = 0;
+    const uint8_t* data = nullptr;
+    ASSERT_TRUE(c->GetInternalParamData(*display, size, data));
+    const std::string shown(reinterpret_cast<const char*>(data), size);
+    EXPECT_EQ(shown.rfind("Drive:\n", 0), 0u) << shown;
+    c->SetMIDICCAssigned(static_cast<int32_t>(macro), -1, -1, false, false);
+}
+
 // No selection is -1 on the way back too (as an unsigned id it reads as
 // parameter 0), and the assignment list hears of every selection.
 TEST_F(MidiController, LearnSelectionClearsToNoneAndIsAnnounced)

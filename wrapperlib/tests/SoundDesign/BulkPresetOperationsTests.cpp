@@ -253,5 +253,18 @@ TEST_F(BulkOperationsTest, AMacroThePluginCannotLoadLeavesThePresetUnchanged)
     EXPECT_EQ(Status(), std::make_pair(std::string("Reset Macros Done"), int(StatusInfo)));
 }
 
+// One macro of single presets goes through the running plug-in: each part's
+// macro of that index takes its default again.
+TEST_F(BulkOperationsTest, OneMacroOfASinglePresetIsReloadedInEachPart)
+{
+    mManager.mTakesPresets = true;
+    mController->ResetPackMacros(1, true);
+    const std::vector<std::string> perPreset{"reload 0 1 one", "reload 1 1 one", "reload 2 1 one"};
+    std::vector<std::string> expected = perPreset;
+    expected.insert(expected.end(), perPreset.begin(), perPreset.end());
+    EXPECT_EQ(mManager.mMacroCalls, expected);
+    EXPECT_EQ(Status(), std::make_pair(std::string("Reset Macros Done"), int(StatusInfo)));
+}
+
 }  // namespace
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing

@@ -211,8 +211,29 @@ public:
             files.push_back({sample->second, fs::path(sample->second).filename().string(), "Samples/Solvane X3"});
     }
     bool IsSoundDesignMode() override { return mSoundDesignMode; }
+    // The running plug-in: takes a preset when told to, and notes the macro
+    // resets and reloads asked of it (part, macro, one macro).
+    bool Load(const PresetData& preset, uint32_t /*slot*/) override
+    {
+        mLive = preset;
+        return mTakesPresets;
+    }
+    PresetData GetLivePresetData(uint32_t /*slot*/) override { return mLive; }
+    bool ResetMacros(int32_t parts, uint64_t macro, bool oneMacro) override
+    {
+        mMacroCalls.push_back("reset " + std::to_string(parts) + " " + std::to_string(macro) + (oneMacro ? " one" : ""));
+        return true;
+    }
+    bool ReloadPartMacros(int32_t part, uint64_t macro, bool oneMacro) override
+    {
+        mMacroCalls.push_back("reload " + std::to_string(part) + " " + std::to_string(macro) + (oneMacro ? " one" : ""));
+        return true;
+    }
     std::map<std::string, std::string> mPreferences;
     bool mSoundDesignMode = true;
+    bool mTakesPresets = false;
+    PresetData mLive;
+    std::vector<std::string> mMacroCalls;
 };
 
 // A controller on a fake store over a fresh folder.
