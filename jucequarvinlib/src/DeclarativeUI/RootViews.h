@@ -12,6 +12,7 @@
 // asks JUCE for one, and OpenGL drawing that changes without a repaint asks
 // the root view, which draws at most one frame per tick of the frame limit.
 
+#include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -190,8 +191,10 @@ private:
         ViewComp& mOwner;
     };
 
-    // Gathers the animation repaints into one frame per tick.
-    class AnimationTick : public juce::Timer
+    // Gathers the animation repaints into one frame per tick; on the
+    // widgets' shared clock, so that a meter's step and its repaint come in
+    // one wake-up.
+    class AnimationTick : public ClockedTimer
     {
     public:
         explicit AnimationTick(ViewComp& owner) : mOwner(owner) {}

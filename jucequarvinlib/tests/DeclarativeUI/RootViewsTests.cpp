@@ -1,3 +1,4 @@
+#include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "Widgets/Button.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -268,6 +271,78 @@ TEST(ScaleModes, ChildrenFollowTheirMode)
     EXPECT_EQ(children[1]->getBounds(), juce::Rectangle<int>(15, 30, 45, 60));
     EXPECT_EQ(children[2]->getBounds(), juce::Rectangle<int>(20, 40, 60, 80));
     EXPECT_EQ(children[3]->getBounds(), juce::Rectangle<int>(5, 10, 15, 20));
+}
+
+// Widgets' ticks come from one frame clock: timers of different periods are
+// called in the same frames, at their own average pace, and a timer stopped
+// or deleted by another's call during a frame is not called.
+struct Counting : ClockedTimer
+{
+    void timerCallback() override
+    {
+        ++calls;
+        if (onCall)
+            onCall();
+    }
+    int calls = 0;
+    std::function<void()> onCall;
+};
+
+TEST(FrameClock, TimersOfDifferentPeriodsShareTheFramesAtTheirOwnPace)
+{
+    Counting frame, meter, slow, fast;
+    frame.startTimer(kFrameIntervalMs);
+    meter.startTimer(40);
+    slow.startTimer(100);
+    fast.startTimer(5);
+    EXPECT_EQ(ClockedTimerCount(), 4u);
+    WaitFor([&] { return frame.calls >= 12; });
+    ASSERT_EQ(frame.calls, 12) << "every frame calls the frame-rate timer once";
+    // 40 ms ticks on five frames of six; 100 ms on every third; none more
+    // often than the frames.
+    EXPECT_EQ(meter.calls, 10);
+    EXPECT_EQ(slow.calls, 4);
+    EXPECT_EQ(fast.calls, 12);
+    frame.stopTimer();
+    meter.stopTimer();
+    slow.stopTimer();
+    fast.stopTimer();
+    EXPECT_FALSE(meter.isTimerRunning());
+    EXPECT_EQ(ClockedTimerCount(), 0u);
+}
+
+TEST(FrameClock, ATimerStoppedOrDeletedDuringAFrameIsNotCalled)
+{
+    Counting first, stopped;
+    auto deleted = std::make_unique<Counting>();
+    first.startTimer(kFrameIntervalMs);
+    stopped.startTimer(kFrameIntervalMs);
+    deleted->startTimer(kFrameIntervalMs);
+    first.onCall = [&] {
+        stopped.stopTimer();
+        deleted.reset();
+        first.stopTimer();
+    };
+    WaitFor([&] { return first.calls >= 1; });
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(stopped.calls, 0);
+    EXPECT_EQ(deleted, nullptr);
+    EXPECT_EQ(ClockedTimerCount(), 0u);
+
+    // Started again from a call, a timer is called from the next frame on.
+    Counting again;
+    again.onCall = [&] {
+        if (again.calls == 1)
+        {
+            again.stopTimer();
+            again.startTimer(kFrameIntervalMs);
+        }
+        else
+            again.stopTimer();
+    };
+    again.startTimer(kFrameIntervalMs);
+    WaitFor([&] { return !again.isTimerRunning(); });
+    EXPECT_EQ(again.calls, 2);
 }
 
 }  // namespace

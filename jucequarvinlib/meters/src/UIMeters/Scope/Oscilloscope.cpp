@@ -21,7 +21,7 @@ namespace Quarvin::JuceQuarvinLib::Meters
 
 namespace
 {
-constexpr int kRefreshMs = 20;
+constexpr int kRefreshMs = DeclarativeUI::kFrameIntervalMs;
 constexpr int kPollMs = 100;
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "UIMeters/Scope/ScopeModel.h"
 
+#include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -19,7 +20,8 @@ struct SpinLockedFloatBuffer;
 namespace Quarvin::JuceQuarvinLib::Meters
 {
 
-class Oscilloscope : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+class Oscilloscope : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled,
+                     public DeclarativeUI::ClockedTimer
 {
 public:
     static constexpr uint32_t kTraceColour = 0xFF21DD98u;

@@ -6,6 +6,7 @@
 
 #include "UIMeters/VuMeters/VuPictures.h"
 
+#include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -16,7 +17,8 @@
 namespace Quarvin::JuceQuarvinLib::Meters
 {
 
-class FallingVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+class FallingVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled,
+                       public DeclarativeUI::ClockedTimer
 {
 public:
     struct Settings

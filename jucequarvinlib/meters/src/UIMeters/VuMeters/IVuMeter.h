@@ -5,6 +5,7 @@
 
 #include "UIMeters/VuMeters/VuLevelModel.h"
 
+#include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -14,7 +15,8 @@
 namespace Quarvin::JuceQuarvinLib::Meters
 {
 
-class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
+class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled,
+                 public DeclarativeUI::ClockedTimer
 {
 public:
     IVuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);

@@ -46,7 +46,7 @@ protected:
         RegisterUIMeters();
         ASSERT_TRUE(builder.BuildUI(MetersTests::kData + GetParam().file, "", false)) << builder.GetLastError();
         widget = builder.FindWidget(GetParam().meter);
-        timer = dynamic_cast<juce::Timer*>(widget);
+        timer = dynamic_cast<ClockedTimer*>(widget);
         ASSERT_NE(timer, nullptr);
     }
     // Ticks as the timer would while it runs; how many ran.
@@ -70,7 +70,7 @@ protected:
     SmartComponent root{"View Component"};
     MetersTests::FakeBuilder builder{&root};
     SmartComponent* widget = nullptr;
-    juce::Timer* timer = nullptr;
+    ClockedTimer* timer = nullptr;
 };
 
 TEST_P(MeterAtRest, NoTimerAtRestAValueStartsItAndItStopsAfterTheFallBack)
