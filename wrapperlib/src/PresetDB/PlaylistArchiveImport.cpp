@@ -164,7 +164,8 @@ private:
 struct PlaylistArchiveImporter::State
 {
     State(PlaylistController& playlists, std::string archive, std::vector<std::string> keys)
-        : pc(playlists), archivePath(std::move(archive)), instrumentKeys(std::move(keys)), report(&refusals)
+        : pc(playlists), archivePath(std::move(archive)), instrumentKeys(std::move(keys)), report(&refusals),
+          claimed(playlists.ClaimImport())
     {
     }
 
@@ -184,6 +185,10 @@ struct PlaylistArchiveImporter::State
     PlaylistImportReport report;
     Phase phase = Phase::kStart;
     bool result = true;
+    // Two imports at once would mix their steps and copy samples for one
+    // that is then refused: the second is refused before it unpacks.
+    const bool claimed;
+    bool playlistsBegun = false;
 
     UnpackFolder unpacked;
     std::thread unpacker;
@@ -199,7 +204,6 @@ struct PlaylistArchiveImporter::State
     std::vector<std::string> withSamples;
     size_t nextSamples = 0;
     size_t next = 0;
-    std::unique_ptr<PlaylistController::Batch> batch;
 
     // File work only: no playlist is touched, so it may run on a thread of its own.
     void Unpack()
@@ -257,13 +261,35 @@ struct PlaylistArchiveImporter::State
 
     void Finish()
     {
+        if (phase == Phase::kDone)
+            return;
         phase = Phase::kDone;
-        // Its end commits, reloads the lists and rewrites the concert file once.
-        batch.reset();
+        // The lists are reloaded and the concert file rewritten once, at the end.
+        if (!playlistsBegun)
+            return;
+        try
+        {
+            pc.LoadPlaylists();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(kImportLog, CLog::kError, "The playlists could not be reloaded: ", e.what());
+        }
+        catch (...)
+        {
+            CLog::Log(kImportLog, CLog::kError, "The playlists could not be reloaded");
+        }
     }
 
     void Begin(bool threaded)
     {
+        if (!claimed)
+        {
+            report.Refuse("Cannot import ", archivePath, ": another playlist import is running");
+            result = false;
+            Finish();
+            return;
+        }
         std::error_code ec;
         std::ifstream in(archivePath, std::ios::binary);
         if (!fs::exists(archivePath, ec) || ec || !in)
@@ -285,17 +311,6 @@ struct PlaylistArchiveImporter::State
             unpacker = std::thread([this] { Unpack(); });
         else
             Unpack();
-    }
-
-    // Two imports at once would share one transaction, each ending it for the other.
-    bool RefuseWhileAnotherRuns()
-    {
-        if (!pc.IsInBatch())
-            return false;
-        report.Refuse("Cannot import ", archivePath, " while another playlist import runs");
-        result = false;
-        Finish();
-        return true;
     }
 
     bool FitsAPlaylist(const PlaylistEntry& q) const
@@ -332,8 +347,6 @@ struct PlaylistArchiveImporter::State
             Finish();
             return;
         }
-        if (RefuseWhileAnotherRuns())
-            return;
         // The presets exported with their samples; those of a playlist that
         // is refused whole are left alone.
         for (const PlaylistEntry& q : described)
@@ -358,11 +371,7 @@ struct PlaylistArchiveImporter::State
 
     void StartPlaylists()
     {
-        if (RefuseWhileAnotherRuns())
-            return;
-        // The reload (with its one rewrite of the concert file) waits for
-        // the whole archive, however many playlists it holds.
-        batch = std::make_unique<PlaylistController::Batch>(pc);
+        playlistsBegun = true;
         phase = Phase::kPlaylists;
     }
 
@@ -441,22 +450,33 @@ struct PlaylistArchiveImporter::State
             if (timeUp())
                 return;
         }
-        while (phase == Phase::kPlaylists)
+        if (phase != Phase::kPlaylists)
+            return;
+        bool committed = false;
         {
-            if (next >= described.size())
+            // One transaction a step, the reload held back until the end: the
+            // database is not held between steps, and changes made between
+            // them go through (and reload the lists) as at any other time.
+            PlaylistController::Batch step(pc, false);
+            while (next < described.size())
             {
-                Finish();
-                break;
+                ImportOne(described[next++]);
+                if (timeUp())
+                    break;
             }
-            ImportOne(described[next++]);
-            if (timeUp())
-            {
-                // The database is not held between steps.
-                if (next < described.size())
-                    batch->CommitSoFar();
-                break;
-            }
+            committed = step.Commit();
         }
+        // A step whose changes could not be stored ends the import: they
+        // were rolled back with the folders they made, and the user hears why.
+        if (!committed)
+        {
+            report.Refuse("The import of ", archivePath,
+                          " stopped: its playlists could not be stored in the database");
+            result = false;
+            Finish();
+        }
+        else if (next >= described.size())
+            Finish();
     }
 };
 
@@ -473,12 +493,14 @@ PlaylistArchiveImporter::~PlaylistArchiveImporter()
         mState->unpacker.join();
     try
     {
-        mState->batch.reset();
+        mState->Finish();
     }
     catch (...)
     {
         CLog::Log(kImportLog, CLog::kError, "Ending the import of ", mState->archivePath, " failed");
     }
+    if (mState->claimed)
+        mState->pc.ReleaseImport();
 }
 
 bool PlaylistArchiveImporter::Step(std::chrono::milliseconds slice)

@@ -783,27 +783,46 @@ void PlaylistController::LoadPlaylists()
         SelectPresetByPath(current, true, true);
 }
 
-PlaylistController::Batch::Batch(PlaylistController& playlists)
-    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended)
+PlaylistController::Batch::Batch(PlaylistController& playlists, bool reloadAtEnd)
+    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended), mReloadAtEnd(reloadAtEnd),
+      mOuterFolders(playlists.mBatchFolders)
 {
     mTransaction.emplace(playlists.mDatabase);
     mPlaylists.mReloadSuspended = true;
+    mPlaylists.mBatchFolders = &mMadeFolders;
 }
 
-void PlaylistController::Batch::CommitSoFar()
+bool PlaylistController::Batch::Commit()
 {
-    if (mTransaction->Commit() != kSqlOk)
-        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
+    if (!mTransaction)
+        return true;
+    const bool committed = mTransaction->Commit() == kSqlOk;
     mTransaction.reset();
-    mTransaction.emplace(mPlaylists.mDatabase);
+    if (!committed)
+    {
+        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed: they were rolled back");
+        // A folder whose playlist the database still holds (one a change
+        // committed on its own after the transaction was lost) stays.
+        for (const std::string& folder : mMadeFolders)
+            if (mPlaylists.mDatabase.QueryInteger(
+                    "SELECT COUNT(key_id) FROM Playlists WHERE name = ? AND instrument_id = ?",
+                    {fs::path(folder).filename().string(), mPlaylists.mInstrumentId}) == 0)
+                RemoveFolder(folder);
+    }
+    else if (mOuterFolders != nullptr)
+        mOuterFolders->insert(mOuterFolders->end(), mMadeFolders.begin(), mMadeFolders.end());
+    mMadeFolders.clear();
+    return committed;
 }
 
 PlaylistController::Batch::~Batch()
 {
     // Each change kept or rolled back its own part; what they left is kept.
-    if (mTransaction->Commit() != kSqlOk)
-        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
+    Commit();
+    mPlaylists.mBatchFolders = mOuterFolders;
     mPlaylists.mReloadSuspended = mWasSuspended;
+    if (!mReloadAtEnd)
+        return;
     try
     {
         mPlaylists.LoadPlaylists();
@@ -887,6 +906,8 @@ bool PlaylistController::CreatePlaylist(const std::string& name, int position, b
             RemoveFolder(folder);
         return false;
     }
+    if (!existed && mBatchFolders != nullptr)
+        mBatchFolders->push_back(folder.string());
     LoadPlaylists();
     return true;
 }

@@ -18,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -128,29 +129,43 @@ public:
 
     // Holds back the reloads of the lists (and the concert file's rewrite
     // each brings) for its lifetime, and keeps the changes made meanwhile in
-    // one transaction; the lists are reloaded once when it ends. For imports
-    // of many playlists, whose cost would otherwise grow with their square.
+    // one transaction. For imports of many playlists, whose cost would
+    // otherwise grow with their square. A stepped import makes one a step,
+    // so that nothing made between its steps rides in its transaction and
+    // the lists keep answering changes made meanwhile.
     class Batch
     {
     public:
-        explicit Batch(PlaylistController& playlists);
+        // reloadAtEnd: the lists are reloaded (and the concert file
+        // rewritten) once when it ends.
+        explicit Batch(PlaylistController& playlists, bool reloadAtEnd = true);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-        // Keeps the changes made so far and goes on in a new transaction,
-        // so that other writers of the database need not wait for the end.
-        void CommitSoFar();
+        // Ends the transaction. False when it could not be committed: its
+        // changes are then rolled back and the playlist folders made
+        // meanwhile that the database does not hold removed, so the
+        // database and the disk still agree.
+        bool Commit();
 
     private:
         PlaylistController& mPlaylists;
         bool mWasSuspended;
+        bool mReloadAtEnd;
+        std::vector<std::string>* mOuterFolders;
+        std::vector<std::string> mMadeFolders;
         std::optional<TransactionGuard> mTransaction;
     };
     // The playlists in the database (the lists may lag behind in a Batch).
     int GetStoredPlaylistCount() { return PlaylistCount(); }
     // While a Batch holds the reloads back.
     bool IsInBatch() const { return mReloadSuspended; }
+    // One archive import at a time, whoever starts it (the console, the
+    // playlists window, the toolbar): false when another holds the claim.
+    bool ClaimImport() { return !std::exchange(mImportClaimed, true); }
+    void ReleaseImport() { mImportClaimed = false; }
+    bool IsImportRunning() const { return mImportClaimed; }
 
     void AddView(IView* view);
     void RemoveView(IView* view);
@@ -295,6 +310,9 @@ private:
     bool mSelecting = false;
     bool mLoadedFromFile = false;
     bool mReloadSuspended = false;
+    bool mImportClaimed = false;
+    // The playlist folders made while a Batch runs, removed when it cannot commit.
+    std::vector<std::string>* mBatchFolders = nullptr;
     bool mSinglePlaylist = false;
     Database mDatabase;
     std::string mPlaylistsFolder;
