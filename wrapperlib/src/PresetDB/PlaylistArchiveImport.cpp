@@ -165,7 +165,8 @@ struct PlaylistArchiveImporter::State
 {
     State(PlaylistController& playlists, std::string archive, std::vector<std::string> keys)
         : pc(playlists), archivePath(std::move(archive)), instrumentKeys(std::move(keys)), report(&refusals),
-          claimed(playlists.ClaimImport())
+          claimed(playlists.ClaimImport()),
+          maxPresets(static_cast<std::size_t>(std::max(playlists.GetMaxPresetsPerPlaylist(), 0)))
     {
     }
 
@@ -188,6 +189,8 @@ struct PlaylistArchiveImporter::State
     // Two imports at once would mix their steps and copy samples for one
     // that is then refused: the second is refused before it unpacks.
     const bool claimed;
+    // Read once where the controller lives: the unpacking thread needs it too.
+    const std::size_t maxPresets;
     bool playlistsBegun = false;
 
     UnpackFolder unpacked;
@@ -201,7 +204,9 @@ struct PlaylistArchiveImporter::State
     fs::path folder;
     std::vector<PlaylistEntry> described;
 
-    std::vector<std::string> withSamples;
+    // The presets exported with their samples, their lists unpacked to files
+    // on the unpacking thread; the copies go a file a step.
+    std::vector<PlaylistController::ImportedSamples> withSamples;
     size_t nextSamples = 0;
     size_t next = 0;
 
@@ -215,6 +220,8 @@ struct PlaylistArchiveImporter::State
             ok = in && UnpackPlaylistArchive(in, unpacked.Path(), archivePath, cancel);
             if (ok)
                 Describe();
+            if (ok && describeError.empty())
+                SpillSamples();
         }
         catch (const UnpackCancelled&)
         {
@@ -257,6 +264,21 @@ struct PlaylistArchiveImporter::State
             described.clear();
             describeError = "The archive " + archivePath + " describes no readable playlist";
         }
+    }
+
+    // Those of a playlist that is refused whole are left alone.
+    void SpillSamples()
+    {
+        for (const PlaylistEntry& q : described)
+            if (FitsAPlaylist(q))
+                for (const PlaylistPresetRow& e : q.presets)
+                    if (e.samples)
+                        if (const auto p = PresetPath(q, e))
+                        {
+                            if (cancel)
+                                throw UnpackCancelled{};
+                            withSamples.push_back(PlaylistController::SpillImportedSamples(p->string()));
+                        }
     }
 
     void Finish()
@@ -313,10 +335,7 @@ struct PlaylistArchiveImporter::State
             Unpack();
     }
 
-    bool FitsAPlaylist(const PlaylistEntry& q) const
-    {
-        return q.presets.size() <= static_cast<std::size_t>(std::max(pc.GetMaxPresetsPerPlaylist(), 0));
-    }
+    bool FitsAPlaylist(const PlaylistEntry& q) const { return q.presets.size() <= maxPresets; }
 
     // Names from the description stay inside the playlist's folder.
     std::optional<fs::path> PresetPath(const PlaylistEntry& q, const PlaylistPresetRow& e) const
@@ -347,26 +366,23 @@ struct PlaylistArchiveImporter::State
             Finish();
             return;
         }
-        // The presets exported with their samples; those of a playlist that
-        // is refused whole are left alone.
-        for (const PlaylistEntry& q : described)
-            if (FitsAPlaylist(q))
-                for (const PlaylistPresetRow& e : q.presets)
-                    if (e.samples)
-                        if (const auto p = PresetPath(q, e))
-                            withSamples.push_back(p->string());
         phase = Phase::kSamples;
     }
 
-    void PrepareOne(const std::string& path)
+    // One file at most a call: false once the preset is written back.
+    bool PrepareSome(PlaylistController::ImportedSamples& samples)
     {
-        std::vector<std::string> problems;
-        pc.PrepareImportedPreset(path, problems);
-        for (const std::string& problem : problems)
+        pc.PlaceImportedSamples(samples);
+        if (PlaylistController::CopyImportedSample(samples))
+            return true;
+        PlaylistController::EndImportedSamples(samples);
+        for (const std::string& problem : samples.problems)
         {
             report.Refuse(problem);
             result = false;
         }
+        samples = {};
+        return false;
     }
 
     void StartPlaylists()
@@ -446,7 +462,8 @@ struct PlaylistArchiveImporter::State
                 StartPlaylists();
                 break;
             }
-            PrepareOne(withSamples[nextSamples++]);
+            if (!PrepareSome(withSamples[nextSamples]))
+                ++nextSamples;
             if (timeUp())
                 return;
         }

@@ -12,6 +12,7 @@
 // the folders as they were.
 
 #include "PresetDB/Database.h"
+#include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
 
 #include <functional>
@@ -264,8 +265,33 @@ public:
     // it), adding its problems; false when the preset could not be read or
     // written back.
     bool PrepareImportedPreset(const std::string& path, std::vector<std::string>& problems);
+    // The same in parts, so that an import need not hold the message thread
+    // for a whole list: SpillImportedSamples reads the preset and unpacks
+    // its list to files beside it (file work only: any thread); then, where
+    // the controller's other calls run, PlaceImportedSamples has the preset
+    // manager place them, CopyImportedSample copies one file a call (false
+    // when none is left) and EndImportedSamples writes the preset back
+    // (false when it could not be read or written).
+    struct ImportedSamples
+    {
+        std::string path;
+        PresetData preset;
+        bool readable = false;
+        bool placed = false;
+        std::vector<FileToImport> records;
+        ImportFileRules rules;
+        std::size_t next = 0;
+        std::vector<std::string> problems;
+    };
+    static ImportedSamples SpillImportedSamples(const std::string& path);
+    void PlaceImportedSamples(ImportedSamples& samples);
+    static bool CopyImportedSample(ImportedSamples& samples);
+    static bool EndImportedSamples(ImportedSamples& samples);
     // Writes the playlists (all when empty) with their samples as an archive.
-    bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath);
+    // A preset whose samples its import would refuse (too many files) stops
+    // the export, with that reason.
+    bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath,
+                         std::string* reason = nullptr);
     // Adds the archive's playlists after the existing ones (names made
     // unique); false when it could not be read or nothing was added.
     bool ImportPlaylistArchive(const std::string& archivePath);
@@ -296,6 +322,8 @@ private:
     // unsaved when another one is selected.
     bool IsAutosaveBypassed() const;
     void ConvertConcertToProjects();
+    // PrepareForExport, adding what stops an export to problems when given.
+    void PrepareExport(const std::string& folder, std::vector<std::string>* problems);
 
     IPresetManager* mPresetManager;
     ProjectController* mProjects = nullptr;

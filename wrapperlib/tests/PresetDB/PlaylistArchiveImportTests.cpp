@@ -7,7 +7,9 @@
 
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetBundle.h"
 #include "Preset/PresetFiles.h"
 
 #include "PresetDbFixture.h"
@@ -362,6 +364,57 @@ TEST_F(PlaylistArchiveImportTest, AStepThatCannotBeCommittedEndsTheImportAndLeav
     std::vector<PlaylistEntry> written;
     ASSERT_TRUE(PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string()));
     EXPECT_EQ(written.size(), shown.size());
+}
+
+// A preset's samples come back a file a step: the step that copies one
+// ends there when its time is up, however long the preset's list.
+TEST_F(PlaylistArchiveImportTest, APresetsSamplesAreCopiedAFileAStep)
+{
+    struct SamplesHere : IPresetManager
+    {
+        void ImportPresetSamples(PresetData&, std::vector<FileToImport>&, int32_t, ImportFileRules& rules) override
+        {
+            rules.mRoot = root.string();
+            rules.mOwnedFolder = "User";
+            rules.mExtensions = {".wav"};
+        }
+        fs::path root;
+    } manager;
+    manager.root = mFolder.Path() / "Samples";
+    PlaylistController::Services services;
+    services.mPresetManager = &manager;
+    PlaylistController playlists(mFolder.DatabasePath(), Playlists().string(), services);
+    constexpr int kFiles = 30;
+    std::vector<FileToImport> files;
+    for (int i = 0; i < kFiles; ++i)
+        files.push_back({"User/s" + std::to_string(i) + ".wav", "RIFF" + std::to_string(i)});
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Solo" notes=""><preset name="Warm" path="a/Warm" samples="1"/></playlist></rootnode>)";
+    const std::string archive = WriteArchive(
+        "Solo.tqplaylist", {{"Solo.tqplaylist/plugin.concert.xml", concert},
+                            {"Solo.tqplaylist/Solo/a/Warm", PresetBytes("Warm", 6)},
+                            {"Solo.tqplaylist/Solo/a/Warm" + std::string(kSampleExportSuffix), WriteFileListToString(files)}});
+    const auto copied = [&] {
+        std::error_code ec;
+        size_t count = 0;
+        for (auto it = fs::directory_iterator(manager.root / "User", ec); !ec && it != fs::directory_iterator(); ++it)
+            ++count;
+        return count;
+    };
+    PlaylistArchiveImporter importer(playlists, archive, mKeys);
+    size_t before = 0;
+    size_t most = 0;
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+        const size_t now = copied();
+        most = std::max(most, now - before);
+        before = now;
+    }
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_EQ(copied(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(most, 1u);
+    EXPECT_EQ(TestSupport::FileBytes(manager.root / "User" / "s7.wav"), "RIFF7");
+    ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
 }
 
 // Imports that cannot bring everything in say so, and make no empty playlist.
