@@ -525,6 +525,37 @@ TEST(SocketTransport, SessionsAreCappedAndQuietOrUnfinishedOnesClosed)
     EXPECT_TRUE(WaitFor([&] { return strict.server.GetSessionCount() == 0; }));
 }
 
+// A session whose request awaits its late reply is not quiet: the idle
+// limit closes a quiet peer beside it, and the late reply still arrives.
+TEST(SocketTransport, ASessionAwaitingALateReplyOutlivesTheIdleLimit)
+{
+    SocketServerLimits quick;
+    quick.mIdleTimeout = 300ms;
+    SocketServer server(UniqueName("pending"));
+    server.SetLimits(quick);
+    std::mutex mutex;
+    std::weak_ptr<IMessageServer::Session> waiting;
+    server.RunServer([&](std::shared_ptr<IMessageServer::Session> session, const std::string&, bool) {
+        std::lock_guard<std::mutex> lock(mutex);
+        waiting = session;
+    });
+    RawPeer asking(server.name);
+    asking.Write(BuildFrame("raw", '1', "message", "import"));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !waiting.expired();
+    }));
+    // Connected after the request was read: once it is closed, the asking
+    // session has been quiet for longer than the limit too.
+    RawPeer quiet(server.name);
+    EXPECT_TRUE(quiet.ClosedByServer());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        server.ReplyLater(waiting, "imported");
+    }
+    EXPECT_EQ(asking.ReadFrameText(), "imported");
+}
+
 TEST(SocketTransport, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -157,13 +157,20 @@ TEST(Standalone, ALongConsoleImportLetsOtherCommandsRunAndAnswersAtItsEnd)
     while (!ended && !fs::exists(playlists / "Set 0"))
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(Console("get master_volume", output), 0) << output;
+    // One import at a time: a second is refused at once, before it unpacks
+    // or copies anything.
+    std::string refused;
+    EXPECT_NE(Console("import " + small.string(), refused), 0) << refused;
     const bool answeredDuringTheImport = !ended && !fs::exists(playlists / ("Set " + std::to_string(kPlaylists - 1)));
+    EXPECT_NE(refused.find("another playlist import is running"), std::string::npos) << refused;
     import.join();
     EXPECT_TRUE(answeredDuringTheImport) << "the other command waited for the whole import";
     EXPECT_EQ(importStatus, 0) << importOutput;
     EXPECT_TRUE(fs::exists(playlists / ("Set " + std::to_string(kPlaylists - 1))));
     // Its reply came when the import had ended: a second one is refused
-    // only while one runs, so this one goes through at once.
+    // only while one runs, so this one goes through at once, and the
+    // refused one made nothing.
+    EXPECT_FALSE(fs::exists(playlists / "Gig (1)"));
     EXPECT_EQ(Console("import " + small.string(), output), 0) << output;
 
     EXPECT_TRUE(run.Finish()) << run.Rest();

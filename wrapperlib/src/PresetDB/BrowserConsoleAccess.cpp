@@ -188,9 +188,9 @@ namespace
 // nor projects can be opened; an import then says so rather than fail
 // without a word.
 // A console import's slices and the pauses between them, in which the
-// message thread runs what waited.
+// message thread runs what waited: the import takes at most half its time.
 constexpr int kImportSliceMs = 40;
-constexpr int kImportPauseMs = 5;
+constexpr int kImportPauseMs = kImportSliceMs;
 
 bool RefuseWhileSettling(const PresetBrowserModel& model, std::vector<std::string>* refusals)
 {
@@ -299,10 +299,22 @@ public:
     bool IsDone() const { return mImporter == nullptr; }
 
 private:
-    void Answer(bool imported, const std::vector<std::string>& refusals)
+    // Answers once; nothing the answer throws leaves the timer.
+    void Answer(bool imported, const std::vector<std::string>& refusals) noexcept
     {
-        if (ImportDone done = std::exchange(mDone, nullptr))
-            done(imported, refusals);
+        try
+        {
+            if (ImportDone done = std::exchange(mDone, nullptr))
+                done(imported, refusals);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("playlist", CLog::kError, "Answering a console import failed: ", e.what());
+        }
+        catch (...)
+        {
+            CLog::Log("playlist", CLog::kError, "Answering a console import failed");
+        }
     }
 
     void timerCallback() override
@@ -317,16 +329,26 @@ private:
         }
         catch (const std::exception& e)
         {
-            stopTimer();
-            CLog::Log("playlist", CLog::kError, "A console import failed: ", e.what());
-            mImporter.reset();
-            Answer(false, {e.what()});
+            Fail(e.what());
         }
         catch (...)
         {
-            stopTimer();
-            CLog::Log("playlist", CLog::kError, "A console import failed");
+            Fail(nullptr);
+        }
+    }
+
+    // The import ends and its console hears why; nothing leaves the timer.
+    void Fail(const char* what) noexcept
+    {
+        stopTimer();
+        try
+        {
             mImporter.reset();
+            CLog::Log("playlist", CLog::kError, "A console import failed: ", what != nullptr ? what : "unknown error");
+            Answer(false, {what != nullptr ? std::string(what) : std::string("The import failed.")});
+        }
+        catch (...)
+        {
             Answer(false, {});
         }
     }

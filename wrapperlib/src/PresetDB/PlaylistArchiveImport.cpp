@@ -164,7 +164,9 @@ private:
 struct PlaylistArchiveImporter::State
 {
     State(PlaylistController& playlists, std::string archive, std::vector<std::string> keys)
-        : pc(playlists), archivePath(std::move(archive)), instrumentKeys(std::move(keys)), report(&refusals)
+        : pc(playlists), archivePath(std::move(archive)), instrumentKeys(std::move(keys)), report(&refusals),
+          claimed(playlists.ClaimImport()),
+          maxPresets(static_cast<std::size_t>(std::max(playlists.GetMaxPresetsPerPlaylist(), 0)))
     {
     }
 
@@ -184,6 +186,12 @@ struct PlaylistArchiveImporter::State
     PlaylistImportReport report;
     Phase phase = Phase::kStart;
     bool result = true;
+    // Two imports at once would mix their steps and copy samples for one
+    // that is then refused: the second is refused before it unpacks.
+    const bool claimed;
+    // Read once where the controller lives: the unpacking thread needs it too.
+    const std::size_t maxPresets;
+    bool playlistsBegun = false;
 
     UnpackFolder unpacked;
     std::thread unpacker;
@@ -196,10 +204,11 @@ struct PlaylistArchiveImporter::State
     fs::path folder;
     std::vector<PlaylistEntry> described;
 
-    std::vector<std::string> withSamples;
+    // The presets exported with their samples, their lists unpacked to files
+    // on the unpacking thread; the copies go a file a step.
+    std::vector<PlaylistController::ImportedSamples> withSamples;
     size_t nextSamples = 0;
     size_t next = 0;
-    std::unique_ptr<PlaylistController::Batch> batch;
 
     // File work only: no playlist is touched, so it may run on a thread of its own.
     void Unpack()
@@ -211,6 +220,8 @@ struct PlaylistArchiveImporter::State
             ok = in && UnpackPlaylistArchive(in, unpacked.Path(), archivePath, cancel);
             if (ok)
                 Describe();
+            if (ok && describeError.empty())
+                SpillSamples();
         }
         catch (const UnpackCancelled&)
         {
@@ -255,15 +266,55 @@ struct PlaylistArchiveImporter::State
         }
     }
 
+    // Those of a playlist that is refused whole are left alone.
+    void SpillSamples()
+    {
+        for (const PlaylistEntry& q : described)
+            if (FitsAPlaylist(q))
+                for (const PlaylistPresetRow& e : q.presets)
+                    if (e.samples)
+                        if (const auto p = PresetPath(q, e))
+                        {
+                            if (cancel)
+                                throw UnpackCancelled{};
+                            withSamples.push_back(PlaylistController::SpillImportedSamples(p->string()));
+                            // Unpacked, a list's bytes are not needed twice on disk.
+                            std::error_code ec;
+                            fs::remove(p->string() + kSampleExportSuffix, ec);
+                        }
+    }
+
     void Finish()
     {
+        if (phase == Phase::kDone)
+            return;
         phase = Phase::kDone;
-        // Its end commits, reloads the lists and rewrites the concert file once.
-        batch.reset();
+        // The lists are reloaded and the concert file rewritten once, at the end.
+        if (!playlistsBegun)
+            return;
+        try
+        {
+            pc.LoadPlaylists();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log(kImportLog, CLog::kError, "The playlists could not be reloaded: ", e.what());
+        }
+        catch (...)
+        {
+            CLog::Log(kImportLog, CLog::kError, "The playlists could not be reloaded");
+        }
     }
 
     void Begin(bool threaded)
     {
+        if (!claimed)
+        {
+            report.Refuse("Cannot import ", archivePath, ": another playlist import is running");
+            result = false;
+            Finish();
+            return;
+        }
         std::error_code ec;
         std::ifstream in(archivePath, std::ios::binary);
         if (!fs::exists(archivePath, ec) || ec || !in)
@@ -287,21 +338,7 @@ struct PlaylistArchiveImporter::State
             Unpack();
     }
 
-    // Two imports at once would share one transaction, each ending it for the other.
-    bool RefuseWhileAnotherRuns()
-    {
-        if (!pc.IsInBatch())
-            return false;
-        report.Refuse("Cannot import ", archivePath, " while another playlist import runs");
-        result = false;
-        Finish();
-        return true;
-    }
-
-    bool FitsAPlaylist(const PlaylistEntry& q) const
-    {
-        return q.presets.size() <= static_cast<std::size_t>(std::max(pc.GetMaxPresetsPerPlaylist(), 0));
-    }
+    bool FitsAPlaylist(const PlaylistEntry& q) const { return q.presets.size() <= maxPresets; }
 
     // Names from the description stay inside the playlist's folder.
     std::optional<fs::path> PresetPath(const PlaylistEntry& q, const PlaylistPresetRow& e) const
@@ -332,37 +369,28 @@ struct PlaylistArchiveImporter::State
             Finish();
             return;
         }
-        if (RefuseWhileAnotherRuns())
-            return;
-        // The presets exported with their samples; those of a playlist that
-        // is refused whole are left alone.
-        for (const PlaylistEntry& q : described)
-            if (FitsAPlaylist(q))
-                for (const PlaylistPresetRow& e : q.presets)
-                    if (e.samples)
-                        if (const auto p = PresetPath(q, e))
-                            withSamples.push_back(p->string());
         phase = Phase::kSamples;
     }
 
-    void PrepareOne(const std::string& path)
+    // One file at most a call: false once the preset is written back.
+    bool PrepareSome(PlaylistController::ImportedSamples& samples)
     {
-        std::vector<std::string> problems;
-        pc.PrepareImportedPreset(path, problems);
-        for (const std::string& problem : problems)
+        pc.PlaceImportedSamples(samples);
+        if (PlaylistController::CopyImportedSample(samples))
+            return true;
+        PlaylistController::EndImportedSamples(samples);
+        for (const std::string& problem : samples.problems)
         {
             report.Refuse(problem);
             result = false;
         }
+        samples = {};
+        return false;
     }
 
     void StartPlaylists()
     {
-        if (RefuseWhileAnotherRuns())
-            return;
-        // The reload (with its one rewrite of the concert file) waits for
-        // the whole archive, however many playlists it holds.
-        batch = std::make_unique<PlaylistController::Batch>(pc);
+        playlistsBegun = true;
         phase = Phase::kPlaylists;
     }
 
@@ -437,26 +465,38 @@ struct PlaylistArchiveImporter::State
                 StartPlaylists();
                 break;
             }
-            PrepareOne(withSamples[nextSamples++]);
+            if (!PrepareSome(withSamples[nextSamples]))
+                ++nextSamples;
             if (timeUp())
                 return;
         }
-        while (phase == Phase::kPlaylists)
+        if (phase != Phase::kPlaylists)
+            return;
+        bool committed = false;
         {
-            if (next >= described.size())
+            // One transaction a step, the reload held back until the end: the
+            // database is not held between steps, and changes made between
+            // them go through (and reload the lists) as at any other time.
+            PlaylistController::Batch step(pc, false);
+            while (next < described.size())
             {
-                Finish();
-                break;
+                ImportOne(described[next++]);
+                if (timeUp())
+                    break;
             }
-            ImportOne(described[next++]);
-            if (timeUp())
-            {
-                // The database is not held between steps.
-                if (next < described.size())
-                    batch->CommitSoFar();
-                break;
-            }
+            committed = step.Commit();
         }
+        // A step whose changes could not be stored ends the import: they
+        // were rolled back with the folders they made, and the user hears why.
+        if (!committed)
+        {
+            report.Refuse("The import of ", archivePath,
+                          " stopped: its playlists could not be stored in the database");
+            result = false;
+            Finish();
+        }
+        else if (next >= described.size())
+            Finish();
     }
 };
 
@@ -473,12 +513,14 @@ PlaylistArchiveImporter::~PlaylistArchiveImporter()
         mState->unpacker.join();
     try
     {
-        mState->batch.reset();
+        mState->Finish();
     }
     catch (...)
     {
         CLog::Log(kImportLog, CLog::kError, "Ending the import of ", mState->archivePath, " failed");
     }
+    if (mState->claimed)
+        mState->pc.ReleaseImport();
 }
 
 bool PlaylistArchiveImporter::Step(std::chrono::milliseconds slice)

@@ -37,11 +37,15 @@ bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePat
 // answering: the archive is unpacked and its description read on a thread of
 // its own, then each step brings back presets' samples, then makes
 // playlists, for about the time it is given. Each step's changes are one
-// transaction, committed when it ends (a whole import is one), so that other
-// writers of the database wait for a step at most; the lists are reloaded
-// and the concert file rewritten once, at the end. Steps run where the
-// controller's other calls do (the message thread, or under its lock). Ended
-// early, what was made is kept. Never throws.
+// transaction, committed when it ends, so that other writers of the database
+// wait for a step at most and nothing changed between steps rides in it;
+// a step that cannot be committed ends the import with that reason. The
+// lists are reloaded and the concert file rewritten once, at the end (a
+// change made between steps reloads them as always). One import runs at a
+// time on a controller: another is refused at its first step, before it
+// unpacks. Steps run where the controller's other calls do (the message
+// thread, or under its lock). Ended early, what was made is kept. Never
+// throws.
 class PlaylistArchiveImporter
 {
 public:

@@ -783,27 +783,46 @@ void PlaylistController::LoadPlaylists()
         SelectPresetByPath(current, true, true);
 }
 
-PlaylistController::Batch::Batch(PlaylistController& playlists)
-    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended)
+PlaylistController::Batch::Batch(PlaylistController& playlists, bool reloadAtEnd)
+    : mPlaylists(playlists), mWasSuspended(playlists.mReloadSuspended), mReloadAtEnd(reloadAtEnd),
+      mOuterFolders(playlists.mBatchFolders)
 {
     mTransaction.emplace(playlists.mDatabase);
     mPlaylists.mReloadSuspended = true;
+    mPlaylists.mBatchFolders = &mMadeFolders;
 }
 
-void PlaylistController::Batch::CommitSoFar()
+bool PlaylistController::Batch::Commit()
 {
-    if (mTransaction->Commit() != kSqlOk)
-        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
+    if (!mTransaction)
+        return true;
+    const bool committed = mTransaction->Commit() == kSqlOk;
     mTransaction.reset();
-    mTransaction.emplace(mPlaylists.mDatabase);
+    if (!committed)
+    {
+        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed: they were rolled back");
+        // A folder whose playlist the database still holds (one a change
+        // committed on its own after the transaction was lost) stays.
+        for (const std::string& folder : mMadeFolders)
+            if (mPlaylists.mDatabase.QueryInteger(
+                    "SELECT COUNT(key_id) FROM Playlists WHERE name = ? AND instrument_id = ?",
+                    {fs::path(folder).filename().string(), mPlaylists.mInstrumentId}) == 0)
+                RemoveFolder(folder);
+    }
+    else if (mOuterFolders != nullptr)
+        mOuterFolders->insert(mOuterFolders->end(), mMadeFolders.begin(), mMadeFolders.end());
+    mMadeFolders.clear();
+    return committed;
 }
 
 PlaylistController::Batch::~Batch()
 {
     // Each change kept or rolled back its own part; what they left is kept.
-    if (mTransaction->Commit() != kSqlOk)
-        CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed");
+    Commit();
+    mPlaylists.mBatchFolders = mOuterFolders;
     mPlaylists.mReloadSuspended = mWasSuspended;
+    if (!mReloadAtEnd)
+        return;
     try
     {
         mPlaylists.LoadPlaylists();
@@ -887,6 +906,8 @@ bool PlaylistController::CreatePlaylist(const std::string& name, int position, b
             RemoveFolder(folder);
         return false;
     }
+    if (!existed && mBatchFolders != nullptr)
+        mBatchFolders->push_back(folder.string());
     LoadPlaylists();
     return true;
 }
@@ -2026,8 +2047,14 @@ std::optional<fs::path> PlaceImportedFile(const FileToImport& file, const Import
 
 void PlaylistController::PrepareForExport(const std::string& folder)
 {
+    PrepareExport(folder, nullptr);
+}
+
+void PlaylistController::PrepareExport(const std::string& folder, std::vector<std::string>* problems)
+{
     ForEachConcertPreset(folder, "PrepareForExport",
-                         [this](xml_tools::Document& document, xml_tools::Node& element, const std::string& path) {
+                         [this, problems](xml_tools::Document& document, xml_tools::Node& element,
+                                          const std::string& path) {
                              PresetData preset;
                              if (!ReadPresetFile(path, preset, kReadPresetMode))
                              {
@@ -2037,6 +2064,18 @@ void PlaylistController::PrepareForExport(const std::string& folder)
                              std::vector<FileToExport> files;
                              if (mPresetManager != nullptr)
                                  mPresetManager->ExportPresetSamples(preset, files, 0);
+                             // A list its own import would refuse is not written.
+                             if (files.size() > kMaxFileListEntries)
+                             {
+                                 const std::string text = "The samples of preset " + preset.mId.mName +
+                                                          " cannot be exported: it uses " +
+                                                          std::to_string(files.size()) + " files, more than the " +
+                                                          std::to_string(kMaxFileListEntries) + " an archive may hold";
+                                 CLog::Log("preset", CLog::kError, " [ PrepareForExport ] ", text);
+                                 if (problems != nullptr)
+                                     problems->push_back(text);
+                                 return false;
+                             }
                              std::vector<FileToImport> records;
                              for (const FileToExport& file : files)
                              {
@@ -2097,18 +2136,39 @@ std::vector<std::string> PlaylistController::PrepareImportedFolder(const std::st
 
 bool PlaylistController::PrepareImportedPreset(const std::string& path, std::vector<std::string>& problems)
 {
-    // Logged as before, and kept for the caller to show.
-    auto report = [&problems](const std::string& text) {
-        CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", text);
-        problems.push_back(text);
-    };
-    PresetData preset;
-    if (!ReadPresetFile(path, preset, kReadPresetMode))
+    ImportedSamples samples = SpillImportedSamples(path);
+    PlaceImportedSamples(samples);
+    while (CopyImportedSample(samples))
+    {
+    }
+    const bool written = EndImportedSamples(samples);
+    problems.insert(problems.end(), samples.problems.begin(), samples.problems.end());
+    return written;
+}
+
+namespace
+{
+
+// Logged as before, and kept for the caller to show.
+void ReportSamples(PlaylistController::ImportedSamples& samples, const std::string& text)
+{
+    CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", text);
+    samples.problems.push_back(text);
+}
+
+} // namespace
+
+PlaylistController::ImportedSamples PlaylistController::SpillImportedSamples(const std::string& path)
+{
+    ImportedSamples samples;
+    samples.path = path;
+    if (!ReadPresetFile(path, samples.preset, kReadPresetMode))
     {
         CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be read");
-        problems.push_back("Preset " + path + " could not be read");
-        return false;
+        samples.problems.push_back("Preset " + path + " could not be read");
+        return samples;
     }
+    samples.readable = true;
     const std::string archive = path + kSampleExportSuffix;
     // The list is read through one buffer and each file's bytes
     // go to a file of their own beside it: no sample is held whole.
@@ -2120,61 +2180,78 @@ bool PlaylistController::PrepareImportedPreset(const std::string& path, std::vec
         in.open(archive, std::ios::binary);
     if (!in.is_open() || !in)
     {
-        report("Unreadable samples of " + path + ": the list is missing, unreadable or too large");
+        ReportSamples(samples, "Unreadable samples of " + path + ": the list is missing, unreadable or too large");
+        return samples;
     }
-    else
+    try
     {
-        std::vector<FileToImport> records;
-        try
-        {
-            SpillFileList(in, size, spill, records);
-        }
-        catch (const std::exception& e)
-        {
-            report("Unreadable samples of " + path + ": " + e.what());
-            records.clear();
-        }
-        in.close();
-        ImportFileRules rules;
-        if (mPresetManager != nullptr)
-            mPresetManager->ImportPresetSamples(preset, records, 0, rules);
-        for (const FileToImport& record : records)
-        {
-            if (fs::path(record.mFilePath).parent_path().empty())
-            {
-                report("Additional file: " + record.mFilePath + " has an empty parent directory");
-                continue;
-            }
-            const auto target = PlaceImportedFile(record, rules);
-            if (!target)
-            {
-                report("Skipped additional file outside the samples folder: " + record.mFilePath);
-                continue;
-            }
-            if (fs::exists(fs::symlink_status(*target, ec)))
-            {
-                if (!SameFileBytes(*target, record.mDataFile))
-                    CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", "Kept the existing file ",
-                              target->string());
-                continue;
-            }
-            fs::create_directories(target->parent_path(), ec);
-            if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
-                report("Couldn't import additional file: " + target->string());
-        }
+        SpillFileList(in, size, spill, samples.records);
     }
-    fs::remove_all(spill, ec);
-    if (!WritePresetFile(path, preset))
+    catch (const std::exception& e)
     {
-        CLog::Log(kInternal, CLog::kError, "Preset ", path, " could not be written");
-        problems.push_back("Preset " + path + " could not be written");
+        ReportSamples(samples, "Unreadable samples of " + path + ": " + e.what());
+        samples.records.clear();
+    }
+    return samples;
+}
+
+void PlaylistController::PlaceImportedSamples(ImportedSamples& samples)
+{
+    if (samples.placed)
+        return;
+    samples.placed = true;
+    if (samples.readable && !samples.records.empty() && mPresetManager != nullptr)
+        mPresetManager->ImportPresetSamples(samples.preset, samples.records, 0, samples.rules);
+}
+
+bool PlaylistController::CopyImportedSample(ImportedSamples& samples)
+{
+    if (samples.next >= samples.records.size())
+        return false;
+    const FileToImport& record = samples.records[samples.next++];
+    if (fs::path(record.mFilePath).parent_path().empty())
+    {
+        ReportSamples(samples, "Additional file: " + record.mFilePath + " has an empty parent directory");
+        return true;
+    }
+    const auto target = PlaceImportedFile(record, samples.rules);
+    if (!target)
+    {
+        ReportSamples(samples, "Skipped additional file outside the samples folder: " + record.mFilePath);
+        return true;
+    }
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(*target, ec)))
+    {
+        if (!SameFileBytes(*target, record.mDataFile))
+            CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", "Kept the existing file ", target->string());
+        return true;
+    }
+    fs::create_directories(target->parent_path(), ec);
+    if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
+        ReportSamples(samples, "Couldn't import additional file: " + target->string());
+    return true;
+}
+
+bool PlaylistController::EndImportedSamples(ImportedSamples& samples)
+{
+    if (!samples.readable)
+        return false;
+    const std::string archive = samples.path + kSampleExportSuffix;
+    std::error_code ec;
+    fs::remove_all(archive + ".files", ec);
+    if (!WritePresetFile(samples.path, samples.preset))
+    {
+        CLog::Log(kInternal, CLog::kError, "Preset ", samples.path, " could not be written");
+        samples.problems.push_back("Preset " + samples.path + " could not be written");
         return false;
     }
     fs::remove(archive, ec);
     return true;
 }
 
-bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath)
+bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath,
+                                         std::string* reason)
 {
     std::vector<PlaylistEntry> chosen;
     for (size_t p = 0; p < mPlaylists.size(); ++p)
@@ -2203,7 +2280,14 @@ bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, cons
     }
     if (!WriteConcertFile((staging.Path() / kConcertFileName).string(), chosen))
         return false;
-    PrepareForExport(staging.Path().string());
+    std::vector<std::string> problems;
+    PrepareExport(staging.Path().string(), &problems);
+    if (!problems.empty())
+    {
+        if (reason != nullptr)
+            *reason = problems.front();
+        return false;
+    }
     ZipFile zip;
     for (auto it = fs::recursive_directory_iterator(staging.Path(), ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))

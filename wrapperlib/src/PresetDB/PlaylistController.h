@@ -12,12 +12,14 @@
 // the folders as they were.
 
 #include "PresetDB/Database.h"
+#include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
 
 #include <functional>
 #include <future>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -128,29 +130,43 @@ public:
 
     // Holds back the reloads of the lists (and the concert file's rewrite
     // each brings) for its lifetime, and keeps the changes made meanwhile in
-    // one transaction; the lists are reloaded once when it ends. For imports
-    // of many playlists, whose cost would otherwise grow with their square.
+    // one transaction. For imports of many playlists, whose cost would
+    // otherwise grow with their square. A stepped import makes one a step,
+    // so that nothing made between its steps rides in its transaction and
+    // the lists keep answering changes made meanwhile.
     class Batch
     {
     public:
-        explicit Batch(PlaylistController& playlists);
+        // reloadAtEnd: the lists are reloaded (and the concert file
+        // rewritten) once when it ends.
+        explicit Batch(PlaylistController& playlists, bool reloadAtEnd = true);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-        // Keeps the changes made so far and goes on in a new transaction,
-        // so that other writers of the database need not wait for the end.
-        void CommitSoFar();
+        // Ends the transaction. False when it could not be committed: its
+        // changes are then rolled back and the playlist folders made
+        // meanwhile that the database does not hold removed, so the
+        // database and the disk still agree.
+        bool Commit();
 
     private:
         PlaylistController& mPlaylists;
         bool mWasSuspended;
+        bool mReloadAtEnd;
+        std::vector<std::string>* mOuterFolders;
+        std::vector<std::string> mMadeFolders;
         std::optional<TransactionGuard> mTransaction;
     };
     // The playlists in the database (the lists may lag behind in a Batch).
     int GetStoredPlaylistCount() { return PlaylistCount(); }
     // While a Batch holds the reloads back.
     bool IsInBatch() const { return mReloadSuspended; }
+    // One archive import at a time, whoever starts it (the console, the
+    // playlists window, the toolbar): false when another holds the claim.
+    bool ClaimImport() { return !std::exchange(mImportClaimed, true); }
+    void ReleaseImport() { mImportClaimed = false; }
+    bool IsImportRunning() const { return mImportClaimed; }
 
     void AddView(IView* view);
     void RemoveView(IView* view);
@@ -249,8 +265,33 @@ public:
     // it), adding its problems; false when the preset could not be read or
     // written back.
     bool PrepareImportedPreset(const std::string& path, std::vector<std::string>& problems);
+    // The same in parts, so that an import need not hold the message thread
+    // for a whole list: SpillImportedSamples reads the preset and unpacks
+    // its list to files beside it (file work only: any thread); then, where
+    // the controller's other calls run, PlaceImportedSamples has the preset
+    // manager place them, CopyImportedSample copies one file a call (false
+    // when none is left) and EndImportedSamples writes the preset back
+    // (false when it could not be read or written).
+    struct ImportedSamples
+    {
+        std::string path;
+        PresetData preset;
+        bool readable = false;
+        bool placed = false;
+        std::vector<FileToImport> records;
+        ImportFileRules rules;
+        std::size_t next = 0;
+        std::vector<std::string> problems;
+    };
+    static ImportedSamples SpillImportedSamples(const std::string& path);
+    void PlaceImportedSamples(ImportedSamples& samples);
+    static bool CopyImportedSample(ImportedSamples& samples);
+    static bool EndImportedSamples(ImportedSamples& samples);
     // Writes the playlists (all when empty) with their samples as an archive.
-    bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath);
+    // A preset whose samples its import would refuse (too many files) stops
+    // the export, with that reason.
+    bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath,
+                         std::string* reason = nullptr);
     // Adds the archive's playlists after the existing ones (names made
     // unique); false when it could not be read or nothing was added.
     bool ImportPlaylistArchive(const std::string& archivePath);
@@ -281,6 +322,8 @@ private:
     // unsaved when another one is selected.
     bool IsAutosaveBypassed() const;
     void ConvertConcertToProjects();
+    // PrepareForExport, adding what stops an export to problems when given.
+    void PrepareExport(const std::string& folder, std::vector<std::string>* problems);
 
     IPresetManager* mPresetManager;
     ProjectController* mProjects = nullptr;
@@ -295,6 +338,9 @@ private:
     bool mSelecting = false;
     bool mLoadedFromFile = false;
     bool mReloadSuspended = false;
+    bool mImportClaimed = false;
+    // The playlist folders made while a Batch runs, removed when it cannot commit.
+    std::vector<std::string>* mBatchFolders = nullptr;
     bool mSinglePlaylist = false;
     Database mDatabase;
     std::string mPlaylistsFolder;

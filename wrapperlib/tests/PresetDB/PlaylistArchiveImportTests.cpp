@@ -7,7 +7,9 @@
 
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetBundle.h"
 #include "Preset/PresetFiles.h"
 
 #include "PresetDbFixture.h"
@@ -15,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace Quarvin::JuceQuarvinLib
@@ -250,6 +254,167 @@ TEST_F(PlaylistArchiveImportTest, BetweenItsStepsAnotherWriterDoesNotWait)
     EXPECT_TRUE(importer.Succeeded());
     EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(kPlaylists));
     EXPECT_EQ(other.QueryInteger("SELECT COUNT(*) FROM Playlists WHERE instrument_id = 99"), tried);
+}
+
+// An archive of many one-preset playlists "Set 0", "Set 1", ...
+std::map<std::string, std::string> ManySets(int playlists)
+{
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode>)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < playlists; ++i)
+    {
+        const std::string name = "Set " + std::to_string(i);
+        concert += "<playlist name=\"" + name + "\" notes=\"\"><preset name=\"Warm\" path=\"a/Warm\"/></playlist>";
+        entries["Many.tqplaylist/" + name + "/a/Warm"] = PresetBytes("Warm", 6);
+    }
+    entries["Many.tqplaylist/plugin.concert.xml"] = concert + "</rootnode>";
+    return entries;
+}
+
+// While one import runs, another is refused at its first step, before it
+// unpacks anything; once the first ended, an import starts again.
+TEST_F(PlaylistArchiveImportTest, OneImportRunsAtATime)
+{
+    const std::string archive = WriteArchive("Many.tqplaylist", ManySets(20));
+    auto first = std::make_unique<PlaylistArchiveImporter>(*mController, archive, mKeys);
+    EXPECT_TRUE(first->Step(std::chrono::milliseconds(1)));
+    {
+        PlaylistArchiveImporter second(*mController, archive, mKeys);
+        EXPECT_FALSE(second.Step(std::chrono::milliseconds(1)));
+        EXPECT_FALSE(second.Succeeded());
+        EXPECT_EQ(second.GetRefusals(),
+                  std::vector<std::string>{"Cannot import " + archive + ": another playlist import is running"});
+    }
+    // The refused one took nothing away from the one that runs.
+    while (first->Step(std::chrono::milliseconds(1)))
+    {
+    }
+    EXPECT_TRUE(first->Succeeded());
+    first.reset();
+    EXPECT_EQ(mController->GetPlaylists().size(), 20u);
+    EXPECT_TRUE(ImportPlaylist(*mController, archive, mKeys));
+    EXPECT_EQ(mController->GetPlaylists().size(), 40u);
+}
+
+// A change made between two steps is shown and written at once, as at any
+// other time, and the import goes on after it.
+TEST_F(PlaylistArchiveImportTest, AChangeBetweenStepsIsShownAndWritten)
+{
+    constexpr int kPlaylists = 200;
+    const std::string archive = WriteArchive("Many.tqplaylist", ManySets(kPlaylists));
+    PlaylistArchiveImporter importer(*mController, archive, mKeys);
+    bool changed = false;
+    while (importer.Step(std::chrono::milliseconds(1)))
+    {
+        if (changed || importer.GetDone() == 0 || importer.GetDone() >= importer.GetTotal())
+            continue;
+        changed = true;
+        ASSERT_TRUE(mController->CreatePlaylist("Mine", -1, false));
+        const auto& shown = mController->GetPlaylists();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().name, "Mine");
+        std::vector<PlaylistEntry> written;
+        ASSERT_TRUE(PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string()));
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back().name, "Mine");
+    }
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(importer.Succeeded());
+    EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(kPlaylists + 1));
+    std::vector<PlaylistEntry> written;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string()));
+    EXPECT_EQ(written.size(), static_cast<size_t>(kPlaylists + 1));
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const PlaylistEntry& e) { return e.name == "Mine"; }));
+}
+
+// A step whose transaction is lost before its commit (here a trigger that
+// rolls it back at one playlist) ends the import with that reason; what the
+// database does not hold is not left on disk, and the steps before it are kept.
+TEST_F(PlaylistArchiveImportTest, AStepThatCannotBeCommittedEndsTheImportAndLeavesNothingOfIt)
+{
+    constexpr int kPlaylists = 200;
+    const std::string archive = WriteArchive("Many.tqplaylist", ManySets(kPlaylists));
+    Database& db = mController->GetDatabase();
+    ASSERT_EQ(db.Execute("CREATE TRIGGER spoil AFTER INSERT ON Playlists WHEN NEW.name = 'Set 150' "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'spoilt'); END"),
+              kSqlOk);
+    PlaylistArchiveImporter importer(*mController, archive, mKeys);
+    while (importer.Step(std::chrono::milliseconds(1)))
+    {
+    }
+    EXPECT_FALSE(importer.Succeeded());
+    ASSERT_FALSE(importer.GetRefusals().empty());
+    EXPECT_EQ(importer.GetRefusals().back(),
+              "The import of " + archive + " stopped: its playlists could not be stored in the database");
+    EXPECT_FALSE(db.IsInTransaction());
+    const auto& shown = mController->GetPlaylists();
+    ASSERT_GT(shown.size(), 0u);
+    EXPECT_LT(shown.size(), static_cast<size_t>(kPlaylists));
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const PlaylistEntry& e) { return e.name == "Set 150"; }));
+    // The database, the lists, the concert file and the folders agree.
+    std::set<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(Playlists()))
+        if (entry.is_directory())
+            folders.insert(entry.path().filename().string());
+    std::set<std::string> names;
+    for (const PlaylistEntry& playlist : shown)
+        names.insert(playlist.name);
+    EXPECT_EQ(folders, names);
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Playlists"), static_cast<int64_t>(shown.size()));
+    std::vector<PlaylistEntry> written;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string()));
+    EXPECT_EQ(written.size(), shown.size());
+}
+
+// A preset's samples come back a file a step: the step that copies one
+// ends there when its time is up, however long the preset's list.
+TEST_F(PlaylistArchiveImportTest, APresetsSamplesAreCopiedAFileAStep)
+{
+    struct SamplesHere : IPresetManager
+    {
+        void ImportPresetSamples(PresetData&, std::vector<FileToImport>&, int32_t, ImportFileRules& rules) override
+        {
+            rules.mRoot = root.string();
+            rules.mOwnedFolder = "User";
+            rules.mExtensions = {".wav"};
+        }
+        fs::path root;
+    } manager;
+    manager.root = mFolder.Path() / "Samples";
+    PlaylistController::Services services;
+    services.mPresetManager = &manager;
+    PlaylistController playlists(mFolder.DatabasePath(), Playlists().string(), services);
+    constexpr int kFiles = 30;
+    std::vector<FileToImport> files;
+    for (int i = 0; i < kFiles; ++i)
+        files.push_back({"User/s" + std::to_string(i) + ".wav", "RIFF" + std::to_string(i)});
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Solo" notes=""><preset name="Warm" path="a/Warm" samples="1"/></playlist></rootnode>)";
+    const std::string archive = WriteArchive(
+        "Solo.tqplaylist", {{"Solo.tqplaylist/plugin.concert.xml", concert},
+                            {"Solo.tqplaylist/Solo/a/Warm", PresetBytes("Warm", 6)},
+                            {"Solo.tqplaylist/Solo/a/Warm" + std::string(kSampleExportSuffix), WriteFileListToString(files)}});
+    const auto copied = [&] {
+        std::error_code ec;
+        size_t count = 0;
+        for (auto it = fs::directory_iterator(manager.root / "User", ec); !ec && it != fs::directory_iterator(); ++it)
+            ++count;
+        return count;
+    };
+    PlaylistArchiveImporter importer(playlists, archive, mKeys);
+    size_t before = 0;
+    size_t most = 0;
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+        const size_t now = copied();
+        most = std::max(most, now - before);
+        before = now;
+    }
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_EQ(copied(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(most, 1u);
+    EXPECT_EQ(TestSupport::FileBytes(manager.root / "User" / "s7.wav"), "RIFF7");
+    ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
 }
 
 // Imports that cannot bring everything in say so, and make no empty playlist.

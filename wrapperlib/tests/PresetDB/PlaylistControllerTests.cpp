@@ -606,6 +606,34 @@ TEST_F(PlaylistControllerTest, ExportDeleteImportBringsPlaylistsBackWithSamples)
     ExpectConsistent();
 }
 
+// A preset using more sample files than an archive's list may hold stops
+// the export with that reason: no archive its own import refuses is written.
+TEST_F(PlaylistControllerTest, AnExportOfAPresetWithTooManySamplesIsRefusedWithItsReason)
+{
+    struct ManySamples : SampleManager
+    {
+        using SampleManager::SampleManager;
+        void ExportPresetSamples(PresetData&, std::vector<FileToExport>& files, int32_t) override
+        {
+            for (uint64_t i = 0; i <= kMaxFileListEntries; ++i)
+                files.push_back({(mSamples / "User" / "kick.wav").string(), "User/k" + std::to_string(i) + ".wav", {}});
+        }
+    };
+    const fs::path samples = mFolder.Path() / "Samples";
+    fs::create_directories(samples / "User");
+    std::ofstream(samples / "User" / "kick.wav", std::ios::binary) << "RIFF";
+    ManySamples manager(samples);
+    mController = MakeController(&manager);
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    ASSERT_EQ(C().AddPresetsToPlaylist({MakePreset("Drums")}, 0, -1), 1);
+    const fs::path archive = mFolder.Path() / ("Live" + std::string(kPlaylistArchiveExtension));
+    std::string reason;
+    EXPECT_FALSE(C().ExportPlaylists({0}, archive.string(), &reason));
+    EXPECT_EQ(reason, "The samples of preset Drums cannot be exported: it uses 4097 files, more than the 4096 an "
+                      "archive may hold");
+    EXPECT_FALSE(fs::exists(archive));
+}
+
 TEST_F(PlaylistControllerTest, ArchiveEntriesAndSamplesStayInsideTheirFolders)
 {
     const fs::path samples = mFolder.Path() / "Samples";

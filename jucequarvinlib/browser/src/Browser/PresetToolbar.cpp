@@ -1026,7 +1026,8 @@ bool PresetToolbar::ImportFile(const std::string& path)
     else if (SameExtension(extension, ".tqplaylist"))
     {
         PlaylistController& playlists = RequirePlaylistController(mPresetManager);
-        if (mPlaylistImport != nullptr)
+        // One at a time, the console's and the playlists window's included.
+        if (mPlaylistImport != nullptr || playlists.IsImportRunning())
             return FailPlaylistImport(path, {"Another playlist import is running"});
         try
         {

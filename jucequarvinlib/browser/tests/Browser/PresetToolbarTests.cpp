@@ -965,6 +965,54 @@ TEST_F(ToolbarSaveFixture, APlaylistArchiveImportsInStepsAndThenReportsSuccess)
     EXPECT_EQ(announced, 0);
 }
 
+// Another message that takes the popup during an import stays: the
+// import's progress and end do not replace it, and its end shows once the
+// other message is closed.
+TEST_F(ToolbarSaveFixture, AnotherMessageDuringAPlaylistImportStaysUntilItCloses)
+{
+    mToolbar.SetMessagePopup(mUi->message);
+    PlaylistController& playlists = *mBrowser->GetPlaylistController();
+    PresetData preset;
+    preset.mId = MakeId("Lead", "Bank", false, "Lead", "", "Ada");
+    constexpr int kPlaylists = 300;
+    for (int i = 0; i < kPlaylists; ++i)
+    {
+        ASSERT_TRUE(playlists.CreatePlaylist("Set " + std::to_string(i), -1, false));
+        ASSERT_EQ(playlists.AddPresetsToPlaylist({preset}, i, -1), 1);
+    }
+    const std::string archive = (mCorpus.mFolder.Path() / "sets.tqplaylist").string();
+    ASSERT_TRUE(playlists.ExportPlaylists({}, archive));
+    ASSERT_TRUE(playlists.DeleteAllPlaylists());
+    const auto pump = [] {
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+
+    ASSERT_TRUE(mToolbar.ImportFile(archive)) << mToolbar.GetLastError();
+    ASSERT_TRUE(mToolbar.IsImportingPlaylists());
+    MessagePopup& popup = *mUi->message;
+    popup.Reset();
+    popup.SetTitle("Other");
+    popup.OpenComponent("");
+    const uint32_t resets = popup.mResetCount;
+    // The lists are reloaded when the import's work ends; its end then
+    // waits for the other message, however many turns pass.
+    for (int turns = 0; playlists.GetPlaylists().size() < static_cast<size_t>(kPlaylists) || turns < 50; ++turns)
+    {
+        ASSERT_TRUE(mToolbar.IsImportingPlaylists()) << "its end replaced the other message";
+        ASSERT_EQ(mUi->messageTitle->GetText(), "Other");
+        ASSERT_EQ(popup.mResetCount, resets);
+        pump();
+    }
+    popup.CloseComponent("");
+    while (mToolbar.IsImportingPlaylists())
+        pump();
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Import");
+    EXPECT_GT(popup.mResetCount, resets);
+    EXPECT_TRUE(mToolbar.GetLastError().empty()) << mToolbar.GetLastError();
+}
+
 // A converter that fails in any way ends in the error message, not in an
 // exception out of the chooser's callback with the wait popup left open.
 TEST_F(ToolbarSaveFixture, ASysExConverterThatThrowsShowsTheError)

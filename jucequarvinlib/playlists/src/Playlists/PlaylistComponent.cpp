@@ -744,7 +744,8 @@ bool PlaylistComponent::ImportFileInPlaylists(const std::string& path)
     const juce::File file(juce::String::fromUTF8(path.c_str()));
     if (file.getFileExtension().equalsIgnoreCase(kPlaylistArchiveExtension))
     {
-        if (mImport != nullptr)
+        // One at a time, the console's and the toolbar's included.
+        if (mImport != nullptr || mController->IsImportRunning())
             return FailImport(path, {"Another playlist import is running"}, "playlist");
         mImport = std::make_unique<PlaylistArchiveImporter>(*mController, path,
                                                             std::vector<std::string>{std::to_string(kOwnInstrumentId)});
@@ -862,8 +863,13 @@ void PlaylistComponent::ExportSelectedPlaylists()
                               Guarded("playlist export", [&] {
                                   const juce::File file =
                                       chooser.getResult().withFileExtension(kPlaylistArchiveExtension);
-                                  if (!view->mController->ExportPlaylists(playlists, file.getFullPathName().toStdString()))
-                                      view->ShowMessage("Error", "The playlists could not be exported.");
+                                  std::string reason;
+                                  if (!view->mController->ExportPlaylists(playlists,
+                                                                          file.getFullPathName().toStdString(),
+                                                                          &reason))
+                                      view->ShowMessage("Error", reason.empty()
+                                                                     ? "The playlists could not be exported."
+                                                                     : "The playlists could not be exported: " + reason);
                               });
                           });
 }

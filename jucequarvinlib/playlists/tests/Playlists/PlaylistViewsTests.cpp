@@ -7,6 +7,7 @@
 #include "Playlists/PlaylistRows.h"
 #include "Playlists/PresetDragSource.h"
 
+#include "PresetDB/PlaylistArchiveImport.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
 
@@ -794,6 +795,29 @@ TEST_F(PlaylistViewsTest, AnImportLeavesAnotherMessageInThePopupAndEndsOnceItClo
     EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists));
+}
+
+// An import running elsewhere (the console's, the toolbar's) holds the
+// playlists: the window's is refused at once, before it unpacks anything.
+TEST_F(PlaylistViewsTest, AnImportRunningElsewhereRefusesTheWindowsAtOnce)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    const std::string archive = WriteArchive("Many.tqplaylist", 50, false);
+    auto elsewhere = std::make_unique<PlaylistArchiveImporter>(*mController, archive, std::vector<std::string>{"6"});
+    ASSERT_TRUE(elsewhere->Step(std::chrono::milliseconds(1)));
+    EXPECT_FALSE(view.ImportFileInPlaylists(archive));
+    EXPECT_FALSE(view.IsImporting());
+    EXPECT_EQ(view.GetLastMessage(), "An error occured while importing " + archive + "\nAnother playlist import is running");
+    while (elsewhere->Step(std::chrono::milliseconds(1)))
+    {
+    }
+    elsewhere.reset();
+    EXPECT_EQ(mController->GetPlaylists().size(), 2u + 50u);
+    // Once it ended, the window imports again.
+    ASSERT_TRUE(view.ImportFileInPlaylists(archive));
+    WaitForImport(view);
+    EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
+    EXPECT_EQ(mController->GetPlaylists().size(), 2u + 100u);
 }
 
 // Rows: 0 Opening, 1 Piano, 2 Strings, 3 Brass, 4 Ballad, 5 Pad.
