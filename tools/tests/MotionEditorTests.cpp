@@ -118,7 +118,7 @@ TEST_F(Motion, DriftMovesByItself)
     EXPECT_TRUE(lit && dark);
 }
 
-TEST_F(Motion, DragAcrossThePaintKnobsGivesThemOneValue)
+TEST_F(Motion, DragAcrossThePaintBarsDrawsThemAtOneLevel)
 {
     std::vector<juce::AudioProcessorParameter*> macros;
     for (int i = 5; i <= 8; ++i)
@@ -128,15 +128,18 @@ TEST_F(Motion, DragAcrossThePaintKnobsGivesThemOneValue)
         macros.push_back(instance->getParameters()[index]);
     }
     OpenMotion();
-    // The knobs are 30 pixels on a 32 pixel pitch; 3 pixels below their top is 0.9.
-    const juce::Point<int> row = kCards + juce::Point<int>(220 + 6, 60);
-    MoveTo(row + juce::Point<int>(15, 3));
+    // The bars are 100 pixels high on a 32 pixel pitch, their centres 13
+    // pixels in: 10 pixels below their top is 0.9.
+    const juce::Point<int> row = kCards + juce::Point<int>(220 + 8, 30);
+    MoveTo(row + juce::Point<int>(13, 10));
     ASSERT_TRUE(Xdotool({"mousedown", "1"}));
     PumpMessages(60);
-    for (int x = 15; x <= 96 + 15; x += 8)
-        MoveTo(row + juce::Point<int>(x, 3));
+    for (int x = 13; x <= 96 + 13; x += 8)
+        MoveTo(row + juce::Point<int>(x, 10));
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     PumpMessages(200);
+    // The pressed bar follows its own drag, which did not move up or down.
+    EXPECT_NEAR(macros[0]->getValue(), 0.0f, 0.02f) << "macro 5";
     for (std::size_t i = 1; i < macros.size(); ++i)
         EXPECT_NEAR(macros[i]->getValue(), 0.9f, 0.02f) << "macro " << i + 5;
 }
