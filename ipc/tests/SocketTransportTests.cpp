@@ -405,8 +405,13 @@ TEST(SocketTransport, ARequestAnsweredLaterLeavesTheServerServing)
     EXPECT_EQ(reply, "re:now");
 
     std::thread([&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        server.ReplyLater(waiting, "done");
+        // The handler takes this lock under the server's: reply outside it.
+        std::weak_ptr<IMessageServer::Session> session;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            session = waiting;
+        }
+        server.ReplyLater(session, "done");
     }).join();
     EXPECT_FALSE(first.WaitForReply(reply));
     EXPECT_EQ(reply, "done");
@@ -549,10 +554,13 @@ TEST(SocketTransport, ASessionAwaitingALateReplyOutlivesTheIdleLimit)
     // session has been quiet for longer than the limit too.
     RawPeer quiet(server.name);
     EXPECT_TRUE(quiet.ClosedByServer());
+    std::weak_ptr<IMessageServer::Session> session;
     {
+        // The handler takes this lock under the server's: reply outside it.
         std::lock_guard<std::mutex> lock(mutex);
-        server.ReplyLater(waiting, "imported");
+        session = waiting;
     }
+    server.ReplyLater(session, "imported");
     EXPECT_EQ(asking.ReadFrameText(), "imported");
 }
 

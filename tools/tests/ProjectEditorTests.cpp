@@ -448,28 +448,7 @@ TEST_F(ProjectEditorTest, AnExportedConcertImportsIntoACleanUserFolder)
     PumpMessages(800);
     // The menu opens under the row; Export is its first item.
     ClickAt({ConcertRow(1).x - 60, ConcertRow(1).y + 50}, 300, 600);
-    unsigned long dialog = 0;
-    juce::Rectangle<int> chooser;
-    for (int tries = 0; tries < 20 && (chooser = WindowOnScreen("Export Playlist to", dialog)).isEmpty(); ++tries)
-        PumpMessages(200);
-    ASSERT_NE(dialog, 0u) << "the file chooser did not open";
-    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(dialog)}));
-    ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getX() + chooser.getWidth() / 2 + 25),
-                         juce::String(chooser.getBottom() - 63)}));
-    PumpMessages(100);
-    ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "1"}));
-    PumpMessages(300);
-    ASSERT_TRUE(Xdotool({"type", "--delay", "20", exported.getFullPathName()}));
-    PumpMessages(300);
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
-    for (int tries = 0; tries < 10 && !WindowOnScreen("Export Playlist to").isEmpty(); ++tries)
-    {
-        PumpMessages(500);
-        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "1"}));
-    }
-    PumpMessages(1500);
+    ChooseFile("Export Playlist to", exported.getFullPathName().toStdString());
     ASSERT_TRUE(exported.existsAsFile()) << "the export is written where the chooser was told";
 
     // The clean folder belongs to a standalone process of its own.
