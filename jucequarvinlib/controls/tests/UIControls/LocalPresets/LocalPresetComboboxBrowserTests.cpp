@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace Quarvin::JuceQuarvinLib;
+using Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent;
 
 namespace
 {
