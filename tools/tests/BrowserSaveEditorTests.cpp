@@ -7,12 +7,16 @@
 
 #include "EditorFixture.h"
 #include "X11Capture.h"
+#include "ZipFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 // The file's own names: its unity batch holds other test files.
 namespace BrowserSaveEditorTestsLocal
@@ -429,6 +433,7 @@ void PrintTo(const ToolbarCommandCase& c, std::ostream* out) { *out << c.name; }
 class ToolbarCommandTest : public BrowserSaveEditorTest, public ::testing::WithParamInterface<ToolbarCommandCase>
 {
 public:
+    using BrowserSaveEditorTest::mData;
     using BrowserSaveEditorTest::Snapshot;
     using BrowserSaveEditorTest::TypeName;
     using PluginEditorTest::ChooseFile;
@@ -483,6 +488,41 @@ public:
         ASSERT_TRUE(Xdotool({"key", "Escape"}));
         PumpMessages(400);
     }
+    // "Tour": a concert of one playlist holding Loud, as an export writes it.
+    fs::path WriteConcertArchive()
+    {
+        Quarvin::ZipFile zip;
+        const std::string path = "0123456780/User/Levels/Loud";
+        std::ifstream preset(kData / "Loud", std::ios::binary);
+        EXPECT_TRUE(zip.AddFile("Tour.qplst/Playlist/Tour/" + path, preset));
+        std::istringstream concert("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><playlist name=\"Tour\" "
+                                   "notes=\"\"><preset name=\"Loud\" path=\"" + path + "\"/></playlist></rootnode>\n");
+        EXPECT_TRUE(zip.AddFile("Tour.qplst/Playlist/plugin.concert.xml", concert));
+        const fs::path archive = mData / "Tour.tqconcert";
+        std::ofstream out(archive, std::ios::binary);
+        zip.Write(out);
+        return archive;
+    }
+    void ImportThroughTheSettingsMenu(const fs::path& file)
+    {
+        ClickAt(kSettingsButton, 100, 500);
+        ClickAt(kSettingsImport, 100, 800);
+        ChooseFile("Import", file);
+    }
+    float mBefore = 0.f;
+    // The preset menu's last entry, then the question's Ok.
+    void DeleteFromThePresetMenu()
+    {
+        ClickAt(kPresetMenuButton, 100, 500);
+        for (const char* key : {"Up", "Return"})
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(200);
+        }
+        PumpMessages(600);
+        Snapshot("toolbar-delete-asked.png");
+        ClickAt(kMessageFirstButton, 100, 800);
+    }
     bool UserPresetExists(const std::string& name) const
     {
         std::error_code ec;
@@ -504,19 +544,28 @@ const ToolbarCommandCase kToolbarCommands[] = {
      [](ToolbarCommandTest& t) {
          t.SaveCrystalPluckAs("Pluck Gone");
          ASSERT_TRUE(t.UserPresetExists("Pluck Gone"));
-         t.ClickAt(kPresetMenuButton, 100, 500);
-         for (const char* key : {"Up", "Return"})
-         {
-             ASSERT_TRUE(Xdotool({"key", key}));
-             PumpMessages(200);
-         }
-         PumpMessages(600);
-         t.Snapshot("toolbar-delete-asked.png");
-         t.ClickAt(kMessageFirstButton, 100, 800);
+         t.DeleteFromThePresetMenu();
      },
      [](ToolbarCommandTest& t) {
          EXPECT_FALSE(t.UserPresetExists("Pluck Gone")) << "the preset asked about is deleted";
          EXPECT_TRUE(t.UserPresetExists("Loud"));
+     }},
+    // With other rows selected in the list, the menu's delete still names
+    // and deletes the current preset only.
+    {"DeleteFromThePresetMenuKeepsTheSelectedRows",
+     [](ToolbarCommandTest& t) {
+         t.SaveCrystalPluckAs("Pluck Gone");
+         ASSERT_TRUE(Xdotool({"keydown", "ctrl"}));
+         t.ClickAt(kSecondRow, 100, 400);
+         t.ClickAt(kSecondRow + juce::Point<int>(0, 48), 100, 400);
+         ASSERT_TRUE(Xdotool({"keyup", "ctrl"}));
+         t.Snapshot("toolbar-delete-selection.png");
+         t.DeleteFromThePresetMenu();
+     },
+     [](ToolbarCommandTest& t) {
+         EXPECT_FALSE(t.UserPresetExists("Pluck Gone")) << "the current preset is deleted";
+         EXPECT_TRUE(t.UserPresetExists("Loud")) << "the selected rows stay";
+         EXPECT_TRUE(t.UserPresetExists("Quiet")) << "the selected rows stay";
      }},
     // Its Ok plays the first preset of the bank that came in.
     {"ImportThenOkPlaysTheImportedBank",
@@ -530,6 +579,39 @@ const ToolbarCommandCase kToolbarCommands[] = {
      [](ToolbarCommandTest& t) {
          EXPECT_TRUE(t.UserPresetExists("Imported"));
          EXPECT_NEAR(t.ValueAfterBlocks("Part 1 Filter Cutoff"), kImportedCutoff, 0.01f) << "the import plays";
+     }},
+    // Over an edited sound its Ok asks first; Open then plays the import.
+    {"ImportOverAnEditedSoundAsksBeforeItPlays",
+     [](ToolbarCommandTest& t) {
+         ASSERT_TRUE(Xdotool({"key", "Escape"}));
+         PumpMessages(300);
+         t.ClickAt(kFilterHighPass, 100, 300);
+         t.mBefore = t.ValueAfterBlocks("Part 1 Filter Cutoff");
+         ASSERT_GT(std::abs(t.mBefore - kImportedCutoff), 0.05f);
+         t.ClickAt(kBrowserButton, 100, 600);
+         t.ImportThroughTheSettingsMenu(kBundles / "Shared.bundle");
+         t.ClickAt(kMessageFirstButton, 100, 800);
+         PumpMessages(400);
+         t.Snapshot("toolbar-import-asks.png");
+         EXPECT_NEAR(t.ValueAfterBlocks("Part 1 Filter Cutoff"), t.mBefore, 0.01f) << "the edited sound stays";
+         t.ClickAt(kMessageOk, 100, 800);
+     },
+     [](ToolbarCommandTest& t) {
+         EXPECT_NEAR(t.ValueAfterBlocks("Part 1 Filter Cutoff"), kImportedCutoff, 0.01f) << "Open plays the import";
+     }},
+    // A concert import is no presets import: its Ok plays nothing.
+    {"ConcertImportThenOkKeepsTheSound",
+     [](ToolbarCommandTest& t) {
+         t.SelectKeysRow(kSecondRow);
+         t.mBefore = t.ValueAfterBlocks("Part 1 Filter Cutoff");
+         ASSERT_GT(std::abs(t.mBefore - kCrystalPluckPart1Cutoff), 0.05f) << "Loud differs from the first row";
+         t.ImportThroughTheSettingsMenu(t.WriteConcertArchive());
+         t.Snapshot("toolbar-concert-imported.png");
+         t.ClickAt(kMessageFirstButton, 100, 800);
+     },
+     [](ToolbarCommandTest& t) {
+         EXPECT_TRUE(fs::exists(t.mData / "Quarvin" / "Solvane X3" / "projects" / "Tour.qplst")) << "imported";
+         EXPECT_NEAR(t.ValueAfterBlocks("Part 1 Filter Cutoff"), t.mBefore, 0.01f) << "the sound stays";
      }},
     // A row dropped on "DROP TO PLAY" loads the whole sound (on a part only
     // that part would change).

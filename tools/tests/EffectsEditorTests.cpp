@@ -110,39 +110,46 @@ TEST_F(EffectsWindow, DraggingTheBellHandleUpRaisesItsBand)
 }
 
 // The 300 Hz bell's knob beside the EQ: a drag turns its gain, the same
-// drag with Shift held its width, each leaving the other alone.
-TEST_F(EffectsWindow, TheBellKnobTurnsItsGainAndWithShiftItsWidth)
+// drag with Shift held, or with the right button, its Q, each leaving the
+// other alone.
+TEST_F(EffectsWindow, TheBellKnobTurnsItsGainAndWithShiftOrTheRightButtonItsQ)
 {
     const juce::Point<int> knob{8 + 648 + 20, 46 + 168 + 20};
     auto& gain = Param("EQ Bell 1 Gain");
-    auto& width = Param("EQ Bell 1 Q");
+    auto& q = Param("EQ Bell 1 Q");
     const float gainBefore = gain.getValue();
-    const float widthBefore = width.getValue();
+    const float qBefore = q.getValue();
     OpenWindow(600);
     ClickAt(kEffectsButton, 100, 500);
-    const auto drag = [&](const char* held) {
+    const auto drag = [&](const char* held, const char* button) {
         Move(knob);
         if (held)
         {
             ASSERT_TRUE(Xdotool({"keydown", held}));
         }
-        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(Xdotool({"mousedown", button}));
         PumpMessages(100);
         for (int step = 1; step <= 6; ++step)
             Move(knob - juce::Point<int>(0, step * 8));
-        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(Xdotool({"mouseup", button}));
         if (held)
         {
             ASSERT_TRUE(Xdotool({"keyup", held}));
         }
         PumpMessages(300);
     };
-    drag(nullptr);
+    drag(nullptr, "1");
     EXPECT_GT(gain.getValue(), gainBefore + 0.05f);
-    EXPECT_EQ(width.getValue(), widthBefore);
+    EXPECT_EQ(q.getValue(), qBefore);
     const float gainAfter = gain.getValue();
-    drag("shift");
-    EXPECT_GT(width.getValue(), widthBefore + 0.05f);
+    drag("shift", "1");
+    EXPECT_GT(q.getValue(), qBefore + 0.05f);
+    EXPECT_EQ(gain.getValue(), gainAfter);
+    const float qAfter = q.getValue();
+    drag(nullptr, "3");
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));  // a menu the release may open
+    PumpMessages(300);
+    EXPECT_GT(q.getValue(), qAfter + 0.05f) << "the right button turns the Q too";
     EXPECT_EQ(gain.getValue(), gainAfter);
 }
 

@@ -214,13 +214,17 @@ protected:
     }
 };
 
+// The menu at (196, 3) in the card; the part page's save popup at
+// (250, 110) on the page: its name field and its SAVE button.
+const juce::Point<int> kMenu{8 + 16 + 196 + 40, 368 + 4 + 36 + 3 + 10};
+const juce::Point<int> kPopupName{250 + 12 + 118, 368 + 110 + 32 + 12};
+const juce::Point<int> kPopupSave{250 + 60 + 40, 368 + 110 + 68 + 12};
+
 TEST_F(MsegPresetMenu, SaveAsStoresTheShapeAndTheMenuLoadsItBack)
 {
-    // The menu at (196, 3) in the card; the part page's save popup at
-    // (250, 110) on the page: its name field and its SAVE button.
-    const juce::Point<int> menu{8 + 16 + 196 + 40, 368 + 4 + 36 + 3 + 10};
-    const juce::Point<int> name{250 + 12 + 118, 368 + 110 + 32 + 12};
-    const juce::Point<int> save{250 + 60 + 40, 368 + 110 + 68 + 12};
+    const juce::Point<int> menu = kMenu;
+    const juce::Point<int> name = kPopupName;
+    const juce::Point<int> save = kPopupSave;
     auto& level = Param("Part 1 MSEG P2 Level");
     level.setValueNotifyingHost(0.37f);
     OpenFocused();
@@ -241,6 +245,49 @@ TEST_F(MsegPresetMenu, SaveAsStoresTheShapeAndTheMenuLoadsItBack)
     Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     EXPECT_NEAR(level.getValue(), 0.37f, 1e-3f) << "the saved shape was not listed or loaded";
 }
+
+// The save popup left without SAVE: it closes, so that a click where its
+// SAVE was stores nothing.
+class MsegSavePopupLeaving;
+
+struct SavePopupLeaving
+{
+    const char* name;
+    void (*leave)(MsegSavePopupLeaving&);
+};
+
+void PrintTo(const SavePopupLeaving& c, std::ostream* out) { *out << c.name; }
+
+class MsegSavePopupLeaving : public MsegPresetMenu, public ::testing::WithParamInterface<SavePopupLeaving>
+{
+public:
+    using PluginEditorTest::ClickAt;
+};
+
+const SavePopupLeaving kSavePopupLeavings[] = {
+    {"ByEscape", [](MsegSavePopupLeaving&) { ASSERT_TRUE(Xdotool({"key", "Escape"})); }},
+    // A click on the part page beside the window (744 x 332 at (8, 4))
+    // closes the window, and the popup with it.
+    {"WithItsWindow", [](MsegSavePopupLeaving& t) { t.ClickAt({3, 368 + 170}, 100, 300); }},
+};
+
+TEST_P(MsegSavePopupLeaving, ClosesThePopup)
+{
+    OpenFocused();
+    ClickAt(kMsegTab, 100, 500);
+    ClickAt(kMenu, 100, 400);
+    Keys({"Up", "Return"});  // Save As
+    ClickAt(kPopupName, 100, 200);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Gone"}));
+    PumpMessages(200);
+    GetParam().leave(*this);
+    PumpMessages(500);
+    ClickAt(kPopupSave, 100, 500);
+    EXPECT_FALSE(std::filesystem::exists(UserShapes() / "Gone.mseg")) << "the popup stayed open";
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveAs, MsegSavePopupLeaving, ::testing::ValuesIn(kSavePopupLeavings),
+                         [](const ::testing::TestParamInfo<SavePopupLeaving>& info) { return info.param.name; });
 
 }  // namespace
 

@@ -845,7 +845,7 @@ void PresetInfoViewer::OnPresetModified(const PresetDataId&, int32_t, int32_t)
     });
 }
 
-void PresetInfoViewer::AskDelete()
+void PresetInfoViewer::AskDelete(bool current)
 {
     if (mMessagePopup == nullptr)
         return;
@@ -855,29 +855,43 @@ void PresetInfoViewer::AskDelete()
         mEditsAllowed = false;
         UpdateEditability();
     }
+    PresetEditInfo asked = current ? CurrentPresetRecord(RequireModel()) : mRecord;
+    // A current preset the database does not know has nothing to delete.
+    asked.mKeys.erase(std::remove(asked.mKeys.begin(), asked.mKeys.end(), std::string()), asked.mKeys.end());
+    bool allowed = IsSelectionEditable();
+    if (current)
+    {
+        const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+        allowed = mPresetManager != nullptr && (soundDesign || !asked.mFactory || asked.mSecondFlag);
+    }
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete Presets");
-    if (!IsSelectionEditable())
+    if (!allowed)
     {
-        mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
+        mMessagePopup->SetMessage(current ? "You are not allowed to delete the selected preset"
+                                          : "You are not allowed to delete the selected presets");
         mMessagePopup->SetButton(0, "Ok", {}, true, true);
         mMessagePopup->OpenComponent("");
         return;
     }
-    const size_t count = mRecord.mKeys.size();
+    const size_t count = asked.mKeys.size();
     if (count == 0)
         return;
-    mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) +
-                              (count == 1 ? " preset ?" : " presets ?"));
-    // The keys asked about are the ones deleted, whatever is shown by then.
+    if (current)
+        mMessagePopup->SetMessage("Are you sure you want to delete preset " + asked.Get(InfoField::kName) + " ?");
+    else
+        mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) +
+                                  (count == 1 ? " preset ?" : " presets ?"));
+    // The presets asked about are the ones deleted, whatever is shown by then.
     std::weak_ptr<bool> alive = mAlive;
-    const std::vector<std::string> keys = mRecord.mKeys;
     mMessagePopup->SetButton(
         0, "Ok",
-        [this, alive, keys] {
+        [this, alive, asked] {
             if (!alive.expired())
                 Guarded("PresetInfoViewer delete", [&] {
-                    mRecord.mKeys = keys;
+                    mRecord.mKeys = asked.mKeys;
+                    if (!asked.Get(InfoField::kFilePath).empty())
+                        mRecord.Set(InfoField::kFilePath, asked.Get(InfoField::kFilePath));
                     DeleteSelectedPresets();
                 });
             return true;
@@ -1175,8 +1189,9 @@ bool PresetInfoViewer::RegisterSlotImpl(const std::string& name)
     {
         RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int, [this](int value) {
             Guarded("PresetInfoViewer delete-preset", [&] {
+                // 2: the preset menu's, for the current preset.
                 if (value != 0)
-                    AskDelete();
+                    AskDelete(value == 2);
             });
         });
         return true;

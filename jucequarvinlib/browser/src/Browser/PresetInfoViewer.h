@@ -64,8 +64,9 @@ public:
     void UpdateEditability();
     // Stores the fields in every preset shown; false when refused or nothing is shown.
     bool SaveChanges();
-    // Asks before deleting the presets shown.
-    void AskDelete();
+    // Asks before deleting the presets shown, or (the preset menu's) the
+    // current preset whatever the list selects.
+    void AskDelete(bool current = false);
     bool DeleteSelectedPresets();
     // Whether the presets shown may be edited now.
     bool IsSelectionEditable() const;

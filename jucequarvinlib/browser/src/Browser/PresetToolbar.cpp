@@ -455,7 +455,7 @@ bool PresetToolbar::StepPlaylistImport()
     const std::string path = std::exchange(mPlaylistImportPath, std::string());
     if (!ended->Succeeded())
         return FailPlaylistImport(path, ended->GetRefusals());
-    ShowImportSuccess("Playlists imported successfully.");
+    ShowImportSuccess(ImportKind::kOther, "Playlists imported successfully.");
     // Ended at once, the import's caller updates the filters.
     if (stepped)
         UpdateActiveFilters();
@@ -1022,6 +1022,7 @@ bool PresetToolbar::ImportFile(const std::string& path)
         }
         if (!imported)
             return failed();
+        return ShowImportSuccess(ImportKind::kOther);
     }
     else if (SameExtension(extension, ".tqplaylist"))
     {
@@ -1098,11 +1099,11 @@ bool PresetToolbar::ImportFrom(const std::string& path)
     return true;
 }
 
-bool PresetToolbar::ShowImportSuccess(const std::string& text)
+bool PresetToolbar::ShowImportSuccess(ImportKind kind, const std::string& text)
 {
-    // Presets that came in are announced; a playlist import is not, so that
-    // what follows an import of presets never loads over its playlists.
-    const bool presets = text == kPresetsImportedText;
+    // Presets that came in are announced; a playlist or concert import is
+    // not, so that what follows an import of presets never loads over them.
+    const bool presets = kind == ImportKind::kPresets;
     if (mMessagePopup == nullptr)
     {
         if (presets && mImportSuccessful)
@@ -1118,8 +1119,8 @@ bool PresetToolbar::ShowImportSuccess(const std::string& text)
         mMessagePopup->SetButton(
             0, "Ok",
             [this, alive, presets] {
-                if (presets && !alive.expired() && mImportSuccessful)
-                    Guarded("PresetToolbar import done", [this] { (*mImportSuccessful)(); });
+                if (presets && !alive.expired())
+                    Guarded("PresetToolbar import done", [this] { AnnounceImport(); });
                 return true;
             },
             true, true);
@@ -1130,6 +1131,48 @@ bool PresetToolbar::ShowImportSuccess(const std::string& text)
     if (model.GetBrowserPanel() != nullptr)
         model.GetBrowserPanel()->OnResultsChanged();
     return true;
+}
+
+void PresetToolbar::AnnounceImport()
+{
+    if (!mImportSuccessful)
+        return;
+    const bool edited = mPresetManager != nullptr && mPresetManager->GetState().mModified;
+    if (!edited || mMessagePopup == nullptr)
+    {
+        (*mImportSuccessful)();
+        return;
+    }
+    // The question takes the popup once the message has closed.
+    std::weak_ptr<bool> alive = mAlive;
+    juce::MessageManager::callAsync([this, alive] {
+        if (!alive.expired())
+            Guarded("PresetToolbar import question", [this] { AskBeforeImportLoad(); });
+    });
+}
+
+void PresetToolbar::AskBeforeImportLoad()
+{
+    if (mMessagePopup == nullptr || mPresetManager == nullptr)
+        return;
+    std::string sound = mPresetManager->GetState().mPresetData.mId.mName;
+    if (sound.empty())
+        sound = "Init";
+    std::weak_ptr<bool> alive = mAlive;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Warning");
+    mMessagePopup->SetMessage("The imported presets replace the sound: the changes to " + sound +
+                              " will be lost. Open them anyway ?");
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Open",
+        [this, alive] {
+            if (!alive.expired() && mImportSuccessful)
+                Guarded("PresetToolbar import done", [this] { (*mImportSuccessful)(); });
+            return true;
+        },
+        true, true);
+    mMessagePopup->OpenComponent("");
 }
 
 // ---- the settings menu

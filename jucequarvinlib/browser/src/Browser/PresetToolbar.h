@@ -177,9 +177,14 @@ public:
     bool ExportTo(const std::string& path, bool wholeBank, const std::string& bank = {});
     // Imports a bundle and selects its banks; every failure reaches the message popup.
     bool ImportFrom(const std::string& path);
-    // "Presets imported successfully." with "ImportSuccessful" on its Ok.
+    // "Presets imported successfully."; only presets that came in send
+    // "ImportSuccessful" on its Ok (a concert or playlists import plays nothing).
     static constexpr const char* kPresetsImportedText = "Presets imported successfully.";
-    bool ShowImportSuccess(const std::string& text = kPresetsImportedText);
+    enum class ImportKind { kPresets, kOther };
+    bool ShowImportSuccess(ImportKind kind = ImportKind::kPresets, const std::string& text = kPresetsImportedText);
+    // "ImportSuccessful", after asking when it would load over an edited sound.
+    void AnnounceImport();
+    void AskBeforeImportLoad();
 
     // The name as it fits the width in that font: when wider, its first
     // characters, "..." and the suffix (the modified mark), shortest last.

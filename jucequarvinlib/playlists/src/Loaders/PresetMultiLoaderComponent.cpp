@@ -402,7 +402,7 @@ void PresetMultiLoaderComponent::onSmartComponentClicked(SmartComponent* compone
         {
             const int index = part.mIndex;
             if (component == part.mSingle)
-                return ChangeActiveGroup(0);
+                return SingleClicked(part);
             if (component == part.mGroup)
                 return ShowGroupMenu(index);
             if (component == part.mPrevious)
@@ -415,6 +415,20 @@ void PresetMultiLoaderComponent::onSmartComponentClicked(SmartComponent* compone
                 return ResetClicked(index);
         }
     });
+}
+
+void PresetMultiLoaderComponent::SingleClicked(const Part& part)
+{
+    // The click lit this SEL; the others of a tabbed group may still be lit
+    // until the group hears the same click, in an order nobody sets: the
+    // clicked part decides, not the other lights.
+    if (part.mGroupId >= 0 && part.mSingle != nullptr && part.mSingle->GetToggleState())
+    {
+        mActiveGroup = part.mGroupId;
+        SendSingleState();
+        return;
+    }
+    ChangeActiveGroup(0);
 }
 
 void PresetMultiLoaderComponent::OnPresetChanged(const std::string& loaderName)

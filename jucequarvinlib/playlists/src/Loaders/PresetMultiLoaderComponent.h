@@ -78,6 +78,8 @@ public:
     std::vector<Part> BuildGroupList() const;
     static bool IsEnabled(const Part& record);
     void ChangeActiveGroup(int direction);
+    // A SEL clicked: its part's group becomes the active one.
+    void SingleClicked(const Part& part);
 
     void OnPresetChanged(const std::string& loaderName);
     void StepPart(int partIndex, bool forward);

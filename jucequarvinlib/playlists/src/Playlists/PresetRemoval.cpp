@@ -4,6 +4,7 @@
 #include "PresetDB/Database.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "SafePath.h"
 
 #include <charconv>
 #include <filesystem>
@@ -24,6 +25,21 @@ std::optional<int64_t> KeyNumber(const std::string& key)
     if (key.empty() || error != std::errc() || end != key.data() + key.size())
         return std::nullopt;
     return value;
+}
+
+// Only the user's own presets folder (the database's) loses files: a row of
+// a copied database or a factory file elsewhere is never deleted from disk.
+bool InsideUserPresets(const PresetBrowserModel& model, const std::string& path)
+{
+    const std::vector<std::string>& folders = model.GetPresetsFolders();
+    if (folders.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folders.front(), error);
+    if (error)
+        return false;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+    return !error && Quarvin::IsLexicallyInside(root, file);
 }
 } // namespace
 
@@ -65,6 +81,8 @@ void RemovePresetFromDatabaseByKey(PresetBrowserModel& model, PlaylistController
                 CLog::Log("preset", CLog::kError, "DeletePreset", ": no playlists for ", stored);
             return;
         }
+        if (!path.empty() && !InsideUserPresets(model, path))
+            throw std::runtime_error("the file lies outside the user presets folder: " + path);
         if (number)
         {
             db.Execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {*number});

@@ -380,6 +380,32 @@ TEST_F(MultiLoaderTest, TheActiveGroupStepsOverEnabledGroupsAndWraps)
     EXPECT_FALSE(PresetMultiLoaderComponent::IsEnabled(mPanel->BuildGroupList()[0]));
 }
 
+// The SELs in a tabbed group: when the loader hears the click first, the
+// SEL left is still lit; the clicked part's group becomes active all the same.
+TEST_F(MultiLoaderTest, ASelClickActivatesItsPartsGroupWhateverElseIsLit)
+{
+    Make({"A", "B"});
+    Init();
+    ASSERT_NE(Groups()[0], Groups()[1]);
+    ASSERT_EQ(mPanel->GetActiveGroup(), Groups()[0]);
+    const auto now = juce::Time::getCurrentTime();
+    const auto click = [&](int part) {
+        Button& sel = *Single(part);
+        sel.SetToggleState(true);
+        mPanel->onSmartComponentClicked(&sel, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                                                               {}, {}, 1.f, 0.f, 0.f, 0.f, 0.f, &sel, &sel, now, {},
+                                                               now, 1, false));
+    };
+    click(1);
+    EXPECT_EQ(mPanel->GetActiveGroup(), Groups()[1]) << "part 1 still lit kept its group";
+    const auto states = TakeStates();
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[states.size() - 2], std::make_pair(0, 0));
+    EXPECT_EQ(states.back(), std::make_pair(1, 1));
+    click(0);
+    EXPECT_EQ(mPanel->GetActiveGroup(), Groups()[0]);
+}
+
 TEST_F(MultiLoaderTest, AChosenPresetLoadsIntoTheWholeGroupAsOneUndoStep)
 {
     Make({"A", "B", "A"});

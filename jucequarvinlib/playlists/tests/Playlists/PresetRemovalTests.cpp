@@ -73,6 +73,27 @@ TEST_F(PresetRemovalTest, RowsAndFileGoTogetherOrNotAtAll)
     EXPECT_EQ(Rows(mBeta), 0);
 }
 
+// A row naming a file outside the user's presets folder (a copied database),
+// directly or through "..", loses neither its file nor its rows.
+TEST_F(PresetRemovalTest, AFileOutsideTheUserPresetsIsNeverDeleted)
+{
+    TestSupport::ScopedFolder other("removal-outside");
+    const std::string outside = WritePreset(other.Path(), MakeId("Gamma", "Bank", false, "Bass", "", "Ada"));
+    const std::string climbing =
+        (mFolder.Path() / ".." / fs::path(outside).lexically_relative(mFolder.Path().parent_path())).string();
+    for (const std::string& path : {outside, climbing})
+    {
+        const std::string key = Key(mAlpha);
+        mModel->GetDatabase().Execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?", {path, mAlpha});
+        RemovePresetFromDatabaseByKey(*mModel, nullptr, key, path);
+        EXPECT_TRUE(fs::exists(outside)) << path;
+        EXPECT_EQ(Rows(path), 1) << path;
+        mModel->GetDatabase().Execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?", {mAlpha, path});
+    }
+    RemovePresetFromDatabase(*mModel, nullptr, mAlpha);
+    EXPECT_FALSE(fs::exists(mAlpha)) << "a file of the folder still goes";
+}
+
 TEST_F(PresetRemovalTest, APlaylistPresetLeavesItsPlaylist)
 {
     PlaylistController playlists(mFolder.DatabasePath(), (mFolder.Path() / "Playlist").string(), {});

@@ -127,6 +127,32 @@ private:
     std::shared_ptr<bool> mDeleteRequested;
 };
 
+class LocalPresetComboboxBrowser::SavePopupWatch : public juce::ComponentMovementWatcher, public juce::KeyListener
+{
+public:
+    explicit SavePopupWatch(LocalPresetComboboxBrowser& owner) : juce::ComponentMovementWatcher(&owner), mOwner(owner)
+    {
+    }
+    void componentMovedOrResized(bool, bool) override {}
+    void componentPeerChanged() override { CloseWhenHidden(); }
+    void componentVisibilityChanged() override { CloseWhenHidden(); }
+    bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+    {
+        if (key != juce::KeyPress::escapeKey || !mOwner.mSavePopupOpen)
+            return false;
+        Guarded("save popup escape", [this] { mOwner.CloseSavePopup(); });
+        return true;
+    }
+
+private:
+    void CloseWhenHidden()
+    {
+        if (mOwner.mSavePopupOpen && !mOwner.isShowing())
+            Guarded("save popup hidden", [this] { mOwner.CloseSavePopup(); });
+    }
+    LocalPresetComboboxBrowser& mOwner;
+};
+
 LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& name)
     : SmartComponent(name), ISmartComponentListener(name)
 {
@@ -139,10 +165,7 @@ LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& name)
         });
     });
     RegisterSlot<void()>("CloseSavePopup", e_void_void, [this] {
-        Guarded("CloseSavePopup", [this] {
-            if (mSavePopup)
-                mSavePopup->CloseComponent("");
-        });
+        Guarded("CloseSavePopup", [this] { CloseSavePopup(); });
     });
     RegisterSlot<void()>("ReloadCurrentPreset", e_void_void, [this] {
         Guarded("ReloadCurrentPreset", [this] {
@@ -155,6 +178,16 @@ LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& name)
 LocalPresetComboboxBrowser::~LocalPresetComboboxBrowser()
 {
     *mAlive = false;
+    // A popup opened from here does not stay on the page without it.
+    if (mSavePopupOpen)
+        Guarded("close save popup", [this] { CloseSavePopup(); });
+    if (mSavePopupWatch)
+    {
+        if (mSavePopup)
+            mSavePopup->removeKeyListener(mSavePopupWatch.get());
+        if (mNameEditor)
+            mNameEditor->GetEditor().removeKeyListener(mSavePopupWatch.get());
+    }
     if (mOkButton)
         mOkButton->RemoveListener(this);
     if (mCancelButton)
@@ -239,6 +272,14 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(SmartComponent* root)
         mOkButton->AddListener(this);
     if (mCancelButton)
         mCancelButton->AddListener(this);
+    if (!mSavePopupWatch)
+    {
+        mSavePopupWatch = std::make_unique<SavePopupWatch>(*this);
+        // The name editor hears keys first: Escape is taken before it.
+        mSavePopup->addKeyListener(mSavePopupWatch.get());
+        if (mNameEditor)
+            mNameEditor->GetEditor().addKeyListener(mSavePopupWatch.get());
+    }
     // A part page's message popup belongs to the page that holds it: look
     // again when it is needed.
     if (!FindMessagePopup(root))
@@ -420,6 +461,15 @@ bool LocalPresetComboboxBrowser::DeletePendingPreset()
     return false;
 }
 
+void LocalPresetComboboxBrowser::CloseSavePopup()
+{
+    mSavePopupOpen = false;
+    if (!mSavePopup)
+        return;
+    mSavePopup->setAlwaysOnTop(false);
+    mSavePopup->CloseComponent("");
+}
+
 void LocalPresetComboboxBrowser::FocusNameEditor()
 {
     // The name is typed at once: the keyboard goes to the name editor once
@@ -489,13 +539,11 @@ void LocalPresetComboboxBrowser::onSmartComponentClicked(SmartComponent* compone
             return;
         if (component == mCancelButton)
         {
-            if (mSavePopup)
-                mSavePopup->CloseComponent("");
+            CloseSavePopup();
         }
         else if (component == mOkButton)
         {
-            if (mSavePopup)
-                mSavePopup->CloseComponent("");
+            CloseSavePopup();
             const std::string name = mNameEditor ? mNameEditor->GetEditor().getText().toStdString() : std::string();
             SaveUnderName(name, true);
         }

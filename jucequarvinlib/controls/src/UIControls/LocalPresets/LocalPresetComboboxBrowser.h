@@ -70,6 +70,11 @@ private:
     MessagePopup* FindMessagePopup(DeclarativeUI::SmartComponent* root);
     // After "Save As": the name editor takes the keyboard.
     void FocusNameEditor();
+    // Closes the save popup, which stays on top only while open.
+    void CloseSavePopup();
+    // Escape in the save popup, and the browser leaving the screen (its
+    // window closed), close the popup.
+    class SavePopupWatch;
     juce::Rectangle<float> DropDownArea() const;
     float DropDownSize() const;
 
@@ -84,10 +89,11 @@ private:
     std::string mCustomItem;
     std::string mDropDownIcon = "\xEE\xA4\x88";  // U+E908
     std::size_t mTargetId = 0;
-    DeclarativeUI::SmartComponent* mSavePopup = nullptr;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mSavePopup;
     Button* mCancelButton = nullptr;
     Button* mOkButton = nullptr;
-    TextBox* mNameEditor = nullptr;
+    juce::Component::SafePointer<TextBox> mNameEditor;
+    std::unique_ptr<SavePopupWatch> mSavePopupWatch;
     MessagePopup* mMessagePopup = nullptr;
     int mPendingDeleteIndex = -1;
     bool mSavePopupOpen = false;
