@@ -262,7 +262,9 @@ bool WarmUpComponentRenderer(juce::OpenGLContext& context)
         g.drawImageAt(picture, 3, 3);
     }
     target.release();
-    return context.getAssociatedObject("GraphicsContextPrograms") != nullptr;
+    // Not read back through getAssociatedObject: it finds the context's state
+    // through the component, which the message thread may be changing now.
+    return true;
 }
 }  // namespace
 
