@@ -933,10 +933,13 @@ TEST_F(Editor, SoloSilencesTheOtherPartAndLeavesTheLevels)
     auto& mixMode = *instance->getParameters()[FindParameter(*instance, "Mix Mode")];
     auto& level1 = *instance->getParameters()[FindParameter(*instance, "Part 1 Level")];
     auto& level2 = *instance->getParameters()[FindParameter(*instance, "Part 2 Level")];
-    // Part 1 alone sounds.
+    Open();
+    // Part 1 alone sounds: set once the editor has settled, so that no load
+    // the opening started can set the levels back.
     level1.setValueNotifyingHost(0.7f);
     level2.setValueNotifyingHost(0.0f);
-    Open();
+    PumpMessages(200);
+    ASSERT_FLOAT_EQ(level2.getValue(), 0.0f);
     // Each note after the last one's release.
     const auto play = [this] {
         Render(*instance, {}, 1.0, kBlock);
