@@ -290,10 +290,22 @@ TEST_F(PlaylistArchiveImportTest, OneImportRunsAtATime)
     {
     }
     EXPECT_TRUE(first->Succeeded());
-    first.reset();
     EXPECT_EQ(mController->GetPlaylists().size(), 20u);
+    // Its work ended: kept alive (for its last message), it holds nothing.
+    EXPECT_FALSE(mController->IsImportRunning());
     EXPECT_TRUE(ImportPlaylist(*mController, archive, mKeys));
     EXPECT_EQ(mController->GetPlaylists().size(), 40u);
+    {
+        PlaylistArchiveImporter third(*mController, archive, mKeys);
+        EXPECT_TRUE(third.Step(std::chrono::milliseconds(1)));
+        // The finished one going does not free the claim another holds.
+        first.reset();
+        EXPECT_TRUE(mController->IsImportRunning());
+        PlaylistArchiveImporter fourth(*mController, archive, mKeys);
+        EXPECT_FALSE(fourth.Step(std::chrono::milliseconds(1)));
+        EXPECT_FALSE(fourth.Succeeded());
+    }
+    EXPECT_FALSE(mController->IsImportRunning());
 }
 
 // A change made between two steps is shown and written at once, as at any

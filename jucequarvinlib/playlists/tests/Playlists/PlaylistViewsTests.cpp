@@ -789,6 +789,15 @@ TEST_F(PlaylistViewsTest, AnImportLeavesAnotherMessageInThePopupAndEndsOnceItClo
     EXPECT_TRUE(view.IsImporting()) << "its end would replace the other message";
     EXPECT_EQ(view.GetLastMessage(), other);
     EXPECT_TRUE(popup->isVisible());
+    // Its work is over, so an import from elsewhere (the console's) is let in
+    // while the window still waits to tell its end.
+    EXPECT_FALSE(mController->IsImportRunning());
+    {
+        PlaylistArchiveImporter elsewhere(*mController, archive, std::vector<std::string>{"6"});
+        elsewhere.Step(std::chrono::milliseconds(1));
+        EXPECT_EQ(elsewhere.GetRefusals(), std::vector<std::string>{});
+        EXPECT_TRUE(mController->IsImportRunning());
+    }
 
     popup->CloseComponent("");
     WaitForImport(view);
