@@ -2045,12 +2045,7 @@ std::optional<fs::path> PlaceImportedFile(const FileToImport& file, const Import
 
 } // namespace
 
-void PlaylistController::PrepareForExport(const std::string& folder)
-{
-    PrepareExport(folder, nullptr);
-}
-
-void PlaylistController::PrepareExport(const std::string& folder, std::vector<std::string>* problems)
+void PlaylistController::PrepareForExport(const std::string& folder, std::vector<std::string>* problems)
 {
     ForEachConcertPreset(folder, "PrepareForExport",
                          [this, problems](xml_tools::Document& document, xml_tools::Node& element,
@@ -2281,7 +2276,7 @@ bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, cons
     if (!WriteConcertFile((staging.Path() / kConcertFileName).string(), chosen))
         return false;
     std::vector<std::string> problems;
-    PrepareExport(staging.Path().string(), &problems);
+    PrepareForExport(staging.Path().string(), &problems);
     if (!problems.empty())
     {
         if (reason != nullptr)

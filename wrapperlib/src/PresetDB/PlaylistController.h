@@ -255,7 +255,7 @@ public:
     static bool ParseFromFile(std::vector<PlaylistEntry>& records, const std::string& path);
     // Stores or restores the files each preset of the folder's concert file
     // needs besides itself (its samples).
-    void PrepareForExport(const std::string& folder);
+    void PrepareForExport(const std::string& folder, std::vector<std::string>* problems = nullptr);
     void PrepareForImport(const std::string& folder);
     // As PrepareForImport, and says what could not be brought back: sample
     // lists missing, unreadable or naming files outside the samples folder,
@@ -322,8 +322,6 @@ private:
     // unsaved when another one is selected.
     bool IsAutosaveBypassed() const;
     void ConvertConcertToProjects();
-    // PrepareForExport, adding what stops an export to problems when given.
-    void PrepareExport(const std::string& folder, std::vector<std::string>* problems);
 
     IPresetManager* mPresetManager;
     ProjectController* mProjects = nullptr;
