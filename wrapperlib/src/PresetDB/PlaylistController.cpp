@@ -802,12 +802,20 @@ bool PlaylistController::Batch::Commit()
     {
         CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed: they were rolled back");
         // A folder whose playlist the database still holds (one a change
-        // committed on its own after the transaction was lost) stays.
+        // committed on its own after the transaction was lost) stays, and so
+        // does one the database cannot answer for. Names match as their
+        // uniqueness does.
         for (const std::string& folder : mMadeFolders)
-            if (mPlaylists.mDatabase.QueryInteger(
-                    "SELECT COUNT(key_id) FROM Playlists WHERE name = ? AND instrument_id = ?",
-                    {fs::path(folder).filename().string(), mPlaylists.mInstrumentId}) == 0)
+        {
+            const auto held = mPlaylists.mDatabase.QueryString(
+                "SELECT COUNT(key_id) FROM Playlists WHERE lower(name) = lower(?) AND instrument_id = ?",
+                {fs::path(folder).filename().string(), mPlaylists.mInstrumentId});
+            if (held && *held == "0")
                 RemoveFolder(folder);
+            else if (!held)
+                CLog::Log(kInternal, CLog::kError, "The folder ", folder,
+                          " is kept: the database could not say whether a playlist holds it");
+        }
     }
     else if (mOuterFolders != nullptr)
         mOuterFolders->insert(mOuterFolders->end(), mMadeFolders.begin(), mMadeFolders.end());
