@@ -302,7 +302,9 @@ struct PlaylistArchiveImporter::State
                         {
                             if (cancel)
                                 throw UnpackCancelled{};
-                            withSamples.push_back(PlaylistController::SpillImportedSamples(p->string()));
+                            withSamples.push_back(PlaylistController::SpillImportedSamples(p->string(), &cancel));
+                            if (cancel)
+                                throw UnpackCancelled{};
                             // Unpacked, a list's bytes are not needed twice on disk.
                             std::error_code ec;
                             fs::remove(p->string() + kSampleExportSuffix, ec);

@@ -130,8 +130,10 @@ bool WriteBytes(const fs::path& path, const std::string& bytes)
 
 // A list of samples read from the stream into one file per sample below the
 // folder; the records name those files. Throws ArchiveError (or a filesystem
-// error) on a damaged list or a failed write.
-void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std::vector<FileToImport>& records)
+// error) on a damaged list or a failed write, and once cancel is set (a
+// list may be a GiB: whoever waits for it is not kept waiting).
+void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std::vector<FileToImport>& records,
+                   const std::atomic<bool>* cancel)
 {
     fs::create_directories(folder);
     std::ofstream out;
@@ -143,6 +145,8 @@ void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std:
             throw ArchiveError("output stream error");
     };
     ReadFileListFromStream(in, size, [&](const std::string& path, std::string_view piece, bool start, uint64_t) {
+        if (cancel != nullptr && cancel->load())
+            throw ArchiveError("cancelled");
         if (start)
         {
             closeOut();
@@ -2161,7 +2165,8 @@ void ReportSamples(PlaylistController::ImportedSamples& samples, const std::stri
 
 } // namespace
 
-PlaylistController::ImportedSamples PlaylistController::SpillImportedSamples(const std::string& path)
+PlaylistController::ImportedSamples PlaylistController::SpillImportedSamples(const std::string& path,
+                                                                             const std::atomic<bool>* cancel)
 {
     ImportedSamples samples;
     samples.path = path;
@@ -2188,7 +2193,7 @@ PlaylistController::ImportedSamples PlaylistController::SpillImportedSamples(con
     }
     try
     {
-        SpillFileList(in, size, spill, samples.records);
+        SpillFileList(in, size, spill, samples.records, cancel);
     }
     catch (const std::exception& e)
     {

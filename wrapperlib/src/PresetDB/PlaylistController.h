@@ -283,7 +283,8 @@ public:
         std::size_t next = 0;
         std::vector<std::string> problems;
     };
-    static ImportedSamples SpillImportedSamples(const std::string& path);
+    // Stops early (its problems say so) once cancel is set.
+    static ImportedSamples SpillImportedSamples(const std::string& path, const std::atomic<bool>* cancel = nullptr);
     void PlaceImportedSamples(ImportedSamples& samples);
     static bool CopyImportedSample(ImportedSamples& samples);
     static bool EndImportedSamples(ImportedSamples& samples);
