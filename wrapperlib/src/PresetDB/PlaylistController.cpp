@@ -2315,6 +2315,14 @@ bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, cons
 
 bool PlaylistController::ImportPlaylistArchive(const std::string& archivePath)
 {
+    // Held as the stepped imports hold it, released however this ends.
+    if (!ClaimImport())
+    {
+        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": another playlist import is running");
+        return false;
+    }
+    const std::unique_ptr<PlaylistController, void (*)(PlaylistController*)> claim(
+        this, [](PlaylistController* playlists) { playlists->ReleaseImport(); });
     ZipFile zip;
     try
     {

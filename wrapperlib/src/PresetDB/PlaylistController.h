@@ -160,8 +160,6 @@ public:
     };
     // The playlists in the database (the lists may lag behind in a Batch).
     int GetStoredPlaylistCount() { return PlaylistCount(); }
-    // While a Batch holds the reloads back.
-    bool IsInBatch() const { return mReloadSuspended; }
     // One archive import at a time, whoever starts it (the console, the
     // playlists window, the toolbar): false when another holds the claim.
     bool ClaimImport() { return !std::exchange(mImportClaimed, true); }
