@@ -89,11 +89,11 @@ bool SocketSession::HasTimedOut(Clock::time_point now, const SocketServerLimits&
 {
     if (mState == State::Closed)
         return false;
-    // A request whose handler answers later (a long import) keeps its
-    // session open however long that takes: its peer is waiting, not quiet.
-    if (mState == State::Idle && mReplyWanted)
-        return false;
     const auto quiet = now - mLastActivity;
+    // A request whose handler answers later (a long import) keeps its
+    // session open while that takes: its peer is waiting, not quiet.
+    if (mState == State::Idle && mReplyWanted)
+        return quiet > limits.mReplyTimeout;
     return mState == State::Idle ? quiet > limits.mIdleTimeout : quiet > limits.mFrameTimeout;
 }
 

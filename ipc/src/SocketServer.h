@@ -27,6 +27,9 @@ struct SocketServerLimits
     std::chrono::milliseconds mIdleTimeout{std::chrono::minutes(5)};
     // A frame begun and not finished, or a reply the peer does not read.
     std::chrono::milliseconds mFrameTimeout{std::chrono::seconds(5)};
+    // A request whose reply comes later (a long import): its session stays
+    // this long at most, so one never answered does not hold a place.
+    std::chrono::milliseconds mReplyTimeout{std::chrono::hours(1)};
     // Accepting stops for this long when the process runs out of descriptors.
     std::chrono::milliseconds mAcceptBackoff{200};
 };

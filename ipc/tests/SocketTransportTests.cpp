@@ -564,6 +564,24 @@ TEST(SocketTransport, ASessionAwaitingALateReplyOutlivesTheIdleLimit)
     EXPECT_EQ(asking.ReadFrameText(), "imported");
 }
 
+// A reply that never comes does not hold its session for ever: past its
+// bound the session closes and no longer counts against the cap.
+TEST(SocketTransport, ASessionWhoseReplyNeverComesClosesAtItsBound)
+{
+    SocketServerLimits quick;
+    quick.mIdleTimeout = 100ms;
+    quick.mReplyTimeout = 300ms;
+    SocketServer server(UniqueName("unanswered"));
+    server.SetLimits(quick);
+    std::atomic<bool> asked{false};
+    server.RunServer([&](std::shared_ptr<IMessageServer::Session>, const std::string&, bool) { asked = true; });
+    RawPeer asking(server.name);
+    asking.Write(BuildFrame("raw", '1', "message", "import"));
+    ASSERT_TRUE(WaitFor([&] { return asked.load(); }));
+    EXPECT_TRUE(asking.ClosedByServer());
+    EXPECT_TRUE(WaitFor([&] { return server.GetSessionCount() == 0; }));
+}
+
 TEST(SocketTransport, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -69,7 +69,12 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
                                      const std::string& text, bool replyWanted)
 {
     if (mController == nullptr)
+    {
+        // Its peer waits for an answer: it gets one at once.
+        if (replyWanted)
+            session->Reply("Error: Can't execute command: no instrument to run it.");
         return;
+    }
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
     {
         if (replyWanted)

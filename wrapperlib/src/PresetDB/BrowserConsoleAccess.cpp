@@ -322,7 +322,12 @@ private:
         try
         {
             if (mImporter->Step(std::chrono::milliseconds(kImportSliceMs)))
+            {
+                // Counted from the slice's end (a timer subtracts the time
+                // its callback took), so the pause is whole.
+                startTimer(kImportPauseMs);
                 return;
+            }
             stopTimer();
             const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mImporter);
             Answer(ended->Succeeded(), ended->GetRefusals());

@@ -159,13 +159,36 @@ private:
     std::size_t mCount = 0;
 };
 
+// Held from the importer's start until its work ends (or it goes, whichever
+// comes first), released once: a finished importer kept alive for its last
+// message must not refuse the next import.
+class ImportClaim
+{
+public:
+    explicit ImportClaim(PlaylistController& playlists) : mPlaylists(playlists), mHeld(playlists.ClaimImport()) {}
+    ~ImportClaim() { Release(); }
+    ImportClaim(const ImportClaim&) = delete;
+    ImportClaim& operator=(const ImportClaim&) = delete;
+    bool Held() const { return mHeld; }
+    void Release()
+    {
+        if (mHeld)
+            mPlaylists.ReleaseImport();
+        mHeld = false;
+    }
+
+private:
+    PlaylistController& mPlaylists;
+    bool mHeld;
+};
+
 } // namespace
 
 struct PlaylistArchiveImporter::State
 {
     State(PlaylistController& playlists, std::string archive, std::vector<std::string> keys)
         : pc(playlists), archivePath(std::move(archive)), instrumentKeys(std::move(keys)), report(&refusals),
-          claimed(playlists.ClaimImport()),
+          claim(playlists),
           maxPresets(static_cast<std::size_t>(std::max(playlists.GetMaxPresetsPerPlaylist(), 0)))
     {
     }
@@ -188,7 +211,9 @@ struct PlaylistArchiveImporter::State
     bool result = true;
     // Two imports at once would mix their steps and copy samples for one
     // that is then refused: the second is refused before it unpacks.
-    const bool claimed;
+    ImportClaim claim;
+    // Whether this import was let in, kept after the claim is released.
+    const bool claimed = claim.Held();
     // Read once where the controller lives: the unpacking thread needs it too.
     const std::size_t maxPresets;
     bool playlistsBegun = false;
@@ -277,7 +302,9 @@ struct PlaylistArchiveImporter::State
                         {
                             if (cancel)
                                 throw UnpackCancelled{};
-                            withSamples.push_back(PlaylistController::SpillImportedSamples(p->string()));
+                            withSamples.push_back(PlaylistController::SpillImportedSamples(p->string(), &cancel));
+                            if (cancel)
+                                throw UnpackCancelled{};
                             // Unpacked, a list's bytes are not needed twice on disk.
                             std::error_code ec;
                             fs::remove(p->string() + kSampleExportSuffix, ec);
@@ -289,9 +316,17 @@ struct PlaylistArchiveImporter::State
         if (phase == Phase::kDone)
             return;
         phase = Phase::kDone;
+        // The work has ended (the unpacking thread only runs while unpacking,
+        // and ends at once when cancelled): the next import may start.
+        cancel = true;
+        if (unpacker.joinable())
+            unpacker.join();
         // The lists are reloaded and the concert file rewritten once, at the end.
         if (!playlistsBegun)
+        {
+            claim.Release();
             return;
+        }
         try
         {
             pc.LoadPlaylists();
@@ -304,6 +339,7 @@ struct PlaylistArchiveImporter::State
         {
             CLog::Log(kImportLog, CLog::kError, "The playlists could not be reloaded");
         }
+        claim.Release();
     }
 
     void Begin(bool threaded)
@@ -519,8 +555,6 @@ PlaylistArchiveImporter::~PlaylistArchiveImporter()
     {
         CLog::Log(kImportLog, CLog::kError, "Ending the import of ", mState->archivePath, " failed");
     }
-    if (mState->claimed)
-        mState->pc.ReleaseImport();
 }
 
 bool PlaylistArchiveImporter::Step(std::chrono::milliseconds slice)

@@ -130,8 +130,10 @@ bool WriteBytes(const fs::path& path, const std::string& bytes)
 
 // A list of samples read from the stream into one file per sample below the
 // folder; the records name those files. Throws ArchiveError (or a filesystem
-// error) on a damaged list or a failed write.
-void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std::vector<FileToImport>& records)
+// error) on a damaged list or a failed write, and once cancel is set (a
+// list may be a GiB: whoever waits for it is not kept waiting).
+void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std::vector<FileToImport>& records,
+                   const std::atomic<bool>* cancel)
 {
     fs::create_directories(folder);
     std::ofstream out;
@@ -143,6 +145,8 @@ void SpillFileList(std::istream& in, uint64_t size, const fs::path& folder, std:
             throw ArchiveError("output stream error");
     };
     ReadFileListFromStream(in, size, [&](const std::string& path, std::string_view piece, bool start, uint64_t) {
+        if (cancel != nullptr && cancel->load())
+            throw ArchiveError("cancelled");
         if (start)
         {
             closeOut();
@@ -802,12 +806,20 @@ bool PlaylistController::Batch::Commit()
     {
         CLog::Log(kInternal, CLog::kError, "The playlist changes could not be committed: they were rolled back");
         // A folder whose playlist the database still holds (one a change
-        // committed on its own after the transaction was lost) stays.
+        // committed on its own after the transaction was lost) stays, and so
+        // does one the database cannot answer for. Names match as their
+        // uniqueness does.
         for (const std::string& folder : mMadeFolders)
-            if (mPlaylists.mDatabase.QueryInteger(
-                    "SELECT COUNT(key_id) FROM Playlists WHERE name = ? AND instrument_id = ?",
-                    {fs::path(folder).filename().string(), mPlaylists.mInstrumentId}) == 0)
+        {
+            const auto held = mPlaylists.mDatabase.QueryString(
+                "SELECT COUNT(key_id) FROM Playlists WHERE lower(name) = lower(?) AND instrument_id = ?",
+                {fs::path(folder).filename().string(), mPlaylists.mInstrumentId});
+            if (held && *held == "0")
                 RemoveFolder(folder);
+            else if (!held)
+                CLog::Log(kInternal, CLog::kError, "The folder ", folder,
+                          " is kept: the database could not say whether a playlist holds it");
+        }
     }
     else if (mOuterFolders != nullptr)
         mOuterFolders->insert(mOuterFolders->end(), mMadeFolders.begin(), mMadeFolders.end());
@@ -2045,12 +2057,7 @@ std::optional<fs::path> PlaceImportedFile(const FileToImport& file, const Import
 
 } // namespace
 
-void PlaylistController::PrepareForExport(const std::string& folder)
-{
-    PrepareExport(folder, nullptr);
-}
-
-void PlaylistController::PrepareExport(const std::string& folder, std::vector<std::string>* problems)
+void PlaylistController::PrepareForExport(const std::string& folder, std::vector<std::string>* problems)
 {
     ForEachConcertPreset(folder, "PrepareForExport",
                          [this, problems](xml_tools::Document& document, xml_tools::Node& element,
@@ -2158,7 +2165,8 @@ void ReportSamples(PlaylistController::ImportedSamples& samples, const std::stri
 
 } // namespace
 
-PlaylistController::ImportedSamples PlaylistController::SpillImportedSamples(const std::string& path)
+PlaylistController::ImportedSamples PlaylistController::SpillImportedSamples(const std::string& path,
+                                                                             const std::atomic<bool>* cancel)
 {
     ImportedSamples samples;
     samples.path = path;
@@ -2185,7 +2193,7 @@ PlaylistController::ImportedSamples PlaylistController::SpillImportedSamples(con
     }
     try
     {
-        SpillFileList(in, size, spill, samples.records);
+        SpillFileList(in, size, spill, samples.records, cancel);
     }
     catch (const std::exception& e)
     {
@@ -2281,7 +2289,7 @@ bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, cons
     if (!WriteConcertFile((staging.Path() / kConcertFileName).string(), chosen))
         return false;
     std::vector<std::string> problems;
-    PrepareExport(staging.Path().string(), &problems);
+    PrepareForExport(staging.Path().string(), &problems);
     if (!problems.empty())
     {
         if (reason != nullptr)
@@ -2307,6 +2315,14 @@ bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, cons
 
 bool PlaylistController::ImportPlaylistArchive(const std::string& archivePath)
 {
+    // Held as the stepped imports hold it, released however this ends.
+    if (!ClaimImport())
+    {
+        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": another playlist import is running");
+        return false;
+    }
+    const std::unique_ptr<PlaylistController, void (*)(PlaylistController*)> claim(
+        this, [](PlaylistController* playlists) { playlists->ReleaseImport(); });
     ZipFile zip;
     try
     {

@@ -160,8 +160,6 @@ public:
     };
     // The playlists in the database (the lists may lag behind in a Batch).
     int GetStoredPlaylistCount() { return PlaylistCount(); }
-    // While a Batch holds the reloads back.
-    bool IsInBatch() const { return mReloadSuspended; }
     // One archive import at a time, whoever starts it (the console, the
     // playlists window, the toolbar): false when another holds the claim.
     bool ClaimImport() { return !std::exchange(mImportClaimed, true); }
@@ -255,7 +253,7 @@ public:
     static bool ParseFromFile(std::vector<PlaylistEntry>& records, const std::string& path);
     // Stores or restores the files each preset of the folder's concert file
     // needs besides itself (its samples).
-    void PrepareForExport(const std::string& folder);
+    void PrepareForExport(const std::string& folder, std::vector<std::string>* problems = nullptr);
     void PrepareForImport(const std::string& folder);
     // As PrepareForImport, and says what could not be brought back: sample
     // lists missing, unreadable or naming files outside the samples folder,
@@ -283,7 +281,8 @@ public:
         std::size_t next = 0;
         std::vector<std::string> problems;
     };
-    static ImportedSamples SpillImportedSamples(const std::string& path);
+    // Stops early (its problems say so) once cancel is set.
+    static ImportedSamples SpillImportedSamples(const std::string& path, const std::atomic<bool>* cancel = nullptr);
     void PlaceImportedSamples(ImportedSamples& samples);
     static bool CopyImportedSample(ImportedSamples& samples);
     static bool EndImportedSamples(ImportedSamples& samples);
@@ -322,8 +321,6 @@ private:
     // unsaved when another one is selected.
     bool IsAutosaveBypassed() const;
     void ConvertConcertToProjects();
-    // PrepareForExport, adding what stops an export to problems when given.
-    void PrepareExport(const std::string& folder, std::vector<std::string>* problems);
 
     IPresetManager* mPresetManager;
     ProjectController* mProjects = nullptr;

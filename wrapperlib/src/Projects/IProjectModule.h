@@ -4,6 +4,7 @@
 // files without knowing what it holds.
 
 #include <string>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -23,8 +24,13 @@ public:
     virtual std::string GetDataFileName() = 0;
     // On the project folder extracted from an archive, before it is stored.
     virtual void PrepareForImport(const std::string& projectFolder) { (void)projectFolder; }
-    // On the project folder extracted from a project, before it is archived.
-    virtual void PrepareForExport(const std::string& projectFolder) { (void)projectFolder; }
+    // On the project folder extracted from a project, before it is archived;
+    // what stops the export goes to problems, and no archive is written.
+    virtual void PrepareForExport(const std::string& projectFolder, std::vector<std::string>& problems)
+    {
+        (void)projectFolder;
+        (void)problems;
+    }
 };
 
 } // namespace Quarvin::JuceQuarvinLib

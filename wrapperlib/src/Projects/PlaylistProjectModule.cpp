@@ -99,12 +99,12 @@ void PlaylistProjectModule::PrepareForImport(const std::string& projectFolder)
                   "PlaylistProjectModule::PrepareForImport : 'Playlist' directory not found in ", projectFolder);
 }
 
-void PlaylistProjectModule::PrepareForExport(const std::string& projectFolder)
+void PlaylistProjectModule::PrepareForExport(const std::string& projectFolder, std::vector<std::string>& problems)
 {
     const fs::path folder = fs::path(projectFolder) / "Playlist";
     std::error_code ec;
     if (fs::is_directory(folder, ec))
-        mPlaylists->PrepareForExport(folder.string());
+        mPlaylists->PrepareForExport(folder.string(), &problems);
     else
         CLog::Log("internal", CLog::kWarning,
                   "PlaylistProjectModule::PrepareForExport : 'Playlist' directory not found in ", projectFolder);

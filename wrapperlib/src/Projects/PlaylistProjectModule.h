@@ -33,7 +33,7 @@ public:
     std::string GetDataPath() override;
     std::string GetDataFileName() override { return {}; }
     void PrepareForImport(const std::string& projectFolder) override;
-    void PrepareForExport(const std::string& projectFolder) override;
+    void PrepareForExport(const std::string& projectFolder, std::vector<std::string>& problems) override;
 
 private:
     class Watcher;

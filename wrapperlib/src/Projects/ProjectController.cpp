@@ -891,6 +891,8 @@ bool ProjectController::RunExport(const std::string& name, const std::string& de
     if (!fs::is_directory(destinationFolder, ec))
         return false;
     std::string error;
+    // What the modules could not carry: shown, and no archive is written.
+    std::string reason;
     try
     {
         const std::string temp = CreateTempFolder();
@@ -899,9 +901,14 @@ bool ProjectController::RunExport(const std::string& name, const std::string& de
         if (ExtractZip(file, temp, error))
         {
             const std::string projectFolder = FindExtractedProjectFolder(temp);
+            std::vector<std::string> problems;
             for (const auto& module : mModules)
-                module->PrepareForExport(projectFolder);
-            WriteArchive(temp, {}, destination, error);
+                module->PrepareForExport(projectFolder, problems);
+            for (const std::string& problem : problems)
+                reason += (reason.empty() ? "" : "\n") + problem;
+            error = reason;
+            if (problems.empty())
+                WriteArchive(temp, {}, destination, error);
         }
     }
     catch (const std::exception& e)
@@ -912,6 +919,8 @@ bool ProjectController::RunExport(const std::string& name, const std::string& de
     {
         CLog::Log(kInternal, CLog::kWarning, "Cannot prepare and export project ", name, " to ", destination, ": ",
                   error);
+        if (mList != nullptr)
+            mList->ShowExportFailure(name, reason);
         return false;
     }
     CleanTempFolder();

@@ -54,6 +54,12 @@ public:
     virtual void OpenProject(int index, const std::string& name) = 0;
     // A load that ran after the save question failed.
     virtual void ShowLoadFailure(const std::string& name) { (void)name; }
+    // An export that wrote no archive, with what stopped it when known.
+    virtual void ShowExportFailure(const std::string& name, const std::string& reason)
+    {
+        (void)name;
+        (void)reason;
+    }
 };
 
 struct ProjectEntry

@@ -406,6 +406,19 @@ TEST_F(ConsoleTest, CommandsArriveOverTheSocketAndRunOnTheMessageThread)
     EXPECT_EQ(reply, "Error: command 'bogus' not found. Type 'help' for a list of commands.");
 }
 
+// Without an instrument to run it, a request is still answered, at once:
+// its session does not wait for a reply that never comes.
+TEST(ConsoleWithoutInstrument, ARequestIsAnsweredWithAnError)
+{
+    RemoteController console(nullptr, UniqueServerName());
+    Quarvin::IPC::IPCClient client("tester", console.GetServer().name, Quarvin::IPC::kTransportSocket, {}, 5000,
+                                   false, false);
+    ASSERT_FALSE(client.SendRequest("help", true));
+    std::string reply;
+    ASSERT_FALSE(client.WaitForReply(reply));
+    EXPECT_EQ(reply, "Error: Can't execute command: no instrument to run it.");
+}
+
 TEST_F(ConsoleTest, DestroyingTheConsoleAbandonsACommandWaitingForTheMessageThread)
 {
     const std::string name = mConsole->GetServer().name;

@@ -290,10 +290,22 @@ TEST_F(PlaylistArchiveImportTest, OneImportRunsAtATime)
     {
     }
     EXPECT_TRUE(first->Succeeded());
-    first.reset();
     EXPECT_EQ(mController->GetPlaylists().size(), 20u);
+    // Its work ended: kept alive (for its last message), it holds nothing.
+    EXPECT_FALSE(mController->IsImportRunning());
     EXPECT_TRUE(ImportPlaylist(*mController, archive, mKeys));
     EXPECT_EQ(mController->GetPlaylists().size(), 40u);
+    {
+        PlaylistArchiveImporter third(*mController, archive, mKeys);
+        EXPECT_TRUE(third.Step(std::chrono::milliseconds(1)));
+        // The finished one going does not free the claim another holds.
+        first.reset();
+        EXPECT_TRUE(mController->IsImportRunning());
+        PlaylistArchiveImporter fourth(*mController, archive, mKeys);
+        EXPECT_FALSE(fourth.Step(std::chrono::milliseconds(1)));
+        EXPECT_FALSE(fourth.Succeeded());
+    }
+    EXPECT_FALSE(mController->IsImportRunning());
 }
 
 // A change made between two steps is shown and written at once, as at any
@@ -473,6 +485,27 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteFileListToString(std::vector<FileToImport>(kMaxFileListEntries + 1, {"User/a.wav", ""})),
                     "the list names more than 4096 files", 1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// An import that goes while a preset's list is being unpacked (the window
+// or the instrument closed) stops within the list, not after all of it.
+TEST_F(PlaylistArchiveImportTest, AListBeingUnpackedStopsOnceItsImportGoes)
+{
+    const fs::path preset = mFolder.Path() / "Warm";
+    std::ofstream(preset, std::ios::binary) << PresetBytes("Warm", 6);
+    std::vector<FileToImport> files;
+    for (int i = 0; i < 8; ++i)
+        files.push_back({"User/s" + std::to_string(i) + ".wav", std::string(1000, 'a')});
+    std::ofstream(preset.string() + kSampleExportSuffix, std::ios::binary) << WriteFileListToString(files);
+
+    const auto whole = PlaylistController::SpillImportedSamples(preset.string());
+    EXPECT_EQ(whole.records.size(), files.size());
+    EXPECT_TRUE(whole.problems.empty());
+    const std::atomic<bool> cancel{true};
+    const auto stopped = PlaylistController::SpillImportedSamples(preset.string(), &cancel);
+    EXPECT_TRUE(stopped.records.empty());
+    ASSERT_EQ(stopped.problems.size(), 1u);
+    EXPECT_EQ(stopped.problems[0], "Unreadable samples of " + preset.string() + ": cancelled");
+}
 
 // The description of the playlists is read once, and not at all past its bound.
 TEST_F(PlaylistArchiveImportTest, ADescriptionPastItsBoundIsRefusedUnread)

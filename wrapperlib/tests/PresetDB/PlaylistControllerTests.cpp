@@ -600,8 +600,13 @@ TEST_F(PlaylistControllerTest, ExportDeleteImportBringsPlaylistsBackWithSamples)
     EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"Piano", "Drums"}));
     EXPECT_EQ(FileBytes(samples / "User" / "kick.wav"), std::string("RIFF\0kick", 9));
     ExpectConsistent();
+    // Not while another import holds the playlists.
+    ASSERT_TRUE(C().ClaimImport());
+    EXPECT_FALSE(C().ImportPlaylistArchive(archive.string()));
+    C().ReleaseImport();
     // A second import sits beside the first under a unique name.
     ASSERT_TRUE(C().ImportPlaylistArchive(archive.string()));
+    EXPECT_FALSE(C().IsImportRunning());
     EXPECT_EQ(Names(), (std::vector<std::string>{"Live", "Live (1)"}));
     ExpectConsistent();
 }

@@ -141,7 +141,8 @@ TEST_F(PlaylistProjectModuleTest, FolderWithoutPlaylistsIsLeftAsItWas)
 {
     const fs::path folder = mFolder.Path() / "extracted";
     WriteText(folder / "other.txt", "x");
-    mModule->PrepareForExport(folder.string());
+    std::vector<std::string> problems;
+    mModule->PrepareForExport(folder.string(), problems);
     mModule->PrepareForImport(folder.string());
     EXPECT_EQ(Tree(folder).size(), 1u);
     EXPECT_TRUE(mLog.Logged("PlaylistProjectModule::PrepareForExport : 'Playlist' directory not found in " + folder.string()));

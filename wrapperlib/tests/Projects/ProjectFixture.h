@@ -153,7 +153,10 @@ public:
     }
     std::string GetDataPath() override { return mData.string(); }
     std::string GetDataFileName() override { return {}; }
-    void PrepareForExport(const std::string& folder) override { mExported.push_back(folder); }
+    void PrepareForExport(const std::string& folder, std::vector<std::string>&) override
+    {
+        mExported.push_back(folder);
+    }
     void PrepareForImport(const std::string& folder) override { mImported.push_back(folder); }
 
     fs::path mData;

@@ -441,8 +441,9 @@ bool PresetToolbar::StepPlaylistImport()
         }
         else if (owned())
             mMessagePopup->SetMessage(text);
-        if (first)
-            startTimer(kPlaylistImportTimer, kPlaylistImportTickMs);
+        // Counted from the slice's end (a timer subtracts the time its
+        // callback took): the interface gets as long as the slice took.
+        startTimer(kPlaylistImportTimer, kPlaylistImportSliceMs);
         return true;
     }
     const bool stepped = isTimerRunning(kPlaylistImportTimer);

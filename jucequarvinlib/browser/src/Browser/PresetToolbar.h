@@ -51,7 +51,6 @@ public:
     // A playlist archive's import steps on this one (see the playlists window's).
     static constexpr int kPlaylistImportTimer = 1;
     static constexpr int kPlaylistImportSliceMs = 40;
-    static constexpr int kPlaylistImportTickMs = 10;
     static constexpr const char* kPresetButton = "Toolbar_Preset_Preset";
     static constexpr const char* kSettingsButton = "Toolbar_Settings_Button";
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";

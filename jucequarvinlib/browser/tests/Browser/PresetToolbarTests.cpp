@@ -1013,6 +1013,39 @@ TEST_F(ToolbarSaveFixture, AnotherMessageDuringAPlaylistImportStaysUntilItCloses
     EXPECT_TRUE(mToolbar.GetLastError().empty()) << mToolbar.GetLastError();
 }
 
+// While an import runs elsewhere (the console's, the window's), the
+// toolbar's is refused at once and says why; once it ended, it runs.
+TEST_F(ToolbarSaveFixture, APlaylistImportWhileAnotherRunsIsRefusedAtOnce)
+{
+    mToolbar.SetMessagePopup(mUi->message);
+    PlaylistController& playlists = *mBrowser->GetPlaylistController();
+    PresetData preset;
+    preset.mId = MakeId("Lead", "Bank", false, "Lead", "", "Ada");
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(playlists.CreatePlaylist("Set " + std::to_string(i), -1, false));
+        ASSERT_EQ(playlists.AddPresetsToPlaylist({preset}, i, -1), 1);
+    }
+    const std::string archive = (mCorpus.mFolder.Path() / "sets.tqplaylist").string();
+    ASSERT_TRUE(playlists.ExportPlaylists({}, archive));
+    ASSERT_TRUE(playlists.DeleteAllPlaylists());
+
+    ASSERT_TRUE(playlists.ClaimImport());
+    EXPECT_FALSE(mToolbar.ImportFile(archive));
+    EXPECT_FALSE(mToolbar.IsImportingPlaylists());
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Error");
+    EXPECT_EQ(mToolbar.GetLastError(),
+              "An error occured while importing " + archive + "\nAnother playlist import is running");
+    EXPECT_TRUE(playlists.GetPlaylists().empty());
+    playlists.ReleaseImport();
+
+    ASSERT_TRUE(mToolbar.ImportFile(archive)) << mToolbar.GetLastError();
+    while (mToolbar.IsImportingPlaylists())
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(playlists.GetPlaylists().size(), 3u);
+}
+
 // A converter that fails in any way ends in the error message, not in an
 // exception out of the chooser's callback with the wait popup left open.
 TEST_F(ToolbarSaveFixture, ASysExConverterThatThrowsShowsTheError)

@@ -782,8 +782,9 @@ void PlaylistComponent::StepImport()
     if (!mImport->IsDone() && mImport->Step(std::chrono::milliseconds(kImportSliceMs)))
     {
         ShowImportProgress();
-        if (!isTimerRunning())
-            startTimer(kImportTickMs);
+        // Counted from the slice's end (a timer subtracts the time its
+        // callback took): the interface gets as long as the slice took.
+        startTimer(kImportSliceMs);
         return;
     }
     // Another message that took the popup from the import is not replaced:

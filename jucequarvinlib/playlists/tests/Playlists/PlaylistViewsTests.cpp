@@ -33,6 +33,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -716,16 +717,33 @@ TEST_F(PlaylistViewsTest, ALargeArchiveImportsInStepsShowingItsProgressAndItsEnd
     const std::string waiting = std::string(PlaylistComponent::kImportWaitText) + "\n";
     const std::string counted = " of " + std::to_string(kPlaylists) + " playlists";
     bool countShown = false;
+    // A job posted when a slice has ended runs before the next slice.
+    const auto posted = std::make_shared<bool>(false);
+    std::string lastCount;
+    int slices = 0;
+    int slicesWithoutGap = 0;
     WaitForImport(view, [&] {
         const std::string& text = view.GetLastMessage();
         EXPECT_EQ(text.rfind(PlaylistComponent::kImportWaitText, 0), 0u) << text;
         EXPECT_TRUE(popup->isVisible());
         EXPECT_FALSE(ok->isVisible()) << "nothing to click while it runs";
-        countShown = countShown || (text.rfind(waiting, 0) == 0 && text.size() > counted.size() &&
-                                    text.compare(text.size() - counted.size(), counted.size(), counted) == 0);
+        const bool isCount = text.rfind(waiting, 0) == 0 && text.size() > counted.size() &&
+                             text.compare(text.size() - counted.size(), counted.size(), counted) == 0;
+        countShown = countShown || isCount;
+        if (isCount && text != lastCount)
+        {
+            if (!lastCount.empty() && !*posted)
+                ++slicesWithoutGap;
+            ++slices;
+            lastCount = text;
+            *posted = false;
+            juce::MessageManager::callAsync([posted] { *posted = true; });
+        }
     });
     EXPECT_TRUE(ranDuringTheImport) << "the import held the message thread";
     EXPECT_TRUE(countShown);
+    EXPECT_GT(slices, 1);
+    EXPECT_EQ(slicesWithoutGap, 0) << "the next slice came at once";
     EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
     EXPECT_TRUE(ok->isVisible());
     ASSERT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists));
@@ -789,6 +807,15 @@ TEST_F(PlaylistViewsTest, AnImportLeavesAnotherMessageInThePopupAndEndsOnceItClo
     EXPECT_TRUE(view.IsImporting()) << "its end would replace the other message";
     EXPECT_EQ(view.GetLastMessage(), other);
     EXPECT_TRUE(popup->isVisible());
+    // Its work is over, so an import from elsewhere (the console's) is let in
+    // while the window still waits to tell its end.
+    EXPECT_FALSE(mController->IsImportRunning());
+    {
+        PlaylistArchiveImporter elsewhere(*mController, archive, std::vector<std::string>{"6"});
+        elsewhere.Step(std::chrono::milliseconds(1));
+        EXPECT_EQ(elsewhere.GetRefusals(), std::vector<std::string>{});
+        EXPECT_TRUE(mController->IsImportRunning());
+    }
 
     popup->CloseComponent("");
     WaitForImport(view);

@@ -389,6 +389,18 @@ void ProjectList::ShowLoadFailure(const std::string& name)
     mMessagePopup->OpenComponent("");
 }
 
+void ProjectList::ShowExportFailure(const std::string& name, const std::string& reason)
+{
+    if (mMessagePopup == nullptr || mController == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Error");
+    mMessagePopup->SetMessage("The " + mController->GetLabel() + " " + name + " could not be exported." +
+                              (reason.empty() ? "" : "\n" + reason));
+    mMessagePopup->SetButton(1, "Ok", [] { return true; }, false, true);
+    mMessagePopup->OpenComponent("");
+}
+
 void ProjectList::DeleteProject(const std::string& name, bool closePlaylistView)
 {
     if (mMessagePopup == nullptr || mController == nullptr)

@@ -75,6 +75,7 @@ public:
     void DeleteProject(const std::string& name, bool closePlaylistView);
     // A load that failed is told, not left looking like nothing happened.
     void ShowLoadFailure(const std::string& name) override;
+    void ShowExportFailure(const std::string& name, const std::string& reason) override;
     void HighlightItem(int index) override;
     int GetHighlightedIndex() const { return mHighlighted; }
     void ExportProjectTo(const std::string& name, const std::string& path);

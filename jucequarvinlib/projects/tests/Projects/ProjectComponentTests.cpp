@@ -161,6 +161,31 @@ TEST_F(ProjectViewsTest, TheConcertMenuFollowsTheSelectionAndTheToggle)
     EXPECT_FALSE(mProjects->IsProjectChanged());
 }
 
+// A preset using more sample files than an archive's list may hold stops
+// the project's export: no archive is written and the user is told why.
+TEST_F(ProjectViewsTest, AnExportThatCannotCarryAPresetsSamplesFailsAndSaysWhy)
+{
+    ASSERT_TRUE(mProjects->CreateNewProject("Tour", true, false));
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Night", 0, false));
+    ASSERT_EQ(mPlaylists->AddPresetsToPlaylist({Preset("Piano")}, 0, -1), 1);
+    ASSERT_TRUE(mProjects->SaveProject());
+    mManager.sampleFiles = kMaxFileListEntries + 1;
+    const fs::path out = mFolder.Path() / "out";
+    fs::create_directories(out);
+    mList->ExportProjectTo("Tour", (out / "Copy").string());
+    EXPECT_FALSE(fs::exists(out / "Copy.tqconcert"));
+    EXPECT_TRUE(mMessage->isVisible());
+    EXPECT_EQ(MessageTitle(), "Error");
+    EXPECT_EQ(MessageText(), "The " + mProjects->GetLabel() +
+                                 " Tour could not be exported.\nThe samples of preset Piano cannot be exported: it "
+                                 "uses 4097 files, more than the 4096 an archive may hold");
+    Answer(1);
+    // Within the bound the same export is written.
+    mManager.sampleFiles = 0;
+    mList->ExportProjectTo("Tour", (out / "Copy").string());
+    EXPECT_TRUE(fs::exists(out / "Copy.tqconcert"));
+}
+
 // Export from the menus (the file chooser's work), then import into another
 // user folder: the same playlists come back.
 TEST_F(ProjectViewsTest, ExportedConcertsImportIntoACleanFolder)

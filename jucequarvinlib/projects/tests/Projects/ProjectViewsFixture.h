@@ -13,6 +13,7 @@
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
 #include "Projects/PlaylistProjectModule.h"
@@ -76,7 +77,14 @@ public:
         return true;
     }
     void SetPreferenceValue(const std::string& name, bool, float value) override { preferences[name] = value; }
+    // Each preset uses this many sample files (none by default).
+    void ExportPresetSamples(PresetData&, std::vector<FileToExport>& files, int32_t) override
+    {
+        for (std::size_t i = 0; i < sampleFiles; ++i)
+            files.push_back({"/nowhere/kick.wav", "User/k" + std::to_string(i) + ".wav", {}});
+    }
     std::map<std::string, float> preferences;
+    std::size_t sampleFiles = 0;
 };
 
 // A component presets are dragged from.
@@ -178,7 +186,7 @@ protected:
         mRoot->setBounds(0, 0, 800, 600);
         mMessage = Attach(*mRoot, new MessagePopup("MessagePopup"), {0, 0, 300, 140}, false);
         mMessageTitle = Attach(*mMessage, new Button("MessagePopup Title", true), {0, 0, 200, 20});
-        Attach(*mMessage, new SmartComponent("MessagePopup Message"), {10, 30, 180, 40});
+        mMessageText = Attach(*mMessage, new SmartComponent("MessagePopup Message"), {10, 30, 180, 40});
         mMessageButtons[0] = Attach(*mMessage, new Button("MessagePopup Buttons 1", true), {10, 90, 80, 20});
         mMessageButtons[1] = Attach(*mMessage, new Button("MessagePopup Buttons 2", true), {110, 90, 80, 20});
         mMessage->UpdateAfterChildrenLoading();
@@ -233,6 +241,7 @@ protected:
         Press(*mPopup->GetOkButton());
     }
     std::string MessageTitle() const { return mMessageTitle->GetText(); }
+    std::string MessageText() const { return mMessageText->GetText(); }
     // Button 0 is the first of the message popup ("Yes", "Delete").
     void Answer(int index) { Press(*mMessageButtons[static_cast<std::size_t>(index)]); }
     bool Exists(const std::string& name) const { return fs::exists(mProjects->GetProjectFilePath(name)); }
@@ -252,6 +261,7 @@ protected:
     std::unique_ptr<FailingProjects> mProjects;
     std::unique_ptr<SmartComponent> mRoot;
     MessagePopup* mMessage = nullptr;
+    SmartComponent* mMessageText = nullptr;
     Button* mMessageTitle = nullptr;
     std::array<Button*, 2> mMessageButtons{};
     ProjectSavePopup* mPopup = nullptr;
