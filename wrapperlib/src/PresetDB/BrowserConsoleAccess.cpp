@@ -10,6 +10,7 @@
 #include "VST3/MessageThread.h"
 
 #include "CLog.h"
+#include "SlicePacer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -191,6 +192,8 @@ namespace
 // message thread runs what waited: the import takes at most half its time.
 constexpr int kImportSliceMs = 40;
 constexpr int kImportPauseMs = kImportSliceMs;
+// How often a resting import looks at the clock.
+constexpr int kImportTickMs = 10;
 
 bool RefuseWhileSettling(const PresetBrowserModel& model, std::vector<std::string>* refusals)
 {
@@ -276,7 +279,7 @@ public:
     SteppedImport(std::unique_ptr<PlaylistArchiveImporter> importer, ImportDone done)
         : mImporter(std::move(importer)), mDone(std::move(done))
     {
-        startTimer(kImportPauseMs);
+        startTimer(kImportTickMs);
     }
     ~SteppedImport() override
     {
@@ -319,13 +322,13 @@ private:
 
     void timerCallback() override
     {
+        if (mPacer.Resting())
+            return;
         try
         {
             if (mImporter->Step(std::chrono::milliseconds(kImportSliceMs)))
             {
-                // Counted from the slice's end (a timer subtracts the time
-                // its callback took), so the pause is whole.
-                startTimer(kImportPauseMs);
+                mPacer.SliceEnded();
                 return;
             }
             stopTimer();
@@ -360,6 +363,7 @@ private:
 
     std::unique_ptr<PlaylistArchiveImporter> mImporter;
     ImportDone mDone;
+    SlicePacer mPacer{std::chrono::milliseconds(kImportPauseMs)};
 };
 
 BrowserConsoleAccess::BrowserConsoleAccess(PresetBrowserModel& model, IPresetManager& manager)

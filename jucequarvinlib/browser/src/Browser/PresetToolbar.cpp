@@ -441,9 +441,9 @@ bool PresetToolbar::StepPlaylistImport()
         }
         else if (owned())
             mMessagePopup->SetMessage(text);
-        // Counted from the slice's end (a timer subtracts the time its
-        // callback took): the interface gets as long as the slice took.
-        startTimer(kPlaylistImportTimer, kPlaylistImportSliceMs);
+        // The interface gets as long as the slice took.
+        mPlaylistImportPacer.SliceEnded();
+        startTimer(kPlaylistImportTimer, kPlaylistImportTickMs);
         return true;
     }
     const bool stepped = isTimerRunning(kPlaylistImportTimer);
@@ -467,7 +467,10 @@ void PresetToolbar::timerCallback(int timerId)
 {
     if (timerId == kPlaylistImportTimer)
     {
-        Guarded("PresetToolbar playlist import", [this] { StepPlaylistImport(); });
+        Guarded("PresetToolbar playlist import", [this] {
+            if (!mPlaylistImportPacer.Resting())
+                StepPlaylistImport();
+        });
         return;
     }
     if (timerId != kReloadTimer)

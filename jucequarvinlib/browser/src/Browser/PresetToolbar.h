@@ -8,6 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 #include "Preset/IPresetManager.h"
+#include "SlicePacer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,6 +52,7 @@ public:
     // A playlist archive's import steps on this one (see the playlists window's).
     static constexpr int kPlaylistImportTimer = 1;
     static constexpr int kPlaylistImportSliceMs = 40;
+    static constexpr int kPlaylistImportTickMs = 10;
     static constexpr const char* kPresetButton = "Toolbar_Preset_Preset";
     static constexpr const char* kSettingsButton = "Toolbar_Settings_Button";
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
@@ -285,6 +287,7 @@ protected:
     MessagePopup* mMessagePopup = nullptr;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::unique_ptr<PlaylistArchiveImporter> mPlaylistImport;
+    SlicePacer mPlaylistImportPacer{std::chrono::milliseconds(kPlaylistImportSliceMs)};
     std::string mPlaylistImportPath;
     bool mPlaylistImportShown = false;
     uint32_t mPlaylistImportToken = 0;

@@ -137,7 +137,10 @@ void PlaylistComponent::timerCallback()
     // The bind timer is done once there are playlists to import into.
     if (mImport != nullptr)
     {
-        Guarded("playlist import", [this] { StepImport(); });
+        Guarded("playlist import", [this] {
+            if (!mImportPacer.Resting())
+                StepImport();
+        });
         return;
     }
     Guarded("playlist bind", [this] {
@@ -782,9 +785,9 @@ void PlaylistComponent::StepImport()
     if (!mImport->IsDone() && mImport->Step(std::chrono::milliseconds(kImportSliceMs)))
     {
         ShowImportProgress();
-        // Counted from the slice's end (a timer subtracts the time its
-        // callback took): the interface gets as long as the slice took.
-        startTimer(kImportSliceMs);
+        // The interface gets as long as the slice took.
+        mImportPacer.SliceEnded();
+        startTimer(kImportTickMs);
         return;
     }
     // Another message that took the popup from the import is not replaced:

@@ -9,6 +9,7 @@
 // after the event that asked for them (posted), and only while the view
 // still exists.
 
+#include "SlicePacer.h"
 #include "Playlists/PlaylistDropModel.h"
 #include "Playlists/PlaylistLook.h"
 #include "Playlists/PlaylistRowModel.h"
@@ -211,6 +212,7 @@ private:
     std::string mLastMessage;
     std::unique_ptr<juce::FileChooser> mChooser;
     std::unique_ptr<PlaylistArchiveImporter> mImport;
+    SlicePacer mImportPacer{std::chrono::milliseconds(kImportSliceMs)};
     std::string mImportPath;
     // The import's progress is in the popup while its resets are still at
     // the count the import left (another message takes it otherwise).
