@@ -49,7 +49,7 @@ slowest() {
   local dir=$1
   [ -f "$dir/.ninja_log" ] || return 0
   echo "slowest units in ${dir#"$scratch"/}:"
-  awk -F'\t' 'NR > 1 { printf "%7.1f s  %s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" | sort -rn | head -10
+  awk -F'\t' 'NR > 1 { printf "%7.1f s  %s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" | sort -rn | head -10 || true  # head ends the pipe early
 }
 
 if [ "$build_only" -eq 1 ]; then
