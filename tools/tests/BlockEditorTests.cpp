@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,33 @@ protected:
         EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), area.getX(), area.getY(), width, height, pixels));
         return pixels;
     }
+    // The editor's area once it differs from `before` and shows more than one
+    // colour, or as it is after the wait: a busy machine paints late.
+    std::vector<uint32_t> CaptureChanged(juce::Rectangle<int> area, const std::vector<uint32_t>& before,
+                                         int waitMs = 4000)
+    {
+        auto pixels = Capture(area);
+        const auto drawn = [&] {
+            return pixels != before && std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()) !=
+                                           pixels.end();
+        };
+        for (int waited = 0; waited < waitMs && !drawn(); waited += 100)
+        {
+            PumpMessages(100);
+            pixels = Capture(area);
+        }
+        return pixels;
+    }
+    // Opens the envelope window and waits for its editor to draw.
+    std::vector<uint32_t> ShowEnvelopes()
+    {
+        const auto before = Capture(kEnvEditor);
+        Click(kEnvEditTab);
+        auto pixels = CaptureChanged(kEnvEditor, before);
+        EXPECT_NE(std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()), pixels.end())
+            << "the envelope editor did not draw";
+        return pixels;
+    }
     // Where the editor draws the release point of the envelope it shows.
     juce::Point<int> ReleasePoint(const juce::String& envelope)
     {
@@ -124,14 +152,12 @@ TEST_F(BlockEditor, EnvelopeTabsRetargetTheEnvelopeEditor)
     Param("Part 1 Filter Release").setValueNotifyingHost(0.1f);
     Param("Part 1 Amp Release").setValueNotifyingHost(0.3f);
     Open();
-    Click(kEnvEditTab);
-    const auto filter = Capture(kEnvEditor);
+    const auto filter = ShowEnvelopes();
     Click(kEnvAmpTab);
-    const auto amp = Capture(kEnvEditor);
+    const auto amp = CaptureChanged(kEnvEditor, filter);
     EXPECT_NE(filter, amp) << "the editor shows the amp envelope";
     Param("Part 1 Amp Sustain").setValueNotifyingHost(0.9f);
-    PumpMessages(300);
-    EXPECT_NE(Capture(kEnvEditor), amp) << "and follows it";
+    EXPECT_NE(CaptureChanged(kEnvEditor, amp), amp) << "and follows it";
 
     // A drag of the release point now edits the amp envelope alone.
     const float filterRelease = Param("Part 1 Filter Release").getValue();
@@ -143,7 +169,7 @@ TEST_F(BlockEditor, EnvelopeTabsRetargetTheEnvelopeEditor)
     window.reset();
     PumpMessages(300);
     Open();
-    Click(kEnvEditTab);
+    ShowEnvelopes();
     const float ampRelease = Param("Part 1 Amp Release").getValue();
     Drag(ReleasePoint("Amp"), -30);
     EXPECT_LT(Param("Part 1 Amp Release").getValue(), ampRelease - 0.1f);
@@ -162,7 +188,7 @@ TEST_F(BlockEditor, CopyIconsCopyOneEnvelopeOntoTheOtherInOneUndoStep)
         amp[i] = Param(juce::String("Part 1 Amp ") + kEnvStages[i]).getValue();
     }
     Open();
-    Click(kEnvEditTab);
+    ShowEnvelopes();
     SequenceRecorder ampGestures, filterGestures;
     for (const char* stage : kEnvStages)
     {
