@@ -2,7 +2,9 @@
 
 #include "X11Capture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace juce
@@ -87,12 +89,36 @@ std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, ju
     return window;
 }
 
+namespace
+{
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+} // namespace
+
 void PumpMessages(int milliseconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The pause counts the time this thread ran or chose to sleep, not the
+    // time it waited for a core: on a loaded machine the editor gets about
+    // the work it would have had on an idle one (within six times the wall).
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    constexpr double kSleepMs = 2.0, kSlackMs = 1.0;
+    const auto limit = Clock::now() + std::chrono::milliseconds(milliseconds) * 6;
+    double counted = 0.0;
+    while (counted < milliseconds && Clock::now() < limit)
+    {
+        const auto wallBefore = Clock::now();
+        const double cpuBefore = ThreadCpuMs();
+        const bool slept = !juce::dispatchNextMessageOnSystemQueue(true);
+        if (slept)
+            std::this_thread::sleep_for(Ms(kSleepMs));
+        const double wall = Ms(Clock::now() - wallBefore).count();
+        counted += std::min(wall, ThreadCpuMs() - cpuBefore + (slept ? kSleepMs : 0.0) + kSlackMs);
+    }
 }
 
 void RunMessageLoop(int milliseconds)

@@ -41,7 +41,7 @@ std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, ju
                                          bool decorated = false);
 
 // Runs the host's messages (and with them the plug-in's run-loop timers)
-// for a while.
+// for a while of this thread's own time: longer on a loaded machine.
 void PumpMessages(int milliseconds);
 // The same, asleep between events as a host's loop is (PumpMessages polls).
 void RunMessageLoop(int milliseconds);

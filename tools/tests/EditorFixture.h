@@ -30,6 +30,20 @@ inline juce::String XdotoolOutput(const juce::StringArray& arguments)
     return process.getExitCode() == 0 ? output : juce::String();
 }
 
+// Runs the host's messages until the condition holds, for at most that long:
+// what a test checks on the screen may come late on a busy machine.
+template <typename Condition>
+bool WaitUntil(Condition&& holds, int maxMs = 4000)
+{
+    for (int waited = 0; !holds(); waited += 100)
+    {
+        if (waited >= maxMs)
+            return false;
+        PumpMessages(100);
+    }
+    return true;
+}
+
 // Where a top-level window of that exact title is on the screen, and its id;
 // empty when none is shown.
 inline juce::Rectangle<int> WindowOnScreen(const juce::String& title, unsigned long& id)

@@ -133,6 +133,7 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
     const int decayEnd = static_cast<int>(0.3f * kSegment) * 2;
     const int sustainY = kEditorHeight - (kEditorHeight - kHalfPoint) / 2;
     const auto onLine = kAmpEditor + juce::Point<int>(decayEnd + 36, sustainY);
+    WaitUntil([&] { return pixel(onLine).getRed() > 200; });
     const juce::Colour line = pixel(onLine);
     EXPECT_GT(line.getRed(), 200) << line.toString();
     EXPECT_GT(line.getRed(), line.getBlue() + 100) << line.toString();
