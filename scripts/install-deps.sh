@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
-# Idempotent: packages already present are left alone.
+# Installs every Debian package the build, the tests and the benchmarks need;
+# with --bench also the outside reference the instance benchmark compares
+# with (a small VST 2.4 synthesizer). Idempotent: packages already present
+# are left alone.
 set -euo pipefail
 
 packages=(
@@ -19,6 +21,10 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
   fonts-font-awesome fonts-inter python3-fonttools python3-pil libgl1-mesa-dri libespeak-ng1
 )
+
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(amsynth)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

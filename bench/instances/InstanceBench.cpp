@@ -1,8 +1,9 @@
 // Creates N instances one after another in one process, each up to its
 // first processed block, and reports the median time per instance after the
-// first and the resident memory each one adds. Goals: 5 ms and 4 MB. The
-// engine library alone (its three processors made, set up and run one block
-// with no shell around them) is the reference, measured the same way.
+// first and the resident memory each one adds. Goals: at most twice a small
+// Debian synthesizer's time through its VST 2.4 entry (the reference below),
+// and 2 MB. The engine library alone (its three processors made, set up and
+// run one block with no shell around them) is measured the same way.
 //
 //   instancebench --benchmark_filter=Vst2   (one entry per process: the
 //   first instance of a process also pays for loading the bundle)
@@ -11,6 +12,7 @@
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +20,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace InstanceDriver;
@@ -173,9 +177,27 @@ void Instances(benchmark::State& state, const std::function<std::unique_ptr<Runn
 std::unique_ptr<Running> StartVst3() { return Start(Entry::Vst3); }
 std::unique_ptr<Running> StartVst2() { return Start(Entry::Vst2); }
 std::unique_ptr<Running> StartEngine() { return std::make_unique<EngineInstance>(); }
+// A small synthesizer from Debian (amsynth) through its VST 2.4 entry, the
+// outside reference; SOLVANE_BENCH_REFERENCE_VST2 names another library.
+std::string ReferenceVst2()
+{
+    const char* chosen = std::getenv("SOLVANE_BENCH_REFERENCE_VST2");
+    return chosen && *chosen ? chosen : "/usr/lib/vst/amsynth_vst.so";
+}
+void ReferenceInstances(benchmark::State& state)
+{
+    const std::string binary = ReferenceVst2();
+    if (access(binary.c_str(), R_OK) != 0)
+    {
+        state.SkipWithError(("no reference plug-in at " + binary).c_str());
+        return;
+    }
+    Instances(state, [binary] { return StartVst2Library(binary); });
+}
 
 BENCHMARK_CAPTURE(Instances, Vst3, StartVst3)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Instances, Vst2, StartVst2)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Instances, EngineAlone, StartEngine)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceInstances)->Name("Instances/ReferenceVst2")->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

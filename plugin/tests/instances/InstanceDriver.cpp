@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace InstanceDriver
@@ -89,11 +91,15 @@ VstIntPtr HostCallback(AEffect*, int opcode, int, VstIntPtr, void*, float)
 class Vst2Instance final : public Running
 {
 public:
-    Vst2Instance()
+    explicit Vst2Instance(const std::string& binary)
     {
         using PluginMain = AEffect* (*)(audioMasterCallback);
-        // Loaded once and kept, as hosts do.
-        static void* handle = dlopen(TestHost::BundleBinary().c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Each library is loaded once and kept, as hosts do.
+        static std::map<std::string, void*> handles;
+        auto found = handles.find(binary);
+        if (found == handles.end())
+            found = handles.emplace(binary, dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL)).first;
+        void* handle = found->second;
         auto main = handle ? reinterpret_cast<PluginMain>(dlsym(handle, "VSTPluginMain")) : nullptr;
         mEffect = main ? main(HostCallback) : nullptr;
         if (!mEffect)
@@ -162,7 +168,12 @@ std::unique_ptr<Running> Start(Entry entry)
 {
     if (entry == Entry::Vst3)
         return std::make_unique<Vst3Instance>();
-    return std::make_unique<Vst2Instance>();
+    return std::make_unique<Vst2Instance>(TestHost::BundleBinary());
+}
+
+std::unique_ptr<Running> StartVst2Library(const std::string& binary)
+{
+    return std::make_unique<Vst2Instance>(binary);
 }
 
 } // namespace InstanceDriver

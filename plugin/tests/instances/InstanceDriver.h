@@ -33,6 +33,8 @@ public:
 
 // Creates an instance and runs its first block.
 std::unique_ptr<Running> Start(Entry entry);
+// The same through the VST 2.4 entry of another plug-in's library.
+std::unique_ptr<Running> StartVst2Library(const std::string& binary);
 
 // Resident memory of this process in bytes.
 long ResidentBytes();
