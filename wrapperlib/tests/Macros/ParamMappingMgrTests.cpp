@@ -469,7 +469,9 @@ TEST(MacroSlots, APartTheStateDoesNotListKeepsItsOwnInstrumentsMacros)
     Quarvin::JuceQuarvinLib::PresetData state = HostSingleState(*c);
     ASSERT_TRUE(state.mChildren.empty());
     const ParamMappingMgr& mgr = c->GetParamMappingMgr();
-    const auto names = [&] { return std::make_pair(mgr.GetSlotMappings(0).mMacroNames, mgr.GetSlotMappings(1).mMacroNames); };
+    const auto names = [&] {
+        return std::make_pair(mgr.GetSlotMappings(0).mMacroNames, mgr.GetSlotMappings(1).mMacroNames);
+    };
     const auto before = names();
     ASSERT_EQ(before.first.at(2), "Level");
     {
