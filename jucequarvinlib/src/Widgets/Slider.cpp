@@ -280,6 +280,8 @@ void Slider::Init(const SSliderAttribute& record)
     mCroppingMax = record.croppingMax;
     mUnboundedMouse = record.unboundedDrag;
     mImageName = record.image;
+    // Listeners hear the click at the press, where a drag starts.
+    SetClickOnMouseDown(true);
     if (mStyle == kDraggableText)
     {
         setMouseCursor(juce::MouseCursor::UpDownResizeCursor);

@@ -549,6 +549,19 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.0, 0.02);
     pressed.mouseDrag(mouse(over(2, 0.3f)));
     pressed.mouseDrag(mouse(over(3, 0.1f)));
+    // Back over the pressed bar: the host hears one write a step, at the pointer.
+    FilterWriteCounter writes;
+    BaseParameter* first = c->FindParameterQuiet(ids[0]);
+    ASSERT_NE(first, nullptr);
+    first->AddListener(&writes);
+    for (float level : {0.6f, 0.2f, 0.9f})
+    {
+        const int before = writes.writes;
+        pressed.mouseDrag(mouse(over(0, level)));
+        EXPECT_EQ(writes.writes - before, 1) << level;
+        EXPECT_NEAR(c->getParamNormalized(ids[0]), level, 0.02) << level;
+    }
+    first->RemoveListener(&writes);
     pressed.mouseUp(mouse(over(3, 0.1f)));
     EXPECT_NEAR(c->getParamNormalized(ids[1]), 0.8, 0.02);
     EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.3, 0.02);

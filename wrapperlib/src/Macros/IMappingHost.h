@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -24,6 +25,9 @@ struct SPresetFacts
     int32_t part1 = 0;        // "InstrumentPart1"
     int32_t part2 = 0;        // "InstrumentPart2"
     int32_t playlistPreset = 0;
+    bool known = false;           // a preset manager answered
+    int32_t instrument = 0;       // the preset's own instrument id
+    std::vector<int32_t> partInstruments; // the instrument id of each part it lists
 };
 
 class IMappingHost

@@ -74,11 +74,19 @@ void ParamMappingMgr::LoadDefaultMacroMapping(SSlotMappings& S, SMappingGroup& G
                                               int32_t& d, std::vector<SMappingLink>& links)
 {
     const int32_t m = G.mMappingParamIds[k];
+    // The default macros are those of the instrument the preset names for
+    // the slot. A part it does not list (the host's states list none) keeps
+    // the slot's own instrument: instrument 0 has no defaults, and the part
+    // would lose its macros.
     int32_t instrument = 0;
+    const SPresetFacts facts = mHost ? mHost->GetPresetFacts() : SPresetFacts();
     if (mCurrentSlot == 0)
-        instrument = mHost ? mHost->GetPresetInstrument(0) : S.mInstrument;
-    else if (mHost)
-        instrument = mHost->GetPresetInstrument(mCurrentSlot);
+        instrument = facts.instrument;
+    else if (facts.partInstruments.size() >= mCurrentSlot)
+        instrument = facts.partInstruments[mCurrentSlot - 1];
+    else if (facts.known)
+        CLog::Log("preset", CLog::kInfo, "Cannot get instrument on slot ", mCurrentSlot, " - only ",
+                  facts.partInstruments.size(), " slots availables");
     if (instrument == 0)
         instrument = S.mInstrument;
     if (instrument < 0 || instrument >= kNbInstruments)

@@ -200,10 +200,17 @@ void IPresetManager::MarkPartModified(uint32_t /*paramId*/, uint32_t slot, uint3
     PresetDataId record;
     int32_t recordSlot = static_cast<int32_t>(slot);
     int32_t recordPart = -1;
-    if (slot >= 1)
+    // The main slot and the two parts; no other slot has a record.
+    if (slot > 2)
+        return;
+    if (slot >= 1 && current.mChildren.size() < slot)
     {
-        if (current.mChildren.size() < slot)
-            return;
+        // A state that lists no parts: the edit shows on the whole preset.
+        record = current.mId;
+        recordSlot = 0;
+    }
+    else if (slot >= 1)
+    {
         const PresetDataId& slotId = current.mChildren[slot - 1];
         if (slotId.mMode == 1 && current.mChildrenOfChildren.size() >= slot &&
             current.mChildrenOfChildren[slot - 1].size() > part)

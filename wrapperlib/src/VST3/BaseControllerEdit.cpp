@@ -885,7 +885,7 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         origin != kOriginMappingUpdate &&
         (d.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0 && !d.HasFlag(kNotSetModified) &&
         !mPresetManager->IsLoading() && !IsBuildingGui() && !mSelectingInitialSlot && !(p->GetValue() == value))
-        mPresetManager->MarkCurrentPresetModified();
+        mPresetManager->MarkPartModified(id, slot, static_cast<uint32_t>(d.mSingleId));
 
     if (origin == kOriginGhost)
     {

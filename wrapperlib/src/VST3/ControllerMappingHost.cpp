@@ -62,6 +62,10 @@ SPresetFacts ControllerMappingHost::GetPresetFacts()
     facts.part1 = id.mInstrumentPart1;
     facts.part2 = id.mInstrumentPart2;
     facts.playlistPreset = id.mPlaylistPreset;
+    facts.known = true;
+    facts.instrument = id.mInstrumentId;
+    for (const auto& part : presets->GetState().mPresetData.mChildren)
+        facts.partInstruments.push_back(part.mInstrumentId);
     return facts;
 }
 

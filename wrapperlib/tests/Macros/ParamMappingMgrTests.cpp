@@ -5,6 +5,7 @@
 
 #include "Macros/IMappingHost.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetTables.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
@@ -68,6 +69,18 @@ void SetStateFrom(BaseController& c, const std::string& bytes)
     stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
     stream.seek(0, IBStream::kIBSeekSet, nullptr);
     ASSERT_EQ(c.setState(&stream), kResultOk);
+}
+
+// The controller's state as a single preset of the two-part host instrument.
+Quarvin::JuceQuarvinLib::PresetData HostSingleState(BaseController& c)
+{
+    Quarvin::JuceQuarvinLib::PresetData state;
+    Quarvin::JuceQuarvinLib::ReadPresetDataFromString(StateOf(c), state);
+    state.mId.mInstrumentId = Quarvin::JuceQuarvinLib::kHostInstrumentId;
+    state.mId.mMode = 0;
+    state.mId.mInstrumentPart1 = c.GetSlot(1).mInstrumentId;
+    state.mId.mInstrumentPart2 = c.GetSlot(2).mInstrumentId;
+    return state;
 }
 
 struct MacroMove
@@ -418,10 +431,17 @@ TEST(MacroSlots, APartChosenInAPresetMadeFromASingleOneResetsTheMacros)
         c->PerformEdit(kOriginInternal, static_cast<uint32_t>(nameId), ParamValue("Mine", 4));
         ASSERT_EQ(name(), "Mine");
     };
+    Quarvin::JuceQuarvinLib::PresetData host = HostSingleState(*c);
+    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(host));
     const auto& id = c->GetPresetManager()->GetState().mPresetData.mId;
-    rename();
-    ASSERT_TRUE(c->GetPresetManager()->ConvertSingleOnSlot1ToMulti());
+    ASSERT_EQ(id.mInstrumentId, Quarvin::JuceQuarvinLib::kHostInstrumentId);
+    ASSERT_EQ(id.mMode, 0);
+    ASSERT_FALSE(id.mConvertedToMulti);
+    // A knob's edit of the main slot makes the single preset one of two parts.
+    c->PerformEdit(kFirstSourceId, IdOf(*c, "Arp Gate"), ParamValue(0.37f));
     ASSERT_TRUE(id.mConvertedToMulti);
+    ASSERT_EQ(id.mMode, 1);
+    rename();
 
     mgr.SetSelectedFromParamSelector(true);
     c->SelectPart(1);
@@ -435,6 +455,40 @@ TEST(MacroSlots, APartChosenInAPresetMadeFromASingleOneResetsTheMacros)
     mgr.SetSelectedFromParamSelector(true);
     SetStateFrom(*c, StateOf(*c));
     EXPECT_FALSE(mgr.IsSelectedFromParamSelector());
+}
+
+// A part's default macros are those of the instrument the state names for
+// it; a state that lists no parts (as the host writes them) keeps each
+// part's own instrument, and says so, instead of falling to instrument 0.
+TEST(MacroSlots, APartTheStateDoesNotListKeepsItsOwnInstrumentsMacros)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    Quarvin::JuceQuarvinLib::PresetData state = HostSingleState(*c);
+    ASSERT_TRUE(state.mChildren.empty());
+    const ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    const auto names = [&] {
+        return std::make_pair(mgr.GetSlotMappings(0).mMacroNames, mgr.GetSlotMappings(1).mMacroNames);
+    };
+    const auto before = names();
+    ASSERT_EQ(before.first.at(2), "Level");
+    {
+        ErrorLogCapture log({"preset"}, "info");
+        SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+        EXPECT_TRUE(log.Logged("Cannot get instrument on slot 1 - only 0 slots availables")) << log.Text();
+        EXPECT_EQ(names(), before);
+    }
+    for (uint32_t slot = 1; slot <= 2; ++slot)
+    {
+        state.mChildren.emplace_back();
+        state.mChildren.back().mInstrumentId = c->GetSlot(slot).mInstrumentId;
+    }
+    ErrorLogCapture log({"preset"}, "info");
+    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+    EXPECT_FALSE(log.Logged("Cannot get instrument")) << log.Text();
+    EXPECT_EQ(names(), before);
 }
 
 // A mapping file that breaks after its first family leaves that family

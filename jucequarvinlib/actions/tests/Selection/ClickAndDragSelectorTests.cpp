@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,7 +195,41 @@ TEST_F(SelectorTest, AKnobPassedOverTakesThePressButKeepsItsValue)
     EXPECT_EQ(generator.params[2].log.back(), "end");
 }
 
-TEST_F(SelectorTest, ColumnOfHorizontalSlidersTakesTheValueUnderTheMouse)
+// The "set" lines a parameter logged from that point on.
+int WritesSince(const std::vector<std::string>& log, std::size_t from)
+{
+    return static_cast<int>(
+        std::count_if(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(),
+                      [](const std::string& line) { return line.rfind("set ", 0) == 0; }));
+}
+
+// Back over the pressed fader, the drag writes it once a step, at the pointer:
+// the hand-over's press must not let the fader follow its own drag as well.
+TEST_F(SelectorTest, ADragBackOverThePressedFaderWritesItOnceAStep)
+{
+    for (int i = 1; i <= 2; ++i)
+        AddFader(i);
+    auto selector = Build("<children component=\"F1\"/><children component=\"F2\"/>");
+    Slider& pressed = *dynamic_cast<Slider*>(selector->GetChildren()[0]);
+    const juce::Point<int> start(40, 50);
+    pressed.mouseDown(Mouse(pressed, row, start, start));
+    pressed.mouseDrag(Mouse(pressed, row, {70, 20}, start));
+    for (int y : {30, 60, 10})
+    {
+        const std::size_t before = generator.params[1].log.size();
+        pressed.mouseDrag(Mouse(pressed, row, {40, y}, start));
+        EXPECT_EQ(WritesSince(generator.params[1].log, before), 1) << "at " << y;
+        EXPECT_NEAR(generator.params[1].value, 1.0f - static_cast<float>(y) / 100.0f, 1e-5f) << "at " << y;
+        EXPECT_TRUE(pressed.mDragDisabled);
+    }
+    pressed.mouseUp(Mouse(pressed, row, {40, 10}, start));
+    EXPECT_FALSE(pressed.mDragDisabled);
+}
+
+// A view slider passed over takes the press, which opens its gesture at its
+// own value: the pointer sets nothing, and the pressed one, dragged back
+// over, stays out of its own drag until the release.
+TEST_F(SelectorTest, AViewSliderPassedOverKeepsItsValue)
 {
     std::vector<Quarvin::JuceQuarvinLib::Sliders::ISlider*> sliders;
     Quarvin::JuceQuarvinLib::Sliders::ISliderAttribute attributes;
@@ -209,22 +244,33 @@ TEST_F(SelectorTest, ColumnOfHorizontalSlidersTakesTheValueUnderTheMouse)
         row.AddRelativeChild(slider);
         sliders.push_back(slider);
         children += "<children component=\"S" + std::to_string(i) + "\"/>";
+        generator.params[i].value = 0.25f;
     }
     auto selector = Build(children);
     auto& pressed = *sliders[0];
     const juce::Point<int> start(50, 10);
     pressed.mouseDown(Mouse(pressed, row, start, start));
     pressed.mouseDrag(Mouse(pressed, row, {80, 40}, start));
-    EXPECT_NEAR(generator.params[2].value, 0.8f, 1e-4f);
+    EXPECT_TRUE(selector->IsHandedOver());
     EXPECT_TRUE(pressed.IsHandedOverDrag());
+    EXPECT_EQ(generator.params[2].log.back(), "begin") << "the slider's own press opened its gesture";
     // Between the second and the third: the probe at the press's x finds nothing, the last one keeps the drag.
     pressed.mouseDrag(Mouse(pressed, row, {30, 25}, start));
-    EXPECT_NEAR(generator.params[2].value, 0.3f, 1e-4f);
     pressed.mouseDrag(Mouse(pressed, row, {30, 70}, start));
-    EXPECT_NEAR(generator.params[3].value, 0.3f, 1e-4f);
-    pressed.mouseUp(Mouse(pressed, row, {30, 70}, start));
-    for (auto* slider : sliders)
-        EXPECT_FALSE(slider->IsHandedOverDrag()) << slider->getName();
+    EXPECT_EQ(generator.params[3].log.back(), "begin");
+    const std::size_t before = generator.params[1].log.size();
+    for (int x : {90, 10, 60})
+        pressed.mouseDrag(Mouse(pressed, row, {x, 10}, start));
+    EXPECT_EQ(WritesSince(generator.params[1].log, before), 0) << "the pressed one does not follow its own drag";
+    EXPECT_TRUE(pressed.IsHandedOverDrag());
+    pressed.mouseUp(Mouse(pressed, row, {60, 10}, start));
+    for (uint32_t i = 1; i <= 3; ++i)
+    {
+        if (i > 1)
+            EXPECT_FLOAT_EQ(generator.params[i].value, 0.25f) << i;
+        EXPECT_FALSE(sliders[i - 1]->IsHandedOverDrag()) << i;
+    }
+    EXPECT_EQ(generator.params[2].log.back(), "end");
     EXPECT_EQ(selector->GetHandedCount(), 0u);
 }
 
@@ -264,6 +310,8 @@ TEST_P(SelectorRefusals, RefusedAtCreate)
         row.addAndMakeVisible(pad);
         row.AddRelativeChild(pad);
     }
+    AddFader(3);
+    AddFader(4)->SetClickOnMouseDown(false);
     const auto& c = GetParam();
     const std::string error = ThrownText([&] {
         JuceTestSupport::XmlFragment fragment(c.xml);
@@ -290,6 +338,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "<click_and_drag_selector parent-name=\"Row\"><children component=\"Panel\"/>"
                     "</click_and_drag_selector>",
                     "Button Panel should be trigonmousedown to be used on ClickAndDragSelector"},
+        RefusalCase{"SliderAccepted",
+                    "<click_and_drag_selector parent-name=\"Row\"><children component=\"F3\"/>"
+                    "</click_and_drag_selector>",
+                    ""},
+        RefusalCase{"SliderWithoutTheOption",
+                    "<click_and_drag_selector parent-name=\"Row\"><children component=\"F4\"/>"
+                    "</click_and_drag_selector>",
+                    "Button F4 should be trigonmousedown to be used on ClickAndDragSelector"},
         RefusalCase{"ButtonWithoutTrigger",
                     "<click_and_drag_selector parent-name=\"Row\"><children component=\"B0\"/>"
                     "</click_and_drag_selector>",

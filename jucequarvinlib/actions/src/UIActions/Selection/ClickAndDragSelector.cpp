@@ -88,11 +88,10 @@ void ClickAndDragSelector::AddChild(SmartComponent* control)
 {
     if (!control)
         return;
-    // A classic slider reports its press on mouse down; a button and any
-    // other control only with the option.
+    // Sliders have the option from construction; a button takes it from
+    // "istrigonmousedown".
     const auto* button = dynamic_cast<Button*>(control);
-    const bool pressOnDown = button ? button->IsTriggerOnMouseDown()
-                                    : (dynamic_cast<Slider*>(control) || control->IsClickOnMouseDown());
+    const bool pressOnDown = button ? button->IsTriggerOnMouseDown() : control->IsClickOnMouseDown();
     if (!pressOnDown)
         throw CException("Button " + control->getName().toStdString() +
                              " should be trigonmousedown to be used on ClickAndDragSelector",
@@ -181,10 +180,14 @@ void ClickAndDragSelector::HandOverTo(SmartComponent* from, SmartComponent* to, 
     if (!mHandedOver)
         return;
     const juce::MouseEvent local = event.getEventRelativeTo(to);
+    // The mouse-down below is a press of the target too, and a press clears
+    // the target's lock: it is set again after it, or a drag back over the
+    // first slider would move it by its own drag as well.
     if (auto* slider = dynamic_cast<Slider*>(to))
     {
         slider->mDragDisabled = true;
         slider->mouseDown(local);
+        slider->mDragDisabled = true;
         if (PressSetsValue(*slider))
             slider->SetValueFromGui(ValueAt(*slider, local.getPosition(), SliderDraggedHorizontally(*slider)));
         if (slider != from && slider != mLastSlider &&
@@ -194,11 +197,12 @@ void ClickAndDragSelector::HandOverTo(SmartComponent* from, SmartComponent* to, 
     }
     else if (auto* view = dynamic_cast<ISlider*>(to))
     {
+        // A view slider's press opens its gesture at its own value: the
+        // pointer does not set it.
         view->SetHandedOverDrag(true);
         view->mouseDown(local);
+        view->SetHandedOverDrag(true);
         view->SetShowParamTooltip(false);
-        const float value = ValueAt(*view, local.getPosition(), view->IsHorizontal());
-        view->SetNormalizedValue(value);
         if (view != from && view != mLastViewSlider &&
             std::find(mHandedViewSliders.begin(), mHandedViewSliders.end(), view) == mHandedViewSliders.end())
             mHandedViewSliders.push_back(view);
