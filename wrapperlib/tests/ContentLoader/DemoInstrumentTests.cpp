@@ -142,7 +142,8 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
     }
 
     const ParamDescriptor& macro = ByName("Macro3");
-    EXPECT_EQ(macro.mSingleId, 2);
+    EXPECT_EQ(macro.mSingleId, -1) << "a main macro belongs to no part";
+    EXPECT_EQ(ByName("part2_level").mSingleId, 1);
     EXPECT_EQ(macro.mMappingFlags, kMappable | kMapAssignable);
     EXPECT_EQ(macro.mMappingParamName, "Macro3_Mapped1");
     EXPECT_EQ(macro.mNbMapping, 4u);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -455,6 +456,57 @@ TEST(MacroSlots, APartChosenInAPresetMadeFromASingleOneResetsTheMacros)
     mgr.SetSelectedFromParamSelector(true);
     SetStateFrom(*c, StateOf(*c));
     EXPECT_FALSE(mgr.IsSelectedFromParamSelector());
+}
+
+// A main macro belongs to no part: on a multi preset that lists its parts,
+// its edit marks the whole preset, where a part's level marks that part.
+TEST(MacroSlots, AMainMacroMarksTheWholeMultiAndAPartsLevelItsPart)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    Quarvin::JuceQuarvinLib::PresetData state = HostSingleState(*c);
+    state.mId.mMode = 1;
+    for (uint32_t slot = 1; slot <= 2; ++slot)
+    {
+        state.mChildren.emplace_back();
+        state.mChildren.back().mName = "Part sound " + std::to_string(slot);
+        state.mChildren.back().mInstrumentId = c->GetSlot(slot).mInstrumentId;
+    }
+    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+    using Quarvin::JuceQuarvinLib::IPresetManager;
+    using Quarvin::JuceQuarvinLib::PresetDataId;
+    struct Told : IPresetManager::IListener
+    {
+        void OnPresetManagerChanged() override {}
+        void OnCurrentPresetChanged() override {}
+        void OnPresetModified(const PresetDataId& id, int32_t slot, int32_t part) override
+        {
+            marks.push_back(id.mName + " " + std::to_string(slot) + " " + std::to_string(part));
+        }
+        std::vector<std::string> marks;
+    } told;
+    // The notices reach listeners at once on the message thread.
+    const bool ownManager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    IPresetManager& presets = *c->GetPresetManager();
+    presets.AddListener(&told);
+    const std::string whole = presets.GetState().mPresetData.mId.mName + " 0 -1";
+    const auto marksOf = [&](const std::function<void()>& edit) {
+        told.marks.clear();
+        edit();
+        return told.marks;
+    };
+    for (const char* macro : {"Macro1", "Macro2"})
+        EXPECT_EQ(marksOf([&] { MoveMacro(*c, macro, 0.4f); }), std::vector<std::string>{whole}) << macro;
+    const auto level =
+        marksOf([&] { c->PerformEdit(kFirstSourceId, IdOf(*c, "part2_level"), ParamValue(0.3f)); });
+    presets.RemoveListener(&told);
+    if (ownManager)
+        juce::MessageManager::deleteInstance();
+    ASSERT_FALSE(level.empty());
+    EXPECT_EQ(level.front(), "Part sound 2 0 1");
 }
 
 // A part's default macros are those of the instrument the state names for
