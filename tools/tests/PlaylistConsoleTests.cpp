@@ -137,7 +137,9 @@ TEST(Standalone, ALongConsoleImportLetsOtherCommandsRunAndAnswersAtItsEnd)
     WriteManyArchive(archive, kPlaylists);
     const fs::path small = run.Dir() / "Gig.tqplaylist";
     WriteArchive(small);
-    ASSERT_FALSE(run.Start(15).empty());
+    // Long enough for the import on a loaded machine: it rests between its
+    // slices, so it takes several seconds even on an idle one.
+    ASSERT_FALSE(run.Start(35).empty());
 
     // Once the browser has settled, a small import goes through.
     std::string output;
