@@ -39,10 +39,10 @@ const juce::Point<int> kPartTwoGroup{636, 129};
 const juce::Point<int> kSavePopupName{380, 297};
 const juce::Point<int> kSavePopupOk{484, 536};
 const juce::Point<int> kSavePopupCancel{276, 536};
-// Left of the loaders, under LIVE: SPLIT, DOUBLE and SINGLE.
-const juce::Point<int> kSplitParts{352, 129};
-const juce::Point<int> kDoublePart{388, 129};
-const juce::Point<int> kSinglePreset{423, 129};
+// Left of the loaders, under LIVE: MULTI, 1 → 2 and SINGLE.
+const juce::Point<int> kSplitParts{353, 129};
+const juce::Point<int> kDoublePart{386, 129};
+const juce::Point<int> kSinglePreset{420, 129};
 // A spot of part 2's loader clear of its text and corners.
 const juce::Point<int> kPartTwoLoaderFace{644, 95};
 const uint32_t kLoaderEnabled = 0xFF2A2D35u;
@@ -270,11 +270,11 @@ TEST_F(PresetLoaderEditorTest, APartJoiningAGroupTakesTheGroupsSound)
     EXPECT_NEAR(cutoff1.getValue(), 0.875f, 0.01f);
 }
 
-// The live panel's SPLIT, DOUBLE and SINGLE on the demo's own single
-// preset: SPLIT makes it a multi of its two parts whose loaders open, each
-// part keeping its sound; DOUBLE on a multi does nothing, and after SINGLE it
-// gives part 2 the sound of part 1; a part's loader then loads that part.
-TEST_F(PresetLoaderEditorTest, SplitDoubleAndSingleConvertThePresetAndTheLoadersFollow)
+// The live panel's MULTI, 1 → 2 and SINGLE on the demo's own single preset:
+// MULTI makes it a multi of its two parts whose loaders open, each part
+// keeping its sound; 1 → 2 on a multi does nothing, and after SINGLE it gives
+// part 2 the sound of part 1; the parts' loaders then load them together.
+TEST_F(PresetLoaderEditorTest, MultiCopyAndSingleConvertThePresetAndTheLoadersFollow)
 {
     Render(*instance, {}, 0.05, kHostBlock);
     PumpMessages(1500);
