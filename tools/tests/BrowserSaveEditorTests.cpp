@@ -415,6 +415,9 @@ const juce::Point<int> kSettingsButton{721, 113};
 const juce::Point<int> kSettingsImport{748, 175};
 const juce::Point<int> kInfoSaveAs{374, 758};
 const juce::Point<int> kMessageFirstButton{320, 430};
+// The playlists window's MULTI, left of the part loaders.
+const juce::Point<int> kPlaylistsButton{344, 77};
+const juce::Point<int> kLiveMulti{353, 129};
 // "DROP TO PLAY" under the list.
 const juce::Point<int> kDropSound{420, 672};
 const fs::path kBundles = fs::path(SOLVANE_TEST_DIR) / "data" / "bundles";
@@ -553,6 +556,21 @@ const ToolbarCommandCase kToolbarCommands[] = {
          EXPECT_FALSE(t.UserPresetExists("Pluck Gone")) << "the preset asked about is deleted";
          EXPECT_TRUE(t.UserPresetExists("Loud"));
      }},
+    // Right after MULTI the preset is not stored as it is: the preset menu
+    // ends with "Save As" and deletes nothing.
+    {"AConvertedPresetOffersNoDeletion",
+     [](ToolbarCommandTest& t) {
+         t.SelectKeysRow(kSecondRow);
+         ASSERT_TRUE(Xdotool({"key", "Escape"}));
+         PumpMessages(300);
+         t.ClickAt(kPlaylistsButton, 100, 800);
+         t.ClickAt(kLiveMulti, 100, 600);
+         ASSERT_TRUE(Xdotool({"key", "Escape"}));
+         PumpMessages(300);
+         t.ClickAt(kBrowserButton, 100, 600);
+         t.DeleteFromThePresetMenu();
+     },
+     [](ToolbarCommandTest& t) { EXPECT_TRUE(t.UserPresetExists("Loud")) << "no deletion was offered"; }},
     // With other rows selected in the list, the menu's delete still names
     // and deletes the current preset only.
     {"DeleteFromThePresetMenuKeepsTheSelectedRows",
