@@ -709,11 +709,24 @@ TEST(StandaloneAudioSettings, TheSettingsMenuOpensTheApplicationsSettingsWindow)
         PumpMessages(100);
     PumpMessages(1500);
 
+    // The menu opens under the button, over the editor at the screen's corner.
+    const juce::Rectangle<int> menuRows{600, 44, 120, 36};
+    const auto screenAt = [](juce::Rectangle<int> area) {
+        int width = area.getWidth(), height = area.getHeight();
+        std::vector<uint32_t> shown;
+        CaptureX11Window(RootX11Window(), area.getX(), area.getY(), width, height, shown);
+        return shown;
+    };
+    const std::vector<uint32_t> beforeMenu = screenAt(menuRows);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", editor.trim(), juce::String(kQuickSettingsButton.x),
                          juce::String(kQuickSettingsButton.y)}));
     PumpMessages(200);
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    PumpMessages(800);
+    bool menuShown = false;
+    for (int tries = 0; tries < 40 && !(menuShown = screenAt(menuRows) != beforeMenu); ++tries)
+        PumpMessages(100);
+    ASSERT_TRUE(menuShown) << "the settings menu opens";
+    PumpMessages(300);
     // "Resize Window", then "Audio Midi Settings".
     for (const char* key : {"Down", "Down", "Return"})
     {
@@ -725,7 +738,10 @@ TEST(StandaloneAudioSettings, TheSettingsMenuOpensTheApplicationsSettingsWindow)
     for (int tries = 0; tries < 40 && (settings = WindowOnScreen("Audio Midi Settings", settingsId)).isEmpty(); ++tries)
         PumpMessages(100);
     ASSERT_FALSE(settings.isEmpty()) << "the menu entry opens the application's settings window";
-    const std::string listed = ReadLine(host);
+    // What the window lists, as the application also prints it.
+    std::string listed;
+    for (int lines = 0; lines < 5 && listed.rfind("audio settings\t", 0) != 0; ++lines)
+        listed = ReadLine(host);
     EXPECT_NE(listed.find("Audio output: WAV file " + wav.string()), std::string::npos) << listed;
     EXPECT_NE(listed.find("Sample rate: 44100 Hz"), std::string::npos) << listed;
     EXPECT_NE(listed.find("Block size: 256 samples"), std::string::npos) << listed;
