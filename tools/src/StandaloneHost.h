@@ -53,7 +53,7 @@ private:
     struct Link;
     struct Settings;
     std::unique_ptr<Link> mLink;
-    // Shared with the message the menu entry posts, which may come after the session.
+    // The message the menu entry posts holds it weakly: it may come after the session.
     std::shared_ptr<Settings> mSettings;
 };
 
