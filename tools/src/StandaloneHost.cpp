@@ -154,7 +154,7 @@ struct StandaloneSession::Settings
 {
     StandaloneSettings settings;
     juce::String console;
-    std::unique_ptr<AudioSettingsWindow> window;
+    std::unique_ptr<juce::Component> window;
 
     // Made again at each opening: it lists what holds now, also on the
     // application's output.
@@ -165,8 +165,9 @@ struct StandaloneSession::Settings
         for (const auto& [name, value] : rows)
             std::cout << "\t" << name << ": " << value;
         std::cout << std::endl;
-        window = std::make_unique<AudioSettingsWindow>(settings.bundle, std::move(rows));
-        window->Show();
+        auto shown = std::make_unique<AudioSettingsWindow>(settings.bundle, std::move(rows));
+        shown->Show();
+        window = std::move(shown);
     }
 };
 
