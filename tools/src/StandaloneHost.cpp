@@ -9,10 +9,167 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::Tools
 {
+
+namespace
+{
+
+// The product's colours and text fonts: the window stands beside its editor.
+const juce::Colour kBackground(0xFF1B1D22u);
+const juce::Colour kText(0xFFE8ECF4u);
+const juce::Colour kDimText(0xFFA9AFBAu);
+const juce::Colour kButton(0xFF2A2D35u);
+const juce::Colour kButtonOver(0xFF1E63B5u);
+const juce::Colour kRule(0xFF3A3D46u);
+
+class ProductFonts : public juce::LookAndFeel_V4
+{
+public:
+    explicit ProductFonts(const juce::File& bundle)
+    {
+        const juce::File fonts = bundle.getChildFile("Contents/Resources/fonts");
+        mRegular = Load(fonts.getChildFile("Inter-Regular.otf"));
+        mSemiBold = Load(fonts.getChildFile("Inter-SemiBold.otf"));
+    }
+    juce::Font Text(float height, bool bold) const
+    {
+        const juce::Typeface::Ptr face = bold && mSemiBold ? mSemiBold : mRegular;
+        return face ? juce::Font(face).withHeight(height) : juce::Font(height, bold ? juce::Font::bold : 0);
+    }
+    juce::Font getTextButtonFont(juce::TextButton&, int) override { return Text(12.f, true); }
+
+private:
+    static juce::Typeface::Ptr Load(const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        if (!file.existsAsFile() || file.getSize() > (8 << 20) || !file.loadFileAsData(data) || data.isEmpty())
+            return nullptr;
+        return juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    }
+    juce::Typeface::Ptr mRegular;
+    juce::Typeface::Ptr mSemiBold;
+};
+
+using SettingsRows = std::vector<std::pair<juce::String, juce::String>>;
+
+SettingsRows ListSettings(const StandaloneSettings& settings, const juce::String& console)
+{
+    const juce::String output = settings.output == juce::File() ? juce::String("None: the sound is not kept")
+                                                                 : "WAV file " + settings.output.getFullPathName();
+    return {{"Audio output", output},
+            {"Sample rate", juce::String(juce::roundToInt(settings.sampleRate)) + " Hz"},
+            {"Block size", juce::String(settings.blockSize) + " samples"},
+            {"MIDI input",
+             console.isEmpty() ? juce::String("None") : "The command console " + console + " (solvane-console)"}};
+}
+
+// "Audio Midi Settings": what the application plays with. It has no device
+// to choose: the sound goes to a file, MIDI comes from the command console.
+class AudioSettingsWindow final : public juce::Component
+{
+public:
+    static constexpr const char* kTitle = "Audio Midi Settings";
+
+    AudioSettingsWindow(const juce::File& bundle, SettingsRows rows) : mFonts(bundle), mRows(std::move(rows))
+    {
+        setName(kTitle);
+        setLookAndFeel(&mFonts);
+        setOpaque(true);
+        setWantsKeyboardFocus(true);
+        mClose.setButtonText("CLOSE");
+        mClose.setColour(juce::TextButton::buttonColourId, kButton);
+        mClose.setColour(juce::TextButton::buttonOnColourId, kButtonOver);
+        mClose.setColour(juce::TextButton::textColourOffId, kText);
+        mClose.setColour(juce::TextButton::textColourOnId, kText);
+        mClose.setColour(juce::ComboBox::outlineColourId, kRule);
+        mClose.onClick = [this] { Close(); };
+        addAndMakeVisible(mClose);
+        setSize(480, 262);
+    }
+    ~AudioSettingsWindow() override
+    {
+        if (isOnDesktop())
+            removeFromDesktop();
+        setLookAndFeel(nullptr);
+    }
+
+    void Show()
+    {
+        if (!isOnDesktop())
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton);
+        setVisible(true);
+        toFront(true);
+        grabKeyboardFocus();
+    }
+    void Close() { setVisible(false); }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(kBackground);
+        g.setColour(kText);
+        g.setFont(mFonts.Text(15.f, true));
+        g.drawText("AUDIO MIDI SETTINGS", 20, 14, getWidth() - 40, 22, juce::Justification::centredLeft);
+        g.setColour(kRule);
+        g.fillRect(20, 42, getWidth() - 40, 1);
+        int y = 54;
+        for (const auto& [name, value] : mRows)
+        {
+            g.setColour(kDimText);
+            g.setFont(mFonts.Text(12.f, false));
+            g.drawText(name, 20, y, 110, 20, juce::Justification::centredLeft);
+            g.setColour(kText);
+            g.setFont(mFonts.Text(13.f, false));
+            // A long path takes a second line rather than being cut.
+            g.drawFittedText(value, 130, y, getWidth() - 150, 36, juce::Justification::topLeft, 2, 0.9f);
+            y += 36;
+        }
+        g.setColour(kDimText);
+        g.setFont(mFonts.Text(12.f, false));
+        g.drawFittedText("This application plays into a file: it opens no audio or MIDI device.", 20, y,
+                         getWidth() - 40, 20, juce::Justification::centredLeft, 1, 0.9f);
+    }
+    void resized() override { mClose.setBounds(getWidth() - 110, getHeight() - 42, 90, 28); }
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (key != juce::KeyPress::escapeKey)
+            return false;
+        Close();
+        return true;
+    }
+    void userTriedToCloseWindow() override { Close(); }
+
+private:
+    ProductFonts mFonts;
+    SettingsRows mRows;
+    juce::TextButton mClose;
+};
+
+} // namespace
+
+struct StandaloneSession::Settings
+{
+    StandaloneSettings settings;
+    juce::String console;
+    std::unique_ptr<juce::Component> window;
+
+    // Made again at each opening: it lists what holds now, also on the
+    // application's output.
+    void Open()
+    {
+        SettingsRows rows = ListSettings(settings, console);
+        std::cout << "audio settings";
+        for (const auto& [name, value] : rows)
+            std::cout << "\t" << name << ": " << value;
+        std::cout << std::endl;
+        auto shown = std::make_unique<AudioSettingsWindow>(settings.bundle, std::move(rows));
+        shown->Show();
+        window = std::move(shown);
+    }
+};
 
 // The application's end of the link: MIDI from the console waits here for the next block.
 class StandaloneLink final : public Quarvin::IStandaloneHost
@@ -35,6 +192,13 @@ public:
 
     void PLUGIN_API onPluginEvent(Steinberg::int32 kind, const void* data) override
     {
+        if (kind == Quarvin::kStandaloneEventOpenAudioSettings)
+        {
+            // After the plug-in's menu has closed; only the message thread opens windows.
+            if (mOpenSettings)
+                juce::MessageManager::callAsync(mOpenSettings);
+            return;
+        }
         if (kind == Quarvin::kStandaloneEventControllerName && data != nullptr)
         {
             std::cout << "controller\t" << static_cast<const char*>(data) << std::endl;
@@ -63,6 +227,8 @@ public:
         mPending.clear();
     }
 
+    // Opens the audio settings window; set before the plug-in is linked.
+    std::function<void()> mOpenSettings;
     // What the plug-in said of its console: its name, or why it did not start.
     bool mConsoleServes = false;
     juce::String mConsoleText = "the plug-in did not say whether its console started";
@@ -79,10 +245,11 @@ struct StandaloneSession::Link
     Quarvin::IStandaloneHostListener* listener = nullptr;
 };
 
-StandaloneSession::StandaloneSession() = default;
+StandaloneSession::StandaloneSession() : mSettings(std::make_shared<Settings>()) {}
 
 StandaloneSession::~StandaloneSession()
 {
+    mSettings->window.reset();
     if (mLink && mLink->listener != nullptr)
     {
         mLink->listener->setStandaloneHost(nullptr);
@@ -111,6 +278,19 @@ bool StandaloneSession::Start(juce::AudioPluginInstance& instance, const juce::S
     }
     auto link = std::make_unique<Link>();
     link->listener = listener;
+    link->link.mOpenSettings = [weak = std::weak_ptr<Settings>(mSettings)] {
+        if (auto settings = weak.lock())
+        {
+            try
+            {
+                settings->Open();
+            }
+            catch (const std::exception& error)
+            {
+                std::cerr << "the audio settings window did not open: " << error.what() << std::endl;
+            }
+        }
+    };
     listener->setStandaloneHost(&link->link);
     listener->onStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole,
                                     consoleName.isEmpty() ? nullptr : consoleName.toRawUTF8());
@@ -122,7 +302,13 @@ bool StandaloneSession::Start(juce::AudioPluginInstance& instance, const juce::S
         return false;
     }
     mLink = std::move(link);
+    mSettings->console = mLink->link.mConsoleText;
     return true;
+}
+
+void StandaloneSession::SetSettings(const StandaloneSettings& settings)
+{
+    mSettings->settings = settings;
 }
 
 juce::String StandaloneSession::GetConsoleName() const

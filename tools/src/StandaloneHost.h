@@ -12,6 +12,16 @@
 namespace Quarvin::Tools
 {
 
+// What the application plays with, as its audio settings window lists it:
+// it plays into a file, with no audio or MIDI device of its own.
+struct StandaloneSettings
+{
+    juce::File output; // the WAV file written at the end; none when nothing is kept
+    double sampleRate = 0;
+    int blockSize = 0;
+    juce::File bundle; // the product's fonts come from its resources
+};
+
 // Plays the instance in real time for the given length (until stop is set
 // when seconds is 0) and returns what it played. The console serves
 // consoleName (the plug-in's default when empty); ready is called with the
@@ -32,6 +42,8 @@ public:
     bool Start(juce::AudioPluginInstance& instance, const juce::String& consoleName, juce::String& error);
     // The name the console serves, once started.
     juce::String GetConsoleName() const;
+    // What the settings window lists, from then on.
+    void SetSettings(const StandaloneSettings& settings);
     // Plays in real time as RunStandalone does, after a successful Start,
     // and keeps the first keepSeconds of it (at most ten minutes).
     void Play(juce::AudioPluginInstance& instance, double seconds, double keepSeconds, int blockSize,
@@ -39,7 +51,10 @@ public:
 
 private:
     struct Link;
+    struct Settings;
     std::unique_ptr<Link> mLink;
+    // The message the menu entry posts holds it weakly: it may come after the session.
+    std::shared_ptr<Settings> mSettings;
 };
 
 bool RunStandalone(juce::AudioPluginInstance& instance, double seconds, int blockSize,

@@ -6,7 +6,9 @@
 //       seconds) with the command console started under the name (the
 //       plug-in's default otherwise); solvane-console [--server name] drives it.
 //       --editor also opens the editor in a window of its own, and the host
-//       runs until that window closes (or n seconds, or an interrupt).
+//       runs until that window closes (or n seconds, or an interrupt); its
+//       settings menu's "Audio Midi Settings" lists the file, the rate, the
+//       block size and the MIDI input (the console) the host plays with.
 //   solvane-demo --screenshot out.png [--gui file.xml] [--set name=value]...
 //                [--size WxH] [--bundle path]
 //       opens the editor (an X server is needed, e.g. under xvfb-run) and
@@ -74,8 +76,8 @@ bool WritePlayed(const juce::String& out, const juce::AudioBuffer<float>& played
 
 // The editor on the message thread, the instrument on an audio thread of its
 // own, as in a host; the console serves both.
-int StandaloneWithEditor(juce::AudioPluginInstance& instance, const juce::String& out, double seconds,
-                         const juce::String& consoleName)
+int StandaloneWithEditor(juce::AudioPluginInstance& instance, const juce::File& bundle, const juce::String& out,
+                         double seconds, const juce::String& consoleName)
 {
     juce::String error;
     Quarvin::Tools::StandaloneSession session;
@@ -84,6 +86,14 @@ int StandaloneWithEditor(juce::AudioPluginInstance& instance, const juce::String
         std::cerr << error << "\n";
         return 1;
     }
+    // The editor's settings menu opens the window that lists these.
+    Quarvin::Tools::StandaloneSettings settings;
+    if (out.isNotEmpty())
+        settings.output = juce::File::getCurrentWorkingDirectory().getChildFile(out);
+    settings.sampleRate = kSampleRate;
+    settings.blockSize = kBlockSize;
+    settings.bundle = bundle;
+    session.SetSettings(settings);
     auto window = Quarvin::Tools::OpenEditor(instance, error, true);
     if (!window)
     {
@@ -128,7 +138,7 @@ int Standalone(const juce::File& bundle, const juce::String& out, double seconds
     }
     if (editor)
     {
-        const int result = StandaloneWithEditor(*instance, out, seconds, consoleName);
+        const int result = StandaloneWithEditor(*instance, bundle, out, seconds, consoleName);
         instance->releaseResources();
         return result;
     }

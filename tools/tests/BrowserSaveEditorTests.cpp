@@ -13,10 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The file's own names: its unity batch holds other test files.
 namespace BrowserSaveEditorTestsLocal
@@ -412,6 +415,9 @@ const juce::Point<int> kSettingsButton{721, 113};
 const juce::Point<int> kSettingsImport{748, 175};
 const juce::Point<int> kInfoSaveAs{374, 758};
 const juce::Point<int> kMessageFirstButton{320, 430};
+// The playlists window's MULTI, left of the part loaders.
+const juce::Point<int> kPlaylistsButton{344, 77};
+const juce::Point<int> kLiveMulti{353, 129};
 // "DROP TO PLAY" under the list.
 const juce::Point<int> kDropSound{420, 672};
 const fs::path kBundles = fs::path(SOLVANE_TEST_DIR) / "data" / "bundles";
@@ -550,6 +556,21 @@ const ToolbarCommandCase kToolbarCommands[] = {
          EXPECT_FALSE(t.UserPresetExists("Pluck Gone")) << "the preset asked about is deleted";
          EXPECT_TRUE(t.UserPresetExists("Loud"));
      }},
+    // Right after MULTI the preset is not stored as it is: the preset menu
+    // ends with "Save As" and deletes nothing.
+    {"AConvertedPresetOffersNoDeletion",
+     [](ToolbarCommandTest& t) {
+         t.SelectKeysRow(kSecondRow);
+         ASSERT_TRUE(Xdotool({"key", "Escape"}));
+         PumpMessages(300);
+         t.ClickAt(kPlaylistsButton, 100, 800);
+         t.ClickAt(kLiveMulti, 100, 600);
+         ASSERT_TRUE(Xdotool({"key", "Escape"}));
+         PumpMessages(300);
+         t.ClickAt(kBrowserButton, 100, 600);
+         t.DeleteFromThePresetMenu();
+     },
+     [](ToolbarCommandTest& t) { EXPECT_TRUE(t.UserPresetExists("Loud")) << "no deletion was offered"; }},
     // With other rows selected in the list, the menu's delete still names
     // and deletes the current preset only.
     {"DeleteFromThePresetMenuKeepsTheSelectedRows",
@@ -644,6 +665,122 @@ TEST_P(ToolbarCommandTest, WorksThroughTheDemoInterface)
 
 INSTANTIATE_TEST_SUITE_P(Wiring, ToolbarCommandTest, ::testing::ValuesIn(kToolbarCommands),
                          [](const ::testing::TestParamInfo<ToolbarCommandCase>& info) { return info.param.name; });
+
+// The standalone application (solvane-demo --standalone --editor) raises the
+// settings entry: the header's settings menu then offers "Audio Midi Settings",
+// which opens the application's window listing what it plays with; CLOSE hides it.
+const juce::Point<int> kQuickSettingsButton{594, 28};
+const juce::Point<int> kAudioSettingsClose{415, 234};
+
+std::string ReadLine(FILE* from)
+{
+    char line[4096] = {};
+    return std::fgets(line, sizeof(line), from) != nullptr ? std::string(line) : std::string();
+}
+
+TEST(StandaloneAudioSettings, TheSettingsMenuOpensTheApplicationsSettingsWindow)
+{
+    const fs::path dir = fs::temp_directory_path() / ("solvane-audio-settings-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    // A returning user: no tour offered over the page.
+    fs::create_directories(dir / "data" / "Quarvin" / "Solvane X3" / "tmp");
+    std::ofstream(dir / "data" / "Quarvin" / "Solvane X3" / "tmp" / "plugin.pref.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+           "  <gui name=\"StartTutoOnLaunch\" value=\"0.000000\"/>\n</rootnode>\n";
+    const fs::path wav = dir / "played.wav";
+    InternX11WindowCloseAtoms();
+    const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
+    const std::string command = "XDG_RUNTIME_DIR=" + quoted(dir / "run") + " XDG_DATA_HOME=" + quoted(dir / "data") +
+                                " timeout -s KILL 90 " + quoted(SOLVANE_DEMO_EXE) + " --standalone " + quoted(wav) +
+                                " --editor --seconds 60 --bundle " + quoted(SOLVANE_TEST_BUNDLE);
+    FILE* host = ::popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(ReadLine(host), "console ready: Solvane X3.control\n");
+    const std::string opened = ReadLine(host);
+    ASSERT_EQ(opened.rfind("editor window: ", 0), 0u) << opened;
+    const juce::String editor(opened.substr(15));
+    const auto editorId = static_cast<unsigned long>(editor.getLargeIntValue());
+    // The editor has painted its header.
+    juce::Colour header;
+    for (int tries = 0; tries < 80 && !(ReadWindowPixel(editorId, 20, 20, header) && header != juce::Colours::black);
+         ++tries)
+        PumpMessages(100);
+    PumpMessages(1500);
+
+    // The menu opens under the button, over the editor at the screen's corner.
+    const juce::Rectangle<int> menuRows{600, 44, 120, 36};
+    const auto screenAt = [](juce::Rectangle<int> area) {
+        int width = area.getWidth(), height = area.getHeight();
+        std::vector<uint32_t> shown;
+        CaptureX11Window(RootX11Window(), area.getX(), area.getY(), width, height, shown);
+        return shown;
+    };
+    const std::vector<uint32_t> beforeMenu = screenAt(menuRows);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", editor.trim(), juce::String(kQuickSettingsButton.x),
+                         juce::String(kQuickSettingsButton.y)}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    bool menuShown = false;
+    for (int tries = 0; tries < 40 && !(menuShown = screenAt(menuRows) != beforeMenu); ++tries)
+        PumpMessages(100);
+    ASSERT_TRUE(menuShown) << "the settings menu opens";
+    PumpMessages(300);
+    // "Resize Window", then "Audio Midi Settings".
+    for (const char* key : {"Down", "Down", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(250);
+    }
+    unsigned long settingsId = 0;
+    juce::Rectangle<int> settings;
+    for (int tries = 0; tries < 40 && (settings = WindowOnScreen("Audio Midi Settings", settingsId)).isEmpty(); ++tries)
+        PumpMessages(100);
+    ASSERT_FALSE(settings.isEmpty()) << "the menu entry opens the application's settings window";
+    // What the window lists, as the application also prints it.
+    std::string listed;
+    for (int lines = 0; lines < 5 && listed.rfind("audio settings\t", 0) != 0; ++lines)
+        listed = ReadLine(host);
+    EXPECT_NE(listed.find("Audio output: WAV file " + wav.string()), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Sample rate: 44100 Hz"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Block size: 256 samples"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("MIDI input: The command console Solvane X3.control"), std::string::npos) << listed;
+
+    // The product's background, and its rows drawn in light text.
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool drawn = false;
+    for (int tries = 0; tries < 40 && !drawn; ++tries)
+    {
+        drawn = CaptureX11Window(settingsId, 0, 0, width, height, pixels) && width == 480 && height == 262 &&
+                pixels[size_t(100) * size_t(width) + 6] == 0xFF1B1D22u;
+        if (!drawn)
+            PumpMessages(100);
+    }
+    ASSERT_TRUE(drawn) << "the window shows at its size on the product's background";
+    const auto text = std::count_if(pixels.begin(), pixels.end(),
+                                    [](uint32_t argb) { return juce::Colour(argb).getBrightness() > 0.6f; });
+    EXPECT_GT(text, 500) << "its rows are written";
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", juce::String(settingsId), juce::String(kAudioSettingsClose.x),
+                         juce::String(kAudioSettingsClose.y)}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    bool closed = false;
+    for (int tries = 0; tries < 40 && !(closed = WindowOnScreen("Audio Midi Settings").isEmpty()); ++tries)
+        PumpMessages(100);
+    EXPECT_TRUE(closed) << "CLOSE hides the window";
+
+    ASSERT_TRUE(RequestX11WindowClose(editorId));
+    std::string rest;
+    for (std::string line; !(line = ReadLine(host)).empty();)
+        rest += line;
+    const int status = ::pclose(host);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
+    EXPECT_NE(rest.find("editor closed"), std::string::npos) << rest;
+    fs::remove_all(dir);
+}
 
 } // namespace
 

@@ -39,6 +39,19 @@ const juce::Point<int> kPartTwoGroup{636, 129};
 const juce::Point<int> kSavePopupName{380, 297};
 const juce::Point<int> kSavePopupOk{484, 536};
 const juce::Point<int> kSavePopupCancel{276, 536};
+// Left of the loaders, under LIVE: MULTI, 1 → 2 and SINGLE.
+const juce::Point<int> kSplitParts{353, 129};
+const juce::Point<int> kDoublePart{386, 129};
+const juce::Point<int> kSinglePreset{420, 129};
+// A spot of part 2's loader clear of its text and corners.
+const juce::Point<int> kPartTwoLoaderFace{644, 95};
+const uint32_t kLoaderEnabled = 0xFF2A2D35u;
+// The two loaders and the two group numbers, as equal areas.
+const juce::Rectangle<int> kPartOneLoaderFace{482, 94, 76, 20};
+const juce::Rectangle<int> kPartTwoLoaderName{640, 94, 76, 20};
+const juce::Rectangle<int> kPartOneGroupFace{476, 120, 22, 18};
+const juce::Rectangle<int> kPartTwoGroupFace{634, 120, 22, 18};
+constexpr float kAcidLinePart1Cutoff = 0.44074f;
 
 class PresetLoaderEditorTest : public PluginEditorTest
 {
@@ -109,6 +122,21 @@ protected:
             return {};
         Snapshot(name);
         return juce::ImageFileFormat::loadFrom(file);
+    }
+
+    // True once part 2's loader shows its enabled face (or, with false, its
+    // disabled one), within four seconds.
+    bool PartTwoLoaderShows(bool enabled)
+    {
+        juce::Colour face;
+        for (int tries = 0; tries < 40; ++tries)
+        {
+            if (ReadWindowPixel(window->GetWindowId(), kPartTwoLoaderFace.x, kPartTwoLoaderFace.y, face) &&
+                (face.getARGB() == kLoaderEnabled) == enabled)
+                return true;
+            PumpMessages(100);
+        }
+        return false;
     }
 
     fs::path mData;
@@ -240,6 +268,63 @@ TEST_F(PresetLoaderEditorTest, APartJoiningAGroupTakesTheGroupsSound)
     Shot("loaders-group-joined.png");
     EXPECT_NEAR(Settled(cutoff2, 0.875f), 0.875f, 0.01f) << "part 2 plays part 1's sound";
     EXPECT_NEAR(cutoff1.getValue(), 0.875f, 0.01f);
+}
+
+// The live panel's MULTI, 1 → 2 and SINGLE on the demo's own single preset:
+// MULTI makes it a multi of its two parts whose loaders open, each part
+// keeping its sound; 1 → 2 on a multi does nothing, and after SINGLE it gives
+// part 2 the sound of part 1; the parts' loaders then load them together.
+TEST_F(PresetLoaderEditorTest, MultiCopyAndSingleConvertThePresetAndTheLoadersFollow)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt(kPlaylistsButton, 100, 800);
+    auto& cutoff1 = Param("Part 1 Filter Cutoff");
+    auto& cutoff2 = Param("Part 2 Filter Cutoff");
+    cutoff1.setValueNotifyingHost(0.7f);
+    cutoff2.setValueNotifyingHost(0.2f);
+    PumpMessages(300);
+    ASSERT_TRUE(PartTwoLoaderShows(false)) << "a single preset gives the parts no loader";
+    Shot("convert-single.png");
+
+    ClickAt(kSplitParts, 100, 600);
+    EXPECT_TRUE(PartTwoLoaderShows(true)) << "the multi's part 2 has its loader";
+    Shot("convert-split.png");
+    EXPECT_NEAR(Settled(cutoff2, 0.2f), 0.2f, 0.01f) << "part 2 keeps its sound";
+    EXPECT_NEAR(cutoff1.getValue(), 0.7f, 0.01f);
+    ClickAt(kDoublePart, 100, 600);
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(300);
+    EXPECT_NEAR(cutoff2.getValue(), 0.2f, 0.01f) << "a multi is not converted again";
+
+    ClickAt(kSinglePreset, 100, 600);
+    ClickAt(kDoublePart, 100, 600);
+    EXPECT_NEAR(Settled(cutoff2, 0.7f), 0.7f, 0.01f) << "part 2 plays part 1's sound";
+    EXPECT_NEAR(cutoff1.getValue(), 0.7f, 0.01f);
+    EXPECT_TRUE(PartTwoLoaderShows(true));
+    Shot("convert-double.png");
+
+    // Both parts play the converted preset, so they load together: the
+    // menu's first factory preset, Acid Line, goes to both.
+    ClickAt(kPartTwoLoader, 100, 800);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+    PumpMessages(200);
+    Keys({"Down", "Right", "Right", "Right", "Return"});
+    PumpMessages(600);
+    EXPECT_NEAR(Settled(cutoff1, kAcidLinePart1Cutoff), kAcidLinePart1Cutoff, 0.01f) << "part 1 plays Acid Line";
+    const juce::Image loaded = Shot("convert-loaded.png");
+    ASSERT_TRUE(loaded.isValid());
+    const auto sameFace = [&](juce::Rectangle<int> a, juce::Rectangle<int> b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (loaded.getPixelAt(a.getX() + x, a.getY() + y) != loaded.getPixelAt(b.getX() + x, b.getY() + y))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(sameFace(kPartOneLoaderFace, kPartTwoLoaderName)) << "part 2's loader names Acid Line too";
+    EXPECT_TRUE(sameFace(kPartOneGroupFace, kPartTwoGroupFace)) << "and the two parts stay one group";
 }
 
 } // namespace

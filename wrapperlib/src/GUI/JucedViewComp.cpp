@@ -55,7 +55,7 @@ JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
 
     RegisterSlot<void()>("OpenAudioSettings", e_void_void, [this] {
         if (JucedBaseView* view = GetEditorView(); view && view->GetController())
-            view->GetController()->GetStandaloneHostNotifier().NotifyHost(0, nullptr);
+            view->GetController()->GetStandaloneHostNotifier().NotifyHost(kStandaloneEventOpenAudioSettings, nullptr);
     });
     RegisterSlot<void()>("OpenAbout", e_void_void, [this] {
         if (JucedBaseView* view = GetEditorView())

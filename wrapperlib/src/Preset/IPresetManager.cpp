@@ -309,6 +309,8 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copyFirstP
         current.mChildrenOfChildren.assign(current.mChildren.size(), {});
     PresetDataId& target = const_cast<PresetDataId&>(GetEditedPresetId());
     target.mMode = 1;
+    // Until it is saved: the preset menu offers no deletion of what is not stored yet.
+    target.mConvertedToMulti = true;
     if (copyFirstPart && count > 1)
     {
         CheckPresetParamWrapper().SelectPresetTransferFilter();

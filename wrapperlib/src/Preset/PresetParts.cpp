@@ -103,6 +103,10 @@ uint32_t GetPartCount(int32_t instrumentId)
         case 50:
         case 60:
             return 2;
+        // The demo's own instrument plays two parts, whose values it keeps
+        // under its own names (no part prefix to rewrite).
+        case kOwnInstrumentId:
+            return 2;
         case 13:
             return 12;
         case 26:

@@ -18,6 +18,7 @@ enum : Steinberg::int32
     kStandaloneEventControllerDevice = 0, // text: the MIDI controller device found
     kStandaloneEventStartConsole = 1,     // start the local command console; text: its name, null for the default
     // Plug-in to application.
+    kStandaloneEventOpenAudioSettings = 0, // data: null; the menu entry "Audio Midi Settings" was chosen
     kStandaloneEventControllerName = 1, // data: const char*, the current hardware controller
     kStandaloneEventMidi = 2,           // data: const StandaloneMidiMessage*, valid during the call
     kStandaloneEventConsoleReady = 3,   // data: const char*, the name the console serves

@@ -55,6 +55,9 @@ TEST(PresetParts, PartCounts)
     EXPECT_EQ(GetPartCount(13), 12u);
     EXPECT_EQ(GetPartCount(26), 10u);
     EXPECT_EQ(GetPartCount(4), 0u);
+    // The demo's instrument: its two parts, without part names.
+    EXPECT_EQ(GetPartCount(6), 2u);
+    EXPECT_EQ(GetPartCount(5), 0u);
 }
 
 TEST(PresetParts, DestinationsShorterThanFourBytesAreUnassigned)

@@ -452,14 +452,27 @@ void PresetMultiLoaderComponent::OnPresetChanged(const std::string& loaderName)
         undo->BeginTransaction("Group " + std::to_string(group + 1) + " Load : " + chosen.mName, true);
     try
     {
-        for (Part& part : mParts)
+        // The groups as they were chosen: each part's load refreshes them from
+        // the preset, where the parts still to load differ from the first.
+        const int active = mActiveGroup;
+        std::vector<int> groups;
+        for (const Part& part : mParts)
+            groups.push_back(part.mGroupId);
+        for (std::size_t k = 0; k < mParts.size(); ++k)
+            if (groups[k] == group)
+                mManager->LoadPresetIntoPart(chosen, child, static_cast<uint32_t>(mParts[k].mIndex));
+        for (std::size_t k = 0; k < mParts.size(); ++k)
         {
+            Part& part = mParts[k];
+            part.mGroupId = groups[k];
+            if (part.mGroup != nullptr)
+                part.mGroup->SetText(std::to_string(part.mGroupId + 1));
             if (part.mGroupId != group)
                 continue;
-            mManager->LoadPresetIntoPart(chosen, child, static_cast<uint32_t>(part.mIndex));
             part.mLoader->SetSelectedPreset(chosen, false);
             part.mPresetId = chosen;
         }
+        mActiveGroup = active;
         WritePartsToState();
         SendSingleState();
     }
