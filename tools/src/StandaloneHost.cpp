@@ -120,7 +120,8 @@ public:
         {
             g.setColour(kDimText);
             g.setFont(mFonts.Text(12.f, false));
-            g.drawText(name, 20, y, 110, 20, juce::Justification::centredLeft);
+            // The label sits on the value's first line.
+            g.drawText(name, 20, y, 110, 18, juce::Justification::topLeft);
             g.setColour(kText);
             g.setFont(mFonts.Text(13.f, false));
             // A long path takes a second line rather than being cut.

@@ -332,6 +332,8 @@ void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
     CLog::Log("preset", CLog::kError, " [ ConvertCurrentEditedPresetFromMultiToSingle ] ", "Convert Multi To Single ",
               edited.ToString());
     edited.mMode = 0;
+    // A single again: its file is the one the preset names, so it may be deleted.
+    edited.mConvertedToMulti = false;
     UpdatePresetModeParameter(static_cast<uint32_t>(mEditedPart));
     PostNotification(kCurrentPresetChanged);
 }
