@@ -22,6 +22,8 @@
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
+#include "Browser/PresetToolbar.h"
+#include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
 #include "Widgets/OpenGLRendered.h"
@@ -680,6 +682,50 @@ TEST(ControllerEditorInterface, TheLastInstanceToTerminateFreesTheSharedLookAndI
 // the main builder, each slot's build context (a slot without an interface
 // refused), and the message area where a hardware move shows its name and
 // value.
+// A standalone application that links while the interface shows gets its
+// audio settings entry in both preset menus, and loses it when it goes.
+TEST(ControllerEditorInterface, AnApplicationLinkingLaterTurnsTheAudioSettingsEntryOn)
+{
+    struct Application : Quarvin::IStandaloneHost
+    {
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
+        Steinberg::uint32 PLUGIN_API release() override { return --refs; }
+        void PLUGIN_API onPluginEvent(Steinberg::int32, const void*) override {}
+        std::atomic<Steinberg::uint32> refs{1};
+    } application;
+    CopyResourceFolders();
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* main = static_cast<IBaseController&>(*c).GetMainUIBuilder();
+    ASSERT_NE(main, nullptr);
+    std::vector<Quarvin::JuceQuarvinLib::Browser::PresetToolbar*> toolbars;
+    for (const char* title : {"ToolbarPreset", "Preset Toolbar"})
+    {
+        toolbars.push_back(dynamic_cast<Quarvin::JuceQuarvinLib::Browser::PresetToolbar*>(main->FindWidget(title)));
+        ASSERT_NE(toolbars.back(), nullptr) << title;
+    }
+    const auto enabled = [&] {
+        return std::vector<bool>{toolbars[0]->IsAudioSettingsEnabled(), toolbars[1]->IsAudioSettingsEnabled()};
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>({false, false})) << "a plug-in host has no such settings";
+    c->SetStandaloneHost(&application);
+    EXPECT_EQ(enabled(), std::vector<bool>({true, true}));
+    c->SetStandaloneHost(nullptr);
+    EXPECT_EQ(enabled(), std::vector<bool>({false, false}));
+    view->release();
+    c->terminate();
+    SetControllerEditorFactory(previous);
+}
+
 TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsViewBuilt)
 {
     CopyResourceFolders();

@@ -774,6 +774,12 @@ void ControllerEditor::RaiseSlotLoaded()
         mRoot->mSlotLoaded();
 }
 
+void ControllerEditor::RaiseAudioSettingsEnabled(bool enabled)
+{
+    if (mRoot)
+        mRoot->mSetAudioSettingsEnabled(enabled ? 1 : 0);
+}
+
 void ControllerEditor::RaiseGuiBuildInvalid()
 {
     if (mRoot)

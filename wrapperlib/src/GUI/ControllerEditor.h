@@ -48,6 +48,7 @@ public:
     void RaiseSlotEdited(int32_t part) override;
     void ShowInstrumentSplash(const std::string& displayName) override;
     void RaiseSlotLoaded() override;
+    void RaiseAudioSettingsEnabled(bool enabled) override;
     void RaiseGuiBuildInvalid() override;
     bool ShowSampleRateWarning() override;
     void OpenAbout() override;

@@ -53,6 +53,8 @@ public:
     virtual void ShowInstrumentSplash(const std::string& /*displayName*/) {}
     virtual void RaiseSlotLoaded() {}
     virtual void RaiseGuiBuildInvalid() {}
+    // A standalone application linked (or unlinked) while the interface shows.
+    virtual void RaiseAudioSettingsEnabled(bool /*enabled*/) {}
     // The slot's samples manager is about to go.
     virtual void ForgetSamplesManager(uint32_t /*slot*/) {}
     // The slot has a new samples manager.

@@ -93,6 +93,9 @@ void BaseController::StartConsole(const std::string& name)
 void BaseController::SetStandaloneHost(Quarvin::IStandaloneHost* host)
 {
     GetStandaloneHostNotifier().SetListener(host);
+    // An interface already showing offers the audio settings from now on, or no longer.
+    if (mEditor)
+        mEditor->RaiseAudioSettingsEnabled(host != nullptr);
     if (host == nullptr || !mOutputMidiManager)
         return;
     const std::string device =
