@@ -86,7 +86,7 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
         {
             const auto& items = d.GetItems();
             InternalParam& p = s.mInternalParameters.emplace_back(id, d.mDisplayName, d.mIsList, &items, d.mUnit,
-                                                                  DefaultFloatOf(d, false));
+                                                                  DefaultFloatOf(d, false), DescriptorTexts{});
             p.SetValue(d.mDefaultValue, kOriginInternal, kNotifyNever);
             ++id;
         }
@@ -112,7 +112,8 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
             if (slot == 0 && mMidiCCHelpers.Contains(id))
                 break; // the tail of the list: shared by the process
             s.mVstParameters.emplace_back(id, d.mIsList, d.mDisplayName, d.mUnit, static_cast<int32_t>(d.mVstFlags),
-                                          DefaultFloatOf(d, true), &d.GetItems(), d.mVstUnitId, d.mMapping);
+                                          DefaultFloatOf(d, true), &d.GetItems(), d.mVstUnitId, d.mMapping,
+                                          DescriptorTexts{});
             ++id;
         }
     }
@@ -208,7 +209,8 @@ void BaseController::PublishExtraHostParameters()
             // The host's copy formats values; the internal parameter holds them.
             const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(internalId);
             mPublishedSettingParams.emplace_back(hostId, d.mIsList, d.mDisplayName, d.mUnit, kVstCanAutomate,
-                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping);
+                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping,
+                                                 DescriptorTexts{});
         }
     }
     for (uint32_t slot = 1; slot < kNbProcessorSlots; ++slot)

@@ -256,6 +256,33 @@ TEST_F(ControllerTest, MidiCCHelpersAreListedAndEachInstanceKeepsItsValues)
     EXPECT_DOUBLE_EQ(c->plainParamToNormalized(volume, 0.75), 0.75);
 }
 
+// Parameters show their descriptor's name until given their own: a name
+// given to one instance's parameter reaches neither the descriptor nor
+// another instance, and an empty one gives the descriptor's back.
+TEST_F(ControllerTest, ADisplayNameGivenToOneInstanceStaysItsOwn)
+{
+    ScopedMessageThreadAccess access;
+    ControllerPtr other = MakeController();
+    const auto title = [](BaseController& controller, int32 index) {
+        Vst::ParameterInfo info{};
+        EXPECT_EQ(controller.getParameterInfo(index, info), kResultOk);
+        return Utf16ToUtf8(info.title, 128);
+    };
+    const auto id = static_cast<uint32_t>(c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0) / 2);
+    const std::string shipped = c->GetParamDescriptor(id).mDisplayName;
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_EQ(title(*c, static_cast<int32>(id)), shipped);
+
+    c->SetParamDisplayName(id, "Renamed Here Only");
+    EXPECT_EQ(title(*c, static_cast<int32>(id)), "Renamed Here Only");
+    EXPECT_EQ(c->GetParamDescriptor(id).mDisplayName, shipped);
+    EXPECT_EQ(title(*other, static_cast<int32>(id)), shipped);
+    EXPECT_EQ(other->GetParamInterface(id)->GetName(), shipped);
+
+    c->SetParamDisplayName(id, "");
+    EXPECT_EQ(title(*c, static_cast<int32>(id)), shipped);
+}
+
 TEST_F(ControllerTest, MissingParametersAreReportedNotDereferenced)
 {
     ScopedMessageThreadAccess access;
