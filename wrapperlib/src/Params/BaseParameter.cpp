@@ -39,6 +39,13 @@ BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, 
 {
 }
 
+BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
+                             const std::string& units, float defaultValue, DescriptorTexts)
+    : mId(id), mName(ParamText::Borrowed(name)), mIsList(isList), mItems(items ? items : &EmptyItems()),
+      mUnits(units), mDefaultValue(defaultValue)
+{
+}
+
 BaseParameter::BaseParameter(const BaseParameter& other)
     : ParamInterface(other), mId(other.mId), mName(other.mName), mIsList(other.mIsList),
       mListeners(other.mListeners), mItems(other.mItems), mUnits(other.mUnits),
@@ -68,7 +75,7 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
     auto it = std::find(mListeners.begin(), mListeners.end(), listener);
     if (it == mListeners.end())
     {
-        CLog::Log("internal", CLog::kWarning, "Param ", mName, ":could not find listener to remove ",
+        CLog::Log("internal", CLog::kWarning, "Param ", mName.Get(), ":could not find listener to remove ",
                   SourceBaseName(__FILE__), ":", __LINE__, " [ RemoveListener ] ");
         return false;
     }

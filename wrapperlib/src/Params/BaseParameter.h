@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,11 +43,53 @@ public:
     virtual ~ParamInterface() = default;
 };
 
+// A parameter's name. Most parameters show their descriptor's name for
+// life: that string is read in place (a descriptor outlives the parameters
+// made from it, as their item lists already do); a name given later is a
+// copy of the parameter's own.
+class ParamText
+{
+public:
+    // Names a string that outlives this text.
+    static ParamText Borrowed(const std::string& text) { return ParamText(&text); }
+    explicit ParamText(const std::string& text) : mOwn(std::make_unique<std::string>(text)), mText(mOwn.get()) {}
+    ParamText(const ParamText& other)
+        : mOwn(other.mOwn ? std::make_unique<std::string>(*other.mOwn) : nullptr),
+          mText(mOwn ? mOwn.get() : other.mText)
+    {
+    }
+    ParamText& operator=(const ParamText&) = delete;
+    ParamText& operator=(const std::string& text)
+    {
+        if (mOwn)
+            *mOwn = text;
+        else
+        {
+            mOwn = std::make_unique<std::string>(text);
+            mText = mOwn.get();
+        }
+        return *this;
+    }
+    const std::string& Get() const noexcept { return *mText; }
+
+private:
+    explicit ParamText(const std::string* text) : mText(text) {}
+    std::unique_ptr<std::string> mOwn;
+    const std::string* mText;
+};
+
+// Constructor tag: the name given is a descriptor's, read in place.
+struct DescriptorTexts
+{
+};
+
 class BaseParameter : public ParamInterface
 {
 public:
     BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
                   const std::string& units, float defaultValue);
+    BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
+                  const std::string& units, float defaultValue, DescriptorTexts);
     BaseParameter(const BaseParameter& other);
     BaseParameter& operator=(const BaseParameter&) = delete;
     ~BaseParameter() override;
@@ -54,7 +97,7 @@ public:
     virtual void AddListener(IParamListener* listener);
     virtual bool RemoveListener(IParamListener* listener);
     virtual const ParamValue& GetValue() = 0;
-    virtual const std::string& GetName() const { return mName; }
+    virtual const std::string& GetName() const { return mName.Get(); }
     virtual uint32_t GetId() const { return mId; }
     virtual float GetDefaultValue() const { return mDefaultValue; }
     virtual bool IsList() const { return mIsList; }
@@ -90,7 +133,7 @@ public:
 
 protected:
     uint32_t mId;
-    std::string mName;
+    ParamText mName;
     bool mIsList;
     // A parameter has a few listeners at most: a plain list costs one small
     // block, where a hash set cost three per parameter of every instance.

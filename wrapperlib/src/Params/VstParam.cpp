@@ -168,9 +168,19 @@ VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std:
     setNormalized(defaultNormalized);
 }
 
+VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std::string& units, int32_t vstFlags,
+                   float defaultNormalized, const std::vector<std::string>* items, int32_t unitId,
+                   const MappingTools::PotardMappingVariant& mapping, DescriptorTexts texts)
+    : BaseParameter(id, name, isList, items, units, defaultNormalized, texts), mMapping(mapping), mFlags(vstFlags),
+      mUnitId(unitId)
+{
+    mValue.SetFloat(defaultNormalized);
+    setNormalized(defaultNormalized);
+}
+
 Steinberg::Vst::ParameterInfo VstParam::getInfo() const
 {
-    return MakeHostInfo(mId, {}, mName, mUnits, mItems->size(), mDefaultValue, mFlags, mUnitId);
+    return MakeHostInfo(mId, {}, mName.Get(), mUnits, mItems->size(), mDefaultValue, mFlags, mUnitId);
 }
 
 bool VstParam::setNormalized(Steinberg::Vst::ParamValue v)

@@ -36,6 +36,10 @@ public:
     VstParam(uint32_t id, bool isList, const std::string& name, const std::string& units, int32_t vstFlags,
              float defaultNormalized, const std::vector<std::string>* items, int32_t unitId,
              const MappingTools::PotardMappingVariant& mapping);
+    // The name is the descriptor's, read in place until set.
+    VstParam(uint32_t id, bool isList, const std::string& name, const std::string& units, int32_t vstFlags,
+             float defaultNormalized, const std::vector<std::string>* items, int32_t unitId,
+             const MappingTools::PotardMappingVariant& mapping, DescriptorTexts);
 
     Steinberg::Vst::ParameterInfo getInfo() const;
     Steinberg::Vst::ParamValue getNormalized() const { return mNormalized; }

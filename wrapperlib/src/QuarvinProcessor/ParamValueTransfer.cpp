@@ -9,15 +9,25 @@ ParamValueTransfer::ParamValueTransfer(std::size_t capacityPowerOfTwo)
 {
 }
 
-std::size_t ParamValueTransfer::Sequence(std::size_t index, std::memory_order order)
+std::uint32_t ParamValueTransfer::Sequence(std::size_t index, std::memory_order order)
 {
-    return std::atomic_ref<std::size_t>(mCells[index].lap).load(order) + index;
+    return std::atomic_ref<std::uint32_t>(mCells[index].lap).load(order) + static_cast<std::uint32_t>(index);
 }
 
 void ParamValueTransfer::SetSequence(std::size_t index, std::size_t sequence)
 {
-    std::atomic_ref<std::size_t>(mCells[index].lap).store(sequence - index, std::memory_order_release);
+    std::atomic_ref<std::uint32_t>(mCells[index].lap)
+        .store(static_cast<std::uint32_t>(sequence - index), std::memory_order_release);
 }
+
+namespace
+{
+// How far a sequence is ahead of a position, modulo 2^32.
+std::int32_t Ahead(std::uint32_t sequence, std::size_t position)
+{
+    return static_cast<std::int32_t>(sequence - static_cast<std::uint32_t>(position));
+}
+} // namespace
 
 void ParamValueTransfer::MakeResident() noexcept
 {
@@ -31,7 +41,7 @@ void ParamValueTransfer::MakeResident() noexcept
     {
         const std::size_t index = (at + sizeof(Cell) - 1) / sizeof(Cell);
         if (index < mCells.size())
-            std::atomic_ref<std::size_t>(mCells[index].lap).fetch_add(0, std::memory_order_relaxed);
+            std::atomic_ref<std::uint32_t>(mCells[index].lap).fetch_add(0, std::memory_order_relaxed);
     }
 }
 
@@ -41,8 +51,7 @@ bool ParamValueTransfer::Push(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamV
     for (;;)
     {
         const std::size_t index = position & mMask;
-        const std::size_t sequence = Sequence(index, std::memory_order_acquire);
-        const auto difference = static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position);
+        const std::int32_t difference = Ahead(Sequence(index, std::memory_order_acquire), position);
         if (difference == 0)
         {
             if (mEnqueue.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
@@ -68,8 +77,7 @@ bool ParamValueTransfer::Pop(Steinberg::Vst::ParamID& id, Steinberg::Vst::ParamV
 {
     const std::size_t position = mDequeue.load(std::memory_order_relaxed);
     const std::size_t index = position & mMask;
-    const std::size_t sequence = Sequence(index, std::memory_order_acquire);
-    if (static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position + 1) < 0)
+    if (Ahead(Sequence(index, std::memory_order_acquire), position + 1) < 0)
         return false;
     id = mCells[index].id;
     value = mCells[index].value;

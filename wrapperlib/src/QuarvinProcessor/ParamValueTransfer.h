@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace Quarvin::WrapperLib
 {
@@ -30,13 +31,16 @@ public:
 private:
     // A cell's sequence number is kept less its index, so that fresh zero
     // pages are ready cells and only the cells a session uses become resident.
+    // Sequences are compared modulo 2^32 (a queue holds far fewer), which
+    // keeps a cell at 16 bytes.
     struct Cell
     {
-        std::size_t lap;
+        std::uint32_t lap;
         Steinberg::Vst::ParamID id;
         Steinberg::Vst::ParamValue value;
     };
-    std::size_t Sequence(std::size_t index, std::memory_order order);
+    static_assert(sizeof(Cell) == 16);
+    std::uint32_t Sequence(std::size_t index, std::memory_order order);
     void SetSequence(std::size_t index, std::size_t sequence);
 
     ZeroPagedArray<Cell> mCells;

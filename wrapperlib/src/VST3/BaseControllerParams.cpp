@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 using namespace Steinberg;
@@ -42,6 +44,40 @@ float DefaultFloatOf(const ParamDescriptor& d, bool logData)
     if (logData)
         CLog::Log("internal", CLog::kError, kGetFloatOnData);
     return 0.f;
+}
+
+// Where a table holds the parameters the controller knows by name (internal
+// ones with their flag), -1 where it has none: the same for every instance, so looked up once per table
+// (tables live as long as the process and their names never change).
+struct NamedParamIndices
+{
+    std::array<int64_t, kSpecialParamNames.size()> mSpecial;
+    std::array<int64_t, kReservedVstParamNames.size()> mReservedVst;
+    std::array<int64_t, kReservedInternalParamNames.size()> mReservedInternal;
+};
+
+const NamedParamIndices& NamedParamIndicesOf(const InstrumentParamDesc& table)
+{
+    static std::mutex* lock = new std::mutex;
+    static auto* known = new std::map<const InstrumentParamDesc*, NamedParamIndices>;
+    std::lock_guard<std::mutex> guard(*lock);
+    const auto [entry, made] = known->try_emplace(&table);
+    if (made)
+    {
+        const auto resolve = [&table](const char* name) -> int64_t {
+            if (name == nullptr)
+                return -1;
+            const auto index = table.GetParamIndex(name);
+            return index ? static_cast<int64_t>(*index) : -1;
+        };
+        for (size_t i = 0; i < kSpecialParamNames.size(); ++i)
+            entry->second.mSpecial[i] = resolve(kSpecialParamNames[i]);
+        for (size_t i = 0; i < kReservedVstParamNames.size(); ++i)
+            entry->second.mReservedVst[i] = resolve(kReservedVstParamNames[i]);
+        for (size_t i = 0; i < kReservedInternalParamNames.size(); ++i)
+            entry->second.mReservedInternal[i] = resolve(kReservedInternalParamNames[i]);
+    }
+    return entry->second;
 }
 } // namespace
 
@@ -86,7 +122,7 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
         {
             const auto& items = d.GetItems();
             InternalParam& p = s.mInternalParameters.emplace_back(id, d.mDisplayName, d.mIsList, &items, d.mUnit,
-                                                                  DefaultFloatOf(d, false));
+                                                                  DefaultFloatOf(d, false), DescriptorTexts{});
             p.SetValue(d.mDefaultValue, kOriginInternal, kNotifyNever);
             ++id;
         }
@@ -112,7 +148,8 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
             if (slot == 0 && mMidiCCHelpers.Contains(id))
                 break; // the tail of the list: shared by the process
             s.mVstParameters.emplace_back(id, d.mIsList, d.mDisplayName, d.mUnit, static_cast<int32_t>(d.mVstFlags),
-                                          DefaultFloatOf(d, true), &d.GetItems(), d.mVstUnitId, d.mMapping);
+                                          DefaultFloatOf(d, true), &d.GetItems(), d.mVstUnitId, d.mMapping,
+                                          DescriptorTexts{});
             ++id;
         }
     }
@@ -147,20 +184,16 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
     }
     else
     {
-        auto resolve = [&](const char* name) -> int32_t {
-            if (name == nullptr)
-                return -1;
-            const auto index = mParamDescProxy.GetParamIndex(slot, name);
-            if (!index)
-                return -1;
-            return static_cast<int32_t>(slot * kParamIdsPerSlot + *index);
+        const NamedParamIndices& named = NamedParamIndicesOf(mParamDescProxy.GetInstrumentParamDesc(slot));
+        const auto globalId = [slot](int64_t index) {
+            return index < 0 ? -1 : static_cast<int32_t>(slot * kParamIdsPerSlot + static_cast<uint32_t>(index));
         };
-        for (size_t i = 0; i < kSpecialParamNames.size(); ++i)
-            mSpecialParamIds.mSpecial[slot][i] = resolve(kSpecialParamNames[i]);
-        for (size_t i = 0; i < kReservedVstParamNames.size(); ++i)
-            mSpecialParamIds.mReservedVst[slot][i] = resolve(kReservedVstParamNames[i]);
-        for (size_t i = 0; i < kReservedInternalParamNames.size(); ++i)
-            mSpecialParamIds.mReservedInternal[slot][i] = resolve(kReservedInternalParamNames[i]);
+        for (size_t i = 0; i < named.mSpecial.size(); ++i)
+            mSpecialParamIds.mSpecial[slot][i] = globalId(named.mSpecial[i]);
+        for (size_t i = 0; i < named.mReservedVst.size(); ++i)
+            mSpecialParamIds.mReservedVst[slot][i] = globalId(named.mReservedVst[i]);
+        for (size_t i = 0; i < named.mReservedInternal.size(); ++i)
+            mSpecialParamIds.mReservedInternal[slot][i] = globalId(named.mReservedInternal[i]);
     }
 
     if (hasDescriptors)
@@ -208,7 +241,8 @@ void BaseController::PublishExtraHostParameters()
             // The host's copy formats values; the internal parameter holds them.
             const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(internalId);
             mPublishedSettingParams.emplace_back(hostId, d.mIsList, d.mDisplayName, d.mUnit, kVstCanAutomate,
-                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping);
+                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping,
+                                                 DescriptorTexts{});
         }
     }
     for (uint32_t slot = 1; slot < kNbProcessorSlots; ++slot)

@@ -256,6 +256,71 @@ TEST_F(ControllerTest, MidiCCHelpersAreListedAndEachInstanceKeepsItsValues)
     EXPECT_DOUBLE_EQ(c->plainParamToNormalized(volume, 0.75), 0.75);
 }
 
+// Parameters show their descriptor's name until given their own: a name
+// given to one instance's parameter reaches neither the descriptor nor
+// another instance, and an empty one gives the descriptor's back.
+TEST_F(ControllerTest, ADisplayNameGivenToOneInstanceStaysItsOwn)
+{
+    ScopedMessageThreadAccess access;
+    ControllerPtr other = MakeController();
+    const auto title = [](BaseController& controller, int32 index) {
+        Vst::ParameterInfo info{};
+        EXPECT_EQ(controller.getParameterInfo(index, info), kResultOk);
+        return Utf16ToUtf8(info.title, 128);
+    };
+    const auto id = static_cast<uint32_t>(c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0) / 2);
+    const std::string shipped = c->GetParamDescriptor(id).mDisplayName;
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_EQ(title(*c, static_cast<int32>(id)), shipped);
+
+    c->SetParamDisplayName(id, "Renamed Here Only");
+    EXPECT_EQ(title(*c, static_cast<int32>(id)), "Renamed Here Only");
+    EXPECT_EQ(c->GetParamDescriptor(id).mDisplayName, shipped);
+    EXPECT_EQ(title(*other, static_cast<int32>(id)), shipped);
+    EXPECT_EQ(other->GetParamInterface(id)->GetName(), shipped);
+
+    c->SetParamDisplayName(id, "");
+    EXPECT_EQ(title(*c, static_cast<int32>(id)), shipped);
+}
+
+// The parameters the controller knows by name resolve to the ids their
+// slot's descriptors give them (internal ones with their flag), in every
+// instance alike, and to none where a descriptor has no such name.
+TEST_F(ControllerTest, NamedParametersResolveToTheirDescriptorsIdsInEveryInstance)
+{
+    ScopedMessageThreadAccess access;
+    ControllerPtr other = MakeController();
+    int found = 0, internal = 0;
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        const auto expected = [&](const char* name) -> std::optional<uint32_t> {
+            const auto index = name ? c->GetParamDescProxy().GetParamIndex(slot, name) : std::nullopt;
+            return index ? std::optional<uint32_t>(slot * kParamIdsPerSlot + *index) : std::nullopt;
+        };
+        for (uint32_t i = 0; i < kSpecialParamNames.size(); ++i)
+        {
+            const auto id = expected(kSpecialParamNames[i]);
+            EXPECT_EQ(c->GetSpecialParamIdEntry(i, slot), id) << slot << " " << i;
+            EXPECT_EQ(other->GetSpecialParamIdEntry(i, slot), id) << slot << " " << i;
+            found += id.has_value();
+        }
+        for (uint32_t i = 0; i < kReservedInternalParamNames.size(); ++i)
+        {
+            const auto id = expected(kReservedInternalParamNames[i]);
+            EXPECT_EQ(c->GetReservedInternalParamIdEntry(i, slot), id) << slot << " " << i;
+            EXPECT_EQ(other->GetReservedInternalParamIdEntry(i, slot), id) << slot << " " << i;
+            internal += id.has_value() && (*id & kInternalParamFlag) != 0;
+        }
+        for (uint32_t i = 0; i < kReservedVstParamNames.size(); ++i)
+        {
+            EXPECT_EQ(c->HasReservedVstParam(i, slot), expected(kReservedVstParamNames[i]).has_value()) << slot << i;
+            EXPECT_EQ(other->HasReservedVstParam(i, slot), c->HasReservedVstParam(i, slot)) << slot << " " << i;
+        }
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(internal, 0);
+}
+
 TEST_F(ControllerTest, MissingParametersAreReportedNotDereferenced)
 {
     ScopedMessageThreadAccess access;

@@ -566,6 +566,43 @@ TEST_F(Vst2WrapperTest, NoteGivesAudioAtItsPitch)
     Call(effect, effMainsChanged, 0, 0);
 }
 
+// A host block longer than the announced size: each sub-block gets its own
+// events in their order, offsets moved into it; those before the block go to
+// its first sample, those after it to the last sub-block's last sample.
+TEST_F(Vst2WrapperTest, EventsOfALongHostBlockReachTheirSubBlocks)
+{
+    AEffect* effect = Open();
+    Start(effect);
+    TestSynth& synth = *TestSynth::sLast;
+    for (int round = 0; round < 2; ++round)
+    {
+        synth.receivedEvents.clear();
+        synth.blockSizes.clear();
+        SendMidi(effect, {{0x90, 61, 100}}, 5);
+        SendMidi(effect, {{0x90, 62, 100}}, 300);
+        SendMidi(effect, {{0x90, 63, 100}}, 599);
+        SendMidi(effect, {{0x90, 64, 100}}, -3);
+        SendMidi(effect, {{0x90, 65, 100}}, 700);
+        SendMidi(effect, {{0x90, 66, 100}}, 256);
+        Render(effect, 600);
+        ASSERT_EQ(synth.blockSizes, (std::vector<int32>{256, 256, 88})) << round;
+        std::vector<std::pair<int16, int32>> got;
+        for (const Event& e : synth.receivedEvents)
+            got.emplace_back(e.noteOn.pitch, e.sampleOffset);
+        const std::vector<std::pair<int16, int32>> expected = {{61, 5}, {64, 0}, {62, 44}, {66, 0}, {63, 87}, {65, 87}};
+        EXPECT_EQ(got, expected) << round;
+    }
+    // A block within the announced size passes every event, clamped into it.
+    synth.receivedEvents.clear();
+    SendMidi(effect, {{0x90, 67, 100}}, 80);
+    SendMidi(effect, {{0x90, 68, 100}}, 10);
+    Render(effect, 64);
+    ASSERT_EQ(synth.receivedEvents.size(), 2u);
+    EXPECT_EQ(synth.receivedEvents[0].sampleOffset, 63);
+    EXPECT_EQ(synth.receivedEvents[1].sampleOffset, 10);
+    Call(effect, effMainsChanged, 0, 0);
+}
+
 TEST_F(Vst2WrapperTest, ValuesReportedInEverySubBlockReachTheController)
 {
     AEffect* effect = Open();

@@ -160,4 +160,46 @@ tresult PLUGIN_API HostEventList::queryInterface(const TUID iid, void** obj)
 {
     return QueryOwnInterface<IEventList>(this, iid, obj);
 }
+
+HostBlockEvents::HostBlockEvents(const HostEventList& source)
+    : mSource(source), mPicked(static_cast<std::size_t>(source.Capacity()))
+{
+}
+
+void HostBlockEvents::Select(int32 start, int32 frames, int32 totalFrames)
+{
+    mStart = start;
+    mFrames = std::max<int32>(frames, 1);
+    mTotalFrames = std::max<int32>(totalFrames, 1);
+    const bool lastBlock = start + frames >= totalFrames;
+    mEvery = start <= 0 && lastBlock;
+    if (mEvery)
+    {
+        mCount = mSource.Count();
+        return;
+    }
+    mCount = 0;
+    for (int32 i = 0; i < mSource.Count() && static_cast<std::size_t>(mCount) < mPicked.size(); ++i)
+    {
+        const int32 offset = std::clamp<int32>(mSource.At(i).sampleOffset, 0, mTotalFrames - 1);
+        if (offset < start || (offset >= start + frames && !lastBlock))
+            continue;
+        mPicked[static_cast<std::size_t>(mCount++)] = i;
+    }
+}
+
+tresult PLUGIN_API HostBlockEvents::getEvent(int32 index, Event& e)
+{
+    if (index < 0 || index >= mCount)
+        return kInvalidArgument;
+    e = mSource.At(mEvery ? index : mPicked[static_cast<std::size_t>(index)]);
+    const int32 offset = std::clamp<int32>(e.sampleOffset, 0, mTotalFrames - 1);
+    e.sampleOffset = std::min(offset - mStart, mFrames - 1);
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostBlockEvents::queryInterface(const TUID iid, void** obj)
+{
+    return QueryOwnInterface<IEventList>(this, iid, obj);
+}
 } // namespace Quarvin::WrapperLib::Vst2

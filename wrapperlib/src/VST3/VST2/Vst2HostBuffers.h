@@ -89,6 +89,10 @@ public:
     // Off the audio thread, while no block runs: every event's page resident.
     void MakeResident() noexcept { mEvents.TouchPages(); }
 
+    Steinberg::int32 Count() const { return mCount; }
+    Steinberg::int32 Capacity() const { return static_cast<Steinberg::int32>(mEvents.size()); }
+    const Steinberg::Vst::Event& At(Steinberg::int32 index) const { return mEvents[static_cast<std::size_t>(index)]; }
+
     Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override;
     Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
@@ -100,5 +104,39 @@ public:
 private:
     ZeroPagedArray<Steinberg::Vst::Event> mEvents;
     Steinberg::int32 mCount = 0;
+};
+
+// The events of one sub-block of a host block, read in place from the host
+// block's list: offsets outside the host block go to its first or last
+// sample, then into the sub-block; the last sub-block also takes the events
+// after it. Only the picked indices are kept (a copy of the events would be
+// another 24 resident pages per instance).
+class HostBlockEvents final : public Steinberg::Vst::IEventList
+{
+public:
+    explicit HostBlockEvents(const HostEventList& source);
+
+    void Select(Steinberg::int32 start, Steinberg::int32 frames, Steinberg::int32 totalFrames);
+    // Off the audio thread, while no block runs.
+    void MakeResident() noexcept { mPicked.TouchPages(); }
+
+    Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override;
+    // A processor adds nothing to its input.
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kResultFalse; }
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    const HostEventList& mSource;
+    ZeroPagedArray<Steinberg::int32> mPicked;
+    Steinberg::int32 mCount = 0;
+    Steinberg::int32 mStart = 0;
+    Steinberg::int32 mFrames = 1;
+    Steinberg::int32 mTotalFrames = 1;
+    // One sub-block: every event in its order, no index needed.
+    bool mEvery = true;
 };
 } // namespace Quarvin::WrapperLib::Vst2

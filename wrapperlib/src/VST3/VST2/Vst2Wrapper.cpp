@@ -1120,18 +1120,7 @@ void Vst2Wrapper::ProcessBlock(float** inputs, float** outputs, int start, int f
     }
 
     // Events outside the host block go to its first or last sample.
-    mBlockEvents.Clear();
-    const bool lastBlock = start + frames >= totalFrames;
-    for (int32 i = 0; i < mInputEvents.getEventCount(); ++i)
-    {
-        Event e{};
-        mInputEvents.getEvent(i, e);
-        const int32 offset = std::clamp<int32>(e.sampleOffset, 0, totalFrames - 1);
-        if (offset < start || (offset >= start + frames && !lastBlock))
-            continue;
-        e.sampleOffset = std::min(offset - start, frames - 1);
-        mBlockEvents.addEvent(e);
-    }
+    mBlockEvents.Select(start, frames, totalFrames);
     mOutputChanges.Clear();
     mOutputEvents.Clear();
 

@@ -170,7 +170,7 @@ private:
     HostParameterChanges mInputChanges;
     HostParameterChanges mOutputChanges;
     HostEventList mInputEvents;
-    HostEventList mBlockEvents;
+    HostBlockEvents mBlockEvents{mInputEvents};
     // A VST 2.4 host gets none of the processor's note output: a block's
     // events land here and are cleared by the next, so a small list does
     // (a full one would be 24 resident pages per instance for nothing).
