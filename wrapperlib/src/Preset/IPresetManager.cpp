@@ -33,6 +33,8 @@ bool IsSafePathComponentName(const std::string& name)
     CLog::Log("preset", CLog::kError, "refused a preset name that is not a plain file name : ", QuotePath(name));
     return false;
 }
+// Slots 1 and 2 hold the parts.
+constexpr uint32_t kLastPartSlot = 2;
 }  // namespace
 
 IPresetManager::IPresetManager() : mAlive(std::make_shared<IPresetManager*>(this))
@@ -203,7 +205,13 @@ void IPresetManager::MarkPartModified(uint32_t /*paramId*/, uint32_t slot, uint3
     if (slot >= 1)
     {
         if (current.mChildren.size() < slot)
+        {
+            // A part of a preset that keeps no record of its parts: the
+            // whole preset is the one modified. No such slot: no notice.
+            if (slot <= kLastPartSlot)
+                NotifyPresetModified(current.mId, 0, -1);
             return;
+        }
         const PresetDataId& slotId = current.mChildren[slot - 1];
         if (slotId.mMode == 1 && current.mChildrenOfChildren.size() >= slot &&
             current.mChildrenOfChildren[slot - 1].size() > part)

@@ -885,7 +885,9 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         origin != kOriginMappingUpdate &&
         (d.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0 && !d.HasFlag(kNotSetModified) &&
         !mPresetManager->IsLoading() && !IsBuildingGui() && !mSelectingInitialSlot && !(p->GetValue() == value))
-        mPresetManager->MarkCurrentPresetModified();
+        // Which part of a multi was edited (the descriptor's single id),
+        // and a host single that a continuous edit turns into a multi.
+        mPresetManager->MarkPartModified(id, slot, static_cast<uint32_t>(d.mSingleId));
 
     if (origin == kOriginGhost)
     {
