@@ -26,6 +26,7 @@
 #include <cmath>
 #include <iterator>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -78,7 +79,14 @@ constexpr uint32_t kReverbSwitchParam = kDriveSwitchParam + 1;
 constexpr uint32_t kEqCurveParam = kReverbSwitchParam + 1;
 constexpr uint32_t kFilterCurveParam = kEqCurveParam + 1;
 constexpr uint32_t kCurveWidthParam = kFilterCurveParam + 1;
-constexpr uint32_t kAllParamCount = kCurveWidthParam + 1;
+// Then the value texts the shell asks for by index (a float) and the text
+// that answers, as data.
+constexpr uint32_t kTooltipUpdateParam = kCurveWidthParam + 1;
+constexpr uint32_t kTooltipTextParam = kTooltipUpdateParam + 1;
+constexpr uint32_t kAllParamCount = kTooltipTextParam + 1;
+// The texts: 0 the effects filter's cutoff with the note nearest to it.
+constexpr uint32_t kTooltipTextCount = 1;
+constexpr uint32_t kTooltipTextBytes = 48;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again five times: each view drains the ring it reads, so the scope,
@@ -201,7 +209,12 @@ public:
             *value = float(mCurves.Columns()) / float(EffectsCurves::kMaxColumns);
             return true;
         }
-        if (id == kEqCurveParam || id == kFilterCurveParam) return false;
+        if (id == kEqCurveParam || id == kFilterCurveParam || id == kTooltipTextParam) return false;
+        if (value && id == kTooltipUpdateParam)
+        {
+            *value = float(mTextRequested.load());
+            return true;
+        }
         if (value && (id == kLfoPhaseParam || id == kLfoValueParam))
         {
             *value = id == kLfoPhaseParam ? mSynth.LfoShownPhase() : mSynth.LfoShownValue();
@@ -235,6 +248,8 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id == kTooltipUpdateParam) return RequestValueText(value);
+        if (id == kTooltipTextParam) return true;
         // The LFO's phase and output are ours to write.
         if (id == kLfoPhaseParam || id == kLfoValueParam) return true;
         // So are the effects' switch states and curves.
@@ -288,7 +303,7 @@ public:
             if (!read) mTraceRead.store(false);
             return true;
         }
-        if (id == kLfoTrace || id == kPlayedFrequencies) return true;
+        if (id == kLfoTrace || id == kPlayedFrequencies || id == kTooltipTextParam) return true;
         // The curves likewise: only the note that a view reads them counts.
         if (id == kEqCurveParam || id == kFilterCurveParam)
         {
@@ -347,6 +362,13 @@ public:
             answer.mId = kDescribeAnswer;
             answer.mSize = std::strlen(text);
             answer.mData = const_cast<char*>(text);
+        }
+        if (mTextPending.exchange(false))
+        {
+            SDataItem& text = mOutputItems[n++];
+            text.mId = kTooltipTextParam;
+            text.mSize = WriteValueText(mTextRequested.load());
+            text.mData = mTextSent;
         }
         if (mTraceReady)
         {
@@ -435,6 +457,47 @@ private:
         mRequestedId.store(uint32_t(value));
         mAnswerPending.store(true);
         return true;
+    }
+
+    // The shell writes the index as a float (not normalized).
+    bool RequestValueText(float value)
+    {
+        if (!(value >= 0.f && value < float(kTooltipTextCount))) return false;
+        mTextRequested.store(uint32_t(value));
+        mTextPending.store(true);
+        return true;
+    }
+
+    // Audio thread: the text of that index into mTextSent, without
+    // allocating or the locale; its length.
+    uint32_t WriteValueText(uint32_t index)
+    {
+        static constexpr const char* kNotes[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+        char* out = mTextSent;
+        char* const end = mTextSent + kTooltipTextBytes - 1;
+        const auto put = [&out, end](const char* text) {
+            while (*text != '\0' && out < end) *out++ = *text++;
+        };
+        const auto putNumber = [&out, end](long number) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof(digits) - 1, number);
+            *written.ptr = '\0';
+            for (const char* d = digits; *d != '\0' && out < end; ++d) *out++ = *d;
+        };
+        if (index == 0)
+        {
+            float normalized = 0.f;
+            mEffects.GetParameter(kFxFilterCutoff, normalized);
+            const float hz = FxFrequency(normalized);
+            const long note = std::lround(69.f + 12.f * std::log2(hz / 440.f));
+            putNumber(std::lround(hz));
+            put(" Hz (");
+            put(kNotes[((note % 12) + 12) % 12]);
+            putNumber(note >= 0 ? note / 12 - 1 : (note - 11) / 12 - 1);
+            put(")");
+        }
+        *out = '\0';
+        return uint32_t(out - mTextSent);
     }
 
     bool Render(SProcessData* data)
@@ -550,6 +613,9 @@ private:
         if (index == kFilterCurveParam) return Describe(index, id, info, "fx_filter_curve", 0.f, 1.f, 0);
         if (index == kCurveWidthParam)
             return Describe(index, id, info, "fx_curve_width", 0.f, float(EffectsCurves::kMaxColumns), 0);
+        if (index == kTooltipUpdateParam)
+            return Describe(index, id, info, "tooltip_update", 0.f, 1.f, 0);
+        if (index == kTooltipTextParam) return Describe(index, id, info, "tooltip_text", 0.f, 1.f, 0);
         if (index >= kArpParamBase)
         {
             const char* name = nullptr;
@@ -748,6 +814,9 @@ private:
     // Requests may arrive on any thread; answers go out on the audio thread.
     std::atomic<uint32_t> mRequestedId{0};
     std::atomic<bool> mAnswerPending{false};
+    std::atomic<uint32_t> mTextRequested{0};
+    std::atomic<bool> mTextPending{false};
+    char mTextSent[kTooltipTextBytes] = {};
     float mTrace[kTraceSamples] = {};
     float mTraceSent[kTraceSamples] = {};
     uint32_t mTraceFill = 0;
@@ -762,7 +831,7 @@ private:
     bool mNotesChanged = false;
     EffectsCurves mCurves;
     bool mCurvesReady = false;
-    SDataItem mOutputItems[5];
+    SDataItem mOutputItems[6];
 };
 
 class SolvaneFactory final : public IProcessorFactory

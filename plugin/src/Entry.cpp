@@ -2,6 +2,7 @@
 // the linker would drop them from an archive since nothing references them.
 
 #include "Store/SoundStoreInstall.h"
+#include "VST3/BaseController.h"
 #include "VST3/PluginFactory.h"
 #include "VST3/sdk/ModuleEntry.h"
 #if SOLVANE_WITH_EDITOR
@@ -13,8 +14,16 @@
 
 namespace
 {
-// Every instance's preset browser is the sound store's controller.
+// The product's controller: its preset browser is the sound store's.
+class SolvaneController final : public Quarvin::WrapperLib::BaseController
+{
+public:
+    bool IsSoundStoreEnabled() const override { return true; }
+};
+
+// The store module's browser, made for the instances that ask for it.
 const bool kStoreInstalled = (Quarvin::JuceQuarvinLib::InstallSoundStore(), true);
+const bool kControllerInstalled = (Quarvin::WrapperLib::InstallControllerClass<SolvaneController>(), true);
 }  // namespace
 
 #if SOLVANE_WITH_EDITOR

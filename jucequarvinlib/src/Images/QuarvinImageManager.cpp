@@ -424,8 +424,13 @@ void QuarvinImageManager::ClearImages()
 {
     mImages.clear();
     mStrips.clear();
-    mDrawables.clear();
     juce::ImageCache::releaseUnusedImages();
+}
+
+void QuarvinImageManager::ClearCache()
+{
+    mDrawables.clear();
+    ClearImages();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -70,8 +70,12 @@ public:
     void SetSkin(const std::string& skin);
     void SetSizeFolder(const std::string& folder);
     void ReloadAll();
-    // Empties the caches; the next lookup of a name reads its file again.
+    // Forgets the images and strips (drawables stay); the next lookup of a
+    // name reads its file again.
     void ClearImages();
+    // Empties every cache table, drawables too, and lets go of the images
+    // nobody holds.
+    void ClearCache();
 
     // While set, every image read from a file is kept by path and later
     // loads of that path take the kept one: a rebuilt interface reads no

@@ -71,12 +71,20 @@ void CopyResourceFolders()
              fs::copy_options::recursive | fs::copy_options::skip_existing);
 }
 
-// The plug-in always makes its preset browser a store, and the demo's store
-// page refuses to be built without one.
+// The product's controller asks for the store as its preset browser, and the
+// demo's store page refuses to be built without one.
+struct StoreController : TestController
+{
+    bool IsSoundStoreEnabled() const override { return true; }
+};
+
 ControllerPtr MakeStoreController()
 {
     Quarvin::JuceQuarvinLib::InstallSoundStore();
-    return MakeController();
+    TestRoot();
+    ControllerPtr c(new StoreController());
+    c->initialize(nullptr);
+    return c;
 }
 
 TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
@@ -750,6 +758,40 @@ TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsVi
     catch (const std::runtime_error& e)
     {
         EXPECT_STREQ(e.what(), "No UI builder available for this slot idx: 3");
+    }
+
+    // The parts the demo loads come into the opened interface, each page with
+    // a build context of its own, and an unloaded part has none.
+    const auto partShown = [&services](uint32_t slot) {
+        try
+        {
+            return services.GetSlotBuildContext(slot).hosted;
+        }
+        catch (const std::runtime_error&)
+        {
+            return false;
+        }
+    };
+    if (!c->GetSlot(1).mInstrumentName.empty() && !c->GetSlot(2).mInstrumentName.empty())
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!(partShown(1) && partShown(2)) && std::chrono::steady_clock::now() < deadline)
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(partShown(1) && partShown(2));
+        EXPECT_FALSE(services.GetSlotBuildContext(0).hosted);
+        EXPECT_NE(&services.GetSlotBuildContext(1), &services.GetSlotBuildContext(2));
+        c->UnloadSlotGui(2);
+        EXPECT_TRUE(partShown(1));
+        try
+        {
+            services.GetSlotBuildContext(2);
+            ADD_FAILURE() << "part 2 was unloaded";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), "No UI builder available for this slot idx: 2");
+        }
     }
 
     auto* area = main->GetShared().messageManager;

@@ -202,7 +202,7 @@ ControllerEditor::~ControllerEditor()
 {
     if (--sLiveEditors == 0)
         JuceQuarvinLib::ALookAndFeel::UninstallDefault();
-    UnloadAllParts();
+    UnloadAllParts(true);
     // A host that keeps the view past terminate keeps an empty view.
     if (mView != nullptr && mRoot != nullptr)
     {
@@ -220,7 +220,7 @@ ControllerEditor::~ControllerEditor()
 void ControllerEditor::CreateRootViewComp()
 {
     // The parts' components live in the root going now.
-    UnloadAllParts();
+    UnloadAllParts(false);
     mBuilder.reset();
     mRoot = std::make_unique<JucedViewComp>();
     mRoot->RegisterSlot<void(const std::string&)>(
@@ -400,6 +400,9 @@ bool ControllerEditor::RebuildGui()
     if (mView == nullptr)
         return false;
     BuildingGuiScope building(mController.GetSlot(0).mBuildingGui);
+    // The parts' pages go first, the way an instrument change takes them out.
+    for (uint32_t slot = 1; slot < mParts.size(); ++slot)
+        mController.UnloadSlotGui(slot);
     // An open debug window goes with the old builder and comes back where it was.
     std::optional<juce::Rectangle<int>> debugBounds;
     if (mBuilder != nullptr && mBuilder->GetDebugWindow() != nullptr)
@@ -451,7 +454,7 @@ JuceQuarvinLib::SShared* ControllerEditor::GetSlotBuildContext(uint32_t slot) co
 // A hardware move's name and value in the main interface's message area.
 void ControllerEditor::ShowStatusText(const std::string& text)
 {
-    JuceQuarvinLib::SShared* shared = GetSlotBuildContext(0);
+    JuceQuarvinLib::SShared* shared = ControllerBuildContext(0);
     if (shared == nullptr || shared->messageManager == nullptr)
         return;
     // Not the hover line's own rules: this text stands until the next one,
@@ -463,16 +466,36 @@ void ControllerEditor::ShowStatusText(const std::string& text)
         area.ShowNotification(text);
 }
 
+// The build context of a slot as the controller gives it; null while the
+// slot shows no interface.
+JuceQuarvinLib::SShared* ControllerEditor::ControllerBuildContext(uint32_t slot) const
+{
+    // An editor made on its own, not the controller's, answers for itself.
+    if (mController.GetEditor() != this)
+        return GetSlotBuildContext(slot);
+    try
+    {
+        return &mController.GetSlotBuildContext(slot);
+    }
+    catch (const std::runtime_error&)
+    {
+        return nullptr;
+    }
+}
+
+JucedUIBuilder* ControllerEditor::ControllerMainBuilder() const
+{
+    return mController.GetEditor() == this ? mController.GetMainUIBuilder() : mBuilder.get();
+}
+
 void ControllerEditor::ClearHoverInfo()
 {
-    std::vector<JucedUIBuilder*> builders{mBuilder.get()};
-    for (const PartInterface& part : mParts)
-        builders.push_back(part.mBuilder.get());
-    for (JucedUIBuilder* builder : builders)
+    for (uint32_t slot = 0; slot < mParts.size(); ++slot)
     {
-        if (builder == nullptr)
+        JuceQuarvinLib::SShared* context = ControllerBuildContext(slot);
+        if (context == nullptr)
             continue;
-        JuceQuarvinLib::SShared& shared = builder->GetShared();
+        JuceQuarvinLib::SShared& shared = *context;
         if (shared.paramTooltipManager != nullptr)
             shared.paramTooltipManager->HideTooltip(0);
         if (shared.textTooltipManager != nullptr)
@@ -638,7 +661,10 @@ bool ControllerEditor::PlaceSpecificToolbar(uint32_t slot)
 // its view.
 void ControllerEditor::ApplyPartColours(uint32_t slot, DUI::SmartComponent& bar)
 {
-    const auto& constants = mParts[slot].mBuilder->GetShared().colourConstants;
+    JuceQuarvinLib::SShared* context = ControllerBuildContext(slot);
+    if (context == nullptr)
+        return;
+    const auto& constants = context->colourConstants;
     const auto constant = [&](const char* name) {
         const auto found = constants.find(name);
         return found != constants.end() ? found->second : 0u;
@@ -648,7 +674,10 @@ void ControllerEditor::ApplyPartColours(uint32_t slot, DUI::SmartComponent& bar)
     for (const auto& child : bar.GetRelativeChildren())
         if (auto* button = dynamic_cast<JuceQuarvinLib::Button*>(child.child.get()))
             button->SetColour(second);
-    auto* close = dynamic_cast<JuceQuarvinLib::Button*>(mBuilder->FindWidget(PartName("Close Instrument View ", slot, "")));
+    JucedUIBuilder* main = ControllerMainBuilder();
+    auto* close = main != nullptr
+                      ? dynamic_cast<JuceQuarvinLib::Button*>(main->FindWidget(PartName("Close Instrument View ", slot, "")))
+                      : nullptr;
     if (close == nullptr)
         return;
     close->SetCustomColours(true);
@@ -719,6 +748,18 @@ void ControllerEditor::UnloadSlotGui(uint32_t slot)
 {
     if (slot == 0 || slot >= mParts.size() || mRoot == nullptr)
         return;
+    TakeDownPart(slot);
+    // The pictures go with the page, those of every interface of the
+    // process too: the manager is one for all. The widgets left look theirs
+    // up by name when they paint and read them again, and none keeps a
+    // reference into the cache between paints.
+    if (JuceQuarvinLib::QuarvinImageManager::IsCreated())
+        JuceQuarvinLib::QuarvinImageManager::GetInstance()->ClearCache();
+    mController.SetSlotGuiVisible(slot, false);
+}
+
+void ControllerEditor::TakeDownPart(uint32_t slot)
+{
     PartInterface& part = mParts[slot];
     if (part.mBuilder)
     {
@@ -738,21 +779,21 @@ void ControllerEditor::UnloadSlotGui(uint32_t slot)
         part.mBuilder.reset();
         container->ClearRelativeChildren();
     }
-    // The part's pictures go with it. The widgets left look theirs up by
-    // name when they paint and read them again, and none keeps a reference
-    // into the cache between paints.
-    if (JuceQuarvinLib::QuarvinImageManager::IsCreated())
-        JuceQuarvinLib::QuarvinImageManager::GetInstance()->ClearImages();
-    mController.SetSlotGuiVisible(slot, false);
 }
 
-void ControllerEditor::UnloadAllParts()
+void ControllerEditor::UnloadAllParts(bool unload)
 {
     for (uint32_t slot = 1; slot < mParts.size(); ++slot)
         if (mParts[slot].mBuilder)
         {
             mController.GetSlot(slot).mInterfaceName.clear();
-            UnloadSlotGui(slot);
+            if (unload)
+                UnloadSlotGui(slot);
+            else if (mRoot != nullptr)
+            {
+                TakeDownPart(slot);
+                mController.SetSlotGuiVisible(slot, false);
+            }
         }
 }
 

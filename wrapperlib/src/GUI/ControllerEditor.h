@@ -92,7 +92,14 @@ private:
     // The part's pieces shown in the main interface go back into the part.
     void MovePartPiecesBack(uint32_t slot);
     void DisconnectPartFromRoot(uint32_t slot);
-    void UnloadAllParts();
+    // The builders as the controller gives them.
+    JuceQuarvinLib::SShared* ControllerBuildContext(uint32_t slot) const;
+    JucedUIBuilder* ControllerMainBuilder() const;
+    // The part's page out of the main interface, its builder deleted.
+    void TakeDownPart(uint32_t slot);
+    // Every built part: unloaded, or only taken down when the root that
+    // holds them is replaced.
+    void UnloadAllParts(bool unload);
 
     BaseController& mController;
     // The builder's components live in the root view: the builder goes first.

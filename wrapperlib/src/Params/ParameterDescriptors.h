@@ -156,6 +156,9 @@ struct ParamDescriptor
     bool mTransmittedToProcessor = true;
     // An internal parameter of the main slot that the host lists as well.
     bool mHostVisible = false;
+    // The text the engine writes for the parameter's value on request
+    // ("TOOLTIP_UPDATE"/"TOOLTIP_TEXT" of its slot); -1 for none.
+    int32_t mEngineTextIndex = -1;
 
     bool HasFlag(uint64_t flag) const { return (mFlags & flag) != 0; }
     void SetFlag(uint64_t flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }

@@ -39,7 +39,7 @@ enum Attr
     aHistoryIgnoreFromUI, aHistoryIgnoreFromProcessor, aIsFileIndexer, aIndexerMaxPathsCount,
     aIsAudioSampleObject, aIsAudioSamplePath, aRpnScaleFactor, aRealTimeMidi, aMapping, aMappingMin, aMappingMax,
     aMappingPrecision, aMappingPrecisionFinetune, aMappingFlipped, aMappingTable, aSecondName, aPartNumber,
-    aHostVisible, kAttrCount
+    aHostVisible, aEngineTextIndex, kAttrCount
 };
 
 constexpr std::array<const char*, kAttrCount> kAttrNames = {
@@ -56,7 +56,7 @@ constexpr std::array<const char*, kAttrCount> kAttrNames = {
     "historyignorefromUI", "historyignorefromprocessor", "is_file_indexer", "indexer_max_paths_count",
     "is_audio_sample_object", "is_audio_sample_path", "rpnscalefactor", "realtimemidi", "mapping", "mapping-min",
     "mapping-max", "mapping-precision", "mapping-precision-finetune", "mapping-flipped", "mapping-table",
-    "second_name", "part_number", "host_visible"};
+    "second_name", "part_number", "host_visible", "enginetextindex"};
 
 const std::unordered_map<std::string_view, int>& AttributeSlots()
 {
@@ -68,6 +68,8 @@ const std::unordered_map<std::string_view, int>& AttributeSlots()
     }();
     return slots;
 }
+
+constexpr long kMaxEngineTextIndex = 65535;
 
 int32_t Integer(const xml_tools::Attribute* a)
 {
@@ -343,6 +345,15 @@ ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorCont
         if (part < 0 || part >= static_cast<long>(kNbProcessorSlots))
             Throw("part_number must be 0, 1 or 2 : " + fullName, __LINE__);
         d.mPartNumber = static_cast<int32_t>(part);
+    }
+    if (tag.Has(aEngineTextIndex))
+    {
+        // Sent to the engine as a float: kept where a float holds it exactly.
+        char* end = nullptr;
+        const long index = std::strtol(tag[aEngineTextIndex]->value(), &end, 10);
+        if (end == tag[aEngineTextIndex]->value() || *end != '\0' || index < -1 || index > kMaxEngineTextIndex)
+            Throw("enginetextindex must be -1 or a whole number from 0 to 65535 : " + fullName, __LINE__);
+        d.mEngineTextIndex = static_cast<int32_t>(index);
     }
 
     // 9. Macro targets.

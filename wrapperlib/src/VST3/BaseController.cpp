@@ -474,6 +474,10 @@ void BaseController::ListenToReservedParameters(bool listen)
     walk(mSpecialParamIds.mSpecial[0], kSpecialParamRuns);
     walk(mSpecialParamIds.mReservedVst[0], kReservedVstParamRuns);
     walk(mSpecialParamIds.mReservedInternal[0], kReservedInternalParamRuns);
+    // And the host parameter of id 2, whatever the instrument puts there.
+    constexpr uint32_t kListenedHostParamId = 2;
+    if (FindParameterQuiet(kListenedHostParamId) != nullptr)
+        apply(kListenedHostParamId);
 }
 
 // ---------------------------------------------------------------------------

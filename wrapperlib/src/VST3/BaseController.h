@@ -134,9 +134,9 @@ public:
     Steinberg::tresult PLUGIN_API terminate() override;
     virtual void InitXMLFileNames(const std::string& executableName);
     virtual bool IsAAXWrapper() const { return mHostName == "Quarvin AAX Wrapper"; }
-    // Whether the preset browser is the sound store: the bundle makes this
-    // class itself, so it answers whether the bundle carries the store.
-    virtual bool IsSoundStoreEnabled() const;
+    // Whether this instance's preset browser is the sound store; the
+    // product's controller answers yes.
+    virtual bool IsSoundStoreEnabled() const { return false; }
     virtual void OnInitialized() {}
 
     // ---- State (the preset archive of the state functions)
@@ -614,6 +614,10 @@ public:
     // presets folder), replacing the previous one; its set-up starts on a
     // worker. False when the database cannot be opened.
     bool CreatePresetBrowser(const std::string& databasePath);
+    // Makes the browser over that database, the store's when withSoundStore
+    // (and the bundle carries the store module), gives it to the preset
+    // manager in place of the previous one and starts its set-up.
+    virtual bool CreatePresetBrowserController(const std::string& databasePath, bool withSoundStore);
     // Creation only notes the database: its browser is made at its first
     // use, or once the first block was processed and no instance of the
     // process has started for a moment (a host loading a project makes many

@@ -65,12 +65,12 @@ void BaseController::NoteInstanceStarting()
     gLastInstanceStartMs.store(NowMs());
 }
 
-bool BaseController::IsSoundStoreEnabled() const
+bool BaseController::CreatePresetBrowser(const std::string& databasePath)
 {
-    return JuceQuarvinLib::HasPresetBrowserFactory();
+    return CreatePresetBrowserController(databasePath, IsSoundStoreEnabled());
 }
 
-bool BaseController::CreatePresetBrowser(const std::string& databasePath)
+bool BaseController::CreatePresetBrowserController(const std::string& databasePath, bool withSoundStore)
 {
     DestroyPresetBrowser();
     if (!mPresetManager)
@@ -78,8 +78,10 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     try
     {
         mPresetLoadTarget = std::make_unique<PluginLoadTarget>(*mPresetManager, GetPluginPresetManager());
+        if (withSoundStore && !JuceQuarvinLib::HasPresetBrowserFactory())
+            CLog::Log("database", CLog::kWarning, "No sound store in this bundle: the plain preset browser is made");
         mPresetBrowser = JuceQuarvinLib::MakePresetBrowserModel(databasePath, mPresetLoadTarget.get(),
-                                                              mPresetManager.get(), IsSoundStoreEnabled());
+                                                              mPresetManager.get(), withSoundStore);
         for (const std::string& folder : mExtraPresetsFolders)
             mPresetBrowser->AddPresetsFolder(folder);
     }

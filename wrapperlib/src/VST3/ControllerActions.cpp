@@ -255,7 +255,7 @@ void ControllerActions::SetPresetModified(uint32_t id, uint32_t slot, int32_t pa
         return;
     CLog::Log("preset", CLog::kDebug, " [ SetPresetModified ] ", "locked parameter ", id, " slot ", slot, " part ",
               part);
-    presets->MarkCurrentPresetModified();
+    presets->MarkPartModified(id, slot, static_cast<uint32_t>(part));
 }
 
 int32_t ControllerActions::GetInstrumentIndexFromDisplayName(const std::string& name)

@@ -35,6 +35,13 @@ namespace
 std::mutex sFactoryMutex;
 Sdk::ClassFactory* sFactory = nullptr;
 
+ControllerClass& InstalledClass()
+{
+    static ControllerClass installed{sizeof(BaseController),
+                                     [](void* block) -> BaseController* { return new (block) BaseController(); }};
+    return installed;
+}
+
 const PFactoryInfo& FactoryInfo()
 {
     static const PFactoryInfo info(kPluginVendor, SOLVANE_VENDOR_URL, SOLVANE_VENDOR_EMAIL, PFactoryInfo::kUnicode);
@@ -59,18 +66,25 @@ const PClassInfo2& ClassInfo()
 }
 } // namespace
 
+void SetControllerClass(ControllerClass controllerClass)
+{
+    if (controllerClass.mConstruct != nullptr && controllerClass.mSize >= sizeof(BaseController))
+        InstalledClass() = controllerClass;
+}
+
 FUnknown* CreateBaseControllerInstance(void*)
 {
     try
     {
         // Its constructor writes nearly all of it (the MIDI tables are most):
         // the pages come in one call. The delete in release frees it as any.
-        void* block = ::operator new(sizeof(BaseController));
-        PopulatePages(block, sizeof(BaseController));
+        const ControllerClass made = InstalledClass();
+        void* block = ::operator new(made.mSize);
+        PopulatePages(block, made.mSize);
         BaseController* controller = nullptr;
         try
         {
-            controller = new (block) BaseController();
+            controller = made.mConstruct(block);
         }
         catch (...)
         {

@@ -4,8 +4,13 @@
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>
 
+#include <cstddef>
+#include <new>
+
 namespace Quarvin::WrapperLib
 {
+
+class BaseController;
 
 // "QuarAVIS" followed by "SOL3Proc".
 extern const Steinberg::FUID kBaseControllerUID;
@@ -26,5 +31,21 @@ Steinberg::IPluginFactory* GetPluginFactory();
 // Create function of the one class: a new controller as its
 // IEditController, or null (logged) when construction throws.
 Steinberg::FUnknown* CreateBaseControllerInstance(void* context);
+
+// The class the factory makes: the bundle's product controller, set when
+// the bundle loads; the base controller until then.
+struct ControllerClass
+{
+    std::size_t mSize = 0;
+    // Constructs the controller in a block of mSize bytes.
+    BaseController* (*mConstruct)(void* block) = nullptr;
+};
+void SetControllerClass(ControllerClass controllerClass);
+
+template <class Controller>
+void InstallControllerClass()
+{
+    SetControllerClass({sizeof(Controller), [](void* block) -> BaseController* { return new (block) Controller(); }});
+}
 
 } // namespace Quarvin::WrapperLib

@@ -618,7 +618,9 @@ void PresetManager::CancelPresetUndo()
 void PresetManager::MarkPartModified(uint32_t paramId, uint32_t slot, uint32_t part)
 {
     IPresetManager::MarkPartModified(paramId, slot, part);
-    if (mController == nullptr)
+    // A locked parameter kept through a load marks the preset, but the
+    // preset being loaded is not turned into another.
+    if (mController == nullptr || IsLoading())
         return;
     const PresetDataId& current = GetState().mPresetData.mId;
     const uint32_t paramSlot = (paramId & ~kInternalParamFlag) / kParamIdsPerSlot;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Quarvin::WrapperLib
 {
@@ -52,7 +53,25 @@ std::string OutputHWDisplay::ValueText(uint32_t id, const ParamDescriptor& descr
             return {};
         return items[ItemIndexOf(value, static_cast<uint32_t>(items.size()))];
     }
-    (void)id;
+    if (descriptor.mEngineTextIndex != -1)
+    {
+        // The engine writes this value's text: asked for here, read by the
+        // timers once it came.
+        const uint32_t slot = GetSlotFromParamId(id);
+        const uint32_t update = mHost.FindParamId(slot, "TOOLTIP_UPDATE");
+        const uint32_t answer = mHost.FindParamId(slot, "TOOLTIP_TEXT");
+        BaseParameter* answerParam = answer != kInvalidParamId ? mHost.GetParam(answer) : nullptr;
+        if (update != kInvalidParamId && answerParam != nullptr)
+        {
+            // An answer to an earlier request is not this value's text.
+            const char none = '\0';
+            answerParam->SetValue(ParamValue(&none, 1), kOriginInternal, kNotifyNever);
+            mTextRequest = {update, descriptor.mEngineTextIndex};
+            // The id's bits: an internal id reads as negative, never as -1.
+            mPendingTextId = static_cast<int32_t>(answer);
+            return {};
+        }
+    }
     const float shown = descriptor.mMapping.PositionToValue(value);
     std::string unit = descriptor.mUnit;
     if (unit.compare(0, 4, "s-ms") == 0)
@@ -86,12 +105,19 @@ void OutputHWDisplay::ShowNow(uint32_t id, float value) noexcept
 {
     try
     {
+        TextRequest request;
         {
             // The speech reads the texts under it too.
             std::lock_guard<std::mutex> lock(mTextMutex);
-            if (!BuildTexts(id, value))
+            mTextRequest = {};
+            const bool shown = BuildTexts(id, value);
+            request = std::exchange(mTextRequest, {});
+            if (!shown)
                 return;
         }
+        // The edit's listeners run outside the texts' lock.
+        if (request.mUpdateId != kInvalidParamId)
+            mHost.PerformEdit(kOriginInternal, request.mUpdateId, ParamValue(static_cast<float>(request.mIndex)));
         ArmTimers();
     }
     catch (const std::exception& e)
@@ -198,19 +224,28 @@ void OutputHWDisplay::timerCallback(int timerId)
         std::string header, status, name, value;
         {
             std::lock_guard<std::mutex> lock(mTextMutex);
-            // The engine's value text, when one was asked for, is read as it stands now.
+            // The engine's value text, when one was asked for and came; the
+            // last show waits no longer.
             if (mPendingTextId != -1)
+            {
+                std::string text;
                 if (BaseParameter* textParam = mHost.GetParam(static_cast<uint32_t>(mPendingTextId));
                     textParam != nullptr && textParam->GetValue().IsData())
                 {
                     const ParamValue& data = textParam->GetValue();
-                    std::string text(reinterpret_cast<const char*>(data.GetData()), static_cast<size_t>(data.GetSize()));
+                    text.assign(reinterpret_cast<const char*>(data.GetData()), static_cast<size_t>(data.GetSize()));
                     text.resize(std::min(text.size(), text.find('\0')));
-                    mHeaderText += text.substr(0, kLineLength);
-                    mStatusText += " " + text;
-                    mSpokenValue = text;
-                    mPendingTextId = -1;
                 }
+                if (!text.empty())
+                {
+                    mHeaderText += text.substr(0, kLineLength);
+                    mStatusText += text;
+                    mValueText = text;
+                    mSpokenValue = text;
+                }
+                if (!text.empty() || timerId == kLastShowTimer)
+                    mPendingTextId = -1;
+            }
             header = mHeaderText;
             status = mStatusText;
             name = mSpokenName;

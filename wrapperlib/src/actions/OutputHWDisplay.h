@@ -92,6 +92,13 @@ private:
     std::string mSpokenValue;
     std::chrono::steady_clock::time_point mLastShowTime;
     int32_t mPendingTextId = -1;
+    // The engine text the texts being built ask for.
+    struct TextRequest
+    {
+        uint32_t mUpdateId = kInvalidParamId;
+        int32_t mIndex = -1;
+    };
+    TextRequest mTextRequest;
     std::mutex mTextMutex;
     // The id in the high half, the value's bits in the low one.
     static constexpr uint64_t kNoMove = ~uint64_t{0};

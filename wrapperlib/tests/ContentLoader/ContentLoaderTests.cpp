@@ -377,6 +377,10 @@ TEST_F(ParamTagTest, RefusedCombinations)
         {R"(<param name="q" part_number="-1"/>)", true, "part_number must be 0, 1 or 2 : q"},
         {R"(<param name="q" part_number="4294967297"/>)", true, "part_number must be 0, 1 or 2 : q"},
         {R"(<param name="h" host_visible="1"/>)", true, "h: host_visible is for internal parameters"},
+        {R"(<param name="e" enginetextindex="65536"/>)", true, "enginetextindex must be -1 or a whole number"},
+        {R"(<param name="e" enginetextindex="-2"/>)", true, "enginetextindex must be -1 or a whole number"},
+        {R"(<param name="e" enginetextindex="1.5"/>)", true, "enginetextindex must be -1 or a whole number"},
+        {R"(<param name="e" enginetextindex=""/>)", true, "enginetextindex must be -1 or a whole number"},
     };
     for (const auto& c : cases)
         EXPECT_NE(Error(c.xml, c.isVst).find(c.message), std::string::npos) << c.xml << " -> " << Error(c.xml, c.isVst);
@@ -413,6 +417,8 @@ TEST_F(ParamTagTest, SecondNameAndPartNumber)
     const ParamDescriptor plain = Read(R"(<param name="Plain"/>)");
     EXPECT_EQ(plain.mSecondName, "");
     EXPECT_EQ(plain.mPartNumber, 0);
+    EXPECT_EQ(plain.mEngineTextIndex, -1);
+    EXPECT_EQ(Read(R"(<param name="Cutoff" enginetextindex="65535"/>)").mEngineTextIndex, 65535);
 }
 
 TEST_F(ParamTagTest, NamesFlagsAndDefaults)

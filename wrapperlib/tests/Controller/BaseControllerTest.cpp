@@ -343,6 +343,15 @@ TEST_F(ControllerTest, SecondInitializeChangesNothing)
     EXPECT_EQ(c->getParameterCount(), count);
 }
 
+// Started, the controller listens to host parameter 2 with its reserved
+// parameters.
+TEST_F(ControllerTest, TheControllerListensToHostParameterTwo)
+{
+    BaseParameter* two = c->FindParameter(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(two->HasListener(c.get()));
+}
+
 TEST_F(ControllerTest, HostValuesOutsideRangeAndPlainChanges)
 {
     const uint32_t id = FindPresetFloatParam(*c);

@@ -335,14 +335,16 @@ TEST_F(PresetBrowserControllerTests, TheManagerTellsAMultiLoadAndAPreviewFromThe
 }
 
 // The bundle's store module registers its browser; an instance makes that
-// browser only while it answers that the store is enabled.
+// browser only while it answers that the store is enabled (the product's
+// controller does, the base controller does not), and without the module
+// even a store instance gets the plain browser.
 struct StoreBrowser : J::PresetBrowserModel
 {
     using J::PresetBrowserModel::PresetBrowserModel;
 };
-struct NoStoreController : TestController
+struct StoreController : TestController
 {
-    bool IsSoundStoreEnabled() const override { return false; }
+    bool IsSoundStoreEnabled() const override { return true; }
 };
 
 TEST_F(PresetBrowserControllerTests, TheStoreAnswerOfTheInstanceChoosesItsBrowser)
@@ -354,12 +356,16 @@ TEST_F(PresetBrowserControllerTests, TheStoreAnswerOfTheInstanceChoosesItsBrowse
         controller.DeferPresetBrowser(mFolder.DatabasePath());
         J::PresetBrowserModel& browser = controller.CheckPresetBrowser();
         browser.WaitForSetup();
+        EXPECT_NE(controller.GetPresetManager()->GetPresetBrowser(), nullptr) << "the manager has it";
         const std::string kind = dynamic_cast<StoreBrowser*>(&browser) != nullptr ? "store" : "plain";
         controller.DestroyPresetBrowser();
         return kind;
     };
-    EXPECT_FALSE(c->IsSoundStoreEnabled()) << "no store module registered";
-    EXPECT_EQ(kindOf(*c), "plain");
+    std::unique_ptr<StoreController, ControllerDeleter> store(new StoreController());
+    store->initialize(nullptr);
+    EXPECT_FALSE(c->IsSoundStoreEnabled());
+    EXPECT_TRUE(store->IsSoundStoreEnabled());
+    EXPECT_EQ(kindOf(*store), "plain") << "no store module registered";
 
     struct Registered
     {
@@ -372,11 +378,9 @@ TEST_F(PresetBrowserControllerTests, TheStoreAnswerOfTheInstanceChoosesItsBrowse
         }
         ~Registered() { J::SetPresetBrowserFactory({}); }
     } registered;
-    EXPECT_TRUE(c->IsSoundStoreEnabled());
-    EXPECT_EQ(kindOf(*c), "store");
-    std::unique_ptr<NoStoreController, ControllerDeleter> noStore(new NoStoreController());
-    noStore->initialize(nullptr);
-    EXPECT_EQ(kindOf(*noStore), "plain");
+    EXPECT_EQ(kindOf(*store), "store");
+    EXPECT_EQ(kindOf(*c), "plain");
+    store->terminate();
 }
 
 } // namespace PresetBrowserControllerTestsLocal

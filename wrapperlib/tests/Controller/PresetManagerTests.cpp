@@ -570,6 +570,7 @@ TEST(ControllerPresets, HostSingleBecomesMultiOnAContinuousEditUnlessALoadIsPend
 
     ASSERT_TRUE(presets.TurnMultiToSingle(2));
     EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 0);
+
     EXPECT_EQ(presets.GetState().mPresetData.mId.mName, "Part A");
     presets.GetPresetLoader().SetPresetToLoad(pending, "pending.preset");
     EXPECT_FALSE(presets.ConvertSingleOnSlot1ToMulti());
@@ -577,6 +578,36 @@ TEST(ControllerPresets, HostSingleBecomesMultiOnAContinuousEditUnlessALoadIsPend
     presets.GetPresetLoader().Reset();
     EXPECT_TRUE(presets.ConvertSingleOnSlot1ToMulti());
     EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 1);
+}
+
+// A widget's edit marks the part it belongs to: a host single stays single
+// on a stepped choice and becomes a multi on a continuous edit.
+TEST(ControllerPresets, AWidgetsContinuousEditTurnsAHostSingleIntoAMulti)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    PresetData host;
+    host.mId = Identity("Host", "Single");
+    host.mId.mInstrumentId = Quarvin::JuceQuarvinLib::kHostInstrumentId;
+    host.mChildren = {Identity("Host", "Part A"), Identity("Host", "Part B")};
+    presets.SetLoadedPreset(host, 0);
+    const uint32_t continuous = ParamId(*c, 0, "Arp Gate");
+    uint32_t list = kInvalidParamId;
+    const auto& proxy = c->GetParamDescProxy();
+    for (uint32_t i = 0; i < proxy.GetNbVstParams(0) && list == kInvalidParamId; ++i)
+    {
+        const ParamDescriptor& d = proxy.GetDescriptor(0, i);
+        if (d.mIsList && d.HasFlag(kSavedInPreset) && !d.HasFlag(kNotSetModified))
+            list = i;
+    }
+    ASSERT_NE(list, kInvalidParamId);
+    ScopedMessageThreadAccess access;
+    const int32_t source = c->NewSourceId();
+    c->PerformEdit(source, list, ParamValue(c->GetParamValue(list) > 0.5f ? 0.f : 1.f));
+    EXPECT_TRUE(presets.GetState().mModified);
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 0) << "a stepped choice keeps the single preset";
+    c->PerformEdit(source, continuous, ParamValue(c->GetParamValue(continuous) > 0.5f ? 0.25f : 0.75f));
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 1) << "a continuous edit makes it a multi";
 }
 
 TEST(ControllerPresets, EditedPartReachesTheMacroManager)

@@ -2,10 +2,12 @@
 // RPN input, the stored configuration and the hardware controller output of
 // the demo instrument's "Demo Pad 16".
 #include "../Controller/ControllerFixture.h"
+#include "../Engine/EngineTestSupport.h"
 
 #include "CLog.h"
 #include "Midi/HWMessages.h"
 #include "MidiTestPorts.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerActions.h"
 #include "VST3/ControllerTables.h"
 #include "actions/OutputHWDisplay.h"
@@ -511,6 +513,61 @@ TEST_F(MidiController, AMovedMacroShowsTheNameItsUserGaveIt)
     const std::string shown(reinterpret_cast<const char*>(data), size);
     EXPECT_EQ(shown.rfind("Drive:\n", 0), 0u) << shown;
     c->SetMIDICCAssigned(static_cast<int32_t>(macro), -1, -1, false, false);
+}
+
+// A hardware move of the effects filter's cutoff asks the engine for its
+// value text: the display holds the name line alone until the engine's
+// answer comes with the next blocks, and an earlier answer is not taken
+// for the new value's.
+TEST_F(MidiController, AMovedCutoffShowsTheTextTheEngineWritesForIt)
+{
+    ScopedMessageThreadAccess access;
+    const uint32_t cutoff = Id("fx_filter_cutoff");
+    const uint32_t answer = Id("TOOLTIP_TEXT");
+    if (!EngineBuilt() || cutoff == kInvalidParamId || answer == kInvalidParamId)
+        GTEST_SKIP() << "the demo engine is not built";
+    EXPECT_EQ(c->GetParamDescriptor(cutoff).mEngineTextIndex, 0);
+    const auto answerText = [&] {
+        const ParamValue& value = c->GetParameter(answer).GetValue();
+        std::string text(reinterpret_cast<const char*>(value.GetData()), static_cast<size_t>(value.GetSize()));
+        return text.substr(0, text.find('\0'));
+    };
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    OutputHWDisplay* hardware = c->GetActions().GetHardwareDisplay();
+    ASSERT_NE(hardware, nullptr);
+    c->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 23, 0, false, false);
+
+    for (const int ccValue : {0, 127})
+    {
+        // The host hands the controller to the edit side and to the block.
+        ASSERT_EQ(SendCc(23, 0, ccValue), kResultOk);
+        EXPECT_EQ(hardware->GetHeaderText(), "FX Filter Cutoff") << "the name line alone until the engine answers";
+        EXPECT_EQ(hardware->GetPendingTextId(), static_cast<int32_t>(answer));
+        EXPECT_EQ(answerText(), "") << "the answer to the last move is gone";
+        EngineTest::ParamChanges changes;
+        changes.Add(first + 23, {{0, ccValue / 127.}});
+        block.data.inputParameterChanges = &changes;
+        for (int i = 0; i < 8 && answerText().empty(); ++i)
+        {
+            ASSERT_EQ(c->process(block.data), kResultOk);
+            block.data.inputParameterChanges = nullptr;
+            c->GetProcessDataManager()->timerCallback();
+        }
+        block.data.inputParameterChanges = nullptr;
+        hardware->timerCallback(OutputHWDisplay::kFirstShowTimer);
+        const std::string text = ccValue == 0 ? "20 Hz (D#0)" : "20000 Hz (D#10)";
+        EXPECT_EQ(answerText(), text);
+        EXPECT_EQ(hardware->GetStatusText(), "FX Filter Cutoff " + text);
+        EXPECT_EQ(hardware->GetHeaderText(), "FX Filter Cutoff" + text.substr(0, OutputHWDisplay::kLineLength));
+        EXPECT_EQ(hardware->GetPendingTextId(), -1);
+    }
+    c->SetMIDICCAssigned(static_cast<int32_t>(cutoff), -1, -1, false, false);
+    c->setProcessing(false);
+    c->setActive(false);
 }
 
 // No selection is -1 on the way back too (as an unsigned id it reads as

@@ -148,6 +148,17 @@ TEST_F(IPresetManagerTest, PartsModifiedAndTurnedSingle)
     EXPECT_EQ(mManager.GetState().mPresetData.mId.mMode, 0);
 }
 
+// A part's edit on a preset that keeps no record of its parts marks the
+// whole preset, so that its name shows the mark.
+TEST_F(IPresetManagerTest, APartOfAPresetWithoutPartsMarksTheWholePreset)
+{
+    mManager.SetLoadedPreset(Preset("Pack", "Lone"), 0);
+    mManager.MarkPartModified(0, 1, 0);
+    mManager.MarkPartModified(0, 3, 0);
+    EXPECT_TRUE(mManager.GetState().mModified);
+    EXPECT_EQ(mListener.modified, std::vector<std::string>{"Lone/0/-1"}) << "slot 3 sends nothing";
+}
+
 TEST_F(IPresetManagerTest, SavingNeedsSafeNamesAndRegistersTheFile)
 {
     mManager.SetPresetBrowser(&mBrowser);
