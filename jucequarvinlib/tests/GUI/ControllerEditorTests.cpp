@@ -416,9 +416,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // (the macro names are data text boxes for that reason).
     "editablebutton",
     "notecurveeditor",
-    // The output scope draws in the editor's OpenGL pass; a second scope of
-    // the painted kind would read the same output stream.
-    "oscilloscope",
     "regen-drawing_loopablemultisegment",
     "regen-drawing_multisegment",
     "smartfilledwithimage",
