@@ -541,6 +541,37 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_GT(actions.size(), 40u);
 }
 
+// The PLAY panel's multi-core switch: on, every block hands the second part
+// to the mixer's worker, and the parts sound as they do on one core; off
+// again, the audio thread renders both.
+TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    const std::vector<float> oneCore = RenderNote(*MakeStoreController());
+    ASSERT_GT(*std::max_element(oneCore.begin(), oneCore.end()), 0.01f) << "the note sounds";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* button = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Multi Core"));
+    ASSERT_NE(button, nullptr);
+    const auto click = [button] {
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+    };
+    click();
+    EXPECT_TRUE(button->GetToggleState());
+    EXPECT_EQ(RenderNote(*c), oneCore);
+    EXPECT_TRUE(c->mSwitch.mUseWorker);
+    click();
+    EXPECT_FALSE(button->GetToggleState());
+    RenderNote(*c);
+    EXPECT_FALSE(c->mSwitch.mUseWorker);
+}
+
 // The motion window's paint row: pressing the first bar and dragging across
 // the others sets each one passed over to the height under the mouse, and
 // the release hands every bar back to its own drag.
