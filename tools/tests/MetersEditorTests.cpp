@@ -146,6 +146,7 @@ TEST_F(Meters, ScopeOpensTheSpectrumWindow)
     EXPECT_GT(Differing(closed, Capture({0, 0, 760, 790})), 760 * 100) << "the window covers the page";
 }
 
+// The spectrum window (744 x 400), centred over the editor.
 const juce::Point<int> kSpectrumWindow{(760 - 744) / 2, (792 - 400) / 2};
 
 // The window's spectrum shows its grid at rest; a chord draws its curve and
@@ -183,9 +184,8 @@ TEST_F(Meters, AChordDrawsTheSpectrumCurveAndTheBands)
     Play(false, 0.1);
 }
 
-// The spectrum window (744 x 400) centred over the editor, its spectrum's
-// 528 x 236 area at (16, 48) and, above it, the curve's switch, the dB range
-// and the colour at y = 25 (20 high).
+// The spectrum window's 528 x 236 area at (16, 48) and, above it, the
+// curve's switch, the dB range and the colour at y = 25 (20 high).
 const juce::Rectangle<int> kSpectrumArea{kSpectrumWindow.x + 16, kSpectrumWindow.y + 48, 528, 236};
 const juce::Point<int> kCurveSwitch{kSpectrumWindow.x + 290 + 32, kSpectrumWindow.y + 35};
 const juce::Point<int> kRangeBox{kSpectrumWindow.x + 360 + 50, kSpectrumWindow.y + 35};
@@ -353,6 +353,8 @@ TEST_P(MetersRenderer, AChordDrawsItsWaveInTheSpectrumWindow)
     // The trace's pixels on its middle rows, or off them.
     const auto traced = [&](const std::vector<uint32_t>& wave, bool onTheLine) {
         int count = 0;
+        if (wave.size() != std::size_t(width * kWaveArea.getHeight()))
+            return count;
         for (int y = 0; y < kWaveArea.getHeight(); ++y)
             if ((std::abs(y - middle) <= 1) == onTheLine)
                 for (int x = 0; x < width; ++x)
