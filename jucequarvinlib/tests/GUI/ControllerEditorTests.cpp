@@ -253,6 +253,45 @@ TEST(ControllerEditorParts, FilterRowLightsTheModeAndAPressSetsItOnce)
     EXPECT_FALSE(errors.Logged("nested")) << errors.Text();
 }
 
+// The modulation matrix's depth knobs: a depth of none, which the engine
+// does not apply, dims its knob; any depth shows it plain, its ring the
+// stronger the further the depth reaches.
+TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t depth = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "mod_pitch_lfo", depth))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* knob = editor.GetSlotBuilder(1)->FindWidget("Mod Src LFO Amount");
+    ASSERT_NE(knob, nullptr);
+    // The ring low on its left, where no depth reaches, against the knob's middle.
+    struct Look
+    {
+        float contrast;
+        int ringAlpha;
+    };
+    const auto shown = [knob](float value, uint32_t id, BaseController& controller) {
+        EXPECT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk);
+        const juce::Image image = knob->createComponentSnapshot(knob->getLocalBounds(), false, 1.0f);
+        const int middle = knob->getWidth() / 2;
+        const int offset = juce::roundToInt(0.59f * static_cast<float>(middle));
+        const juce::Colour ring = image.getPixelAt(middle - offset, middle + offset);
+        return Look{ring.getBrightness() - image.getPixelAt(middle, middle).getBrightness(), ring.getAlpha()};
+    };
+    const Look none = shown(0.5f, depth, *c);
+    const Look some = shown(0.75f, depth, *c);
+    const Look most = shown(1.0f, depth, *c);
+    EXPECT_LT(none.contrast, some.contrast * 0.6f) << "dimmed at no depth";
+    EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
+}
+
 // A file added to the bundle's factory folder of the envelope presets sorts
 // in among the others: the part still builds and each button loads the
 // preset it names.
