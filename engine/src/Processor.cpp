@@ -89,10 +89,11 @@ constexpr uint32_t kTooltipTextCount = 1;
 constexpr uint32_t kTooltipTextBytes = 48;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
-// output again five times: each view drains the ring it reads, so the scope,
+// output again six times: each view drains the ring it reads, so the scope,
 // the spectrum, the trace, the effects page's spectrum and its response and
-// band limits views each read a copy of their own.
-constexpr uint32_t kFeedbackStreams = 7;
+// band limits views, and the spectrum window's wave each read a copy of their
+// own.
+constexpr uint32_t kFeedbackStreams = 8;
 
 // A block's events, each written before it is read. Bytes begin the array's
 // life without writing it (the event type zeroes itself when constructed), so

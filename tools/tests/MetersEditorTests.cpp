@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,13 +146,17 @@ TEST_F(Meters, ScopeOpensTheSpectrumWindow)
     EXPECT_GT(Differing(closed, Capture({0, 0, 760, 790})), 760 * 100) << "the window covers the page";
 }
 
+// The spectrum window (744 x 400), centred over the editor.
+const juce::Point<int> kSpectrumWindow{(760 - 744) / 2, (792 - 400) / 2};
+
 // The window's spectrum shows its grid at rest; a chord draws its curve and
 // lights the octave bands beside it.
 TEST_F(Meters, AChordDrawsTheSpectrumCurveAndTheBands)
 {
     OpenWindow(800);
     ClickAt(kScopeCentre, 100, 400);
-    const juce::Rectangle<int> page{0, 0, 760, 790};
+    // Down to the rows of the trace and the wave, whose green line is not the curve's.
+    const juce::Rectangle<int> page{0, 0, 760, kSpectrumWindow.y + 290};
     const auto rest = Capture(page);
     // The grid's lines (1 px, most of the 236 px height, some 25 of them).
     EXPECT_GT(Near(rest, 0x2A2D35, 3), 2000);
@@ -179,10 +184,8 @@ TEST_F(Meters, AChordDrawsTheSpectrumCurveAndTheBands)
     Play(false, 0.1);
 }
 
-// The spectrum window (744 x 400) centred over the editor, its spectrum's
-// 528 x 236 area at (16, 48) and, above it, the curve's switch, the dB range
-// and the colour at y = 25 (20 high).
-const juce::Point<int> kSpectrumWindow{(760 - 744) / 2, (792 - 400) / 2};
+// The spectrum window's 528 x 236 area at (16, 48) and, above it, the
+// curve's switch, the dB range and the colour at y = 25 (20 high).
 const juce::Rectangle<int> kSpectrumArea{kSpectrumWindow.x + 16, kSpectrumWindow.y + 48, 528, 236};
 const juce::Point<int> kCurveSwitch{kSpectrumWindow.x + 290 + 32, kSpectrumWindow.y + 35};
 const juce::Point<int> kRangeBox{kSpectrumWindow.x + 360 + 50, kSpectrumWindow.y + 35};
@@ -291,9 +294,10 @@ TEST_P(MetersRenderer, PlayingDrawsTheOutputOnTheScope)
     EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
 }
 
-// The window's last seconds (712 x 72 at (16, 312)), the output's level
-// mirrored about the middle row.
-const juce::Rectangle<int> kTraceArea{kSpectrumWindow.x + 16, kSpectrumWindow.y + 312, 712, 72};
+// The window's last seconds (528 x 72 at (16, 312)), the output's level
+// mirrored about the middle row, and beside them the wave (172 x 72 at (556, 312)).
+const juce::Rectangle<int> kTraceArea{kSpectrumWindow.x + 16, kSpectrumWindow.y + 312, 528, 72};
+const juce::Rectangle<int> kWaveArea{kSpectrumWindow.x + 556, kSpectrumWindow.y + 312, 172, 72};
 
 // The trace of the last seconds fills its envelope with a fade along the
 // time and across the height, brightest at the zero line: drawn by the
@@ -335,6 +339,56 @@ TEST_P(MetersRenderer, TheLastSecondsFadeAwayFromTheZeroLine)
     std::nth_element(gains.begin(), gains.begin() + std::ptrdiff_t(gains.size() / 2), gains.end());
     EXPECT_GE(gains[gains.size() / 2], 3) << "brighter towards the zero line";
     Play(false, 0.1);
+}
+
+// The window's wave reads a copy of the output of its own: flat at rest, a
+// chord draws its cycles across it, and once the chord has died away the
+// line is flat again.
+TEST_P(MetersRenderer, AChordDrawsItsWaveInTheSpectrumWindow)
+{
+    OpenWindow(800);
+    ClickAt(kScopeCentre, 100, 400);
+    const int width = kWaveArea.getWidth();
+    const int middle = kWaveArea.getHeight() / 2;
+    // The trace's pixels on its middle rows, or off them.
+    const auto traced = [&](const std::vector<uint32_t>& wave, bool onTheLine) {
+        int count = 0;
+        if (wave.size() != std::size_t(width * kWaveArea.getHeight()))
+            return count;
+        for (int y = 0; y < kWaveArea.getHeight(); ++y)
+            if ((std::abs(y - middle) <= 1) == onTheLine)
+                for (int x = 0; x < width; ++x)
+                {
+                    const uint32_t p = wave[std::size_t(y * width + x)];
+                    const int r = int((p >> 16) & 0xFFu), g = int((p >> 8) & 0xFFu), b = int(p & 0xFFu);
+                    count += g > 150 && g > r + 60 && g > b + 20 ? 1 : 0;
+                }
+        return count;
+    };
+    const auto waitFor = [&](const std::function<bool(const std::vector<uint32_t>&)>& shown) {
+        std::vector<uint32_t> wave;
+        // Up to 5 s of playing: the release runs out well within it.
+        for (int i = 0; i < 100; ++i)
+        {
+            Render(*instance, {}, 0.05, kHostBlock);
+            PumpMessages(50);
+            wave = Capture(kWaveArea);
+            if (shown(wave))
+                break;
+        }
+        return wave;
+    };
+    const auto flat = [&](const std::vector<uint32_t>& wave) {
+        return traced(wave, true) > width * 3 / 4 && traced(wave, false) < width / 8;
+    };
+    const auto rest = waitFor(flat);
+    ASSERT_EQ(rest.size(), std::size_t(width * kWaveArea.getHeight()));
+    EXPECT_TRUE(flat(rest)) << "the line at rest";
+    Play(true, 0.05);
+    const auto playing = waitFor([&](const std::vector<uint32_t>& wave) { return traced(wave, false) > width; });
+    EXPECT_GT(traced(playing, false), width) << "the chord's cycles leave the middle line";
+    Play(false, 0.05);
+    EXPECT_TRUE(flat(waitFor(flat))) << "flat again after the release";
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, MetersRenderer, ::testing::Values(true, false),

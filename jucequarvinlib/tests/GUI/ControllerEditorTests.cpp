@@ -263,6 +263,45 @@ TEST(ControllerEditorParts, FilterRowLightsTheModeAndAPressSetsItOnce)
     EXPECT_FALSE(errors.Logged("nested")) << errors.Text();
 }
 
+// The modulation matrix's depth knobs: a depth of none, which the engine
+// does not apply, dims its knob; any depth shows it plain, its ring the
+// stronger the further the depth reaches.
+TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t depth = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "mod_pitch_lfo", depth))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* knob = editor.GetSlotBuilder(1)->FindWidget("Mod Src LFO Amount");
+    ASSERT_NE(knob, nullptr);
+    // The ring low on its left, where no depth reaches, against the knob's middle.
+    struct Look
+    {
+        float contrast;
+        int ringAlpha;
+    };
+    const auto shown = [knob](float value, uint32_t id, BaseController& controller) {
+        EXPECT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk);
+        const juce::Image image = knob->createComponentSnapshot(knob->getLocalBounds(), false, 1.0f);
+        const int middle = knob->getWidth() / 2;
+        const int offset = juce::roundToInt(0.59f * static_cast<float>(middle));
+        const juce::Colour ring = image.getPixelAt(middle - offset, middle + offset);
+        return Look{ring.getBrightness() - image.getPixelAt(middle, middle).getBrightness(), ring.getAlpha()};
+    };
+    const Look none = shown(0.5f, depth, *c);
+    const Look some = shown(0.75f, depth, *c);
+    const Look most = shown(1.0f, depth, *c);
+    EXPECT_LT(none.contrast, some.contrast * 0.6f) << "dimmed at no depth";
+    EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
+}
+
 // A file added to the bundle's factory folder of the envelope presets sorts
 // in among the others: the part still builds and each button loads the
 // preset it names.
@@ -414,36 +453,73 @@ TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
 // Kinds the demo does not make yet, each to be used where it serves the
 // instrument; an entry stays only with the reason it cannot be used here.
 const std::set<std::string> kKindsNotInTheDemo = {
+    // Holds its points itself and binds no parameter: a curve drawn in it
+    // would reach neither the engine nor the sound. The velocity page's
+    // editors draw their curves bound to the parts' parameters.
     "basiccurveeditor",
+    // The velocity page's browsable editor makes this editor under the name
+    // "velocitycurveeditor"; one more by its own name would edit the same curve.
     "deprecatedvelocitycurveeditor",
     // Its buttons and fields come from code; the demo's questions are the
     // okcanceldialog and the message popup, drawn in the product's look.
     "dialog",
+    // The drawing editors are the multisegment and loopablemultisegment with
+    // drawing and erasing added, one creator under two names each. The MSEG
+    // window's one editor is the loopable shape its engine plays, the macro
+    // rows' the macros' envelopes: drawn in either, the plain kinds would be
+    // left unused, and a second editor beside one would edit the same shape.
     "drawableloopablemultisegment",
     "drawablemultisegment",
+    "regen-drawing_loopablemultisegment",
+    "regen-drawing_multisegment",
+    // Hears only the drags over its own bare parts: the browser's drop
+    // targets light themselves while a preset is over them, and a drag that
+    // leaves a group through one of them, or drops on one, would leave the
+    // group's report on.
     "dropcomponentmousegroup",
     // Binds no parameter: a label typed into it would be lost with the editor
     // (the macro names are data text boxes for that reason).
     "editablebutton",
+    // Needs 128 note parameters that report their notes' activity and a
+    // per-note table that the engine plays: the demo engine keeps neither.
     "notecurveeditor",
-    // The output scope draws in the editor's OpenGL pass; a second scope of
-    // the painted kind would read the same output stream.
-    "oscilloscope",
-    "regen-drawing_loopablemultisegment",
-    "regen-drawing_multisegment",
+    // Only the banks have pictures, and their tiles are the smartfilledbank,
+    // which draws the same pictures with the counts and the paging.
     "smartfilledwithimage",
     // No operation of the demo reports its progress as a parameter beyond
     // those the progressbar and circularstatusbar already show.
     "statusbar",
+    // The one table the engine plays byte by byte, the arp pattern, cannot be
+    // edited through it: a byte block forwards byte / 255 to its parameter
+    // but writes back only a data parameter's own bytes, so a step switched
+    // by a button would never reach the pattern. The demo's other data
+    // parameters are streams, texts, bit sets and tables that their own
+    // views edit whole.
     "action data_dispatcher",
+    // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
+    // envelopes share a panel whose pages the sliding tabbed group slides in,
+    // which this group would show without the slide (and leave that kind
+    // unused); the MSEG has a window of its own.
     "action env_tabbed_group",
+    // Choose the panel of the envelope that a selector parameter picks: the
+    // parts' envelope panel is chosen by its tabs, and no envelope of the demo
+    // has more than one kind of editor or an off panel of its own.
     "action envelopepanelmanager",
+    "action msegpanelmanager",
     // The effect slots move an effect chosen twice: greying it out would hide that.
     "action exclusive_combobox",
+    // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
+    // A plain row or column: the demo's folding rows are the motion window's
+    // animated layout, and every other page keeps its places.
     "action layout",
+    // Makes members of a family of parameters follow a master: the macros'
+    // link groups do that already (their linked view keeps the distances),
+    // and the demo has no other family a musician moves together.
     "action linkedcompparamdispatcher",
-    "action msegpanelmanager",
+    // Reports the first shown component of a list: the demo's lists of
+    // panels are tab groups and folding cards, whose own buttons already
+    // say which is shown.
     "action multicomponentlistener",
 };
 
@@ -512,6 +588,37 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_TRUE(madeAfterAll.empty()) << "made now, take them off the list:" << joined(madeAfterAll);
     EXPECT_GT(elements.size(), 150u);
     EXPECT_GT(actions.size(), 40u);
+}
+
+// The PLAY panel's multi-core switch: on, every block hands the second part
+// to the mixer's worker, and the parts sound as they do on one core; off
+// again, the audio thread renders both.
+TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    const std::vector<float> oneCore = RenderNote(*MakeStoreController());
+    ASSERT_GT(*std::max_element(oneCore.begin(), oneCore.end()), 0.01f) << "the note sounds";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* button = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Multi Core"));
+    ASSERT_NE(button, nullptr);
+    const auto click = [button] {
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+    };
+    click();
+    EXPECT_TRUE(button->GetToggleState());
+    EXPECT_EQ(RenderNote(*c), oneCore);
+    EXPECT_TRUE(c->mSwitch.mUseWorker);
+    click();
+    EXPECT_FALSE(button->GetToggleState());
+    RenderNote(*c);
+    EXPECT_FALSE(c->mSwitch.mUseWorker);
 }
 
 // The motion window's paint row: pressing the first bar and dragging across

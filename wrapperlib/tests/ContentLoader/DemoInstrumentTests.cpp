@@ -55,7 +55,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2},
+    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1},
                   {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8},
                   {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8}};
     for (const auto& c : counts)
@@ -119,7 +119,7 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_lfo_symmetry", 1000185},
                {"_Slot2_lfo_fade", 2000190},
                {"_Slot1_VST_ProgramChange_0", 1000203},
-               {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
+               {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5 + 1}};
     for (const auto& c : ids)
     {
         uint32_t id = 0;
@@ -163,7 +163,7 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
     std::set<std::string> prefFile;
     for (const auto& [id, d] : Table(0).GetPrefFileParams())
         prefFile.insert(d->mName);
-    EXPECT_EQ(prefFile, (std::set<std::string>{"Show Tooltips", "Reference Pitch", "Last Browsed Folder",
+    EXPECT_EQ(prefFile, (std::set<std::string>{"Show Tooltips", "MultiCore", "Reference Pitch", "Last Browsed Folder",
                                                "MIDI Channel", "MIDITakeOverMode", "TextToSpeech"}));
 }
 

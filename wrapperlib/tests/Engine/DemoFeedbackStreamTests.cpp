@@ -91,8 +91,8 @@ protected:
 
 TEST_F(DemoFeedbackStreams, PartWritesItsOutputAndItsLfo)
 {
-    // The output, the LFO, and the output five times more for views of their own.
-    EXPECT_EQ(mProcessor->GetInfo()->mFeedbackNumber, 7u);
+    // The output, the LFO, and the output six times more for views of their own.
+    EXPECT_EQ(mProcessor->GetInfo()->mFeedbackNumber, 8u);
     float* feedback[2] = {mStreams[0].data(), mStreams[1].data()};
     std::vector<float> lfoPerBlock;
     for (int block = 0; block < 16; ++block)
