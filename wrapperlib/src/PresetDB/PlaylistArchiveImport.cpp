@@ -217,6 +217,7 @@ struct PlaylistArchiveImporter::State
     // Read once where the controller lives: the unpacking thread needs it too.
     const std::size_t maxPresets;
     bool playlistsBegun = false;
+    int stepsSinceWritten = 0;
 
     UnpackFolder unpacked;
     std::thread unpacker;
@@ -533,6 +534,14 @@ struct PlaylistArchiveImporter::State
         }
         else if (next >= described.size())
             Finish();
+        else if (++stepsSinceWritten >= kStepsBetweenWrites)
+        {
+            // The playlists made so far reach the concert file now and then,
+            // so that an instrument killed mid-import still finds them; the
+            // reload's cost is bounded by the steps between two.
+            stepsSinceWritten = 0;
+            pc.LoadPlaylists();
+        }
     }
 };
 

@@ -22,6 +22,9 @@ inline constexpr uint64_t kMaxPlaylistArchiveBytes = uint64_t(2) << 30;
 // What the archive's description of its playlists may take; a larger one is
 // refused unread.
 inline constexpr uint64_t kMaxPlaylistDescriptionBytes = uint64_t(32) << 20;
+// Committed steps of playlists between two writes of the concert file (about
+// a second of steps of the interface's pace).
+inline constexpr int kStepsBetweenWrites = 12;
 
 // True when every playlist was created and every preset came in; false when
 // the archive is missing, unreadable or describes no readable playlists, and
@@ -40,8 +43,9 @@ bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePat
 // transaction, committed when it ends, so that other writers of the database
 // wait for a step at most and nothing changed between steps rides in it;
 // a step that cannot be committed ends the import with that reason. The
-// lists are reloaded and the concert file rewritten once, at the end (a
-// change made between steps reloads them as always). One import runs at a
+// lists are reloaded and the concert file rewritten after every
+// kStepsBetweenWrites committed steps and at the end (a change made between
+// steps reloads them as always). One import runs at a
 // time on a controller: another is refused at its first step, before it
 // unpacks. Steps run where the controller's other calls do (the message
 // thread, or under its lock). Ended early, what was made is kept. Never

@@ -18,6 +18,8 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <cmath>
 #include <chrono>
@@ -33,6 +35,10 @@
 #include <set>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -2212,33 +2218,195 @@ void PlaylistController::PlaceImportedSamples(ImportedSamples& samples)
         mPresetManager->ImportPresetSamples(samples.preset, samples.records, 0, samples.rules);
 }
 
+// One sample on its way to its place: compared with the file already there,
+// or copied beside its place under a hidden name of its own, a piece a call.
+struct PlaylistController::SampleCopy
+{
+    fs::path target;
+    std::unique_ptr<std::istream> source;
+    // Comparing: the file already at the target.
+    std::ifstream existing;
+    // Copying: the partial file, made by this copy only.
+    fs::path partial;
+    std::FILE* out = nullptr;
+
+    SampleCopy() = default;
+    SampleCopy(const SampleCopy&) = delete;
+    SampleCopy& operator=(const SampleCopy&) = delete;
+    ~SampleCopy() { Drop(); }
+    void Drop()
+    {
+        if (out != nullptr)
+            std::fclose(out);
+        out = nullptr;
+        std::error_code ec;
+        if (!partial.empty())
+            fs::remove(partial, ec);
+        partial.clear();
+    }
+};
+
+namespace
+{
+
+std::unique_ptr<std::istream> ImportedBytes(const FileToImport& record)
+{
+    if (record.mDataFile.empty())
+        return std::make_unique<std::istringstream>(record.mFileData, std::ios::binary);
+    return std::make_unique<std::ifstream>(record.mDataFile, std::ios::binary);
+}
+
+uint64_t ImportedSize(const FileToImport& record)
+{
+    if (record.mDataFile.empty())
+        return record.mFileData.size();
+    std::error_code ec;
+    const auto size = fs::file_size(record.mDataFile, ec);
+    return ec ? std::numeric_limits<uint64_t>::max() : size;
+}
+
+// A new file of a hidden name beside the target, made by this call only.
+std::FILE* MakePartialFile(const fs::path& target, fs::path& partial)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        partial = target.parent_path() /
+                  ("." + target.filename().string() + ".importing" + (attempt > 0 ? std::to_string(attempt) : ""));
+        if (std::FILE* file = std::fopen(partial.c_str(), "wbx"))
+            return file;
+        if (errno != EEXIST)
+            break;
+    }
+    partial.clear();
+    return nullptr;
+}
+
+// Moves the whole copy to its place only while nothing is there.
+enum class Placed
+{
+    kDone,
+    kTaken,
+    kFailed
+};
+Placed PlaceWithoutReplacing(const fs::path& partial, const fs::path& target)
+{
+    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return Placed::kDone;
+    if (errno == EEXIST)
+        return Placed::kTaken;
+    // Filesystems without the exclusive rename still refuse a link over a file.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return Placed::kFailed;
+    if (::link(partial.c_str(), target.c_str()) != 0)
+        return errno == EEXIST ? Placed::kTaken : Placed::kFailed;
+    ::unlink(partial.c_str());
+    return Placed::kDone;
+}
+
+} // namespace
+
 bool PlaylistController::CopyImportedSample(ImportedSamples& samples)
 {
+    const auto done = [&samples] {
+        samples.copying.reset();
+        ++samples.next;
+        return true;
+    };
+    const auto kept = [&](const fs::path& target) {
+        ReportSamples(samples, "The sample " + target.string() + " of preset " + samples.preset.mId.mName +
+                                   " was not imported: a different file of that name is already there and was kept");
+        return done();
+    };
     if (samples.next >= samples.records.size())
         return false;
-    const FileToImport& record = samples.records[samples.next++];
-    if (fs::path(record.mFilePath).parent_path().empty())
+    const FileToImport& record = samples.records[samples.next];
+    if (samples.copying == nullptr)
     {
-        ReportSamples(samples, "Additional file: " + record.mFilePath + " has an empty parent directory");
-        return true;
+        if (fs::path(record.mFilePath).parent_path().empty())
+        {
+            ReportSamples(samples, "Additional file: " + record.mFilePath + " has an empty parent directory");
+            return done();
+        }
+        const auto target = PlaceImportedFile(record, samples.rules);
+        if (!target)
+        {
+            ReportSamples(samples, "Skipped additional file outside the samples folder: " + record.mFilePath);
+            return done();
+        }
+        auto copy = std::make_shared<SampleCopy>();
+        copy->target = *target;
+        copy->source = ImportedBytes(record);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(*target, ec)))
+        {
+            // An identical file is the one wanted; any other is the user's.
+            std::error_code sizeError;
+            if (!fs::is_regular_file(*target, ec) || fs::file_size(*target, sizeError) != ImportedSize(record) ||
+                sizeError)
+                return kept(*target);
+            copy->existing.open(*target, std::ios::binary);
+            if (!copy->existing || !*copy->source)
+                return kept(*target);
+        }
+        else
+        {
+            fs::create_directories(target->parent_path(), ec);
+            if (!ec && *copy->source)
+                copy->out = MakePartialFile(*target, copy->partial);
+            if (copy->out == nullptr)
+            {
+                ReportSamples(samples, "Couldn't import additional file: " + target->string());
+                return done();
+            }
+        }
+        samples.copying = std::move(copy);
     }
-    const auto target = PlaceImportedFile(record, samples.rules);
-    if (!target)
+    SampleCopy& copy = *samples.copying;
+    std::string piece(kImportCopyChunk, '\0');
+    copy.source->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto got = static_cast<std::size_t>(copy.source->gcount());
+    const bool last = got < piece.size();
+    if (last && !copy.source->eof())
     {
-        ReportSamples(samples, "Skipped additional file outside the samples folder: " + record.mFilePath);
-        return true;
+        ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+        return done();
     }
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(*target, ec)))
+    if (copy.out == nullptr)
     {
-        if (!SameFileBytes(*target, record.mDataFile))
-            CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", "Kept the existing file ", target->string());
-        return true;
+        std::string theirs(got, '\0');
+        copy.existing.read(theirs.data(), static_cast<std::streamsize>(got));
+        if (static_cast<std::size_t>(copy.existing.gcount()) != got || theirs.compare(0, got, piece, 0, got) != 0 ||
+            (last && copy.existing.peek() != std::char_traits<char>::eof()))
+            return kept(copy.target);
+        return last ? done() : true;
     }
-    fs::create_directories(target->parent_path(), ec);
-    if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
-        ReportSamples(samples, "Couldn't import additional file: " + target->string());
-    return true;
+    if (got > 0 && std::fwrite(piece.data(), 1, got, copy.out) != got)
+    {
+        ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+        return done();
+    }
+    if (!last)
+        return true;
+    if (std::fclose(std::exchange(copy.out, nullptr)) != 0)
+    {
+        ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+        return done();
+    }
+    switch (PlaceWithoutReplacing(copy.partial, copy.target))
+    {
+    case Placed::kDone:
+        copy.partial.clear();
+        return done();
+    case Placed::kTaken:
+        // Something came to the place meanwhile: it is compared as one
+        // that was there from the start.
+        samples.copying.reset();
+        return true;
+    case Placed::kFailed:
+        break;
+    }
+    ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+    return done();
 }
 
 bool PlaylistController::EndImportedSamples(ImportedSamples& samples)

@@ -15,8 +15,10 @@
 #include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
 
+#include <cstddef>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -267,9 +269,15 @@ public:
     // for a whole list: SpillImportedSamples reads the preset and unpacks
     // its list to files beside it (file work only: any thread); then, where
     // the controller's other calls run, PlaceImportedSamples has the preset
-    // manager place them, CopyImportedSample copies one file a call (false
-    // when none is left) and EndImportedSamples writes the preset back
-    // (false when it could not be read or written).
+    // manager place them, CopyImportedSample copies or compares at most
+    // kImportCopyChunk bytes of one file a call (false when none is left)
+    // and EndImportedSamples writes the preset back (false when it could not
+    // be read or written). A file is copied beside its place and moved there
+    // only when whole and only while nothing is there; a different file
+    // already there is kept and the sample is not imported (a problem says
+    // so). A copy cut short (the samples going) leaves nothing behind.
+    static constexpr std::size_t kImportCopyChunk = std::size_t(1) << 20;
+    struct SampleCopy;
     struct ImportedSamples
     {
         std::string path;
@@ -280,6 +288,8 @@ public:
         ImportFileRules rules;
         std::size_t next = 0;
         std::vector<std::string> problems;
+        // The file of records[next] being copied or compared, if any.
+        std::shared_ptr<SampleCopy> copying;
     };
     // Stops early (its problems say so) once cancel is set.
     static ImportedSamples SpillImportedSamples(const std::string& path, const std::atomic<bool>* cancel = nullptr);
