@@ -127,13 +127,6 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 // A list of samples read from the stream into one file per sample below the
 // folder; the records name those files. Throws ArchiveError (or a filesystem
 // error) on a damaged list or a failed write, and once cancel is set (a
@@ -2479,82 +2472,6 @@ bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, cons
     std::ostringstream out;
     zip.Write(out);
     return WriteFileAtomically(archivePath, out.str());
-}
-
-bool PlaylistController::ImportPlaylistArchive(const std::string& archivePath)
-{
-    // Held as the stepped imports hold it, released however this ends.
-    if (!ClaimImport())
-    {
-        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": another playlist import is running");
-        return false;
-    }
-    const std::unique_ptr<PlaylistController, void (*)(PlaylistController*)> claim(
-        this, [](PlaylistController* playlists) { playlists->ReleaseImport(); });
-    ZipFile zip;
-    try
-    {
-        std::ifstream in(archivePath, std::ios::binary);
-        if (!in)
-            throw std::runtime_error("cannot be opened");
-        zip.Read(in);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": ", e.what());
-        return false;
-    }
-    TemporaryFolder unpacked("playlist-import");
-    if (!unpacked.IsMade())
-        return false;
-    for (const auto& [name, bytes] : zip.mDatas)
-    {
-        if (!name.empty() && name.back() == '/')
-            continue;
-        const auto target = ResolveUnder(unpacked.Path(), name);
-        std::error_code ec;
-        if (!target || *target == unpacked.Path().lexically_normal())
-        {
-            CLog::Log(kGui, CLog::kError, "Skipped the entry ", name, " of ", archivePath,
-                      ": it leads out of its folder");
-            continue;
-        }
-        fs::create_directories(target->parent_path(), ec);
-        if (ec || !WriteBytes(*target, bytes))
-        {
-            CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": ", target->string(),
-                      " could not be written");
-            return false;
-        }
-    }
-    PrepareForImport(unpacked.Path().string());
-    std::vector<PlaylistEntry> records;
-    if (!ParseFromFile(records, (unpacked.Path() / kConcertFileName).string()))
-    {
-        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": no playlist file");
-        return false;
-    }
-    bool any = false;
-    for (const PlaylistEntry& record : records)
-    {
-        const int index = static_cast<int>(mPlaylists.size());
-        if (!CreatePlaylist(record.name, index, true))
-        {
-            CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": playlist ", record.name,
-                      " could not be created");
-            continue;
-        }
-        std::vector<std::string> paths;
-        for (const PlaylistPresetRow& preset : record.presets)
-        {
-            const std::string path = ConcertPresetPath(unpacked.Path(), record.name, preset.filePath);
-            if (!path.empty())
-                paths.push_back(path);
-        }
-        AddPresetFilesToPlaylist(paths, index, -1);
-        any = true;
-    }
-    return any;
 }
 
 } // namespace Quarvin::JuceQuarvinLib

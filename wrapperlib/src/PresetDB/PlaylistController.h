@@ -301,9 +301,6 @@ public:
     // the export, with that reason.
     bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath,
                          std::string* reason = nullptr);
-    // Adds the archive's playlists after the existing ones (names made
-    // unique); false when it could not be read or nothing was added.
-    bool ImportPlaylistArchive(const std::string& archivePath);
 
     // Waits for the clean-up of the last preset rename.
     void WaitForRenameTask();
