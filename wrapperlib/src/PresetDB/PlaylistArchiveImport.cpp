@@ -234,6 +234,9 @@ struct PlaylistArchiveImporter::State
     // on the unpacking thread; the copies go a file a step.
     std::vector<PlaylistController::ImportedSamples> withSamples;
     size_t nextSamples = 0;
+    // Places the samples of withSamples[nextSamples] while it runs.
+    std::thread placer;
+    std::atomic<bool> placeEnded{false};
     size_t next = 0;
 
     // File work only: no playlist is touched, so it may run on a thread of its own.
@@ -322,6 +325,7 @@ struct PlaylistArchiveImporter::State
         cancel = true;
         if (unpacker.joinable())
             unpacker.join();
+        JoinPlacer();
         // The lists are reloaded and the concert file rewritten once, at the end.
         if (!playlistsBegun)
         {
@@ -409,12 +413,50 @@ struct PlaylistArchiveImporter::State
         phase = Phase::kSamples;
     }
 
-    // One file at most a call: false once the preset is written back.
-    bool PrepareSome(PlaylistController::ImportedSamples& samples)
+    void JoinPlacer()
     {
-        pc.PlaceImportedSamples(samples);
+        if (placer.joinable())
+            placer.join();
+    }
+
+    enum class Prepared
+    {
+        kMore,
+        kWaiting,
+        kDone
+    };
+
+    // A piece of one file at most a call: done once the preset is written back.
+    Prepared PrepareSome(PlaylistController::ImportedSamples& samples, bool whole)
+    {
+        if (placer.joinable())
+        {
+            if (!placeEnded)
+                return Prepared::kWaiting;
+            placer.join();
+        }
+        if (!samples.placed)
+        {
+            // Placing compares the samples with the files already there,
+            // whole: with the manager's plan that goes to a thread of its own.
+            if (SampleImportPlan plan = pc.PlanImportedSamples(samples))
+            {
+                if (whole)
+                {
+                    PlaylistController::PlaceImportedSamples(samples, plan);
+                    return Prepared::kMore;
+                }
+                placeEnded = false;
+                placer = std::thread([this, &samples, plan = std::move(plan)] {
+                    PlaylistController::PlaceImportedSamples(samples, plan);
+                    placeEnded = true;
+                });
+                return Prepared::kWaiting;
+            }
+            pc.PlaceImportedSamples(samples);
+        }
         if (PlaylistController::CopyImportedSample(samples))
-            return true;
+            return Prepared::kMore;
         PlaylistController::EndImportedSamples(samples);
         for (const std::string& problem : samples.problems)
         {
@@ -422,7 +464,7 @@ struct PlaylistArchiveImporter::State
             result = false;
         }
         samples = {};
-        return false;
+        return Prepared::kDone;
     }
 
     void StartPlaylists()
@@ -502,9 +544,10 @@ struct PlaylistArchiveImporter::State
                 StartPlaylists();
                 break;
             }
-            if (!PrepareSome(withSamples[nextSamples]))
+            const Prepared prepared = PrepareSome(withSamples[nextSamples], whole);
+            if (prepared == Prepared::kDone)
                 ++nextSamples;
-            if (timeUp())
+            if (prepared == Prepared::kWaiting || timeUp())
                 return;
         }
         if (phase != Phase::kPlaylists)
@@ -556,6 +599,7 @@ PlaylistArchiveImporter::~PlaylistArchiveImporter()
     mState->cancel = true;
     if (mState->unpacker.joinable())
         mState->unpacker.join();
+    mState->JoinPlacer();
     try
     {
         mState->Finish();

@@ -2211,6 +2211,36 @@ void PlaylistController::PlaceImportedSamples(ImportedSamples& samples)
         mPresetManager->ImportPresetSamples(samples.preset, samples.records, 0, samples.rules);
 }
 
+SampleImportPlan PlaylistController::PlanImportedSamples(const ImportedSamples& samples) const
+{
+    if (samples.placed || !samples.readable || samples.records.empty() || mPresetManager == nullptr)
+        return {};
+    return mPresetManager->PlanPresetSampleImport(samples.preset);
+}
+
+void PlaylistController::PlaceImportedSamples(ImportedSamples& samples, const SampleImportPlan& plan)
+{
+    if (samples.placed)
+        return;
+    samples.placed = true;
+    if (!samples.readable || samples.records.empty() || !plan)
+        return;
+    try
+    {
+        plan(samples.preset, samples.records, samples.rules);
+    }
+    catch (const std::exception& e)
+    {
+        ReportSamples(samples, "The samples of " + samples.path + " could not be placed: " + e.what());
+        samples.records.clear();
+    }
+    catch (...)
+    {
+        ReportSamples(samples, "The samples of " + samples.path + " could not be placed");
+        samples.records.clear();
+    }
+}
+
 // One sample on its way to its place: compared with the file already there,
 // or copied beside its place under a hidden name of its own, a piece a call.
 struct PlaylistController::SampleCopy

@@ -294,6 +294,12 @@ public:
     // Stops early (its problems say so) once cancel is set.
     static ImportedSamples SpillImportedSamples(const std::string& path, const std::atomic<bool>* cancel = nullptr);
     void PlaceImportedSamples(ImportedSamples& samples);
+    // The preset manager's plan for placing them, made here; empty when it
+    // has none (PlaceImportedSamples above places them then) or nothing is
+    // to be placed. Placing by the plan is file work only: any thread, and
+    // a failure is one of the problems.
+    SampleImportPlan PlanImportedSamples(const ImportedSamples& samples) const;
+    static void PlaceImportedSamples(ImportedSamples& samples, const SampleImportPlan& plan);
     static bool CopyImportedSample(ImportedSamples& samples);
     static bool EndImportedSamples(ImportedSamples& samples);
     // Writes the playlists (all when empty) with their samples as an archive.

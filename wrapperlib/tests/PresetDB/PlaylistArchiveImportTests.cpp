@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -522,6 +524,58 @@ TEST_F(LargeSampleImport, AnImportGoingMidCopyLeavesNothingOfTheSample)
     EXPECT_FALSE(fs::exists(Target()));
     EXPECT_TRUE(Others().empty());
     EXPECT_FALSE(mPlaylists->IsImportRunning());
+}
+
+// A manager that plans the placing (which compares the samples with the
+// files already there, whole) has its plan run off the thread that steps
+// the import: the steps go on returning while it runs.
+TEST_F(LargeSampleImport, PlacingByTheManagersPlanLeavesTheSteppingThread)
+{
+    struct Planning : SamplesHere
+    {
+        SampleImportPlan PlanPresetSampleImport(const PresetData&) override
+        {
+            return [this](PresetData&, std::vector<FileToImport>&, ImportFileRules& rules) {
+                ranOn = std::this_thread::get_id();
+                rules.mRoot = root.string();
+                rules.mOwnedFolder = "User";
+                rules.mExtensions = {".wav"};
+                started.set_value();
+                waitedInVain = release.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            };
+        }
+        std::promise<void> started;
+        std::shared_future<void> release;
+        std::thread::id ranOn;
+        std::atomic<bool> waitedInVain{false};
+    } manager;
+    manager.root = mManager.root;
+    std::promise<void> release;
+    manager.release = release.get_future().share();
+    std::future<void> started = manager.started.get_future();
+    PlaylistController::Services services;
+    services.mPresetManager = &manager;
+    PlaylistController playlists(mFolder.DatabasePath(), Playlists().string(), services);
+    PlaylistArchiveImporter importer(playlists, mArchive, mKeys);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < bound)
+        ASSERT_TRUE(importer.Step(std::chrono::milliseconds(0)));
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(importer.Step(std::chrono::milliseconds(0)));
+        EXPECT_EQ(importer.GetProgress(), "0 of 1 presets' samples");
+    }
+    EXPECT_FALSE(fs::exists(Target()));
+    release.set_value();
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+    }
+    EXPECT_FALSE(manager.waitedInVain);
+    EXPECT_NE(manager.ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_EQ(TestSupport::FileBytes(Target()), mSample);
 }
 
 // A file of the user's at the sample's place, there before the import or
