@@ -816,12 +816,25 @@ TEST_F(PlaylistViewsTest, AnImportLeavesAnotherMessageInThePopupAndEndsOnceItClo
         EXPECT_EQ(elsewhere.GetRefusals(), std::vector<std::string>{});
         EXPECT_TRUE(mController->IsImportRunning());
     }
+    // So is the window's own next import; the end it waits to tell is told
+    // first, each end once the message before it closed.
+    const std::string missing = (mFolder.Path() / "Missing.tqplaylist").string();
+    EXPECT_TRUE(view.ImportFileInPlaylists(missing));
+    EXPECT_EQ(view.GetLastMessage(), other);
 
     popup->CloseComponent("");
-    WaitForImport(view);
+    PumpUntil([&] { return view.GetLastMessage() != other; });
     EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists));
+    turns = 0;
+    PumpUntil([&] { return ++turns > 50; },
+              [&] { EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText); });
+    popup->CloseComponent("");
+    WaitForImport(view);
+    EXPECT_EQ(view.GetLastMessage(),
+              "An error occured while importing " + missing + "\nCannot read " + missing);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 // An import running elsewhere (the console's, the toolbar's) holds the
