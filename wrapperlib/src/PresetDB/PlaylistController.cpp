@@ -2359,6 +2359,11 @@ bool PlaylistController::CopyImportedSample(ImportedSamples& samples)
         auto copy = std::make_shared<SampleCopy>();
         copy->target = *target;
         copy->source = ImportedBytes(record);
+        if (!*copy->source)
+        {
+            ReportSamples(samples, "Couldn't import additional file: " + target->string());
+            return done();
+        }
         std::error_code ec;
         if (fs::exists(fs::symlink_status(*target, ec)))
         {
@@ -2368,13 +2373,13 @@ bool PlaylistController::CopyImportedSample(ImportedSamples& samples)
                 sizeError)
                 return kept(*target);
             copy->existing.open(*target, std::ios::binary);
-            if (!copy->existing || !*copy->source)
+            if (!copy->existing)
                 return kept(*target);
         }
         else
         {
             fs::create_directories(target->parent_path(), ec);
-            if (!ec && *copy->source)
+            if (!ec)
                 copy->out = MakePartialFile(*target, copy->partial);
             if (copy->out == nullptr)
             {
