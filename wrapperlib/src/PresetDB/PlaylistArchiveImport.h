@@ -38,8 +38,9 @@ bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePat
 
 // The same import in steps, so that the thread that owns the playlists keeps
 // answering: the archive is unpacked and its description read on a thread of
-// its own, then each step brings back presets' samples, then makes
-// playlists, for about the time it is given. Each step's changes are one
+// its own, then each step brings back presets' samples (placed by the
+// preset manager's plan on a thread of their own, copied a piece of a file a
+// call), then makes playlists, for about the time it is given. Each step's changes are one
 // transaction, committed when it ends, so that other writers of the database
 // wait for a step at most and nothing changed between steps rides in it;
 // a step that cannot be committed ends the import with that reason. The
