@@ -231,7 +231,7 @@ struct PlaylistArchiveImporter::State
     std::vector<PlaylistEntry> described;
 
     // The presets exported with their samples, their lists unpacked to files
-    // on the unpacking thread; the copies go a file a step.
+    // on the unpacking thread; the copies go a piece of a file a call.
     std::vector<PlaylistController::ImportedSamples> withSamples;
     size_t nextSamples = 0;
     // Places the samples of withSamples[nextSamples] while it runs.
@@ -326,7 +326,7 @@ struct PlaylistArchiveImporter::State
         if (unpacker.joinable())
             unpacker.join();
         JoinPlacer();
-        // The lists are reloaded and the concert file rewritten once, at the end.
+        // The lists are reloaded and the concert file rewritten at the end.
         if (!playlistsBegun)
         {
             claim.Release();
