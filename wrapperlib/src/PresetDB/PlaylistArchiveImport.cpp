@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -218,6 +220,9 @@ struct PlaylistArchiveImporter::State
     const std::size_t maxPresets;
     bool playlistsBegun = false;
     int stepsSinceWritten = 0;
+    // The reload of the lists is owed: it runs at the next step's start,
+    // inside that step's time.
+    bool reloadDue = false;
 
     UnpackFolder unpacked;
     std::thread unpacker;
@@ -237,6 +242,8 @@ struct PlaylistArchiveImporter::State
     // Places the samples of withSamples[nextSamples] while it runs.
     std::thread placer;
     std::atomic<bool> placeEnded{false};
+    std::mutex placeMutex;
+    std::condition_variable placeEndedSignal;
     size_t next = 0;
 
     // File work only: no playlist is touched, so it may run on a thread of its own.
@@ -413,6 +420,13 @@ struct PlaylistArchiveImporter::State
         phase = Phase::kSamples;
     }
 
+    // True once the placing ended, waiting for it until the step's end at most.
+    bool PlacedBy(std::chrono::steady_clock::time_point end)
+    {
+        std::unique_lock<std::mutex> lock(placeMutex);
+        return placeEndedSignal.wait_until(lock, end, [this] { return placeEnded.load(); });
+    }
+
     void JoinPlacer()
     {
         if (placer.joinable())
@@ -449,7 +463,11 @@ struct PlaylistArchiveImporter::State
                 placeEnded = false;
                 placer = std::thread([this, &samples, plan = std::move(plan)] {
                     PlaylistController::PlaceImportedSamples(samples, plan);
-                    placeEnded = true;
+                    {
+                        const std::lock_guard<std::mutex> lock(placeMutex);
+                        placeEnded = true;
+                    }
+                    placeEndedSignal.notify_all();
                 });
                 return Prepared::kWaiting;
             }
@@ -547,16 +565,31 @@ struct PlaylistArchiveImporter::State
             const Prepared prepared = PrepareSome(withSamples[nextSamples], whole);
             if (prepared == Prepared::kDone)
                 ++nextSamples;
-            if (prepared == Prepared::kWaiting || timeUp())
+            // A placing that ends within the step's time is carried on in it,
+            // so that small presets do not take a step each.
+            if (prepared == Prepared::kWaiting && !PlacedBy(end))
+                return;
+            if (timeUp())
                 return;
         }
         if (phase != Phase::kPlaylists)
             return;
+        if (reloadDue)
+        {
+            // The playlists made so far reach the concert file now and then,
+            // so that an instrument killed mid-import still finds them; the
+            // reload is this step's work when it takes the step's time.
+            reloadDue = false;
+            pc.LoadPlaylists();
+            if (timeUp())
+                return;
+        }
         bool committed = false;
         {
-            // One transaction a step, the reload held back until the end: the
-            // database is not held between steps, and changes made between
-            // them go through (and reload the lists) as at any other time.
+            // One transaction a step; the lists are reloaded every
+            // kStepsBetweenWrites steps and at the end: the database is not
+            // held between steps, and changes made between them go through
+            // (and reload the lists) as at any other time.
             PlaylistController::Batch step(pc, false);
             while (next < described.size())
             {
@@ -579,11 +612,8 @@ struct PlaylistArchiveImporter::State
             Finish();
         else if (++stepsSinceWritten >= kStepsBetweenWrites)
         {
-            // The playlists made so far reach the concert file now and then,
-            // so that an instrument killed mid-import still finds them; the
-            // reload's cost is bounded by the steps between two.
             stepsSinceWritten = 0;
-            pc.LoadPlaylists();
+            reloadDue = true;
         }
     }
 };

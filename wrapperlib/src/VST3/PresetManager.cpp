@@ -583,6 +583,9 @@ JuceQuarvinLib::SampleImportPlan PresetManager::PlanPresetSampleImport(const Pre
                 continue;
             slots.push_back({std::move(settings), PartPrefix(slot), samples->GetSampleExtensions()});
         }
+    // Nowhere to place them: no plan, so no thread is started for nothing.
+    if (slots.empty())
+        return {};
     return [slots = std::move(slots), parts](PresetData& imported, std::vector<JuceQuarvinLib::FileToImport>& files,
                                              JuceQuarvinLib::ImportFileRules& rules) {
         if (files.empty() || slots.empty())
