@@ -37,6 +37,9 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -2288,16 +2291,48 @@ uint64_t ImportedSize(const FileToImport& record)
     return ec ? std::numeric_limits<uint64_t>::max() : size;
 }
 
-// A new file of a hidden name beside the target, made by this call only.
+// A partial copy left behind by an import that was killed is ours to
+// remove: a plain file of our own hidden name that no copy holds (each holds
+// its own locked while it writes) and nothing touched for a while.
+constexpr std::time_t kStalePartialSeconds = 60;
+bool RemoveStalePartialFile(const fs::path& partial)
+{
+    const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held{};
+    struct stat named{};
+    const bool stale = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 &&
+                       std::time(nullptr) - held.st_mtime > kStalePartialSeconds &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(partial.c_str(), &named) == 0 &&
+                       named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    const bool removed = stale && ::unlink(partial.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// A new file of a hidden name beside the target, made by this call only and
+// held locked; a process the host starts does not inherit it.
 std::FILE* MakePartialFile(const fs::path& target, fs::path& partial)
 {
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         partial = target.parent_path() /
                   ("." + target.filename().string() + ".importing" + (attempt > 0 ? std::to_string(attempt) : ""));
-        if (std::FILE* file = std::fopen(partial.c_str(), "wbx"))
+        std::FILE* file = std::fopen(partial.c_str(), "wbxe");
+        int error = errno;
+        if (file == nullptr && error == EEXIST && RemoveStalePartialFile(partial))
+        {
+            file = std::fopen(partial.c_str(), "wbxe");
+            error = errno;
+        }
+        if (file != nullptr)
+        {
+            // Fresh, it is not taken for stale even should the lock fail.
+            ::flock(::fileno(file), LOCK_EX | LOCK_NB);
             return file;
-        if (errno != EEXIST)
+        }
+        if (error != EEXIST)
             break;
     }
     partial.clear();

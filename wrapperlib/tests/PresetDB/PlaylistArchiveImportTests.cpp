@@ -25,6 +25,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 namespace Quarvin::JuceQuarvinLib
 {
 namespace
@@ -577,6 +580,127 @@ TEST_F(LargeSampleImport, PlacingByTheManagersPlanLeavesTheSteppingThread)
     EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
     EXPECT_EQ(TestSupport::FileBytes(Target()), mSample);
 }
+
+// Takes samples below root/User by a plan, as the plug-in's manager does.
+struct PlanningHere : SamplesHere
+{
+    SampleImportPlan PlanPresetSampleImport(const PresetData&) override
+    {
+        return [this](PresetData&, std::vector<FileToImport>&, ImportFileRules& rules) {
+            rules.mRoot = root.string();
+            rules.mOwnedFolder = "User";
+            rules.mExtensions = {".wav"};
+        };
+    }
+};
+
+// Placing by a plan off the stepping thread does not cost each preset a
+// step of its own: small presets go many to a step while its time lasts.
+TEST_F(PlaylistArchiveImportTest, SmallPresetsPlacedByAPlanGoManyToAStep)
+{
+    PlanningHere manager;
+    manager.root = mFolder.Path() / "Samples";
+    PlaylistController::Services services;
+    services.mPresetManager = &manager;
+    PlaylistController playlists(mFolder.DatabasePath(), Playlists().string(), services);
+    constexpr int kPresets = 40;
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Solo" notes="">)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < kPresets; ++i)
+    {
+        const std::string name = "P" + std::to_string(i);
+        concert += "<preset name=\"" + name + "\" path=\"a/" + name + "\" samples=\"1\"/>";
+        entries["Solo.tqplaylist/Solo/a/" + name] = PresetBytes(name, 6);
+        entries["Solo.tqplaylist/Solo/a/" + name + kSampleExportSuffix] =
+            WriteFileListToString({{"User/" + name + ".wav", "RIFF" + name}});
+    }
+    entries["Solo.tqplaylist/plugin.concert.xml"] = concert + "</playlist></rootnode>";
+    PlaylistArchiveImporter importer(playlists, WriteArchive("Solo.tqplaylist", entries), mKeys);
+    int samplesSteps = 0;
+    for (bool more = true; more;)
+    {
+        const bool placing = importer.GetProgress().find("presets' samples") != std::string::npos;
+        more = importer.Step(std::chrono::seconds(30));
+        samplesSteps += placing ? 1 : 0;
+    }
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_LT(samplesSteps, kPresets / 4);
+    EXPECT_EQ(TestSupport::FileBytes(manager.root / "User" / "P39.wav"), "RIFFP39");
+    ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+    EXPECT_EQ(playlists.GetPlaylists().front().presets.size(), static_cast<size_t>(kPresets));
+}
+
+// The partial copy is held closed to the processes the host starts.
+TEST_F(LargeSampleImport, ThePartialCopyIsNotInheritedByAStartedProcess)
+{
+    PlaylistArchiveImporter importer(*mPlaylists, mArchive, mKeys);
+    while (Others().empty() && importer.Step(std::chrono::milliseconds(0)))
+    {
+    }
+    ASSERT_EQ(Others().size(), 1u);
+    const fs::path partial = mManager.root / "User" / Others().begin()->first;
+    int found = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        std::error_code linkError;
+        if (fs::read_symlink(it->path(), linkError) != partial)
+            continue;
+        ++found;
+        const int flags = ::fcntl(std::stoi(it->path().filename().string()), F_GETFD);
+        EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC) != 0);
+    }
+    EXPECT_EQ(found, 1);
+}
+
+// A partial copy a killed import left under our own hidden name is removed
+// by the next import that copies that sample; a file of that name a copy
+// still holds, one touched lately, and any other name are left alone.
+struct LeftBeside
+{
+    const char* label;
+    const char* name;
+    int minutesOld;
+    bool held;
+    bool removed;
+};
+
+class AFileLeftBesideTheSample : public LargeSampleImport, public ::testing::WithParamInterface<LeftBeside>
+{
+};
+
+TEST_P(AFileLeftBesideTheSample, GoesOnlyWhenItIsOurStalePartialCopy)
+{
+    const LeftBeside& c = GetParam();
+    const fs::path left = mManager.root / "User" / c.name;
+    fs::create_directories(left.parent_path());
+    std::ofstream(left, std::ios::binary) << "RIFF half";
+    fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(c.minutesOld));
+    const int holder = c.held ? ::open(left.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.held)
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    PlaylistArchiveImporter importer(*mPlaylists, mArchive, mKeys);
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+    }
+    if (holder >= 0)
+        ::close(holder);
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_TRUE(TestSupport::FileBytes(Target()) == mSample);
+    if (c.removed)
+        EXPECT_TRUE(Others().empty());
+    else
+        EXPECT_EQ(Others(), (std::map<std::string, uintmax_t>{{c.name, 9}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, AFileLeftBesideTheSample,
+    ::testing::Values(LeftBeside{"OurStalePartialCopy", ".big.wav.importing", 60, false, true},
+                      LeftBeside{"OurPartialCopyTouchedLately", ".big.wav.importing", 0, false, false},
+                      LeftBeside{"OurPartialCopyStillHeld", ".big.wav.importing", 60, true, false},
+                      LeftBeside{"AUsersFileOfALikeName", ".big.wav.importing.keep", 60, false, false},
+                      LeftBeside{"AUsersVisibleFile", "big.wav.importing", 60, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A file of the user's at the sample's place, there before the import or
 // put there while the copy runs, is kept byte for byte: the sample is not
