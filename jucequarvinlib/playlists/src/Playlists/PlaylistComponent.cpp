@@ -143,6 +143,12 @@ void PlaylistComponent::timerCallback()
         });
         return;
     }
+    // A bound view's timer only paced an import: the last end is told.
+    if (mController != nullptr)
+    {
+        stopTimer();
+        return;
+    }
     Guarded("playlist bind", [this] {
         if (PlaylistController* controller = FindPlaylists(mPresetManager))
         {
