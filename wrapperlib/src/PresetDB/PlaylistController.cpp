@@ -39,7 +39,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <stdio.h>
 #include <unistd.h>
 
