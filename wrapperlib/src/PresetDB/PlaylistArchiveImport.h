@@ -43,10 +43,11 @@ bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePat
 // call), then makes playlists, for about the time it is given. Each step's changes are one
 // transaction, committed when it ends, so that other writers of the database
 // wait for a step at most and nothing changed between steps rides in it;
-// a step that cannot be committed ends the import with that reason. The
-// lists are reloaded and the concert file rewritten after every
-// kStepsBetweenWrites committed steps and at the end (a change made between
-// steps reloads them as always). One import runs at a
+// a step that cannot be committed ends the import with that reason. A
+// placing that ends within a step's time is waited for in it. The lists are
+// reloaded and the concert file rewritten at the start of the step after
+// every kStepsBetweenWrites committed steps, inside its time, and at the end
+// (a change made between steps reloads them as always). One import runs at a
 // time on a controller: another is refused at its first step, before it
 // unpacks. Steps run where the controller's other calls do (the message
 // thread, or under its lock). Ended early, what was made is kept. Never
