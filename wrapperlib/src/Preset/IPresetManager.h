@@ -260,6 +260,11 @@ public:
                                      ImportFileRules& /*rules*/)
     {
     }
+    // The same placing for a preset of that instrument as a plan that reads
+    // nothing of the manager once made, so that the file work (comparing
+    // large files with those already there) may leave this thread. Empty
+    // when the manager has none: ImportPresetSamples is called instead.
+    virtual SampleImportPlan PlanPresetSampleImport(const PresetData& /*preset*/) { return {}; }
     virtual std::string GetParameterSecondName(uint32_t id);
     // The name of the main slot's parameter known by that second name.
     virtual std::string FindParameterNameBySecondName(const std::string& secondName) { return secondName; }

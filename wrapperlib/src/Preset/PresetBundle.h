@@ -34,6 +34,10 @@ struct ImportFileRules
 // May rename and move the files and change the rules (they start as the ones
 // given to Import); returns why the preset is refused, empty to take it.
 using ImportHook = std::function<std::string(PresetData&, std::vector<FileToImport>&, ImportFileRules&)>;
+// The file work of placing an imported preset's files (renaming them and the
+// preset's references where a different file has the name, setting the
+// rules): made where the preset manager lives, run on any thread.
+using SampleImportPlan = std::function<void(PresetData&, std::vector<FileToImport>&, ImportFileRules&)>;
 
 // What an import took and what it refused, entry by entry.
 struct ImportReport

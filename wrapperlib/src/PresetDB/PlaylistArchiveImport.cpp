@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -217,6 +219,10 @@ struct PlaylistArchiveImporter::State
     // Read once where the controller lives: the unpacking thread needs it too.
     const std::size_t maxPresets;
     bool playlistsBegun = false;
+    int stepsSinceWritten = 0;
+    // The reload of the lists is owed: it runs at the next step's start,
+    // inside that step's time.
+    bool reloadDue = false;
 
     UnpackFolder unpacked;
     std::thread unpacker;
@@ -230,9 +236,14 @@ struct PlaylistArchiveImporter::State
     std::vector<PlaylistEntry> described;
 
     // The presets exported with their samples, their lists unpacked to files
-    // on the unpacking thread; the copies go a file a step.
+    // on the unpacking thread; the copies go a piece of a file a call.
     std::vector<PlaylistController::ImportedSamples> withSamples;
     size_t nextSamples = 0;
+    // Places the samples of withSamples[nextSamples] while it runs.
+    std::thread placer;
+    std::atomic<bool> placeEnded{false};
+    std::mutex placeMutex;
+    std::condition_variable placeEndedSignal;
     size_t next = 0;
 
     // File work only: no playlist is touched, so it may run on a thread of its own.
@@ -321,7 +332,8 @@ struct PlaylistArchiveImporter::State
         cancel = true;
         if (unpacker.joinable())
             unpacker.join();
-        // The lists are reloaded and the concert file rewritten once, at the end.
+        JoinPlacer();
+        // The lists are reloaded and the concert file rewritten at the end.
         if (!playlistsBegun)
         {
             claim.Release();
@@ -408,12 +420,61 @@ struct PlaylistArchiveImporter::State
         phase = Phase::kSamples;
     }
 
-    // One file at most a call: false once the preset is written back.
-    bool PrepareSome(PlaylistController::ImportedSamples& samples)
+    // True once the placing ended, waiting for it until the step's end at most.
+    bool PlacedBy(std::chrono::steady_clock::time_point end)
     {
-        pc.PlaceImportedSamples(samples);
+        std::unique_lock<std::mutex> lock(placeMutex);
+        return placeEndedSignal.wait_until(lock, end, [this] { return placeEnded.load(); });
+    }
+
+    void JoinPlacer()
+    {
+        if (placer.joinable())
+            placer.join();
+    }
+
+    enum class Prepared
+    {
+        kMore,
+        kWaiting,
+        kDone
+    };
+
+    // A piece of one file at most a call: done once the preset is written back.
+    Prepared PrepareSome(PlaylistController::ImportedSamples& samples, bool whole)
+    {
+        if (placer.joinable())
+        {
+            if (!placeEnded)
+                return Prepared::kWaiting;
+            placer.join();
+        }
+        if (!samples.placed)
+        {
+            // Placing compares the samples with the files already there,
+            // whole: with the manager's plan that goes to a thread of its own.
+            if (SampleImportPlan plan = pc.PlanImportedSamples(samples))
+            {
+                if (whole)
+                {
+                    PlaylistController::PlaceImportedSamples(samples, plan);
+                    return Prepared::kMore;
+                }
+                placeEnded = false;
+                placer = std::thread([this, &samples, plan = std::move(plan)] {
+                    PlaylistController::PlaceImportedSamples(samples, plan);
+                    {
+                        const std::lock_guard<std::mutex> lock(placeMutex);
+                        placeEnded = true;
+                    }
+                    placeEndedSignal.notify_all();
+                });
+                return Prepared::kWaiting;
+            }
+            pc.PlaceImportedSamples(samples);
+        }
         if (PlaylistController::CopyImportedSample(samples))
-            return true;
+            return Prepared::kMore;
         PlaylistController::EndImportedSamples(samples);
         for (const std::string& problem : samples.problems)
         {
@@ -421,7 +482,7 @@ struct PlaylistArchiveImporter::State
             result = false;
         }
         samples = {};
-        return false;
+        return Prepared::kDone;
     }
 
     void StartPlaylists()
@@ -501,18 +562,34 @@ struct PlaylistArchiveImporter::State
                 StartPlaylists();
                 break;
             }
-            if (!PrepareSome(withSamples[nextSamples]))
+            const Prepared prepared = PrepareSome(withSamples[nextSamples], whole);
+            if (prepared == Prepared::kDone)
                 ++nextSamples;
+            // A placing that ends within the step's time is carried on in it,
+            // so that small presets do not take a step each.
+            if (prepared == Prepared::kWaiting && !PlacedBy(end))
+                return;
             if (timeUp())
                 return;
         }
         if (phase != Phase::kPlaylists)
             return;
+        if (reloadDue)
+        {
+            // The playlists made so far reach the concert file now and then,
+            // so that an instrument killed mid-import still finds them; the
+            // reload is this step's work when it takes the step's time.
+            reloadDue = false;
+            pc.LoadPlaylists();
+            if (timeUp())
+                return;
+        }
         bool committed = false;
         {
-            // One transaction a step, the reload held back until the end: the
-            // database is not held between steps, and changes made between
-            // them go through (and reload the lists) as at any other time.
+            // One transaction a step; the lists are reloaded every
+            // kStepsBetweenWrites steps and at the end: the database is not
+            // held between steps, and changes made between them go through
+            // (and reload the lists) as at any other time.
             PlaylistController::Batch step(pc, false);
             while (next < described.size())
             {
@@ -533,6 +610,11 @@ struct PlaylistArchiveImporter::State
         }
         else if (next >= described.size())
             Finish();
+        else if (++stepsSinceWritten >= kStepsBetweenWrites)
+        {
+            stepsSinceWritten = 0;
+            reloadDue = true;
+        }
     }
 };
 
@@ -547,6 +629,7 @@ PlaylistArchiveImporter::~PlaylistArchiveImporter()
     mState->cancel = true;
     if (mState->unpacker.joinable())
         mState->unpacker.join();
+    mState->JoinPlacer();
     try
     {
         mState->Finish();

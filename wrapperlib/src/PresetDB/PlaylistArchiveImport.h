@@ -22,6 +22,9 @@ inline constexpr uint64_t kMaxPlaylistArchiveBytes = uint64_t(2) << 30;
 // What the archive's description of its playlists may take; a larger one is
 // refused unread.
 inline constexpr uint64_t kMaxPlaylistDescriptionBytes = uint64_t(32) << 20;
+// Committed steps of playlists between two writes of the concert file (about
+// a second of steps of the interface's pace).
+inline constexpr int kStepsBetweenWrites = 12;
 
 // True when every playlist was created and every preset came in; false when
 // the archive is missing, unreadable or describes no readable playlists, and
@@ -35,13 +38,16 @@ bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePat
 
 // The same import in steps, so that the thread that owns the playlists keeps
 // answering: the archive is unpacked and its description read on a thread of
-// its own, then each step brings back presets' samples, then makes
-// playlists, for about the time it is given. Each step's changes are one
+// its own, then each step brings back presets' samples (placed by the
+// preset manager's plan on a thread of their own, copied a piece of a file a
+// call), then makes playlists, for about the time it is given. Each step's changes are one
 // transaction, committed when it ends, so that other writers of the database
 // wait for a step at most and nothing changed between steps rides in it;
-// a step that cannot be committed ends the import with that reason. The
-// lists are reloaded and the concert file rewritten once, at the end (a
-// change made between steps reloads them as always). One import runs at a
+// a step that cannot be committed ends the import with that reason. A
+// placing that ends within a step's time is waited for in it. The lists are
+// reloaded and the concert file rewritten at the start of the step after
+// every kStepsBetweenWrites committed steps, inside its time, and at the end
+// (a change made between steps reloads them as always). One import runs at a
 // time on a controller: another is refused at its first step, before it
 // unpacks. Steps run where the controller's other calls do (the message
 // thread, or under its lock). Ended early, what was made is kept. Never

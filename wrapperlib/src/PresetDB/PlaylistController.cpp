@@ -18,6 +18,8 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <cmath>
 #include <chrono>
@@ -33,6 +35,12 @@
 #include <set>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -119,13 +127,6 @@ std::string FileName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 // A list of samples read from the stream into one file per sample below the
@@ -2212,33 +2213,262 @@ void PlaylistController::PlaceImportedSamples(ImportedSamples& samples)
         mPresetManager->ImportPresetSamples(samples.preset, samples.records, 0, samples.rules);
 }
 
+SampleImportPlan PlaylistController::PlanImportedSamples(const ImportedSamples& samples) const
+{
+    if (samples.placed || !samples.readable || samples.records.empty() || mPresetManager == nullptr)
+        return {};
+    return mPresetManager->PlanPresetSampleImport(samples.preset);
+}
+
+void PlaylistController::PlaceImportedSamples(ImportedSamples& samples, const SampleImportPlan& plan)
+{
+    if (samples.placed)
+        return;
+    samples.placed = true;
+    if (!samples.readable || samples.records.empty() || !plan)
+        return;
+    try
+    {
+        plan(samples.preset, samples.records, samples.rules);
+    }
+    catch (const std::exception& e)
+    {
+        ReportSamples(samples, "The samples of " + samples.path + " could not be placed: " + e.what());
+        samples.records.clear();
+    }
+    catch (...)
+    {
+        ReportSamples(samples, "The samples of " + samples.path + " could not be placed");
+        samples.records.clear();
+    }
+}
+
+// One sample on its way to its place: compared with the file already there,
+// or copied beside its place under a hidden name of its own, a piece a call.
+struct PlaylistController::SampleCopy
+{
+    fs::path target;
+    std::unique_ptr<std::istream> source;
+    // Comparing: the file already at the target.
+    std::ifstream existing;
+    // Copying: the partial file, made by this copy only.
+    fs::path partial;
+    std::FILE* out = nullptr;
+
+    SampleCopy() = default;
+    SampleCopy(const SampleCopy&) = delete;
+    SampleCopy& operator=(const SampleCopy&) = delete;
+    ~SampleCopy() { Drop(); }
+    void Drop()
+    {
+        if (out != nullptr)
+            std::fclose(out);
+        out = nullptr;
+        std::error_code ec;
+        if (!partial.empty())
+            fs::remove(partial, ec);
+        partial.clear();
+    }
+};
+
+namespace
+{
+
+std::unique_ptr<std::istream> ImportedBytes(const FileToImport& record)
+{
+    if (record.mDataFile.empty())
+        return std::make_unique<std::istringstream>(record.mFileData, std::ios::binary);
+    return std::make_unique<std::ifstream>(record.mDataFile, std::ios::binary);
+}
+
+uint64_t ImportedSize(const FileToImport& record)
+{
+    if (record.mDataFile.empty())
+        return record.mFileData.size();
+    std::error_code ec;
+    const auto size = fs::file_size(record.mDataFile, ec);
+    return ec ? std::numeric_limits<uint64_t>::max() : size;
+}
+
+// A partial copy left behind by an import that was killed is ours to
+// remove: a plain file of our own hidden name that no copy holds (each holds
+// its own locked while it writes) and nothing touched for a while.
+constexpr std::time_t kStalePartialSeconds = 60;
+bool RemoveStalePartialFile(const fs::path& partial)
+{
+    const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held{};
+    struct stat named{};
+    const bool stale = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 &&
+                       std::time(nullptr) - held.st_mtime > kStalePartialSeconds &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(partial.c_str(), &named) == 0 &&
+                       named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    const bool removed = stale && ::unlink(partial.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// A new file of a hidden name beside the target, made by this call only and
+// held locked; a process the host starts does not inherit it.
+std::FILE* MakePartialFile(const fs::path& target, fs::path& partial)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        partial = target.parent_path() /
+                  ("." + target.filename().string() + ".importing" + (attempt > 0 ? std::to_string(attempt) : ""));
+        std::FILE* file = std::fopen(partial.c_str(), "wbxe");
+        int error = errno;
+        if (file == nullptr && error == EEXIST && RemoveStalePartialFile(partial))
+        {
+            file = std::fopen(partial.c_str(), "wbxe");
+            error = errno;
+        }
+        if (file != nullptr)
+        {
+            // Fresh, it is not taken for stale even should the lock fail.
+            ::flock(::fileno(file), LOCK_EX | LOCK_NB);
+            return file;
+        }
+        if (error != EEXIST)
+            break;
+    }
+    partial.clear();
+    return nullptr;
+}
+
+// Moves the whole copy to its place only while nothing is there.
+enum class Placed
+{
+    kDone,
+    kTaken,
+    kFailed
+};
+Placed PlaceWithoutReplacing(const fs::path& partial, const fs::path& target)
+{
+    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return Placed::kDone;
+    if (errno == EEXIST)
+        return Placed::kTaken;
+    // Filesystems without the exclusive rename still refuse a link over a file.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return Placed::kFailed;
+    if (::link(partial.c_str(), target.c_str()) != 0)
+        return errno == EEXIST ? Placed::kTaken : Placed::kFailed;
+    ::unlink(partial.c_str());
+    return Placed::kDone;
+}
+
+} // namespace
+
 bool PlaylistController::CopyImportedSample(ImportedSamples& samples)
 {
+    const auto done = [&samples] {
+        samples.copying.reset();
+        ++samples.next;
+        return true;
+    };
+    const auto kept = [&](const fs::path& target) {
+        ReportSamples(samples, "The sample " + target.string() + " of preset " + samples.preset.mId.mName +
+                                   " was not imported: a different file of that name is already there and was kept");
+        return done();
+    };
     if (samples.next >= samples.records.size())
         return false;
-    const FileToImport& record = samples.records[samples.next++];
-    if (fs::path(record.mFilePath).parent_path().empty())
+    const FileToImport& record = samples.records[samples.next];
+    if (samples.copying == nullptr)
     {
-        ReportSamples(samples, "Additional file: " + record.mFilePath + " has an empty parent directory");
-        return true;
+        if (fs::path(record.mFilePath).parent_path().empty())
+        {
+            ReportSamples(samples, "Additional file: " + record.mFilePath + " has an empty parent directory");
+            return done();
+        }
+        const auto target = PlaceImportedFile(record, samples.rules);
+        if (!target)
+        {
+            ReportSamples(samples, "Skipped additional file outside the samples folder: " + record.mFilePath);
+            return done();
+        }
+        auto copy = std::make_shared<SampleCopy>();
+        copy->target = *target;
+        copy->source = ImportedBytes(record);
+        if (!*copy->source)
+        {
+            ReportSamples(samples, "Couldn't import additional file: " + target->string());
+            return done();
+        }
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(*target, ec)))
+        {
+            // An identical file is the one wanted; any other is the user's.
+            std::error_code sizeError;
+            if (!fs::is_regular_file(*target, ec) || fs::file_size(*target, sizeError) != ImportedSize(record) ||
+                sizeError)
+                return kept(*target);
+            copy->existing.open(*target, std::ios::binary);
+            if (!copy->existing)
+                return kept(*target);
+        }
+        else
+        {
+            fs::create_directories(target->parent_path(), ec);
+            if (!ec)
+                copy->out = MakePartialFile(*target, copy->partial);
+            if (copy->out == nullptr)
+            {
+                ReportSamples(samples, "Couldn't import additional file: " + target->string());
+                return done();
+            }
+        }
+        samples.copying = std::move(copy);
     }
-    const auto target = PlaceImportedFile(record, samples.rules);
-    if (!target)
+    SampleCopy& copy = *samples.copying;
+    std::string piece(kImportCopyChunk, '\0');
+    copy.source->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto got = static_cast<std::size_t>(copy.source->gcount());
+    const bool last = got < piece.size();
+    if (last && !copy.source->eof())
     {
-        ReportSamples(samples, "Skipped additional file outside the samples folder: " + record.mFilePath);
-        return true;
+        ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+        return done();
     }
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(*target, ec)))
+    if (copy.out == nullptr)
     {
-        if (!SameFileBytes(*target, record.mDataFile))
-            CLog::Log("preset", CLog::kError, " [ PrepareForImport ] ", "Kept the existing file ", target->string());
-        return true;
+        std::string theirs(got, '\0');
+        copy.existing.read(theirs.data(), static_cast<std::streamsize>(got));
+        if (static_cast<std::size_t>(copy.existing.gcount()) != got || theirs.compare(0, got, piece, 0, got) != 0 ||
+            (last && copy.existing.peek() != std::char_traits<char>::eof()))
+            return kept(copy.target);
+        return last ? done() : true;
     }
-    fs::create_directories(target->parent_path(), ec);
-    if (ec || !fs::copy_file(record.mDataFile, *target, ec) || ec)
-        ReportSamples(samples, "Couldn't import additional file: " + target->string());
-    return true;
+    if (got > 0 && std::fwrite(piece.data(), 1, got, copy.out) != got)
+    {
+        ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+        return done();
+    }
+    if (!last)
+        return true;
+    if (std::fclose(std::exchange(copy.out, nullptr)) != 0)
+    {
+        ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+        return done();
+    }
+    switch (PlaceWithoutReplacing(copy.partial, copy.target))
+    {
+    case Placed::kDone:
+        copy.partial.clear();
+        return done();
+    case Placed::kTaken:
+        // Something came to the place meanwhile: it is compared as one
+        // that was there from the start.
+        samples.copying.reset();
+        return true;
+    case Placed::kFailed:
+        break;
+    }
+    ReportSamples(samples, "Couldn't import additional file: " + copy.target.string());
+    return done();
 }
 
 bool PlaylistController::EndImportedSamples(ImportedSamples& samples)
@@ -2311,82 +2541,6 @@ bool PlaylistController::ExportPlaylists(const std::vector<int>& playlists, cons
     std::ostringstream out;
     zip.Write(out);
     return WriteFileAtomically(archivePath, out.str());
-}
-
-bool PlaylistController::ImportPlaylistArchive(const std::string& archivePath)
-{
-    // Held as the stepped imports hold it, released however this ends.
-    if (!ClaimImport())
-    {
-        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": another playlist import is running");
-        return false;
-    }
-    const std::unique_ptr<PlaylistController, void (*)(PlaylistController*)> claim(
-        this, [](PlaylistController* playlists) { playlists->ReleaseImport(); });
-    ZipFile zip;
-    try
-    {
-        std::ifstream in(archivePath, std::ios::binary);
-        if (!in)
-            throw std::runtime_error("cannot be opened");
-        zip.Read(in);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": ", e.what());
-        return false;
-    }
-    TemporaryFolder unpacked("playlist-import");
-    if (!unpacked.IsMade())
-        return false;
-    for (const auto& [name, bytes] : zip.mDatas)
-    {
-        if (!name.empty() && name.back() == '/')
-            continue;
-        const auto target = ResolveUnder(unpacked.Path(), name);
-        std::error_code ec;
-        if (!target || *target == unpacked.Path().lexically_normal())
-        {
-            CLog::Log(kGui, CLog::kError, "Skipped the entry ", name, " of ", archivePath,
-                      ": it leads out of its folder");
-            continue;
-        }
-        fs::create_directories(target->parent_path(), ec);
-        if (ec || !WriteBytes(*target, bytes))
-        {
-            CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": ", target->string(),
-                      " could not be written");
-            return false;
-        }
-    }
-    PrepareForImport(unpacked.Path().string());
-    std::vector<PlaylistEntry> records;
-    if (!ParseFromFile(records, (unpacked.Path() / kConcertFileName).string()))
-    {
-        CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": no playlist file");
-        return false;
-    }
-    bool any = false;
-    for (const PlaylistEntry& record : records)
-    {
-        const int index = static_cast<int>(mPlaylists.size());
-        if (!CreatePlaylist(record.name, index, true))
-        {
-            CLog::Log(kGui, CLog::kError, "Failed to import playlist ", archivePath, ": playlist ", record.name,
-                      " could not be created");
-            continue;
-        }
-        std::vector<std::string> paths;
-        for (const PlaylistPresetRow& preset : record.presets)
-        {
-            const std::string path = ConcertPresetPath(unpacked.Path(), record.name, preset.filePath);
-            if (!path.empty())
-                paths.push_back(path);
-        }
-        AddPresetFilesToPlaylist(paths, index, -1);
-        any = true;
-    }
-    return any;
 }
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -15,8 +15,10 @@
 #include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
 
+#include <cstddef>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -267,9 +269,15 @@ public:
     // for a whole list: SpillImportedSamples reads the preset and unpacks
     // its list to files beside it (file work only: any thread); then, where
     // the controller's other calls run, PlaceImportedSamples has the preset
-    // manager place them, CopyImportedSample copies one file a call (false
-    // when none is left) and EndImportedSamples writes the preset back
-    // (false when it could not be read or written).
+    // manager place them, CopyImportedSample copies or compares at most
+    // kImportCopyChunk bytes of one file a call (false when none is left)
+    // and EndImportedSamples writes the preset back (false when it could not
+    // be read or written). A file is copied beside its place and moved there
+    // only when whole and only while nothing is there; a different file
+    // already there is kept and the sample is not imported (a problem says
+    // so). A copy cut short (the samples going) leaves nothing behind.
+    static constexpr std::size_t kImportCopyChunk = std::size_t(1) << 20;
+    struct SampleCopy;
     struct ImportedSamples
     {
         std::string path;
@@ -280,10 +288,18 @@ public:
         ImportFileRules rules;
         std::size_t next = 0;
         std::vector<std::string> problems;
+        // The file of records[next] being copied or compared, if any.
+        std::shared_ptr<SampleCopy> copying;
     };
     // Stops early (its problems say so) once cancel is set.
     static ImportedSamples SpillImportedSamples(const std::string& path, const std::atomic<bool>* cancel = nullptr);
     void PlaceImportedSamples(ImportedSamples& samples);
+    // The preset manager's plan for placing them, made here; empty when it
+    // has none (PlaceImportedSamples above places them then) or nothing is
+    // to be placed. Placing by the plan is file work only: any thread, and
+    // a failure is one of the problems.
+    SampleImportPlan PlanImportedSamples(const ImportedSamples& samples) const;
+    static void PlaceImportedSamples(ImportedSamples& samples, const SampleImportPlan& plan);
     static bool CopyImportedSample(ImportedSamples& samples);
     static bool EndImportedSamples(ImportedSamples& samples);
     // Writes the playlists (all when empty) with their samples as an archive.
@@ -291,9 +307,6 @@ public:
     // the export, with that reason.
     bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath,
                          std::string* reason = nullptr);
-    // Adds the archive's playlists after the existing ones (names made
-    // unique); false when it could not be read or nothing was added.
-    bool ImportPlaylistArchive(const std::string& archivePath);
 
     // Waits for the clean-up of the last preset rename.
     void WaitForRenameTask();

@@ -893,6 +893,9 @@ bool ProjectController::RunExport(const std::string& name, const std::string& de
     std::string error;
     // What the modules could not carry: shown, and no archive is written.
     std::string reason;
+    // The unpacked copy goes however the export ends.
+    const std::unique_ptr<ProjectController, void (*)(ProjectController*)> cleanUp(
+        this, [](ProjectController* projects) { projects->CleanTempFolder(); });
     try
     {
         const std::string temp = CreateTempFolder();
@@ -923,7 +926,6 @@ bool ProjectController::RunExport(const std::string& name, const std::string& de
             mList->ShowExportFailure(name, reason);
         return false;
     }
-    CleanTempFolder();
     return true;
 }
 

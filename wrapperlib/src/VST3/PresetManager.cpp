@@ -543,52 +543,83 @@ void PresetManager::ImportPresetSamples(PresetData& preset, std::vector<JuceQuar
 {
     if (mController == nullptr || files.empty())
         return;
-    // Imported samples are user content: they go below the samples folder's
-    // user folder, where the reference logic places them, and nowhere else.
-    const auto allow = [&rules](const std::string& folder, const std::vector<std::string>& extensions) {
-        rules.mRoot = folder;
-        rules.mOwnedFolder = JuceQuarvinLib::kUserBank;
-        for (const std::string& extension : extensions)
-            if (std::find(rules.mExtensions.begin(), rules.mExtensions.end(), extension) == rules.mExtensions.end())
-                rules.mExtensions.push_back(extension);
+    if (const JuceQuarvinLib::SampleImportPlan plan = PlanPresetSampleImport(preset))
+        plan(preset, files, rules);
+}
+
+JuceQuarvinLib::SampleImportPlan PresetManager::PlanPresetSampleImport(const PresetData& preset)
+{
+    // The settings are read here; the plan only works on files and copies.
+    struct Slot
+    {
+        SampleExportHelper settings;
+        std::string prefix;
+        std::vector<std::string> extensions;
     };
-    if (!UsesPartSamples(preset.mId.mInstrumentId))
+    std::vector<Slot> slots;
+    const bool parts = UsesPartSamples(preset.mId.mInstrumentId);
+    if (mController != nullptr && !parts)
     {
         SampleExportHelper settings;
         // Without a samples folder no file is taken.
-        if (!mController->GetSampleExportSettings(preset.mId.mInstrumentId, settings) ||
-            settings.mSamplesFolder.empty())
+        if (mController->GetSampleExportSettings(preset.mId.mInstrumentId, settings) &&
+            !settings.mSamplesFolder.empty())
+            slots.push_back({std::move(settings), std::string(), {".wav"}});
+    }
+    else if (mController != nullptr)
+        for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        {
+            SamplesManager* samples = FindSlotSamplesManager(*mController, slot);
+            if (samples == nullptr)
+                continue;
+            SampleExportHelper settings = samples->GetExportSettings();
+            // Imported samples are the user's: they go to the user's own
+            // samples folder when it lies apart, where a reference finds them.
+            if (!settings.mUserSamplesFolder.empty())
+                settings.mSamplesFolder = settings.mUserSamplesFolder;
+            // Without a samples folder no file is taken; all go to one folder.
+            if (settings.mSamplesFolder.empty() ||
+                (!slots.empty() && settings.mSamplesFolder != slots.front().settings.mSamplesFolder))
+                continue;
+            slots.push_back({std::move(settings), PartPrefix(slot), samples->GetSampleExtensions()});
+        }
+    // Nowhere to place them: no plan, so no thread is started for nothing.
+    if (slots.empty())
+        return {};
+    return [slots = std::move(slots), parts](PresetData& imported, std::vector<JuceQuarvinLib::FileToImport>& files,
+                                             JuceQuarvinLib::ImportFileRules& rules) {
+        if (files.empty() || slots.empty())
             return;
-        SamplesManager::ImportSamplesIntoBundleFiles(preset, files, settings, std::string());
-        allow(settings.mSamplesFolder, {".wav"});
-        return;
-    }
-    std::vector<JuceQuarvinLib::FileToImport> placed;
-    bool any = false;
-    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
-    {
-        SamplesManager* samples = FindSlotSamplesManager(*mController, slot);
-        if (samples == nullptr)
-            continue;
-        SampleExportHelper settings = samples->GetExportSettings();
-        // Imported samples are the user's: they go to the user's own samples
-        // folder when it lies apart, where a reference finds them.
-        if (!settings.mUserSamplesFolder.empty())
-            settings.mSamplesFolder = settings.mUserSamplesFolder;
-        // Without a samples folder no file is taken.
-        if (settings.mSamplesFolder.empty() || (any && settings.mSamplesFolder != rules.mRoot))
-            continue;
-        std::vector<JuceQuarvinLib::FileToImport> copy = files;
-        SamplesManager::ImportSamplesIntoBundleFiles(preset, copy, settings, PartPrefix(slot));
-        for (auto& file : copy)
-            if (std::none_of(placed.begin(), placed.end(),
-                             [&](const auto& p) { return p.mFilePath == file.mFilePath; }))
-                placed.push_back(std::move(file));
-        allow(settings.mSamplesFolder, samples->GetSampleExtensions());
-        any = true;
-    }
-    if (any)
+        // Imported samples are user content: they go below the samples
+        // folder's user folder, where the reference logic places them, and
+        // nowhere else.
+        const auto allow = [&rules](const std::string& folder, const std::vector<std::string>& extensions) {
+            rules.mRoot = folder;
+            rules.mOwnedFolder = JuceQuarvinLib::kUserBank;
+            for (const std::string& extension : extensions)
+                if (std::find(rules.mExtensions.begin(), rules.mExtensions.end(), extension) ==
+                    rules.mExtensions.end())
+                    rules.mExtensions.push_back(extension);
+        };
+        if (!parts)
+        {
+            SamplesManager::ImportSamplesIntoBundleFiles(imported, files, slots.front().settings, std::string());
+            allow(slots.front().settings.mSamplesFolder, slots.front().extensions);
+            return;
+        }
+        std::vector<JuceQuarvinLib::FileToImport> placed;
+        for (const Slot& slot : slots)
+        {
+            std::vector<JuceQuarvinLib::FileToImport> copy = files;
+            SamplesManager::ImportSamplesIntoBundleFiles(imported, copy, slot.settings, slot.prefix);
+            for (auto& file : copy)
+                if (std::none_of(placed.begin(), placed.end(),
+                                 [&](const auto& p) { return p.mFilePath == file.mFilePath; }))
+                    placed.push_back(std::move(file));
+            allow(slot.settings.mSamplesFolder, slot.extensions);
+        }
         files = std::move(placed);
+    };
 }
 
 JuceQuarvinLib::IUndoSystem* PresetManager::GetUndoSystem()

@@ -65,6 +65,7 @@ public:
                              int32_t flag) override;
     void ImportPresetSamples(JuceQuarvinLib::PresetData& preset, std::vector<JuceQuarvinLib::FileToImport>& files,
                              int32_t flag, JuceQuarvinLib::ImportFileRules& rules) override;
+    JuceQuarvinLib::SampleImportPlan PlanPresetSampleImport(const JuceQuarvinLib::PresetData& preset) override;
     JuceQuarvinLib::IUndoSystem* GetUndoSystem() override;
     void BeginPresetUndo(uint32_t slot) override;
     void EndPresetUndo() override;

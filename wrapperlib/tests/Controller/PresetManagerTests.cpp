@@ -13,6 +13,11 @@
 #include "Interfaces/ISpeechOutput.h"
 #include "Preset/PresetSysEx.h"
 #include "Preset/PresetTables.h"
+#include "PresetDB/Database.h"
+#include "PresetDB/PlaylistArchiveImport.h"
+#include "PresetDB/PlaylistController.h"
+#include "PresetDB/PresetSchema.h"
+#include "ZipFile.h"
 #include "Params/Preferences.h"
 #include "Samples/ControllerSamples.h"
 #include "Samples/SampleExportHelper.h"
@@ -24,6 +29,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -765,6 +772,85 @@ TEST(ControllerPresets, SampleExportSettingsOfOtherInstruments)
         c->GetPluginPresetManager()->ExportPresetSamples(preset, files, 0);
         EXPECT_TRUE(files.empty()) << "a file outside the samples folder is never read into a bundle";
     }
+}
+
+// A playlist archive's preset brings its sample back through the importer
+// the interface steps: a sample larger than a step's share lands below the
+// samples folder's user folder, and where a different file of the user's
+// has its name, beside it under a numbered name the imported preset plays.
+TEST(ControllerPresets, APlaylistImportPlacesASampleBesideTheUsersFileOfItsName)
+{
+    namespace J = Quarvin::JuceQuarvinLib;
+    ControllerPtr c = MakeController();
+    ActionsFile actions(15, kSamplesActions);
+    // The samples folder is taken once it exists.
+    const fs::path made = TestRoot() / "resources" / "Samples";
+    const bool existed = fs::exists(made);
+    fs::create_directories(made);
+    SampleExportHelper settings;
+    ASSERT_TRUE(c->GetSampleExportSettings(15, settings));
+    ASSERT_FALSE(settings.mSamplesFolder.empty());
+    const fs::path samples = settings.mSamplesFolder;
+    const fs::path folder = TestRoot() / "playlist-import";
+    struct RemoveFolders
+    {
+        std::vector<fs::path> paths;
+        ~RemoveFolders()
+        {
+            std::error_code ignored;
+            for (const fs::path& path : paths)
+                fs::remove_all(path, ignored);
+        }
+    } cleanup{{samples / "User", folder, existed ? fs::path() : made}};
+    fs::create_directories(samples / "User" / "Samples");
+    std::ofstream(samples / "User" / "Samples" / "Osc.wav", std::ios::binary) << "RIFF mine";
+    fs::create_directories(folder);
+    {
+        J::Database db((folder / "db.db3").string());
+        J::PrepareSchema(db);
+    }
+
+    std::string sample(J::PlaylistController::kImportCopyChunk * 3 / 2, 'x');
+    sample[sample.size() / 3] = 'y';
+    PresetData preset = SampledPreset(15, "Lead", "User/Samples/Osc.wav");
+    const std::vector<J::FileToImport> list{{"User/Samples/Osc.wav", sample}};
+    const std::map<std::string, std::string> entries{
+        {"plugin.concert.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Gig" notes=""><preset name="Lead" path="a/Lead" samples="1"/></playlist></rootnode>)"},
+        {"Gig/a/Lead", J::WritePresetDataToString(preset)},
+        {"Gig/a/Lead" + std::string(J::kSampleExportSuffix), J::WriteFileListToString(list)}};
+    Quarvin::ZipFile zip;
+    for (const auto& [name, bytes] : entries)
+    {
+        std::istringstream in(bytes);
+        ASSERT_TRUE(zip.AddFile(name, in));
+    }
+    const fs::path archive = folder / "Gig.tqplaylist";
+    {
+        std::ofstream out(archive, std::ios::binary);
+        zip.Write(out);
+    }
+
+    J::PlaylistController::Services services;
+    services.mPresetManager = c->GetPluginPresetManager();
+    J::PlaylistController playlists((folder / "db.db3").string(), (folder / "Playlist").string(), services);
+    J::PlaylistArchiveImporter importer(playlists, archive.string(), {"15"});
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+    }
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_EQ(bytes(samples / "User" / "Samples" / "Osc.wav"), "RIFF mine");
+    EXPECT_EQ(bytes(samples / "User" / "Samples" / "Osc_1.wav"), sample);
+    ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+    ASSERT_EQ(playlists.GetPlaylist(0).presets.size(), 1u);
+    PresetData imported;
+    ASSERT_TRUE(J::ReadPresetFile(playlists.GetPlaylist(0).presets[0].filePath, imported, 0));
+    EXPECT_EQ(J::ISamplesManager::AudioSample(imported.mStringValues["Osc Sample"]).GetPath(),
+              "User/Samples/Osc_1.wav");
 }
 
 TEST(ControllerPresets, SamplesCheckReportsMissingFiles)

@@ -20,8 +20,13 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -378,20 +383,23 @@ TEST_F(PlaylistArchiveImportTest, AStepThatCannotBeCommittedEndsTheImportAndLeav
     EXPECT_EQ(written.size(), shown.size());
 }
 
+// Takes a preset's samples below root/User, where their lists name them.
+struct SamplesHere : IPresetManager
+{
+    void ImportPresetSamples(PresetData&, std::vector<FileToImport>&, int32_t, ImportFileRules& rules) override
+    {
+        rules.mRoot = root.string();
+        rules.mOwnedFolder = "User";
+        rules.mExtensions = {".wav"};
+    }
+    fs::path root;
+};
+
 // A preset's samples come back a file a step: the step that copies one
 // ends there when its time is up, however long the preset's list.
 TEST_F(PlaylistArchiveImportTest, APresetsSamplesAreCopiedAFileAStep)
 {
-    struct SamplesHere : IPresetManager
-    {
-        void ImportPresetSamples(PresetData&, std::vector<FileToImport>&, int32_t, ImportFileRules& rules) override
-        {
-            rules.mRoot = root.string();
-            rules.mOwnedFolder = "User";
-            rules.mExtensions = {".wav"};
-        }
-        fs::path root;
-    } manager;
+    SamplesHere manager;
     manager.root = mFolder.Path() / "Samples";
     PlaylistController::Services services;
     services.mPresetManager = &manager;
@@ -427,6 +435,354 @@ TEST_F(PlaylistArchiveImportTest, APresetsSamplesAreCopiedAFileAStep)
     EXPECT_EQ(most, 1u);
     EXPECT_EQ(TestSupport::FileBytes(manager.root / "User" / "s7.wav"), "RIFF7");
     ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+}
+
+// One playlist of one preset whose sample "User/big.wav" is larger than
+// what a step copies, imported into playlists that take samples below
+// Samples/User.
+class LargeSampleImport : public PlaylistArchiveImportTest
+{
+protected:
+    LargeSampleImport()
+    {
+        mManager.root = mFolder.Path() / "Samples";
+        PlaylistController::Services services;
+        services.mPresetManager = &mManager;
+        mPlaylists = std::make_unique<PlaylistController>(mFolder.DatabasePath(), Playlists().string(), services);
+        mSample.resize(PlaylistController::kImportCopyChunk * 5 / 2);
+        for (size_t i = 0; i < mSample.size(); ++i)
+            mSample[i] = static_cast<char>(i * 7 % 251);
+        const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Solo" notes=""><preset name="Warm" path="a/Warm" samples="1"/></playlist></rootnode>)";
+        mArchive = WriteArchive(
+            "Solo.tqplaylist",
+            {{"Solo.tqplaylist/plugin.concert.xml", concert},
+             {"Solo.tqplaylist/Solo/a/Warm", PresetBytes("Warm", 6)},
+             {"Solo.tqplaylist/Solo/a/Warm" + std::string(kSampleExportSuffix),
+              WriteFileListToString({{"User/big.wav", mSample}})}});
+    }
+
+    fs::path Target() const { return mManager.root / "User" / "big.wav"; }
+
+    // The files below Samples/User other than the target, with their sizes.
+    std::map<std::string, uintmax_t> Others() const
+    {
+        std::map<std::string, uintmax_t> found;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(mManager.root / "User", ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
+            if (it->path() != Target())
+                found[it->path().filename().string()] = fs::file_size(it->path(), ec);
+        return found;
+    }
+
+    SamplesHere mManager;
+    std::unique_ptr<PlaylistController> mPlaylists;
+    std::string mSample;
+    std::string mArchive;
+};
+
+// A sample larger than a step's share is copied a piece a step beside its
+// place, and reaches its place only whole.
+TEST_F(LargeSampleImport, ASampleLargerThanAStepsShareIsCopiedAPieceAStepAndPlacedWhole)
+{
+    PlaylistArchiveImporter importer(*mPlaylists, mArchive, mKeys);
+    uintmax_t copied = 0;
+    uintmax_t most = 0;
+    int partialSteps = 0;
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+        const auto others = Others();
+        ASSERT_LE(others.size(), 1u);
+        if (fs::exists(Target()))
+        {
+            EXPECT_TRUE(others.empty()) << "the partial copy stayed beside the sample";
+            EXPECT_EQ(fs::file_size(Target()), mSample.size()) << "the sample was placed before it was whole";
+            continue;
+        }
+        if (others.empty())
+            continue;
+        ++partialSteps;
+        most = std::max(most, others.begin()->second - copied);
+        copied = others.begin()->second;
+    }
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_EQ(TestSupport::FileBytes(Target()), mSample);
+    EXPECT_GE(partialSteps, 2);
+    EXPECT_LE(most, PlaylistController::kImportCopyChunk);
+    EXPECT_TRUE(Others().empty());
+    ASSERT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+}
+
+// An import that goes while a sample is on its way (the window or the
+// instrument closed) leaves neither the sample nor its partial copy.
+TEST_F(LargeSampleImport, AnImportGoingMidCopyLeavesNothingOfTheSample)
+{
+    auto importer = std::make_unique<PlaylistArchiveImporter>(*mPlaylists, mArchive, mKeys);
+    while (Others().empty() && importer->Step(std::chrono::milliseconds(0)))
+    {
+    }
+    ASSERT_EQ(Others().size(), 1u);
+    importer.reset();
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_TRUE(Others().empty());
+    EXPECT_FALSE(mPlaylists->IsImportRunning());
+}
+
+// A manager that plans the placing (which compares the samples with the
+// files already there, whole) has its plan run off the thread that steps
+// the import: the steps go on returning while it runs.
+TEST_F(LargeSampleImport, PlacingByTheManagersPlanLeavesTheSteppingThread)
+{
+    struct Planning : SamplesHere
+    {
+        SampleImportPlan PlanPresetSampleImport(const PresetData&) override
+        {
+            return [this](PresetData&, std::vector<FileToImport>&, ImportFileRules& rules) {
+                ranOn = std::this_thread::get_id();
+                rules.mRoot = root.string();
+                rules.mOwnedFolder = "User";
+                rules.mExtensions = {".wav"};
+                started.set_value();
+                waitedInVain = release.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            };
+        }
+        std::promise<void> started;
+        std::shared_future<void> release;
+        std::thread::id ranOn;
+        std::atomic<bool> waitedInVain{false};
+    } manager;
+    manager.root = mManager.root;
+    std::promise<void> release;
+    manager.release = release.get_future().share();
+    std::future<void> started = manager.started.get_future();
+    PlaylistController::Services services;
+    services.mPresetManager = &manager;
+    PlaylistController playlists(mFolder.DatabasePath(), Playlists().string(), services);
+    PlaylistArchiveImporter importer(playlists, mArchive, mKeys);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < bound)
+        ASSERT_TRUE(importer.Step(std::chrono::milliseconds(0)));
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(importer.Step(std::chrono::milliseconds(0)));
+        EXPECT_EQ(importer.GetProgress(), "0 of 1 presets' samples");
+    }
+    EXPECT_FALSE(fs::exists(Target()));
+    release.set_value();
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+    }
+    EXPECT_FALSE(manager.waitedInVain);
+    EXPECT_NE(manager.ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_EQ(TestSupport::FileBytes(Target()), mSample);
+}
+
+// Takes samples below root/User by a plan, as the plug-in's manager does.
+struct PlanningHere : SamplesHere
+{
+    SampleImportPlan PlanPresetSampleImport(const PresetData&) override
+    {
+        return [this](PresetData&, std::vector<FileToImport>&, ImportFileRules& rules) {
+            rules.mRoot = root.string();
+            rules.mOwnedFolder = "User";
+            rules.mExtensions = {".wav"};
+        };
+    }
+};
+
+// Placing by a plan off the stepping thread does not cost each preset a
+// step of its own: small presets go many to a step while its time lasts.
+TEST_F(PlaylistArchiveImportTest, SmallPresetsPlacedByAPlanGoManyToAStep)
+{
+    PlanningHere manager;
+    manager.root = mFolder.Path() / "Samples";
+    PlaylistController::Services services;
+    services.mPresetManager = &manager;
+    PlaylistController playlists(mFolder.DatabasePath(), Playlists().string(), services);
+    constexpr int kPresets = 40;
+    std::string concert = R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Solo" notes="">)";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < kPresets; ++i)
+    {
+        const std::string name = "P" + std::to_string(i);
+        concert += "<preset name=\"" + name + "\" path=\"a/" + name + "\" samples=\"1\"/>";
+        entries["Solo.tqplaylist/Solo/a/" + name] = PresetBytes(name, 6);
+        entries["Solo.tqplaylist/Solo/a/" + name + kSampleExportSuffix] =
+            WriteFileListToString({{"User/" + name + ".wav", "RIFF" + name}});
+    }
+    entries["Solo.tqplaylist/plugin.concert.xml"] = concert + "</playlist></rootnode>";
+    PlaylistArchiveImporter importer(playlists, WriteArchive("Solo.tqplaylist", entries), mKeys);
+    int samplesSteps = 0;
+    for (bool more = true; more;)
+    {
+        const bool placing = importer.GetProgress().find("presets' samples") != std::string::npos;
+        more = importer.Step(std::chrono::seconds(30));
+        samplesSteps += placing ? 1 : 0;
+    }
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_LT(samplesSteps, kPresets / 4);
+    EXPECT_EQ(TestSupport::FileBytes(manager.root / "User" / "P39.wav"), "RIFFP39");
+    ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+    EXPECT_EQ(playlists.GetPlaylists().front().presets.size(), static_cast<size_t>(kPresets));
+}
+
+// The partial copy is held closed to the processes the host starts.
+TEST_F(LargeSampleImport, ThePartialCopyIsNotInheritedByAStartedProcess)
+{
+    PlaylistArchiveImporter importer(*mPlaylists, mArchive, mKeys);
+    while (Others().empty() && importer.Step(std::chrono::milliseconds(0)))
+    {
+    }
+    ASSERT_EQ(Others().size(), 1u);
+    const fs::path partial = mManager.root / "User" / Others().begin()->first;
+    int found = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        std::error_code linkError;
+        if (fs::read_symlink(it->path(), linkError) != partial)
+            continue;
+        ++found;
+        const int flags = ::fcntl(std::stoi(it->path().filename().string()), F_GETFD);
+        EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC) != 0);
+    }
+    EXPECT_EQ(found, 1);
+}
+
+// A partial copy a killed import left under our own hidden name is removed
+// by the next import that copies that sample; a file of that name a copy
+// still holds, one touched lately, and any other name are left alone.
+struct LeftBeside
+{
+    const char* label;
+    const char* name;
+    int minutesOld;
+    bool held;
+    bool removed;
+};
+
+class AFileLeftBesideTheSample : public LargeSampleImport, public ::testing::WithParamInterface<LeftBeside>
+{
+};
+
+TEST_P(AFileLeftBesideTheSample, GoesOnlyWhenItIsOurStalePartialCopy)
+{
+    const LeftBeside& c = GetParam();
+    const fs::path left = mManager.root / "User" / c.name;
+    fs::create_directories(left.parent_path());
+    std::ofstream(left, std::ios::binary) << "RIFF half";
+    fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(c.minutesOld));
+    const int holder = c.held ? ::open(left.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.held)
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    PlaylistArchiveImporter importer(*mPlaylists, mArchive, mKeys);
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+    }
+    if (holder >= 0)
+        ::close(holder);
+    EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+    EXPECT_TRUE(TestSupport::FileBytes(Target()) == mSample);
+    if (c.removed)
+        EXPECT_TRUE(Others().empty());
+    else
+        EXPECT_EQ(Others(), (std::map<std::string, uintmax_t>{{c.name, 9}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, AFileLeftBesideTheSample,
+    ::testing::Values(LeftBeside{"OurStalePartialCopy", ".big.wav.importing", 60, false, true},
+                      LeftBeside{"OurPartialCopyTouchedLately", ".big.wav.importing", 0, false, false},
+                      LeftBeside{"OurPartialCopyStillHeld", ".big.wav.importing", 60, true, false},
+                      LeftBeside{"AUsersFileOfALikeName", ".big.wav.importing.keep", 60, false, false},
+                      LeftBeside{"AUsersVisibleFile", "big.wav.importing", 60, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A file of the user's at the sample's place, there before the import or
+// put there while the copy runs, is kept byte for byte: the sample is not
+// imported and the import says so. The same bytes there are the sample.
+struct FileAtThePlace
+{
+    const char* label;
+    bool before;       // there from the start, else put there mid-copy
+    int change;        // 0: the sample's bytes; 1: other bytes of its size; 2: a shorter file
+};
+
+class UsersFileAtTheSamplesPlace : public LargeSampleImport, public ::testing::WithParamInterface<FileAtThePlace>
+{
+};
+
+TEST_P(UsersFileAtTheSamplesPlace, IsKeptAndTheImportSaysSo)
+{
+    const FileAtThePlace& c = GetParam();
+    std::string theirs = mSample;
+    if (c.change == 1)
+        theirs.back() = static_cast<char>(theirs.back() + 1);
+    else if (c.change == 2)
+        theirs = "RIFF mine";
+    const auto put = [&] {
+        fs::create_directories(Target().parent_path());
+        std::ofstream(Target(), std::ios::binary) << theirs;
+    };
+    if (c.before)
+        put();
+    PlaylistArchiveImporter importer(*mPlaylists, mArchive, mKeys);
+    bool putMidway = c.before;
+    while (importer.Step(std::chrono::milliseconds(0)))
+        if (!putMidway && !Others().empty())
+        {
+            put();
+            putMidway = true;
+        }
+    ASSERT_TRUE(putMidway);
+    EXPECT_EQ(TestSupport::FileBytes(Target()), theirs);
+    EXPECT_TRUE(Others().empty());
+    ASSERT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+    if (c.change == 0)
+    {
+        EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
+        return;
+    }
+    EXPECT_FALSE(importer.Succeeded());
+    EXPECT_EQ(importer.GetRefusals(),
+              std::vector<std::string>{"The sample " + Target().string() +
+                                       " of preset Warm was not imported: a different file of that name is "
+                                       "already there and was kept"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, UsersFileAtTheSamplesPlace,
+                         ::testing::Values(FileAtThePlace{"SameBytesBefore", true, 0},
+                                           FileAtThePlace{"OtherBytesOfItsSizeBefore", true, 1},
+                                           FileAtThePlace{"ShorterFileBefore", true, 2},
+                                           FileAtThePlace{"SameBytesMidCopy", false, 0},
+                                           FileAtThePlace{"OtherBytesMidCopy", false, 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The playlists made so far reach the concert file as the steps go, so an
+// instrument killed mid-import finds them at its next start.
+TEST_F(PlaylistArchiveImportTest, ThePlaylistsMadeSoFarReachTheConcertFileAsTheStepsGo)
+{
+    constexpr int kPlaylists = kStepsBetweenWrites * 3;
+    const std::string archive = WriteArchive("Many.tqplaylist", ManySets(kPlaylists));
+    PlaylistArchiveImporter importer(*mController, archive, mKeys);
+    size_t mostWrittenMidway = 0;
+    while (importer.Step(std::chrono::milliseconds(0)))
+    {
+        const int stored = mController->GetStoredPlaylistCount();
+        std::vector<PlaylistEntry> written;
+        PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string());
+        EXPECT_LE(stored - static_cast<int>(written.size()), kStepsBetweenWrites);
+        mostWrittenMidway = std::max(mostWrittenMidway, written.size());
+    }
+    EXPECT_TRUE(importer.Succeeded());
+    EXPECT_GE(mostWrittenMidway, static_cast<size_t>(kStepsBetweenWrites * 2));
+    std::vector<PlaylistEntry> written;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(written, (Playlists() / kConcertFileName).string()));
+    EXPECT_EQ(written.size(), static_cast<size_t>(kPlaylists));
 }
 
 // Imports that cannot bring everything in say so, and make no empty playlist.

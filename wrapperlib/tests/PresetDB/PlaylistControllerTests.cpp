@@ -3,6 +3,7 @@
 // name.
 
 #include "PresetDB/PlaylistController.h"
+#include "PresetDB/PlaylistArchiveImport.h"
 
 #include "PresetDB/PresetSchema.h"
 #include "Preset/IFloatPreferences.h"
@@ -595,17 +596,18 @@ TEST_F(PlaylistControllerTest, ExportDeleteImportBringsPlaylistsBackWithSamples)
     fs::remove(samples / "User" / "kick.wav");
     ExpectConsistent();
 
-    ASSERT_TRUE(C().ImportPlaylistArchive(archive.string()));
+    const std::vector<std::string> keys{"6"};
+    ASSERT_TRUE(ImportPlaylist(C(), archive.string(), keys));
     EXPECT_EQ(Names(), std::vector<std::string>{"Live"});
     EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"Piano", "Drums"}));
     EXPECT_EQ(FileBytes(samples / "User" / "kick.wav"), std::string("RIFF\0kick", 9));
     ExpectConsistent();
     // Not while another import holds the playlists.
     ASSERT_TRUE(C().ClaimImport());
-    EXPECT_FALSE(C().ImportPlaylistArchive(archive.string()));
+    EXPECT_FALSE(ImportPlaylist(C(), archive.string(), keys));
     C().ReleaseImport();
     // A second import sits beside the first under a unique name.
-    ASSERT_TRUE(C().ImportPlaylistArchive(archive.string()));
+    ASSERT_TRUE(ImportPlaylist(C(), archive.string(), keys));
     EXPECT_FALSE(C().IsImportRunning());
     EXPECT_EQ(Names(), (std::vector<std::string>{"Live", "Live (1)"}));
     ExpectConsistent();
@@ -668,7 +670,13 @@ TEST_F(PlaylistControllerTest, ArchiveEntriesAndSamplesStayInsideTheirFolders)
         std::ofstream out(archive, std::ios::binary);
         zip.Write(out);
     }
-    EXPECT_TRUE(C().ImportPlaylistArchive(archive.string()));
+    // The preset comes in; what would leave its folder does not, and the
+    // import says so.
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(ImportPlaylist(C(), archive.string(), {"6"}, &refusals));
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "Skipped additional file outside the samples folder: ../escape.wav",
+                            "Skipped additional file outside the samples folder: User/../../escape2.wav"}));
     EXPECT_EQ(PresetNames(0), std::vector<std::string>{"Piano"});
     EXPECT_EQ(FileBytes(samples / "User" / "ok.wav"), "z");
     EXPECT_FALSE(fs::exists(samples / "escape.wav"));

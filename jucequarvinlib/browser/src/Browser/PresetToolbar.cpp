@@ -420,19 +420,32 @@ bool PresetToolbar::FailPlaylistImport(const std::string& path, const std::vecto
 
 bool PresetToolbar::StepPlaylistImport()
 {
-    if (mPlaylistImport == nullptr)
+    if (mPlaylistImport == nullptr && mPlaylistEndsToTell.empty())
         return false;
     // The import's progress is in the popup while its resets are still at
     // the count the import left: another message that took it stays.
     const auto owned = [this] {
         return mMessagePopup != nullptr && mPlaylistImportShown && mMessagePopup->mResetCount == mPlaylistImportToken;
     };
-    if (!mPlaylistImport->IsDone() && mPlaylistImport->Step(std::chrono::milliseconds(kPlaylistImportSliceMs)))
+    const bool stepped = isTimerRunning(kPlaylistImportTimer);
+    // Ends wait for another message in the popup to close.
+    const bool behindAnother = stepped && mMessagePopup != nullptr && mMessagePopup->isVisible() && !owned();
+    if (!mPlaylistEndsToTell.empty() && !behindAnother)
+    {
+        const EndedPlaylistImport end = std::move(mPlaylistEndsToTell.front());
+        mPlaylistEndsToTell.erase(mPlaylistEndsToTell.begin());
+        // What is left to tell, and the progress, wait for this end's message to close.
+        startTimer(kPlaylistImportTimer, kPlaylistImportTickMs);
+        TellPlaylistImportEnd(end, true);
+        return true;
+    }
+    if (mPlaylistImport != nullptr && !mPlaylistImport->IsDone() &&
+        mPlaylistImport->Step(std::chrono::milliseconds(kPlaylistImportSliceMs)))
     {
         std::string text = "Importing, please wait . . .";
         if (const std::string progress = mPlaylistImport->GetProgress(); !progress.empty())
             text += "\n" + progress;
-        const bool first = !isTimerRunning(kPlaylistImportTimer);
+        const bool first = !stepped;
         if (mMessagePopup != nullptr && (first || !mMessagePopup->isVisible()))
         {
             ShowPleaseWait("Import", text);
@@ -446,16 +459,21 @@ bool PresetToolbar::StepPlaylistImport()
         startTimer(kPlaylistImportTimer, kPlaylistImportTickMs);
         return true;
     }
-    const bool stepped = isTimerRunning(kPlaylistImportTimer);
-    // The end waits for another message in the popup to close.
-    if (stepped && mMessagePopup != nullptr && mMessagePopup->isVisible() && !owned())
+    if (behindAnother)
         return true;
     stopTimer(kPlaylistImportTimer);
     mPlaylistImportShown = false;
+    if (mPlaylistImport == nullptr)
+        return true;
     const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mPlaylistImport);
-    const std::string path = std::exchange(mPlaylistImportPath, std::string());
-    if (!ended->Succeeded())
-        return FailPlaylistImport(path, ended->GetRefusals());
+    return TellPlaylistImportEnd(
+        {std::exchange(mPlaylistImportPath, std::string()), ended->Succeeded(), ended->GetRefusals()}, stepped);
+}
+
+bool PresetToolbar::TellPlaylistImportEnd(const EndedPlaylistImport& end, bool stepped)
+{
+    if (!end.succeeded)
+        return FailPlaylistImport(end.path, end.refusals);
     ShowImportSuccess(ImportKind::kOther, "Playlists imported successfully.");
     // Ended at once, the import's caller updates the filters.
     if (stepped)
@@ -1031,6 +1049,14 @@ bool PresetToolbar::ImportFile(const std::string& path)
     else if (SameExtension(extension, ".tqplaylist"))
     {
         PlaylistController& playlists = RequirePlaylistController(mPresetManager);
+        // A finished import that waits to tell its end behind another
+        // message holds nothing: its end is told before the next one's.
+        if (mPlaylistImport != nullptr && mPlaylistImport->IsDone())
+        {
+            mPlaylistEndsToTell.push_back({std::exchange(mPlaylistImportPath, std::string()),
+                                           mPlaylistImport->Succeeded(), mPlaylistImport->GetRefusals()});
+            mPlaylistImport.reset();
+        }
         // One at a time, the console's and the playlists window's included.
         if (mPlaylistImport != nullptr || playlists.IsImportRunning())
             return FailPlaylistImport(path, {"Another playlist import is running"});

@@ -134,7 +134,7 @@ public:
     virtual void SetInstrumentsImagePath(const std::string& path) { mInstrumentsImagePath = path; }
     void SetMessagePopup(MessagePopup* popup) { mMessagePopup = popup; }
     // While a playlist archive imports in steps; its end shows as a message.
-    bool IsImportingPlaylists() const { return mPlaylistImport != nullptr; }
+    bool IsImportingPlaylists() const { return mPlaylistImport != nullptr || !mPlaylistEndsToTell.empty(); }
 
     // The model to step through; found through the preset manager when not set.
     void SetModel(PresetBrowserModel* model);
@@ -291,12 +291,22 @@ protected:
     std::string mPlaylistImportPath;
     bool mPlaylistImportShown = false;
     uint32_t mPlaylistImportToken = 0;
+    // Ends of finished playlist imports still to be told, oldest first: the
+    // next import may start while one waits behind another message.
+    struct EndedPlaylistImport
+    {
+        std::string path;
+        bool succeeded = false;
+        std::vector<std::string> refusals;
+    };
+    std::vector<EndedPlaylistImport> mPlaylistEndsToTell;
 
 private:
     void timerCallback(int timerId) override;
     // One slice of the running playlist import; false once it ended in a failure (shown).
     bool StepPlaylistImport();
     bool FailPlaylistImport(const std::string& path, const std::vector<std::string>& reasons);
+    bool TellPlaylistImportEnd(const EndedPlaylistImport& end, bool stepped);
     void Step(int direction);
     void ShowMessage(const std::string& title, const std::string& message);
     void ShowPleaseWait(const std::string& title, const std::string& message);

@@ -1004,13 +1004,28 @@ TEST_F(ToolbarSaveFixture, AnotherMessageDuringAPlaylistImportStaysUntilItCloses
         ASSERT_EQ(popup.mResetCount, resets);
         pump();
     }
+    // The toolbar's own next import is let in; the end it waits to tell is
+    // told first, each end once the message before it closed.
+    const std::string missing = (mCorpus.mFolder.Path() / "missing.tqplaylist").string();
+    EXPECT_TRUE(mToolbar.ImportFile(missing));
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Other");
+    popup.CloseComponent("");
+    while (mUi->messageTitle->GetText() == "Other" || !popup.isVisible())
+        pump();
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Import");
+    EXPECT_GT(popup.mResetCount, resets);
+    EXPECT_TRUE(mToolbar.GetLastError().empty()) << mToolbar.GetLastError();
+    for (int turns = 0; turns < 50; ++turns)
+    {
+        ASSERT_EQ(mUi->messageTitle->GetText(), "Import");
+        pump();
+    }
     popup.CloseComponent("");
     while (mToolbar.IsImportingPlaylists())
         pump();
     EXPECT_TRUE(popup.isVisible());
-    EXPECT_EQ(mUi->messageTitle->GetText(), "Import");
-    EXPECT_GT(popup.mResetCount, resets);
-    EXPECT_TRUE(mToolbar.GetLastError().empty()) << mToolbar.GetLastError();
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Error");
+    EXPECT_EQ(mToolbar.GetLastError(), "An error occured while importing " + missing + "\nCannot read " + missing);
 }
 
 // While an import runs elsewhere (the console's, the window's), the

@@ -135,12 +135,18 @@ void PlaylistComponent::Bind(PlaylistController* controller)
 void PlaylistComponent::timerCallback()
 {
     // The bind timer is done once there are playlists to import into.
-    if (mImport != nullptr)
+    if (mImport != nullptr || !mEndsToTell.empty())
     {
         Guarded("playlist import", [this] {
             if (!mImportPacer.Resting())
                 StepImport();
         });
+        return;
+    }
+    // A bound view's timer only paced an import: the last end is told.
+    if (mController != nullptr)
+    {
+        stopTimer();
         return;
     }
     Guarded("playlist bind", [this] {
@@ -747,6 +753,16 @@ bool PlaylistComponent::ImportFileInPlaylists(const std::string& path)
     const juce::File file(juce::String::fromUTF8(path.c_str()));
     if (file.getFileExtension().equalsIgnoreCase(kPlaylistArchiveExtension))
     {
+        // A finished import that waits to tell its end behind another
+        // message holds nothing: its end is told before the next one's.
+        if (mImport != nullptr && mImport->IsDone())
+        {
+            mEndsToTell.push_back(
+                {std::exchange(mImportPath, std::string()), mImport->Succeeded(), mImport->GetRefusals()});
+            mImport.reset();
+            if (!isTimerRunning())
+                startTimer(kImportTickMs);
+        }
         // One at a time, the console's and the toolbar's included.
         if (mImport != nullptr || mController->IsImportRunning())
             return FailImport(path, {"Another playlist import is running"}, "playlist");
@@ -780,9 +796,26 @@ bool PlaylistComponent::OwnsImportPopup() const
 
 void PlaylistComponent::StepImport()
 {
-    if (mImport == nullptr)
+    if (mImport == nullptr && mEndsToTell.empty())
         return;
-    if (!mImport->IsDone() && mImport->Step(std::chrono::milliseconds(kImportSliceMs)))
+    // Another message that took the popup from the import is not replaced:
+    // ends are told once it closes.
+    const bool behindAnother =
+        mImportShown && mMessagePopup != nullptr && mMessagePopup->isVisible() && !OwnsImportPopup();
+    if (!mEndsToTell.empty() && !behindAnother)
+    {
+        if (OwnsImportPopup())
+            mMessagePopup->mKeepOpenOnOtherClicks = false;
+        const EndedImport end = std::move(mEndsToTell.front());
+        mEndsToTell.erase(mEndsToTell.begin());
+        // What is left to tell, and the progress, wait for this end's message to close.
+        mImportShown = true;
+        if (!isTimerRunning())
+            startTimer(kImportTickMs);
+        TellImportEnd(end);
+        return;
+    }
+    if (mImport != nullptr && !mImport->IsDone() && mImport->Step(std::chrono::milliseconds(kImportSliceMs)))
     {
         ShowImportProgress();
         // The interface gets as long as the slice took.
@@ -790,23 +823,27 @@ void PlaylistComponent::StepImport()
         startTimer(kImportTickMs);
         return;
     }
-    // Another message that took the popup from the import is not replaced:
-    // the end is told once it closes.
-    if (mImportShown && mMessagePopup != nullptr && mMessagePopup->isVisible() && !OwnsImportPopup())
+    if (behindAnother)
     {
         if (!isTimerRunning())
             startTimer(kImportTickMs);
         return;
     }
     stopTimer();
-    const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mImport);
-    const std::string path = std::exchange(mImportPath, std::string());
     if (OwnsImportPopup())
         mMessagePopup->mKeepOpenOnOtherClicks = false;
     mImportShown = false;
-    if (!ended->Succeeded())
+    if (mImport == nullptr)
+        return;
+    const std::unique_ptr<PlaylistArchiveImporter> ended = std::move(mImport);
+    TellImportEnd({std::exchange(mImportPath, std::string()), ended->Succeeded(), ended->GetRefusals()});
+}
+
+void PlaylistComponent::TellImportEnd(const EndedImport& end)
+{
+    if (!end.succeeded)
     {
-        FailImport(path, ended->GetRefusals(), "playlist");
+        FailImport(end.path, end.refusals, "playlist");
         return;
     }
     ShowMessage("Import", kImportDoneText);

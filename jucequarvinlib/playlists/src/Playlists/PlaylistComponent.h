@@ -127,7 +127,7 @@ public:
     // An archive goes on in steps while its progress shows; true once it started
     // (or ended well at once), its end shown as a message.
     bool ImportFileInPlaylists(const std::string& path);
-    bool IsImporting() const { return mImport != nullptr; }
+    bool IsImporting() const { return mImport != nullptr || !mEndsToTell.empty(); }
     void ExportSelectedPlaylists();
     void ShowMessage(const std::string& title, const std::string& text);
     // Tells that a preset added to a playlist is a copy, unless the user
@@ -192,11 +192,18 @@ private:
     void RenamePlaylistNow(int playlist, const std::string& text);
     void timerCallback() override;
     void Bind(PlaylistController* controller);
+    struct EndedImport
+    {
+        std::string path;
+        bool succeeded = false;
+        std::vector<std::string> refusals;
+    };
     // One slice of the running archive import; its end shows the result.
     void StepImport();
     void ShowImportProgress();
     bool OwnsImportPopup() const;
     bool FailImport(const std::string& path, const std::vector<std::string>& reasons, const char* category);
+    void TellImportEnd(const EndedImport& end);
     const PlaylistRow* RowAt(int row) const;
 
     IPresetManager* mPresetManager;
@@ -218,6 +225,9 @@ private:
     // the count the import left (another message takes it otherwise).
     bool mImportShown = false;
     uint32_t mImportPopupToken = 0;
+    // Ends of finished imports still to be told, oldest first: the next
+    // import may start while one waits behind another message.
+    std::vector<EndedImport> mEndsToTell;
 
     std::unique_ptr<boost::signals2::signal<void(int)>> mPlaylistNbChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mDisplayPlaylistNotes;

@@ -816,12 +816,87 @@ TEST_F(PlaylistViewsTest, AnImportLeavesAnotherMessageInThePopupAndEndsOnceItClo
         EXPECT_EQ(elsewhere.GetRefusals(), std::vector<std::string>{});
         EXPECT_TRUE(mController->IsImportRunning());
     }
+    // So is the window's own next import; the end it waits to tell is told
+    // first, each end once the message before it closed.
+    const std::string missing = (mFolder.Path() / "Missing.tqplaylist").string();
+    EXPECT_TRUE(view.ImportFileInPlaylists(missing));
+    EXPECT_EQ(view.GetLastMessage(), other);
 
     popup->CloseComponent("");
-    WaitForImport(view);
+    PumpUntil([&] { return view.GetLastMessage() != other; });
     EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + kPlaylists));
+    turns = 0;
+    PumpUntil([&] { return ++turns > 50; },
+              [&] { EXPECT_EQ(view.GetLastMessage(), PlaylistComponent::kImportDoneText); });
+    popup->CloseComponent("");
+    WaitForImport(view);
+    EXPECT_EQ(view.GetLastMessage(),
+              "An error occured while importing " + missing + "\nCannot read " + missing);
+    EXPECT_TRUE(popup->isVisible());
+}
+
+// A view bound through the instrument's browser, whose import's end waited
+// behind another message while its next import was refused, tells that end
+// and rests: its rows are not built again once all is told.
+TEST_F(PlaylistViewsTest, AViewTellingTheLastEndOfItsImportsIsNotBoundAgain)
+{
+    struct Browser : IPresetBrowser
+    {
+        std::string GetDatabaseFolder() override { return {}; }
+        std::string FindPresetFile(const PresetDataId&, bool) override { return {}; }
+        bool PackExists(const std::string&) override { return false; }
+        bool PresetNameExists(const std::string&) override { return false; }
+        void RegisterPreset(const PresetDataId&, const std::string&) override {}
+        void UpdateSmartFilledControllers(bool) override {}
+        void RefreshView(int32_t) override {}
+        std::string GetCurrentPlaylistPresetPath() override { return {}; }
+        PlaylistController* GetPlaylistController() override { return playlists; }
+        ProjectController* GetProjectController() override { return nullptr; }
+        PlaylistController* playlists = nullptr;
+    } browser;
+    browser.playlists = mController.get();
+    IPresetManager manager;
+    manager.SetPresetBrowser(&browser);
+
+    DeclarativeUI::SmartComponent root("root");
+    auto* popup = new MessagePopup("MessagePopup");
+    root.AddRelativeChild(popup);
+    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1"})
+    {
+        auto* button = new Button(name, true);
+        popup->addChildComponent(button);
+        popup->AddRelativeChild(button);
+    }
+    popup->AddRelativeChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
+    popup->UpdateAfterChildrenLoading();
+    AddRequiredComponents(root);
+    PlaylistComponent view("Playlists", &manager, nullptr);
+    view.InitAfterAllGUILoaded(&root);
+    PumpUntil([&] { return view.GetNumberOfRows() > 0; });
+
+    const std::string archive = WriteArchive("Few.tqplaylist", 3, false);
+    ASSERT_TRUE(view.ImportFileInPlaylists(archive));
+    view.ShowMessage("Note", "Another message");
+    PumpUntil([&] { return !mController->IsImportRunning(); });
+    ASSERT_TRUE(view.IsImporting()) << "its end would replace the other message";
+    {
+        PlaylistArchiveImporter elsewhere(*mController, archive, std::vector<std::string>{"6"});
+        elsewhere.Step(std::chrono::milliseconds(1));
+        EXPECT_FALSE(view.ImportFileInPlaylists(archive));
+    }
+    const juce::Component::SafePointer<juce::Component> row(view.GetRow(0));
+    ASSERT_NE(row.getComponent(), nullptr);
+    PumpUntil([&] { return !view.IsImporting(); }, [&] {
+        if (popup->isVisible())
+            popup->CloseComponent("");
+    });
+    const auto bound = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(PlaylistComponent::kImportTickMs * 20 + PlaylistComponent::kBindRetryMs);
+    PumpUntil([&] { return row.getComponent() == nullptr || std::chrono::steady_clock::now() > bound; });
+    EXPECT_NE(row.getComponent(), nullptr) << "the view was bound again and its rows built anew";
+    EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + 3));
 }
 
 // An import running elsewhere (the console's, the toolbar's) holds the

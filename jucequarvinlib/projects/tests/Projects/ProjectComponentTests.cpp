@@ -162,7 +162,8 @@ TEST_F(ProjectViewsTest, TheConcertMenuFollowsTheSelectionAndTheToggle)
 }
 
 // A preset using more sample files than an archive's list may hold stops
-// the project's export: no archive is written and the user is told why.
+// the project's export: no archive is written, the user is told why, and
+// the unpacked copy it worked on goes.
 TEST_F(ProjectViewsTest, AnExportThatCannotCarryAPresetsSamplesFailsAndSaysWhy)
 {
     ASSERT_TRUE(mProjects->CreateNewProject("Tour", true, false));
@@ -179,6 +180,7 @@ TEST_F(ProjectViewsTest, AnExportThatCannotCarryAPresetsSamplesFailsAndSaysWhy)
     EXPECT_EQ(MessageText(), "The " + mProjects->GetLabel() +
                                  " Tour could not be exported.\nThe samples of preset Piano cannot be exported: it "
                                  "uses 4097 files, more than the 4096 an archive may hold");
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "projects" / "tmp"));
     Answer(1);
     // Within the bound the same export is written.
     mManager.sampleFiles = 0;
