@@ -338,6 +338,18 @@ TEST(ControllerEditorParts, DemoLooksFollowTheirStates)
     // The links' top edge in the middle: drawn only while they are closed, in the text colour.
     const juce::Colour middle = linkShown.getPixelAt(17, 5);
     EXPECT_EQ(middle.getBrightness() > 0.6f, link->GetToggleState());
+
+    // The mix buttons' pictures take the hover colour in their own shape.
+    auto* both = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Both Parts"));
+    ASSERT_NE(both, nullptr);
+    SSignalSlotEntry hoverSlot;
+    ASSERT_TRUE(both->GetSlot("DisplayHoverImage", hoverSlot));
+    const auto bothShown = [both] { return both->createComponentSnapshot(both->getLocalBounds(), false, 1.0f); };
+    EXPECT_NE(bothShown().getPixelAt(12, 12).getARGB(), 0xFF3A3E4Au);
+    boost::any_cast<std::function<void(int)>>(hoverSlot.value)(1);
+    const juce::Image hovered = bothShown();
+    EXPECT_EQ(hovered.getPixelAt(12, 12).getARGB(), 0xFF3A3E4Au);
+    EXPECT_EQ(hovered.getPixelAt(0, 0).getAlpha(), 0) << "the tint left the picture's round corner";
 }
 
 TEST(ControllerEditorParts, AnExtraFactoryEnvelopePresetStillBuildsThePart)
