@@ -5,6 +5,8 @@
   (red channel 20 + 28 * frame) so a pixel probe can tell which frame is shown.
 - button states: button_off.png and button_on.png, 40x20 with a transparent
   left half.
+- mix_button_off.png and mix_button_on.png: the mix buttons' faces, 96x24
+  with their corners cut (clear), so a hover tint shows the face's shape.
 - skins: dark/panel.png and light/panel.png (flat colours), for "__SKIN__/panel.png".
 - logo.svg: a vector picture (a blue square on a red square).
 - link_off.svg and link_on.svg: the part levels' link button, two links
@@ -259,6 +261,16 @@ def link_pictures(out):
             f.write('</svg>\n')
 
 
+def mix_buttons(out):
+    for name, colour in (("mix_button_off", (42, 45, 53, 255)), ("mix_button_on", (30, 99, 181, 255))):
+        img = Image.new("RGBA", (96, 24), (0, 0, 0, 0))
+        for y in range(24):
+            for x in range(96):
+                if min(x, 95 - x) + min(y, 23 - y) >= 3:
+                    img.putpixel((x, y), colour)
+        img.save(os.path.join(out, name + ".png"), optimize=True)
+
+
 def level_bar(out):
     folder = os.path.join(out, "synth")
     os.makedirs(folder, exist_ok=True)
@@ -367,6 +379,7 @@ def main():
                 '  <rect x="5" y="5" width="10" height="10" fill="#0000ff"/>\n'
                 '</svg>\n')
     link_pictures(out)
+    mix_buttons(out)
     level_bar(out)
     keys(out)
     eight_keys(out)

@@ -16,6 +16,9 @@
 //       place of the instrument's (exit 1 with the builder's message when it
 //       does not build); --set gives a parameter a value, as the plug-in
 //       writes it, before the shot; --size sets the window's size.
+//       --check (with --gui) builds the file as a check build: the element
+//       names it uses go to "usedcomponents_<name>.csv" beside it, and the
+//       files it includes are listed, one "used <path>" line each.
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
@@ -41,6 +44,7 @@ std::atomic<bool> gStop{false};
 // file to build, and where it reports the build.
 constexpr const char* kGuiFileVariable = "SOLVANE_GUI_FILE";
 constexpr const char* kGuiReportVariable = "SOLVANE_GUI_REPORT";
+constexpr const char* kGuiCheckVariable = "SOLVANE_GUI_CHECK";
 constexpr int kMaxWindowSide = 16384;
 
 struct ScreenshotOptions
@@ -50,6 +54,7 @@ struct ScreenshotOptions
     std::vector<std::pair<juce::String, juce::String>> values;
     int width = 0;
     int height = 0;
+    bool check = false;
 };
 
 int Usage()
@@ -57,7 +62,7 @@ int Usage()
     std::cerr << "usage: solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]\n"
                  "       solvane-demo --list [--bundle path]\n"
                  "       solvane-demo --standalone [out.wav] [--editor] [--seconds n] [--bundle path] [--console name]\n"
-                 "       solvane-demo --screenshot out.png [--gui file.xml] [--set name=value]... [--size WxH]"
+                 "       solvane-demo --screenshot out.png [--gui file.xml [--check]] [--set name=value]... [--size WxH]"
                  " [--bundle path]\n";
     return 2;
 }
@@ -178,8 +183,9 @@ juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& instance
     return nullptr;
 }
 
-// The first line of the editor's report says whether the interface built.
-bool ReadGuiReport(const juce::File& report, juce::String& error)
+// The first line of the editor's report says whether the interface built;
+// a check build's "used" lines follow, whichever the answer.
+bool ReadGuiReport(const juce::File& report, juce::String& error, juce::StringArray& used)
 {
     juce::StringArray lines;
     report.readLines(lines);
@@ -188,6 +194,12 @@ bool ReadGuiReport(const juce::File& report, juce::String& error)
         error = "the plug-in did not report on the interface file";
         return false;
     }
+    for (int i = lines.size(); --i >= 1;)
+        if (lines[i].startsWith("used "))
+        {
+            used.insert(0, lines[i]);
+            lines.remove(i);
+        }
     if (lines[0] == "built")
         return true;
     lines.remove(0);
@@ -210,6 +222,8 @@ int Screenshot(const juce::File& bundle, const ScreenshotOptions& options)
         }
         setenv(kGuiFileVariable, gui.getFullPathName().toRawUTF8(), 1);
         setenv(kGuiReportVariable, report.getFile().getFullPathName().toRawUTF8(), 1);
+        if (options.check)
+            setenv(kGuiCheckVariable, "1", 1);
     }
     juce::String error;
     auto instance = Quarvin::Tools::CreateInstance(bundle, "Solvane X3", kSampleRate, kBlockSize, error);
@@ -245,7 +259,12 @@ int Screenshot(const juce::File& bundle, const ScreenshotOptions& options)
             peer->performAnyPendingRepaintsNow();
         Quarvin::Tools::PumpMessages(50);
         if (options.gui.isNotEmpty())
-            built = ReadGuiReport(report.getFile(), error);
+        {
+            juce::StringArray used;
+            built = ReadGuiReport(report.getFile(), error, used);
+            for (const auto& line : used)
+                std::cout << line << "\n";
+        }
         juce::String writeError;
         written = Quarvin::Tools::WriteWindowScreenshot(window->GetWindowId(), cwd.getChildFile(options.out),
                                                         writeError);
@@ -317,6 +336,8 @@ int main(int argc, char* argv[])
             screenshot.out = argv[++i];
         else if (arg == "--gui" && i + 1 < argc)
             screenshot.gui = argv[++i];
+        else if (arg == "--check")
+            screenshot.check = true;
         else if (arg == "--set" && i + 1 < argc)
         {
             const juce::String assignment(argv[++i]);
@@ -347,8 +368,9 @@ int main(int argc, char* argv[])
         return Usage();
     if (standalone)
         return Standalone(bundle, out, seconds, consoleName, editor);
-    const bool screenshotOptions = screenshot.gui.isNotEmpty() || !screenshot.values.empty() || screenshot.width > 0;
-    if (screenshot.out.isEmpty() && screenshotOptions)
+    const bool screenshotOptions = screenshot.gui.isNotEmpty() || !screenshot.values.empty() || screenshot.width > 0 ||
+                                   screenshot.check;
+    if ((screenshot.out.isEmpty() && screenshotOptions) || (screenshot.check && screenshot.gui.isEmpty()))
         return Usage();
     if (screenshot.out.isNotEmpty())
         return Screenshot(bundle, screenshot);

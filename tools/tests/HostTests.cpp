@@ -628,6 +628,30 @@ TEST_F(DemoScreenshot, BuildsTheAuthorsFileWithTheInstrumentsImagesAtTheChosenSi
     EXPECT_EQ(image.getPixelAt(160, 20).getARGB(), 0xFF20C040u) << "the author's banner, not the instrument's page";
 }
 
+// A check build of an author's file: the element names it uses go to the
+// used-names file beside it, and the files it includes are listed.
+TEST_F(DemoScreenshot, ACheckBuildRecordsTheNamesAndFilesItUses)
+{
+    const juce::File strip = mDir.getChildFile("strip_gui.xml");
+    ASSERT_TRUE(strip.replaceWithText(R"(<rootnode><components x="0" y="0" w="100" h="20">
+  <label title="Strip" x="0" y="0" w="100" h="20" text="strip"/></components></rootnode>)"));
+    const juce::File gui = Write("page.xml", R"(
+    <smartcomponent title="Banner" x="0" y="0" w="320" h="40" bg-color="FF20C040"/>
+    <xmlfile_component title="Strip Area" filename="strip_gui.xml"/>)");
+    const juce::File names = mDir.getChildFile("usedcomponents_page.csv");
+    juce::String output;
+    ASSERT_EQ(Shot({"--gui", gui.getFullPathName(), "--check"}, output), 0) << output;
+    EXPECT_TRUE(output.contains("used " + strip.getFullPathName() + "\n")) << output;
+    ASSERT_TRUE(names.existsAsFile()) << output;
+    EXPECT_EQ(names.loadFileAsString(), "label,smartcomponent,xmlfile_component,");
+
+    ASSERT_TRUE(names.deleteFile());
+    ASSERT_EQ(Shot({"--gui", gui.getFullPathName()}, output), 0) << output;
+    EXPECT_FALSE(output.contains("used ")) << output;
+    EXPECT_FALSE(names.existsAsFile()) << "an ordinary build records nothing";
+    EXPECT_EQ(Shot({"--check"}, output), 2) << "a check needs an author's file";
+}
+
 TEST_F(DemoScreenshot, AFileThatDoesNotBuildFailsWithTheBuildersMessage)
 {
     const juce::File gui = Write("broken.xml", R"(<no_such_widget title="X" x="0" y="0" w="10" h="10"/>)");

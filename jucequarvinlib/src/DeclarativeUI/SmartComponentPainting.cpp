@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
@@ -107,10 +108,13 @@ void SmartComponent::PaintSmartComponent(juce::Graphics& g)
     {
         if (juce::Drawable* drawing = QuarvinImageManager::GetInstance()->GetDrawable(background))
         {
-            const juce::Colour black(0xFF000000u);
-            drawing->replaceColour(black, mTextColour);
-            drawing->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
-            drawing->replaceColour(mTextColour, black);
+            // On a copy: the drawing is shared, and swapping its colours
+            // there and back would blacken what already had the text colour.
+            if (const std::unique_ptr<juce::Drawable> copy = drawing->createCopy())
+            {
+                copy->replaceColour(juce::Colour(0xFF000000u), mTextColour);
+                copy->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+            }
         }
     }
     else

@@ -537,10 +537,12 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
                 logError(" Error on opening XML document " + mainFilePath);
             xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
 
-            const bool constantsRead = BuildConstantsAndMacrosNode(FirstChild(root, "constants"), true);
             // The look is the main interface's: a part's page takes it as it is.
+            // It comes before the constants, so that an error further on is
+            // shown in the interface's own look.
             if (mShared.slotIndex == 0)
                 result = BuildLookAndFeelNode(FirstChild(root, "lookandfeel"));
+            const bool constantsRead = BuildConstantsAndMacrosNode(FirstChild(root, "constants"), true);
             BuildResolutionsNode(FirstChild(root, "resolutions"));
             BuildPredefinedStylesNode(FirstChild(root, "predefined-styles"));
             {

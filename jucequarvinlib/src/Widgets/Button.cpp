@@ -10,6 +10,7 @@
 #include "math/ExpressionEvaluator.h"
 #include "xml_tools.h"
 
+#include <memory>
 #include <utility>
 
 namespace Quarvin::JuceQuarvinLib
@@ -378,9 +379,13 @@ void Button::PaintVectorImage(juce::Graphics& g)
     if (!isEnabled() && GetTextDisableColour().getARGB() != kColourNotSet)
         text = GetTextDisableColour().getARGB();
     const juce::Colour colour = text == kColourNotSet ? juce::Colours::white : juce::Colour(text);
-    drawing->replaceColour(black, colour);
-    drawing->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
-    drawing->replaceColour(colour, black);
+    // The drawing is shared by every button showing the file: swapping its
+    // colours there and back would also blacken parts already in that colour.
+    const std::unique_ptr<juce::Drawable> copy = drawing->createCopy();
+    if (copy == nullptr)
+        return;
+    copy->replaceColour(black, colour);
+    copy->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
 }
 
 void Button::mouseEnter(const juce::MouseEvent& event)
@@ -502,8 +507,10 @@ void Button::PaintButton(juce::Graphics& g)
         g.fillAll(juce::Colour(mSecondColour));
     if (image.isValid())
     {
+        // Over the whole button, as the hit test, the learn overlay and the
+        // hover tint read it.
         g.setOpacity(1.0f);
-        g.drawImage(image, bounds);
+        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit);
     }
     const bool vectorImage = !image.isValid() && QuarvinImageManager::IsSvgFile(GetStateImageName());
     uint32_t background = GetCurrentBackground();
@@ -513,7 +520,19 @@ void Button::PaintButton(juce::Graphics& g)
     {
         const uint32_t hover = mState ? mHoverActive : GetHoverBackgroundColour().getARGB();
         if (hover != kColourNotSet && juce::Colour(hover).getAlpha() > 0)
-            background = hover;
+        {
+            // A picture takes the colour in its own shape, and not while pressed.
+            if (image.isValid())
+            {
+                if (!isMouseButtonDown())
+                {
+                    g.setColour(juce::Colour(hover));
+                    FillOverlayShape(g, image);
+                }
+            }
+            else
+                background = hover;
+        }
     }
     // Without colours or images from the XML the button still shows its state.
     if (background == kColourNotSet && !image.isValid() && !vectorImage)

@@ -607,9 +607,6 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
     const float diff = IsHorizontal(mStyle) ? screen.x - mLastMouseX : mLastMouseY - screen.y;
     mDragged = mDragged || diff != 0.0f;
     const float delta = sensitivity > 0.0f ? diff / sensitivity : 0.0f;
-    CLog::Log("gui_event", CLog::kNotice, "Slider::MouseDrag mGuiOldValueNormalized=", mDragPosition,
-              " - mParamFloatValue=", GetPosition(), "\n[LOG] ## sensitivity = ", sensitivity,
-              "\n[LOG] ## mouseDiff = ", delta, "\n[LOG] ## offset = ", diff);
     bool moved = true;
     const float target = DragTarget(mDragPosition, delta, mDiscretizationSteps, mCircular, moved);
     if (moved)
@@ -620,6 +617,9 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
         SetEditGesture(true);
         SetValueFromGui(RoundedDragPosition(Clamp01(target)));
     }
+    CLog::Log("gui_event", CLog::kNotice, "Slider::MouseDrag mGuiOldValueNormalized=", mDragPosition,
+              " - mParamFloatValue=", GetPosition(), "\n[LOG] ## sensitivity = ", sensitivity,
+              "\n[LOG] ## mouseDiff = ", delta, "\n[LOG] ## offset = ", diff);
     SmartComponent::mouseDrag(event);
 }
 

@@ -103,8 +103,10 @@ TEST_F(Painting, HoverImageWinsOnlyWhileHovered)
 TEST_F(Painting, SvgBackgroundIsTintedWithTheTextColour)
 {
     JuceTestSupport::TempFolder folder;
+    // Black inside, a white frame that is no text colour's.
     folder.Write("tint.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">)"
-                             R"(<rect x="0" y="0" width="32" height="32" fill="#000000"/></svg>)");
+                             R"(<rect x="0" y="0" width="32" height="32" fill="#FFFFFF"/>)"
+                             R"(<rect x="4" y="4" width="24" height="24" fill="#000000"/></svg>)");
     ASSERT_TRUE(component.SetBackgroundHoverImageName("images/knob2.png"));
     auto* resources = Quarvin::Resources::GetInstance();
     resources->AddNewResourcesPath(folder.Path());
@@ -114,6 +116,11 @@ TEST_F(Painting, SvgBackgroundIsTintedWithTheTextColour)
     EXPECT_EQ(Centre(), kBlue) << "black drawn in the text colour; no hover image for drawings";
     component.SetTextColour(juce::Colour(kGreen));
     EXPECT_EQ(Centre(), kGreen) << "the drawing was given its black back";
+    const auto frame = [this] { return Pixel(Paint(component), 1, 1); };
+    component.SetTextColour(juce::Colours::white);
+    EXPECT_EQ(frame(), 0xFFFFFFFFu);
+    component.SetTextColour(juce::Colour(kGreen));
+    EXPECT_EQ(frame(), 0xFFFFFFFFu) << "the white frame took the text colour once white was drawn in white";
     resources->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
 }
 

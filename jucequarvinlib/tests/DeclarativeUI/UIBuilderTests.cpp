@@ -3,6 +3,7 @@
 #include "CException.h"
 #include "HostileGuiFiles.h"
 #include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/AColour.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UICurves/RegisterUICurves.h"
 #include "UIEffects/RegisterUIEffects.h"
@@ -803,6 +804,28 @@ TEST(BuilderSlotBuild, ReadsNoLookOfItsOwn)
                       std::string::npos)
                 << builder.GetLastError();
     }
+}
+
+// The look comes before the constants: a file whose constants fail still
+// gives its look, in which the error is then shown.
+TEST(BuilderConstruction, ReadsTheLookBeforeTheConstants)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string file = folder.Write("order_gui.xml", R"(<rootnode>
+  <lookandfeel><colour name="popupmenu-bg" value="FF123456"/></lookandfeel>
+  <constants><double name="-bad" value="1"/></constants>
+  <components x="0" y="0" w="10" h="10"/>
+</rootnode>)");
+    AColour* colours = AColour::GetInstance();
+    const juce::Colour before = colours->GetColour("popupmenu-bg");
+    SmartComponent root("root");
+    SlotBuilder builder(nullptr, &root, 0);
+    EXPECT_FALSE(builder.BuildUI(file, "", false));
+    EXPECT_NE(builder.GetLastError().find("Constants can't begin with a '-' or a number: -bad"), std::string::npos)
+        << builder.GetLastError();
+    EXPECT_EQ(colours->GetColour("popupmenu-bg").getARGB(), 0xFF123456u);
+    colours->SetColour("popupmenu-bg", before);
+    ALookAndFeel::GetInstance()->InitFromXML(nullptr, SStyleContext());
 }
 
 // A part's build adds the resources folder of its instrument name: beside

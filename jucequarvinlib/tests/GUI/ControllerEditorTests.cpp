@@ -357,11 +357,28 @@ TEST(ControllerEditorParts, DemoLooksFollowTheirStates)
                     return false;
         return true;
     };
+    // A learned controller far from the attack, in hook mode: the parameter
+    // waits and the fader shows where the controller is; once the controller
+    // has caught the value, the ghost sits on it and draws nothing.
+    const uint32_t attackId = attack->GetParamIdFromIdx(0);
+    const uint32_t firstCc = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    ASSERT_NE(firstCc, kInvalidParamId);
+    const auto sendCc = [&](int value) { return c->setParamNormalized(firstCc + 3 * 130 + 74, value / 127.); };
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, attackId, ParamValue(0.2f)));
+    ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(attackId), 74, 3, false, false));
+    c->SetGlobalTakeoverMode(1);
+    c->ResetTakeoverStates();
     const juce::Image before = faderShown();
-    attack->SetGhostValue(IViewControlled::kNoParam, attack->GetPosition() < 0.5f ? 0.9f : 0.1f);
+    EXPECT_EQ(sendCc(120), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(c->GetParamValue(attackId), 0.2f) << "hook mode moved the parameter";
     EXPECT_FALSE(same(faderShown(), before)) << "no ghost cursor";
+    EXPECT_EQ(sendCc(25), Steinberg::kResultOk);  // crosses the value: caught
+    EXPECT_NEAR(c->GetParamValue(attackId), 25.f / 127.f, 1e-5f);
+    const juce::Image caught = faderShown();
     attack->SetGhostValue(IViewControlled::kNoParam, -1.0f);
-    EXPECT_TRUE(same(faderShown(), before));
+    EXPECT_TRUE(same(caught, faderShown())) << "a ghost on the value drew a second cursor";
+    c->SetMIDICCAssigned(static_cast<int32_t>(attackId), -1, -1, false, false);
+    c->SetGlobalTakeoverMode(0);
 
     auto* link = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Link Levels"));
     ASSERT_NE(link, nullptr);
@@ -370,6 +387,18 @@ TEST(ControllerEditorParts, DemoLooksFollowTheirStates)
     // The links' top edge in the middle: drawn only while they are closed, in the text colour.
     const juce::Colour middle = linkShown.getPixelAt(17, 5);
     EXPECT_EQ(middle.getBrightness() > 0.6f, link->GetToggleState());
+
+    // The mix buttons' pictures take the hover colour in their own shape.
+    auto* both = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Both Parts"));
+    ASSERT_NE(both, nullptr);
+    SSignalSlotEntry hoverSlot;
+    ASSERT_TRUE(both->GetSlot("DisplayHoverImage", hoverSlot));
+    const auto bothShown = [both] { return both->createComponentSnapshot(both->getLocalBounds(), false, 1.0f); };
+    EXPECT_NE(bothShown().getPixelAt(12, 12).getARGB(), 0xFF3A3E4Au);
+    boost::any_cast<std::function<void(int)>>(hoverSlot.value)(1);
+    const juce::Image hovered = bothShown();
+    EXPECT_EQ(hovered.getPixelAt(12, 12).getARGB(), 0xFF3A3E4Au);
+    EXPECT_EQ(hovered.getPixelAt(0, 0).getAlpha(), 0) << "the tint left the picture's round corner";
 }
 
 TEST(ControllerEditorParts, AnExtraFactoryEnvelopePresetStillBuildsThePart)

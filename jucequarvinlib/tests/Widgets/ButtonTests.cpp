@@ -595,6 +595,57 @@ TEST_F(ButtonPage, VectorStatePicturesTakeTheTextColour)
     EXPECT_LT(middle().getGreen(), 40);
 }
 
+// Two buttons showing one vector file: each draws its black in its own text
+// colour, and the file's white stays white for both.
+TEST_F(ButtonPage, ButtonsSharingAVectorPictureKeepItsOtherColours)
+{
+    folder.Write("two_tone.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"
+        viewBox="0 0 20 10"><rect x="0" y="0" width="10" height="10" fill="#000000"/>
+        <rect x="10" y="0" width="10" height="10" fill="#FFFFFF"/></svg>)");
+    auto* resources = Quarvin::Resources::GetInstance();
+    resources->AddNewResourcesPath(folder.Path());
+    const bool built = Build(R"(<button title="White" x="0" y="0" w="20" h="10" img-off="two_tone.svg"
+        text-color="FFFFFFFF"/><button title="Red" x="0" y="20" w="20" h="10" img-off="two_tone.svg"
+        text-color="FFFF0000"/>)");
+    resources->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
+    ASSERT_TRUE(built);
+    Button* white = Find("White");
+    Button* red = Find("Red");
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(red, nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        const juce::Image whiteShown = Shown(*white);
+        const juce::Image redShown = Shown(*red);
+        EXPECT_EQ(whiteShown.getPixelAt(5, 5).getARGB(), 0xFFFFFFFFu) << round;
+        EXPECT_EQ(whiteShown.getPixelAt(15, 5).getARGB(), 0xFFFFFFFFu) << round;
+        EXPECT_EQ(redShown.getPixelAt(5, 5).getARGB(), 0xFFFF0000u) << round;
+        EXPECT_EQ(redShown.getPixelAt(15, 5).getARGB(), 0xFFFFFFFFu) << "the file's white took a text colour, round "
+                                                                     << round;
+    }
+}
+
+// Under the pointer a picture takes the hover colour in its own shape.
+TEST_F(ButtonPage, HoverTintsTheShapeOfABitmapPicture)
+{
+    ASSERT_TRUE(Build(R"(<button title="Face" x="0" y="0" w="40" h="20" img-off="images/button_off.png"
+        img-on="images/button_on.png" hover-color="FFFF0000" monostable="1"/>)"));
+    Button* face = Find("Face");
+    ASSERT_NE(face, nullptr);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(face->GetSlot("DisplayHoverImage", entry));
+    auto hover = boost::any_cast<std::function<void(int)>>(entry.value);
+    const juce::Image plain = Shown(*face);
+    ASSERT_NE(plain.getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
+    ASSERT_EQ(plain.getPixelAt(0, 0).getAlpha(), 0) << "the picture's left half is clear";
+    hover(1);
+    const juce::Image hovered = Shown(*face);
+    EXPECT_EQ(hovered.getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(hovered.getPixelAt(0, 0).getAlpha(), 0) << "the tint left the picture's shape";
+    face->setEnabled(false);
+    EXPECT_NE(Shown(*face).getPixelAt(20, 10).getARGB(), 0xFFFF0000u) << "a disabled button shows no hover";
+}
+
 TEST_F(ButtonPage, AMissingVectorPictureFailsTheButton)
 {
     JuceTestSupport::UseRepoResources();

@@ -1063,8 +1063,10 @@ TEST_F(SliderLook, ShiftDragUnderTheDebugWindowKeepsTheValue)
     Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui_event"}, "notice");
     drag();
     EXPECT_GT(builder.generator.params[kId].value, 0.5f);
-    EXPECT_TRUE(log.Logged("Slider::MouseDrag mGuiOldValueNormalized=0.5 - mParamFloatValue=0.5")) << log.Text();
+    // The notice tells where the step went: a tenth of the height up from the middle.
+    EXPECT_TRUE(log.Logged("Slider::MouseDrag mGuiOldValueNormalized=0.6 - mParamFloatValue=0.6")) << log.Text();
     EXPECT_TRUE(log.Logged("[LOG] ## sensitivity = 250")) << log.Text();
+    EXPECT_TRUE(log.Logged("[LOG] ## mouseDiff = 0.1")) << log.Text();
     EXPECT_TRUE(log.Logged("[LOG] ## offset = 25")) << log.Text();
 }
 

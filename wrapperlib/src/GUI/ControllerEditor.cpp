@@ -49,6 +49,9 @@ constexpr const char* kStandaloneHostName = "Standalone Quarvin";
 // goes ("built", or "failed" and the builder's message on the next line).
 constexpr const char* kAuthorGuiFileVariable = "SOLVANE_GUI_FILE";
 constexpr const char* kAuthorGuiReportVariable = "SOLVANE_GUI_REPORT";
+// "1": the author's file is built as a check build, which records the
+// element names and the files it uses.
+constexpr const char* kAuthorGuiCheckVariable = "SOLVANE_GUI_CHECK";
 
 std::string AuthorGuiFile()
 {
@@ -56,7 +59,15 @@ std::string AuthorGuiFile()
     return file != nullptr ? file : "";
 }
 
-void ReportAuthorGuiBuild(bool built, const std::string& message)
+bool AuthorGuiCheck()
+{
+    const char* check = std::getenv(kAuthorGuiCheckVariable);
+    return !AuthorGuiFile().empty() && check != nullptr && std::string(check) == "1";
+}
+
+// The first line says whether the file built; a check build adds one
+// "used " line per file it included, by absolute path.
+void ReportAuthorGuiBuild(bool built, const std::string& message, const std::set<std::string>* usedFiles)
 {
     const char* report = std::getenv(kAuthorGuiReportVariable);
     if (report == nullptr || *report == '\0')
@@ -66,6 +77,9 @@ void ReportAuthorGuiBuild(bool built, const std::string& message)
         out << "built\n";
     else
         out << "failed\n" << (message.empty() ? std::string("the interface file did not build") : message) << "\n";
+    if (usedFiles != nullptr)
+        for (const std::string& file : *usedFiles)
+            out << "used " << file << "\n";
     if (!out)
         CLog::Log("gui", CLog::kError, "cannot write the interface build report ", report);
 }
@@ -322,7 +336,8 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     if (mRoot)
         JuceQuarvinLib::Special::WindowBlur::AttachAll(*mRoot);
     if (!authorFile.empty())
-        ReportAuthorGuiBuild(built, mBuilder->GetLastError());
+        ReportAuthorGuiBuild(built, mBuilder->GetLastError(),
+                             keepImages ? &JuceQuarvinLib::QuarvinImageManager::GetInstance()->GetUsedFiles() : nullptr);
     // An author's file reports its own failure in the banner.
     if (!built && mRoot && authorFile.empty())
     {
@@ -363,7 +378,7 @@ Steinberg::IPlugView* ControllerEditor::CreateView()
     BuildingGuiScope building(mController.GetSlot(0).mBuildingGui);
     CTiming timing("Create View", 2, true);
     CLog::Log("gui", CLog::kNotice, "In : createView");
-    const bool built = (mRoot != nullptr && mBuilder != nullptr) ? true : LoadGuiDescription(false);
+    const bool built = (mRoot != nullptr && mBuilder != nullptr) ? true : LoadGuiDescription(AuthorGuiCheck());
     auto* view = new JucedBaseView(&mController, mRoot.get(), mBuilder.get(), built);
     mView = view;
     mRoot->SetBaseView(view);
