@@ -395,10 +395,12 @@ TEST(ControllerEditorParts, DemoLooksFollowTheirStates)
     ASSERT_TRUE(both->GetSlot("DisplayHoverImage", hoverSlot));
     const auto bothShown = [both] { return both->createComponentSnapshot(both->getLocalBounds(), false, 1.0f); };
     EXPECT_NE(bothShown().getPixelAt(12, 12).getARGB(), 0xFF3A3E4Au);
+    // (1, 1) lies in the face's cut corner yet inside the button's rounded outline.
+    ASSERT_EQ(bothShown().getPixelAt(1, 1).getAlpha(), 0);
     boost::any_cast<std::function<void(int)>>(hoverSlot.value)(1);
     const juce::Image hovered = bothShown();
     EXPECT_EQ(hovered.getPixelAt(12, 12).getARGB(), 0xFF3A3E4Au);
-    EXPECT_EQ(hovered.getPixelAt(0, 0).getAlpha(), 0) << "the tint left the picture's round corner";
+    EXPECT_EQ(hovered.getPixelAt(1, 1).getAlpha(), 0) << "the tint left the picture's cut corner";
 }
 
 TEST(ControllerEditorParts, AnExtraFactoryEnvelopePresetStillBuildsThePart)

@@ -637,11 +637,12 @@ TEST_F(ButtonPage, HoverTintsTheShapeOfABitmapPicture)
     auto hover = boost::any_cast<std::function<void(int)>>(entry.value);
     const juce::Image plain = Shown(*face);
     ASSERT_NE(plain.getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
-    ASSERT_EQ(plain.getPixelAt(0, 0).getAlpha(), 0) << "the picture's left half is clear";
+    // Inside the button's rounded outline, where a tint of the whole button would show.
+    ASSERT_EQ(plain.getPixelAt(10, 10).getAlpha(), 0) << "the picture's left half is clear";
     hover(1);
     const juce::Image hovered = Shown(*face);
     EXPECT_EQ(hovered.getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
-    EXPECT_EQ(hovered.getPixelAt(0, 0).getAlpha(), 0) << "the tint left the picture's shape";
+    EXPECT_EQ(hovered.getPixelAt(10, 10).getAlpha(), 0) << "the tint left the picture's shape";
     face->setEnabled(false);
     EXPECT_NE(Shown(*face).getPixelAt(20, 10).getARGB(), 0xFFFF0000u) << "a disabled button shows no hover";
 }
