@@ -158,6 +158,70 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowClosing, ::testing::ValuesIn(kWindows),
                              return name;
                          });
 
+// The file window (here the MIDI menu's Export) opens over the editor at the
+// editor's zoom, its bottom row inside the editor, and closes by its close
+// button, by Cancel and by Escape once, choosing nothing.
+struct ZoomCase
+{
+    const char* name;
+    float scale;
+    // The size menu's item, below the menu's button; none keeps 100 %.
+    std::optional<juce::Point<int>> sizeItem;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
+
+class FileWindowClosing : public WindowClosingBase, public ::testing::WithParamInterface<ZoomCase>
+{
+protected:
+    // Root units of the editor at 100 %, drawn at the zoom.
+    juce::Point<int> At(int x, int y) const
+    {
+        return {juce::roundToInt(static_cast<float>(x) * GetParam().scale),
+                juce::roundToInt(static_cast<float>(y) * GetParam().scale)};
+    }
+    bool Shows(juce::Point<int> at, juce::uint32 argb) { return Pixel(at).getARGB() == argb; }
+    // Its title bar and its side, not darkened as the page is.
+    bool Shown() { return Shows(At(78, 164), 0xFF111015u) && Shows(At(74, 216), 0xFF27272Du); }
+};
+
+TEST_P(FileWindowClosing, OpensOverTheEditorAtItsZoomAndClosesByEachWay)
+{
+    OpenFocused();
+    if (const auto item = GetParam().sizeItem)
+    {
+        ClickAt({706, 28}, 100, 400);
+        ClickAt(*item, 100, 800);
+        ASSERT_EQ(window->GetEditor().getWidth(), At(760, 0).x) << "the size menu zooms the editor";
+    }
+    const juce::File configurations = mDataHome.getChildFile("Quarvin/Solvane X3/MIDI Configurations");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"its close button", [&] { ClickAt(At(673, 173), 100, 150); }},
+        {"Cancel", [&] { ClickAt(At(518, 610), 100, 150); }},
+        {"Escape", [&] { Key("Escape"); }},
+    };
+    for (const auto& [how, close] : ways)
+    {
+        SCOPED_TRACE(how);
+        // The MIDI menu, driven by its keys: Export is its third enabled item.
+        ClickAt(At(266, 28), 100, 400);
+        for (const char* key : {"Down", "Down", "Down", "Return"})
+            Key(key);
+        ASSERT_TRUE(WaitFor([this] { return Shown(); })) << "the file window opens over the editor";
+        EXPECT_TRUE(Shows(At(480, 600), 0xFF33343Bu)) << "Cancel shows at the bottom, inside the editor";
+        close();
+        EXPECT_TRUE(WaitFor([this] { return !Shown(); })) << "the file window is still open";
+        MoveTo(At(380, 360));
+    }
+    EXPECT_TRUE(configurations.findChildFiles(juce::File::findFiles, false, "*.midiconf").isEmpty())
+        << "nothing was exported";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, FileWindowClosing,
+                         ::testing::Values(ZoomCase{"At100", 1.0f, std::nullopt},
+                                           ZoomCase{"At75", 0.75f, juce::Point<int>{706, 77}}),
+                         [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+
 // The first-start offer and the tutorials list (from the settings menu) close
 // on Escape once.
 class OfferAndToursClosing : public WindowClosingBase
