@@ -6,8 +6,10 @@
 
 #include "Macros/IMappingHost.h"
 #include "VST3/ControllerTables.h"
+#include "VST3/UndoSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,4 +263,37 @@ TEST_F(MappingSelection, AMacroSelectorStaysPlainWhenItDrivesASwitch)
               widget.signals.end());
     EXPECT_EQ(std::find(widget.signals.begin(), widget.signals.end(), "SetBipolar 1"), widget.signals.end());
     mgr.UnregisterWidget(&widget);
+}
+
+// A destination chosen by name (a selector's list) is one history step named
+// as the assignment: the built-in flag the choice raises goes with it, under
+// no name of its own, and back with its undo; a choice that keeps the row's
+// destination makes no step.
+TEST_F(MappingSelection, ADestinationChosenByNameIsOneStepNamedAsTheAssignment)
+{
+    UndoSystem& undo = c->GetUndoSystem();
+    UndoSystem::TimePoint now = UndoSystem::Clock::now() + std::chrono::hours(1);
+    undo.SetClock([&] { return now; });
+    BaseParameter& flag = c->GetReservedInternalParam(kControllerHardwareMappingChanged, 0);
+    ASSERT_EQ(flag.GetValue().GetFloat(), 0.f);
+    const std::size_t before = undo.GetTransactionCount();
+
+    ASSERT_TRUE(mgr.AssignDestinationByName("Macro1", "master_volume", 1, 0));
+    EXPECT_EQ(flag.GetValue().GetFloat(), 1.f);
+    ASSERT_EQ(undo.GetTransactionCount(), before + 1);
+    const auto step = static_cast<uint32_t>(undo.GetCurrentTransactionNumber());
+    const std::string name = undo.GetTransactionName(step);
+    EXPECT_EQ(name.rfind("Macro 1 : ", 0), 0u) << name;
+    EXPECT_NE(name.find("--> Master Volume"), std::string::npos) << name;
+    EXPECT_EQ(name.find("HardwareMappingChanged"), std::string::npos) << name;
+    // The flag, the assignment and the macro that gave the destination up.
+    EXPECT_EQ(undo.GetTransaction(step - 1).mChanges.size(), 3u);
+
+    now += std::chrono::seconds(5);
+    ASSERT_TRUE(mgr.AssignDestinationByName("Macro1", "master_volume", 1, 0));
+    EXPECT_EQ(undo.GetTransactionCount(), before + 1) << "the same destination again makes no step";
+
+    now += std::chrono::seconds(5);
+    undo.Undo();
+    EXPECT_EQ(flag.GetValue().GetFloat(), 0.f) << "the flag goes back with the assignment";
 }
