@@ -222,6 +222,63 @@ INSTANTIATE_TEST_SUITE_P(Zooms, FileWindowClosing,
                                            ZoomCase{"At75", 0.75f, juce::Point<int>{706, 77}}),
                          [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
 
+// A question before something goes (here the MIDI menu's Delete Current
+// Config, on a configuration of the user's) closes by Cancel and by Escape
+// once, leaving it there, with its title and buttons readable.
+class DeleteQuestionClosing : public WindowClosingBase
+{
+protected:
+    // A configuration of the user's, the current one.
+    void PrepareDataHome() override
+    {
+        const auto folder = DataHomePath() / "Quarvin" / "Solvane X3" / "tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "plugin.prefmidi.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+               "  <defaultmidiconfig name=\"Stage\"/>\n  <midiconfig name=\"Stage\"/>\n</rootnode>\n";
+    }
+};
+
+TEST_F(DeleteQuestionClosing, ClosesByCancelAndByEscapeAndKeepsTheConfiguration)
+{
+    OpenFocused();
+    // The user's configurations are kept in the MIDI preferences.
+    const juce::File preferences = mDataHome.getChildFile("Quarvin/Solvane X3/tmp/plugin.prefmidi.xml");
+    const auto kept = [&] { return preferences.loadFileAsString().contains("<midiconfig name=\"Stage\""); };
+
+    // Inside the question, its face; its title and its Cancel in light text.
+    const juce::Point<int> inside{380, 375};
+    const juce::Rectangle<int> title{228, 342, 130, 14};
+    const juce::Rectangle<int> cancel{420, 424, 40, 14};
+    const auto shown = [&] { return Pixel(inside).getARGB() == 0xFF1B1D22u; };
+    const auto light = [&](juce::Rectangle<int> area) {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += Pixel({x, y}).getBrightness() > 0.8f ? 1 : 0;
+        return count;
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel", [&] { ClickAt({440, 431}, 100, 150); }},
+        {"Escape", [&] { Key("Escape"); }},
+    };
+    for (const auto& [how, close] : ways)
+    {
+        SCOPED_TRACE(how);
+        // Delete Current Config, the first enabled item after Save As.
+        ClickAt({266, 28}, 100, 400);
+        MoveTo({100, 600});
+        for (const char* key : {"Down", "Down", "Return"})
+            Key(key);
+        ASSERT_TRUE(WaitFor(shown)) << "the question opens";
+        EXPECT_GT(light(title), 10) << "its title reads light on its bar";
+        EXPECT_GT(light(cancel), 5) << "Cancel reads light on its face";
+        close();
+        EXPECT_TRUE(WaitFor([&] { return !shown(); })) << "the question is still open";
+        EXPECT_TRUE(kept()) << "the configuration went";
+    }
+}
+
 // The first-start offer and the tutorials list (from the settings menu) close
 // on Escape once.
 class OfferAndToursClosing : public WindowClosingBase
