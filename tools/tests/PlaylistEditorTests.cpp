@@ -325,6 +325,20 @@ TEST_F(PlaylistEditorTest, AnExportedSongDeletedAndImportedComesBackWhole)
     ChooseFile("Export the playlists", archive);
     ASSERT_TRUE(fs::is_regular_file(archive)) << "the export is written where the chooser was told";
 
+    // The question closes by Escape once and by Cancel, keeping the song.
+    for (const bool escape : {true, false})
+    {
+        ClickAt(EditorRow(0, 20), 100, 400);
+        ClickAt(kDelete, 100, 800);
+        if (escape)
+        {
+            ASSERT_TRUE(Xdotool({"key", "Escape"}));
+            PumpMessages(400);
+        }
+        else
+            ClickAt(kPopupFirstButton + juce::Point<int>(120, 0), 100, 400);
+        EXPECT_TRUE(fs::is_directory(song)) << (escape ? "Escape" : "Cancel") << " deleted the song";
+    }
     ClickAt(EditorRow(0, 20), 100, 400);
     ClickAt(kDelete, 100, 800);
     Snapshot("playlists-delete-question.png");
