@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -139,7 +140,8 @@ private:
 class FileDialogWindow : public juce::Component,
                          private juce::FileBrowserListener,
                          private juce::FocusChangeListener,
-                         private juce::KeyListener
+                         private juce::KeyListener,
+                         private juce::ComponentListener
 {
 public:
     FileDialogWindow(FileDialog& owner, int flags)
@@ -186,6 +188,8 @@ public:
     ~FileDialogWindow() override
     {
         juce::Desktop::getInstance().removeFocusChangeListener(this);
+        if (mHost != nullptr)
+            mHost->removeComponentListener(this);
         StopListening();
         mBrowser.removeListener(this);
     }
@@ -199,6 +203,9 @@ public:
         {
             host->addAndMakeVisible(this);
             setBounds(host->getLocalBounds());
+            // Over all of the root while it is resized or zoomed.
+            mHost = host;
+            host->addComponentListener(this);
             setAlwaysOnTop(true);
             toFront(false);
         }
@@ -314,20 +321,28 @@ private:
     {
         juce::Array<juce::File> chosen;
         for (int i = 0; i < mBrowser.getNumSelectedFiles(); ++i)
-            chosen.add(mBrowser.getSelectedFile(i));
+            chosen.add(Saved(mBrowser.getSelectedFile(i)));
         return chosen;
+    }
+
+    juce::File Saved(const juce::File& file) const
+    {
+        return mBrowser.isSaveMode() && !file.isDirectory() ? mOwner.WithDefaultExtension(file) : file;
     }
 
     void Confirm()
     {
         if (mClosing || mAsking || !mBrowser.currentFileIsValid())
             return;
-        const juce::File first = mBrowser.getSelectedFile(0);
+        const juce::File first = Saved(mBrowser.getSelectedFile(0));
         if ((mFlags & juce::FileBrowserComponent::warnAboutOverwriting) != 0 && mBrowser.isSaveMode() &&
             first.existsAsFile())
         {
             mQuestion.SetText("There is already a file called \"" + first.getFileName() + "\" in " +
                               first.getParentDirectory().getFullPathName() + ".\nReplace it?");
+            // Taken now: the browser disabled under the question reads its
+            // list's selection, not the typed name.
+            mAsked = Chosen();
             Ask(true);
             return;
         }
@@ -337,7 +352,7 @@ private:
     void Finish()
     {
         if (!mClosing)
-            mOwner.Finish(Chosen());
+            mOwner.Finish(mAsking ? mAsked : Chosen());
     }
 
     void Ask(bool asking)
@@ -425,6 +440,12 @@ private:
         mListened = nullptr;
     }
 
+    void componentMovedOrResized(juce::Component& host, bool, bool wasResized) override
+    {
+        if (wasResized && &host == mHost.getComponent() && getParentComponent() == &host)
+            setBounds(host.getLocalBounds());
+    }
+
     void selectionChanged() override { UpdateAction(); }
     void fileClicked(const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked(const juce::File&) override { Confirm(); }
@@ -441,10 +462,12 @@ private:
     juce::Rectangle<int> mPanel;
     bool mInHost = false;
     bool mAsking = false;
+    juce::Array<juce::File> mAsked;
     bool mClosing = false;
     int mReclaims = 0;
     juce::Component::SafePointer<juce::Component> mFocusBefore;
     juce::Component::SafePointer<juce::Component> mListened;
+    juce::Component::SafePointer<juce::Component> mHost;
 };
 
 // ---- The dialog -------------------------------------------------------------------------
@@ -483,6 +506,25 @@ void FileDialog::LaunchAsync(juce::Component* over, int flags, Callback callback
     if (std::find(open.begin(), open.end(), this) == open.end())
         open.push_back(this);
     mWindow->Open(HostFor(over));
+}
+
+void FileDialog::SetDefaultExtension(const juce::String& extensions)
+{
+    mExtensions.clear();
+    for (juce::String extension : juce::StringArray::fromTokens(extensions, ";", ""))
+    {
+        extension = extension.trim().trimCharactersAtStart("*.");
+        if (extension.isNotEmpty())
+            mExtensions.addIfNotAlreadyThere("." + extension);
+    }
+}
+
+juce::File FileDialog::WithDefaultExtension(const juce::File& file) const
+{
+    if (mExtensions.isEmpty() || file == juce::File() || file.hasFileExtension(mExtensions.joinIntoString(";")))
+        return file;
+    // Appended, not swapped: a dot inside the name is kept.
+    return file.getSiblingFile(file.getFileName() + mExtensions[0]);
 }
 
 bool FileDialog::IsOpen() const
@@ -538,6 +580,8 @@ void FileDialog::Finish(const juce::Array<juce::File>& chosen)
     juce::MessageManager::callAsync([this, alive] {
         if (alive.expired())
             return;
+        // The callback may destroy this dialog before it throws.
+        const std::string title = mTitle.toStdString();
         try
         {
             mWindow.reset();
@@ -547,7 +591,11 @@ void FileDialog::Finish(const juce::Array<juce::File>& chosen)
         }
         catch (const std::exception& error)
         {
-            CLog::Log("gui", CLog::kError, "File window \"", mTitle.toStdString(), "\": ", error.what());
+            CLog::Log("gui", CLog::kError, "File window \"", title, "\": ", error.what());
+        }
+        catch (...)
+        {
+            CLog::Log("gui", CLog::kError, "File window \"", title, "\": unknown error");
         }
     });
 }

@@ -39,6 +39,14 @@ public:
     // calling back.
     void LaunchAsync(juce::Component* over, int flags, Callback callback);
 
+    // Save mode: a name typed without any of these extensions (";"
+    // separated, the first is the default) gets the first before the window
+    // asks about replacing and in the answer.
+    void SetDefaultExtension(const juce::String& extensions);
+    // The file as the window saves it: with the default extension when it
+    // has none of them.
+    juce::File WithDefaultExtension(const juce::File& file) const;
+
     // The first chosen file; none when cancelled or not yet answered.
     juce::File GetResult() const { return mResults.isEmpty() ? juce::File() : mResults.getFirst(); }
     const juce::Array<juce::File>& GetResults() const { return mResults; }
@@ -63,6 +71,7 @@ private:
     juce::String mTitle;
     juce::File mInitial;
     juce::String mPatterns;
+    juce::StringArray mExtensions;
     Callback mCallback;
     juce::Array<juce::File> mResults;
     std::unique_ptr<FileDialogWindow> mWindow;

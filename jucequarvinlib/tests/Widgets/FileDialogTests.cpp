@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace Quarvin::JuceQuarvinLib;
 
@@ -90,6 +91,9 @@ TEST_F(FileWindow, OpensOverTheWholePageInItsFolderWithItsPatterns)
     ASSERT_TRUE(dialog->IsOpen());
     EXPECT_EQ(dialog->GetWindow()->getParentComponent(), &page) << "over the page, not inside the button";
     EXPECT_EQ(dialog->GetWindow()->getBounds(), page.getLocalBounds());
+    page.setSize(640, 500);
+    EXPECT_EQ(dialog->GetWindow()->getBounds(), page.getLocalBounds()) << "follows the page's size";
+    page.setSize(760, 792);
     EXPECT_EQ(dialog->GetWindow()->getName(), "Pick a take");
     EXPECT_EQ(dialog->GetBrowser()->getRoot(), Folder());
     EXPECT_TRUE(dialog->GetBrowser()->isFileSuitable(Folder().getChildFile("a.take")));
@@ -174,6 +178,72 @@ TEST_F(FileWindow, AnExistingFileIsReplacedOnlyOnceConfirmed)
     Click("Save");
     ASSERT_TRUE(Answered());
     EXPECT_EQ(results[0], Folder().getChildFile("New.take"));
+}
+
+// A name typed without the default extension is saved with it: the window
+// asks before replacing the file with the extension, and answers with it.
+TEST_F(FileWindow, ANameTypedWithoutTheExtensionIsSavedWithIt)
+{
+    const juce::File stage(folder.Write("Stage.take", "x"));
+    const struct
+    {
+        const char* typed;
+        const char* saved;
+        bool asks;
+    } cases[] = {
+        {"Stage", "Stage.take", true},
+        {"Stage.take", "Stage.take", true},
+        {"Stage.txt", "Stage.txt", false},
+        {"Stage.v2", "Stage.v2.take", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        answers = 0;
+        Launch(kSaveFile, Folder());
+        dialog->SetDefaultExtension("take;txt");
+        NameBox().setText(c.typed);
+        Click("Save");
+        if (c.asks)
+        {
+            EXPECT_TRUE(dialog->IsOpen()) << "asked first";
+            Click("Replace");
+        }
+        ASSERT_TRUE(Answered());
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results[0].getFullPathName(), Folder().getChildFile(c.saved).getFullPathName());
+    }
+    // Open mode takes the name as it is.
+    answers = 0;
+    Launch(kOpenFiles, Folder());
+    dialog->SetDefaultExtension("txt");
+    NameBox().setText(stage.getFileName());
+    Click("Open");
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(results[0], stage);
+}
+
+// A callback that destroys its dialog and then throws is caught and logged;
+// nothing of the dialog is read after it.
+TEST_F(FileWindow, ACallbackThatDestroysItsDialogAndThrowsIsCaught)
+{
+    for (const bool standard : {true, false})
+    {
+        SCOPED_TRACE(standard ? "std::exception" : "other");
+        bool called = false;
+        dialog = std::make_unique<FileDialog>("Pick a take", Folder(), "*.take");
+        dialog->LaunchAsync(&button, kOpenFiles, [this, standard, &called](const FileDialog&) {
+            called = true;
+            dialog.reset();
+            if (standard)
+                throw std::runtime_error("refused");
+            throw 7;
+        });
+        Press(juce::KeyPress::escapeKey);
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return called; }, 3000));
+        EXPECT_EQ(dialog, nullptr);
+        Pump(50);
+    }
 }
 
 TEST_F(FileWindow, AWindowReplacedOrDestroyedNeverAnswers)

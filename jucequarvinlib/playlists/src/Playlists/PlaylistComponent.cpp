@@ -857,6 +857,7 @@ void PlaylistComponent::ExportSelectedPlaylists()
         return;
     mChooser = std::make_unique<FileDialog>("Export the playlists", juce::File(),
                                                    juce::String("*") + kPlaylistArchiveExtension);
+    mChooser->SetDefaultExtension(kPlaylistArchiveExtension);
     juce::Component::SafePointer<PlaylistComponent> safe(this);
     mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting,

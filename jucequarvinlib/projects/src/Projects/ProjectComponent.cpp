@@ -458,9 +458,10 @@ void ProjectComponent::Export()
 {
     const std::string name = mController->GetCurrentProjectName();
     const juce::File proposed =
-        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String::fromUTF8(name.c_str()));
+        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String::fromUTF8(name.c_str()) + kProjectExtension);
     mChooser = std::make_unique<FileDialog>("Export " + mController->GetLabel() + " to", proposed,
                                                    juce::String("*") + kProjectExtension);
+    mChooser->SetDefaultExtension(juce::String(kProjectExtension) + ";" + kProjectArchiveExtension);
     juce::Component::SafePointer<ProjectComponent> self(this);
     mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,

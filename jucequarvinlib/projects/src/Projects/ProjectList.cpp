@@ -447,9 +447,10 @@ void ProjectList::RunRowMenuItem(int item, const std::string& name)
     if (item != kRowMenuExport)
         return;
     const juce::File proposed = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                                    .getChildFile(juce::String::fromUTF8(name.c_str()));
+                                    .getChildFile(juce::String::fromUTF8(name.c_str()) + kProjectArchiveExtension);
     mChooser = std::make_unique<FileDialog>("Export " + mController->GetLabel() + " to", proposed,
                                                    juce::String("*") + kProjectArchiveExtension);
+    mChooser->SetDefaultExtension(juce::String(kProjectArchiveExtension) + ";" + kProjectExtension);
     juce::Component::SafePointer<ProjectList> self(this);
     mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,

@@ -280,6 +280,8 @@ void QuarvinToolbarMidiConfig::ApplyMenuResult(int result)
         mChooser = std::make_unique<FileDialog>(
             import ? "Import MIDI Configuration File " : "Export MIDI Configuration", ConfigurationsFolder(),
             FilePattern());
+        if (!import)
+            mChooser->SetDefaultExtension(juce::String::fromUTF8(mExtension.c_str()));
         const int flags = import ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                  : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                        juce::FileBrowserComponent::warnAboutOverwriting;
