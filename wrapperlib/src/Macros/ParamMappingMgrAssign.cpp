@@ -672,6 +672,14 @@ bool ParamMappingMgr::AssignDestinationByName(const std::string& sourceName, con
             destination = GetUniqueMappedDestination(static_cast<uint32_t>(destination), next) ? next : -1;
         }
     }
+    // A choice that would close a loop is refused below: it raises no flag
+    // and names no step, so no empty step and no name left for the next edit.
+    if (destination != -1 && WouldMakeCycle(source, destination))
+    {
+        CLog::Log("macro", CLog::kError, "Refused mapping of ", sourceName, " onto ", destinationName,
+                  ": the destination drives its source");
+        return false;
+    }
     if (BaseParameter* changed =
             mHost ? mHost->GetControllerParameter(kControllerHardwareMappingChanged, mSelectedSlot) : nullptr)
     {
