@@ -174,8 +174,20 @@ protected:
         PumpMessages(200);
         ASSERT_TRUE(Xdotool({"key", "Return"}));
         PumpMessages(300);
+        // The action button, while the window is still there: one that closed
+        // late must not let the click land on the page under it.
+        const juce::Point<int> action{panel.getRight() - 60, panel.getBottom() - 26};
         for (int tries = 0; tries < 5 && !WaitForFileWindow(false, in, over); ++tries)
-            click({panel.getRight() - 60, panel.getBottom() - 26});
+        {
+            if (!FileWindowShown(in, over))
+                break;
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(action.x), juce::String(action.y)}));
+            PumpMessages(100);
+            if (!FileWindowShown(in, over))
+                break;
+            ASSERT_TRUE(Xdotool({"click", "1"}));
+            PumpMessages(300);
+        }
         ASSERT_TRUE(WaitForFileWindow(false, in, over)) << "the file window stayed open: " << title;
         PumpMessages(1000);
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
