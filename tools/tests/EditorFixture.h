@@ -123,33 +123,88 @@ protected:
         ASSERT_TRUE(Xdotool({"click", "1"}));
         PumpMessages(afterClickMs);
     }
-    // Gives the file chooser of that title a path, typed into its name box.
-    void ChooseFile(const juce::String& title, const std::filesystem::path& path)
+    // The interface's file window, centred over the window it opened in (the
+    // editor at 100 % unless told): its panel, and whether it shows (its
+    // title bar and its side in their colours, not darkened as what is under
+    // it).
+    static juce::Rectangle<int> FileWindowPanel(juce::Rectangle<int> over)
     {
-        unsigned long dialog = 0;
-        juce::Rectangle<int> chooser;
-        for (int tries = 0; tries < 20 && (chooser = WindowOnScreen(title, dialog)).isEmpty(); ++tries)
-            PumpMessages(200);
-        ASSERT_NE(dialog, 0u) << "the file chooser did not open: " << title;
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(dialog)}));
-        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getX() + chooser.getWidth() / 2 + 25),
-                             juce::String(chooser.getBottom() - 63)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "1"}));
-        PumpMessages(300);
-        ASSERT_TRUE(Xdotool({"type", "--delay", "20", path.string()}));
-        PumpMessages(300);
-        ASSERT_TRUE(Xdotool({"key", "Return"}));
-        for (int tries = 0; tries < 10 && !WindowOnScreen(title).isEmpty(); ++tries)
+        return over.withSizeKeepingCentre(std::min(620, over.getWidth() - 40), std::min(480, over.getHeight() - 40));
+    }
+    static bool FileWindowShown(unsigned long in, juce::Rectangle<int> over)
+    {
+        const auto panel = FileWindowPanel(over);
+        juce::Colour title, side;
+        return ReadWindowPixel(in, panel.getX() + 8, panel.getY() + 8, title) &&
+               ReadWindowPixel(in, panel.getX() + 4, panel.getY() + 60, side) && title.getARGB() == 0xFF111015u &&
+               side.getARGB() == 0xFF27272Du;
+    }
+    static bool WaitForFileWindow(bool shown, unsigned long in, juce::Rectangle<int> over)
+    {
+        for (int tries = 0; tries < 40; ++tries)
         {
-            PumpMessages(500);
-            ASSERT_TRUE(
-                Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
+            if (FileWindowShown(in, over) == shown)
+                return true;
+            PumpMessages(100);
+        }
+        return FileWindowShown(in, over) == shown;
+    }
+    bool FileWindowShown() const { return FileWindowShown(window->GetWindowId(), window->getLocalBounds()); }
+    bool WaitForFileWindow(bool shown) const
+    {
+        return WaitForFileWindow(shown, window->GetWindowId(), window->getLocalBounds());
+    }
+    // Gives the file window opened (for that title) a path, typed into its
+    // name box, and confirms it; a folder typed is opened, then chosen.
+    void ChooseFile(const juce::String& title, const std::filesystem::path& path) { ChooseFile(title, path, 0); }
+    // The same in another top-level window of the plug-in (0: the editor).
+    void ChooseFile(const juce::String& title, const std::filesystem::path& path, unsigned long in)
+    {
+        juce::Rectangle<int> over = window->getLocalBounds();
+        if (in == 0)
+            in = window->GetWindowId();
+        else
+        {
+            std::map<juce::String, int> values;
+            for (const auto& line :
+                 juce::StringArray::fromLines(XdotoolOutput({"getwindowgeometry", "--shell", juce::String(in)})))
+                values[line.upToFirstOccurrenceOf("=", false, false)] =
+                    line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+            over = {values["WIDTH"], values["HEIGHT"]};
+        }
+        const juce::String id(static_cast<juce::int64>(in));
+        const auto click = [&](juce::Point<int> at) {
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
             PumpMessages(100);
             ASSERT_TRUE(Xdotool({"click", "1"}));
+            PumpMessages(300);
+        };
+        ASSERT_TRUE(WaitForFileWindow(true, in, over)) << "the file window did not open: " << title;
+        const auto panel = FileWindowPanel(over);
+        // The name box above the buttons, and the action button at the right.
+        click({panel.getCentreX() + 25, panel.getY() + 413});
+        ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "20", path.string()}));
+        PumpMessages(200);
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        PumpMessages(300);
+        // The action button, while the window is still there: one that closed
+        // late must not let the click land on the page under it.
+        const juce::Point<int> action{panel.getRight() - 60, panel.getBottom() - 26};
+        for (int tries = 0; tries < 5 && !WaitForFileWindow(false, in, over); ++tries)
+        {
+            if (!FileWindowShown(in, over))
+                break;
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(action.x), juce::String(action.y)}));
+            PumpMessages(100);
+            if (!FileWindowShown(in, over))
+                break;
+            ASSERT_TRUE(Xdotool({"click", "1"}));
+            PumpMessages(300);
         }
-        PumpMessages(1500);
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+        ASSERT_TRUE(WaitForFileWindow(false, in, over)) << "the file window stayed open: " << title;
+        PumpMessages(1000);
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", id}));
     }
     juce::AudioProcessorParameter& Param(const juce::String& name)
     {

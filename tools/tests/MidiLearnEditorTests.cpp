@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <cmath>
@@ -141,6 +142,33 @@ TEST_F(MidiLearn, TheConfigurationChoosersStartInTheConfigurationsFolder)
     ClickAt(exportItem, 100, 800);
     ChooseFile("Export MIDI Configuration", "Stage");
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Stage.midiconf")) << "exported into the folder";
+
+    // The bare name again: the window asks before the file with the
+    // extension is replaced, and replaces it once confirmed.
+    std::ofstream(folder / "Stage.midiconf") << "old";
+    const auto question = FileWindowPanel(window->getLocalBounds());
+    const juce::Point<int> questionFace{question.getCentreX() - 210, question.getY() + 234};
+    const auto asking = [&] { return Pixel(questionFace).getARGB() == 0xFF1E2026u; };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int tries = 0; tries < 40 && !done(); ++tries)
+            PumpMessages(100);
+        return done();
+    };
+    ClickAt(menu, 100, 500);
+    ClickAt(exportItem, 100, 800);
+    ASSERT_TRUE(WaitForFileWindow(true));
+    ClickAt({question.getCentreX() + 25, question.getY() + 413}, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", "Stage"}));
+    PumpMessages(200);
+    ClickAt({question.getRight() - 60, question.getBottom() - 26}, 100, 300);
+    ASSERT_TRUE(waitFor(asking)) << "replaced without asking";
+    EXPECT_EQ(std::filesystem::file_size(folder / "Stage.midiconf"), 3u) << "nothing written before the answer";
+    ClickAt({question.getRight() - 60, question.getBottom() - 26}, 100, 300);
+    ASSERT_TRUE(WaitForFileWindow(false));
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::file_size(folder / "Stage.midiconf") > 3u; }))
+        << "replaced once confirmed";
+    EXPECT_FALSE(std::filesystem::exists(folder / "Stage.midiconf.midiconf"));
 
     ClickAt(menu, 100, 500);
     ClickAt(importItem, 100, 800);

@@ -9,6 +9,7 @@
 
 #include "ZipFile.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +49,8 @@ const juce::Point<int> kExport{192, 704};
 const juce::Rectangle<int> kHelpLine{102, 96, 222, 20};
 // The message popup (centred in the editor): its first button.
 const juce::Point<int> kPopupFirstButton{320, 428};
+// Inside the message popup, on its face.
+const juce::Point<int> kQuestionFace{380, 375};
 // Rows of the editor (87 high from window y 90): the header, then presets.
 juce::Point<int> EditorRow(int row, int offset = 43)
 {
@@ -325,6 +328,30 @@ TEST_F(PlaylistEditorTest, AnExportedSongDeletedAndImportedComesBackWhole)
     ChooseFile("Export the playlists", archive);
     ASSERT_TRUE(fs::is_regular_file(archive)) << "the export is written where the chooser was told";
 
+    // The question closes by Escape once and by Cancel, keeping the song.
+    const auto asking = [this] {
+        juce::Colour colour;
+        return ReadWindowPixel(window->GetWindowId(), kQuestionFace.x, kQuestionFace.y, colour) &&
+               colour.getARGB() == 0xFF1B1D22u;
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int tries = 0; tries < 40 && !done(); ++tries)
+            PumpMessages(100);
+        return done();
+    };
+    for (const bool escape : {true, false})
+    {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        ClickAt(EditorRow(0, 20), 100, 400);
+        ClickAt(kDelete, 100, 800);
+        ASSERT_TRUE(waitFor(asking)) << "the question opens";
+        if (escape)
+            ASSERT_TRUE(Xdotool({"key", "Escape"}));
+        else
+            ClickAt(kPopupFirstButton + juce::Point<int>(120, 0), 100, 400);
+        EXPECT_TRUE(waitFor([&] { return !asking(); })) << "the question stays open";
+        EXPECT_TRUE(fs::is_directory(song)) << "the song went";
+    }
     ClickAt(EditorRow(0, 20), 100, 400);
     ClickAt(kDelete, 100, 800);
     Snapshot("playlists-delete-question.png");

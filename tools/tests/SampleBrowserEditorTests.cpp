@@ -136,32 +136,7 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
 
     OpenBrowser();
     ClickAt(kImportFile, 100, 1500);
-    // The file chooser: the path typed into its name field.
-    unsigned long dialog = 0;
-    juce::Rectangle<int> chooser;
-    for (int tries = 0; tries < 20 && (chooser = WindowOnScreen("Import a sample", dialog)).isEmpty(); ++tries)
-        PumpMessages(200);
-    ASSERT_NE(dialog, 0u) << "the file chooser did not open";
-    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(dialog)}));
-    // Its file name field runs along the bottom, above the buttons.
-    ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getX() + chooser.getWidth() / 2 + 25),
-                         juce::String(chooser.getBottom() - 63)}));
-    PumpMessages(100);
-    ASSERT_TRUE(Xdotool({"click", "1"}));
-    PumpMessages(300);
-    ASSERT_TRUE(Xdotool({"type", "--delay", "20", outside.getFullPathName()}));
-    PumpMessages(300);
-    // Return goes to the file's folder with the file chosen; Open (at the
-    // bottom right) takes it once the folder is listed.
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
-    for (int tries = 0; tries < 10 && !WindowOnScreen("Import a sample").isEmpty(); ++tries)
-    {
-        PumpMessages(500);
-        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "1"}));
-    }
-    PumpMessages(1500);
+    ChooseFile("Import a sample", outside.getFullPathName().toStdString());
 
     // The copy is in the user's default bank. The plug-in keeps the data
     // folder it found first in the process: this test's, an earlier one's or

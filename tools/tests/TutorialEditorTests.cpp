@@ -329,28 +329,7 @@ TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
     ASSERT_TRUE(exportFolder.createDirectory());
     ClickIn(editor, kMenuButton);
     Keys({"Up", "Up", "Return"});
-    unsigned long dialog = 0;
-    juce::Rectangle<int> chooser;
-    for (int tries = 0; tries < 20 && (chooser = WindowOnScreen("Export all tutorials into: ", dialog)).isEmpty();
-         ++tries)
-        PumpMessages(200);
-    ASSERT_NE(dialog, 0u) << "the folder chooser did not open";
-    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(static_cast<juce::int64>(dialog))}));
-    ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getX() + chooser.getWidth() / 2 + 25),
-                         juce::String(chooser.getBottom() - 63)}));
-    PumpMessages(100);
-    ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "1"}));
-    PumpMessages(300);
-    ASSERT_TRUE(Xdotool({"type", "--delay", "20", exportFolder.getFullPathName()}));
-    PumpMessages(300);
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
-    for (int tries = 0; tries < 10 && !WindowOnScreen("Export all tutorials into: ").isEmpty(); ++tries)
-    {
-        PumpMessages(500);
-        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "1"}));
-    }
+    ChooseFile("Export all tutorials into: ", exportFolder.getFullPathName().toStdString(), editorId);
     PumpMessages(800);
     const juce::Array<juce::File> archives = exportFolder.findChildFiles(juce::File::findFiles, false, "*.zip");
     ASSERT_EQ(archives.size(), 1) << "Export All wrote no archive";

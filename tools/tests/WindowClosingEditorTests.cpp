@@ -158,6 +158,127 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowClosing, ::testing::ValuesIn(kWindows),
                              return name;
                          });
 
+// The file window (here the MIDI menu's Export) opens over the editor at the
+// editor's zoom, its bottom row inside the editor, and closes by its close
+// button, by Cancel and by Escape once, choosing nothing.
+struct ZoomCase
+{
+    const char* name;
+    float scale;
+    // The size menu's item, below the menu's button; none keeps 100 %.
+    std::optional<juce::Point<int>> sizeItem;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
+
+class FileWindowClosing : public WindowClosingBase, public ::testing::WithParamInterface<ZoomCase>
+{
+protected:
+    // Root units of the editor at 100 %, drawn at the zoom.
+    juce::Point<int> At(int x, int y) const
+    {
+        return {juce::roundToInt(static_cast<float>(x) * GetParam().scale),
+                juce::roundToInt(static_cast<float>(y) * GetParam().scale)};
+    }
+    bool Shows(juce::Point<int> at, juce::uint32 argb) { return Pixel(at).getARGB() == argb; }
+    // Its title bar and its side, not darkened as the page is.
+    bool Shown() { return Shows(At(78, 164), 0xFF111015u) && Shows(At(74, 216), 0xFF27272Du); }
+};
+
+TEST_P(FileWindowClosing, OpensOverTheEditorAtItsZoomAndClosesByEachWay)
+{
+    OpenFocused();
+    if (const auto item = GetParam().sizeItem)
+    {
+        ClickAt({706, 28}, 100, 400);
+        ClickAt(*item, 100, 800);
+        ASSERT_EQ(window->GetEditor().getWidth(), At(760, 0).x) << "the size menu zooms the editor";
+    }
+    const juce::File configurations = mDataHome.getChildFile("Quarvin/Solvane X3/MIDI Configurations");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"its close button", [&] { ClickAt(At(673, 173), 100, 150); }},
+        {"Cancel", [&] { ClickAt(At(518, 610), 100, 150); }},
+        {"Escape", [&] { Key("Escape"); }},
+    };
+    for (const auto& [how, close] : ways)
+    {
+        SCOPED_TRACE(how);
+        // The MIDI menu, driven by its keys: Export is its third enabled item.
+        ClickAt(At(266, 28), 100, 400);
+        for (const char* key : {"Down", "Down", "Down", "Return"})
+            Key(key);
+        ASSERT_TRUE(WaitFor([this] { return Shown(); })) << "the file window opens over the editor";
+        EXPECT_TRUE(Shows(At(480, 600), 0xFF33343Bu)) << "Cancel shows at the bottom, inside the editor";
+        close();
+        EXPECT_TRUE(WaitFor([this] { return !Shown(); })) << "the file window is still open";
+        MoveTo(At(380, 360));
+    }
+    EXPECT_TRUE(configurations.findChildFiles(juce::File::findFiles, false, "*.midiconf").isEmpty())
+        << "nothing was exported";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, FileWindowClosing,
+                         ::testing::Values(ZoomCase{"At100", 1.0f, std::nullopt},
+                                           ZoomCase{"At75", 0.75f, juce::Point<int>{706, 77}}),
+                         [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+
+// A question before something goes (here the MIDI menu's Delete Current
+// Config, on a configuration of the user's) closes by Cancel and by Escape
+// once, leaving it there, with its title and buttons readable.
+class DeleteQuestionClosing : public WindowClosingBase
+{
+protected:
+    // A configuration of the user's, the current one.
+    void PrepareDataHome() override
+    {
+        const auto folder = DataHomePath() / "Quarvin" / "Solvane X3" / "tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "plugin.prefmidi.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+               "  <defaultmidiconfig name=\"Stage\"/>\n  <midiconfig name=\"Stage\"/>\n</rootnode>\n";
+    }
+};
+
+TEST_F(DeleteQuestionClosing, ClosesByCancelAndByEscapeAndKeepsTheConfiguration)
+{
+    OpenFocused();
+    // The user's configurations are kept in the MIDI preferences.
+    const juce::File preferences = mDataHome.getChildFile("Quarvin/Solvane X3/tmp/plugin.prefmidi.xml");
+    const auto kept = [&] { return preferences.loadFileAsString().contains("<midiconfig name=\"Stage\""); };
+
+    // Inside the question, its face; its title and its Cancel in light text.
+    const juce::Point<int> inside{380, 375};
+    const juce::Rectangle<int> title{228, 342, 130, 14};
+    const juce::Rectangle<int> cancel{420, 424, 40, 14};
+    const auto shown = [&] { return Pixel(inside).getARGB() == 0xFF1B1D22u; };
+    const auto light = [&](juce::Rectangle<int> area) {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += Pixel({x, y}).getBrightness() > 0.8f ? 1 : 0;
+        return count;
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel", [&] { ClickAt({440, 431}, 100, 150); }},
+        {"Escape", [&] { Key("Escape"); }},
+    };
+    for (const auto& [how, close] : ways)
+    {
+        SCOPED_TRACE(how);
+        // Delete Current Config, the first enabled item after Save As.
+        ClickAt({266, 28}, 100, 400);
+        MoveTo({100, 600});
+        for (const char* key : {"Down", "Down", "Return"})
+            Key(key);
+        ASSERT_TRUE(WaitFor(shown)) << "the question opens";
+        EXPECT_GT(light(title), 10) << "its title reads light on its bar";
+        EXPECT_GT(light(cancel), 5) << "Cancel reads light on its face";
+        close();
+        EXPECT_TRUE(WaitFor([&] { return !shown(); })) << "the question is still open";
+        EXPECT_TRUE(kept()) << "the configuration went";
+    }
+}
+
 // The first-start offer and the tutorials list (from the settings menu) close
 // on Escape once.
 class OfferAndToursClosing : public WindowClosingBase

@@ -754,4 +754,46 @@ juce::Button* ALookAndFeel::createDocumentWindowButton(int buttonType)
     return button;
 }
 
+juce::Button* ALookAndFeel::createFileBrowserGoUpButton()
+{
+    // JUCE's arrow is dark grey: on the dark path box it could not be seen.
+    auto* button = new juce::DrawableButton("up", juce::DrawableButton::ImageOnButtonBackground);
+    juce::Path arrow;
+    arrow.addArrow({50.0f, 100.0f, 50.0f, 0.0f}, 40.0f, 100.0f, 50.0f);
+    juce::DrawablePath normal, over;
+    normal.setFill(juce::Colour(0xFFA9AFBAu));
+    normal.setPath(arrow);
+    over.setFill(kLafWhite);
+    over.setPath(arrow);
+    button->setImages(&normal, &over);
+    return button;
+}
+
+void ALookAndFeel::drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File& file,
+                                      const juce::String& filename, juce::Image* icon,
+                                      const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                      bool isDirectory, bool isItemSelected, int itemIndex,
+                                      juce::DirectoryContentsDisplayComponent& list)
+{
+    if (width <= 450 || isDirectory)
+    {
+        juce::LookAndFeel_V3::drawFileBrowserRow(g, width, height, file, filename, icon, fileSizeDescription,
+                                                 fileTimeDescription, isDirectory, isItemSelected, itemIndex, list);
+        return;
+    }
+    // JUCE draws the size and the date in dark grey, unreadable on the dark
+    // list and on the selection.
+    auto* component = dynamic_cast<juce::Component*>(&list);
+    const auto colour = [&](int id) { return component != nullptr ? component->findColour(id) : findColour(id); };
+    juce::LookAndFeel_V3::drawFileBrowserRow(g, juce::roundToInt(static_cast<float>(width) * 0.7f), height, file,
+                                             filename, icon, {}, {}, isDirectory, isItemSelected, itemIndex, list);
+    const int sizeX = juce::roundToInt(static_cast<float>(width) * 0.7f);
+    const int dateX = juce::roundToInt(static_cast<float>(width) * 0.8f);
+    g.setColour(isItemSelected ? colour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId)
+                               : juce::Colour(0xFFA9AFBAu));
+    g.setFont(static_cast<float>(height) * 0.55f);
+    g.drawFittedText(fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText(fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+}
+
 }  // namespace Quarvin::JuceQuarvinLib

@@ -82,6 +82,11 @@ public:
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
     juce::Button* createDocumentWindowButton(int buttonType) override;
+    juce::Button* createFileBrowserGoUpButton() override;
+    void drawFileBrowserRow(juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                            juce::Image* icon, const juce::String& fileSizeDescription,
+                            const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                            int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
     // Carets blink only while their editor has the focus.
     juce::CaretComponent* createCaretComponent(juce::Component* keyFocusOwner) override;
     // Every font by name resolves to a bundled one: the glyph and icon fonts

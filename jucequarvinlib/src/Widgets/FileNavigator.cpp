@@ -212,12 +212,11 @@ bool FileNavigator::Launch(Mode mode, bool emit)
         case Mode::kFolder: flags |= juce::FileBrowserComponent::canSelectDirectories; break;
     }
     // A new dialog replaces one still open.
-    mChooser = std::make_unique<juce::FileChooser>(NavigatorText(GetTitle(mode)), GetStartFolder(), NavigatorText(mWildcard), true,
-                                                   false, nullptr);
+    mChooser = std::make_unique<FileDialog>(NavigatorText(GetTitle(mode)), GetStartFolder(), NavigatorText(mWildcard));
     juce::Component::SafePointer<FileNavigator> self(this);
-    mChooser->launchAsync(flags, [self, mode, emit](const juce::FileChooser& chooser) {
+    mChooser->LaunchAsync(this, flags, [self, mode, emit](const FileDialog& chooser) {
         if (self != nullptr)
-            self->ApplyChoice(mode, chooser.getResults(), emit);
+            self->ApplyChoice(mode, chooser.GetResults(), emit);
     });
     return true;
 }

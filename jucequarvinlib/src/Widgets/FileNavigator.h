@@ -1,5 +1,5 @@
 #pragma once
-// Chooses a file, several files or a folder with the system's file dialog,
+// Chooses a file, several files or a folder with the interface's file window,
 // announces the choice through signals and remembers the folder of the last
 // choice in a data parameter, where the next dialog starts. The dialog runs
 // asynchronously (no nested message loop inside a plug-in): the Browse
@@ -8,6 +8,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "Widgets/FileDialog.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -101,7 +102,7 @@ private:
     boost::signals2::signal<void()> mFileChangedVoid;
     bool mUseDefaultPath = false;
     bool mCurrentFolderKnown = false;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

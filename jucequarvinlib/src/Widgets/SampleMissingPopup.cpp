@@ -322,13 +322,12 @@ void SampleMissingPopup::Locate(uint32_t paramId, const std::string& missingPath
     const juce::File start = juce::File::isAbsolutePath(missing)
                                  ? juce::File(missing)
                                  : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-    mChooser = std::make_unique<juce::FileChooser>("Locate Sample " + PopupText(GetFileName(missingPath)), start,
-                                                   PopupText(FilePatterns(manager->GetSampleExtensions())), true, false,
-                                                   nullptr);
+    mChooser = std::make_unique<FileDialog>("Locate Sample " + PopupText(GetFileName(missingPath)), start,
+                                                   PopupText(FilePatterns(manager->GetSampleExtensions())));
     juce::Component::SafePointer<SampleMissingPopup> self(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [self, paramId, missingPath](const juce::FileChooser& chooser) {
-                              const juce::File chosen = chooser.getResult();
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [self, paramId, missingPath](const FileDialog& chooser) {
+                              const juce::File chosen = chooser.GetResult();
                               if (self != nullptr && chosen != juce::File())
                                   self->ApplyLocatedFile(paramId, missingPath, chosen);
                           });

@@ -2,12 +2,13 @@
 // Lists the sample files the samples managers cannot find, one row per
 // sample parameter with its path and a "Locate" (or "Reimport") button. It
 // opens itself when a row appears and closes when the last one goes.
-// Locating asks for a file with the system's file chooser (asynchronously)
+// Locating asks for a file with the interface's file window (asynchronously)
 // and hands the new path to the samples manager. Message thread only: the
 // managers must notify on it.
 
 #include "Interfaces/ISamplesManager.h"
 #include "Widgets/TopLevel.h"
+#include "Widgets/FileDialog.h"
 
 #include <cstdint>
 #include <memory>
@@ -114,7 +115,7 @@ private:
     juce::Colour mButtonHoverColour{0u};
     juce::Font mButtonFont;
     bool mNotified = false;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

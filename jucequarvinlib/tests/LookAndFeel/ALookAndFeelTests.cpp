@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -79,6 +81,55 @@ TEST_F(LookAndFeel, TheFileChooserTakesTheDarkLook)
             light += image.getPixelAt(x, y).getBrightness() > 0.85f ? 1 : 0;
     // Text and thin lines may be light; no light surface.
     EXPECT_LT(light, image.getWidth() * image.getHeight() / 20) << "light pixels of the chooser";
+    browser.setLookAndFeel(nullptr);
+}
+
+// The file list's size and date read at 4.5:1 on the list and on the
+// selection (JUCE draws them in dark grey); its up button's arrow shows on
+// the dark path box.
+TEST_F(LookAndFeel, TheFileListsSizeDateAndUpArrowAreReadable)
+{
+    juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                       juce::File::getSpecialLocation(juce::File::tempDirectory), nullptr, nullptr);
+    browser.setLookAndFeel(mLaf);
+    auto& list = *browser.getDisplayComponent();
+    const auto luminance = [](juce::Colour c) {
+        const auto channel = [](juce::uint8 v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+    };
+    for (const bool selected : {false, true})
+    {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        const int width = 600, height = 22;
+        juce::Image row(juce::Image::RGB, width, height, true);
+        juce::Graphics g(row);
+        const juce::Colour background = mLaf->findColour(juce::ListBox::backgroundColourId);
+        g.fillAll(background);
+        mLaf->drawFileBrowserRow(g, width, height, juce::File(), "take.wav", nullptr, "91 bytes", "20 Dec 2026",
+                                 false, selected, 0, list);
+        const juce::Colour face = row.getPixelAt(width * 7 / 10 - 2, 1);
+        double best = 1.0;
+        for (int y = 0; y < height; ++y)
+            for (int x = width * 7 / 10; x < width; ++x)
+            {
+                const double a = luminance(row.getPixelAt(x, y)), b = luminance(face);
+                best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        EXPECT_GE(best, 4.5) << "the size and the date";
+    }
+    std::unique_ptr<juce::Button> up(mLaf->createFileBrowserGoUpButton());
+    up->setLookAndFeel(mLaf);
+    up->setSize(50, 22);
+    const juce::Image arrow = up->createComponentSnapshot(up->getLocalBounds(), true, 1.0f);
+    int light = 0;
+    for (int y = 0; y < arrow.getHeight(); ++y)
+        for (int x = 0; x < arrow.getWidth(); ++x)
+            light += arrow.getPixelAt(x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT(light, 20) << "the up arrow";
+    up->setLookAndFeel(nullptr);
     browser.setLookAndFeel(nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include "DeclarativeUI/UIBuilder.h"
 #include "UIControls/Messages/MessageManager.h"
+#include "Widgets/FileDialog.h"
 #include "Widgets/TopLevel.h"
 
 #include "CLog.h"
@@ -517,6 +518,9 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
     }
     if (code == juce::KeyPress::escapeKey && modifiers.getRawFlags() == 0 && (text == 0 || text == 27))
     {
+        // A file window in front takes Escape first, whatever has the keys.
+        if (JucedViewComp* root = GetJucedRoot(); root != nullptr && JuceQuarvinLib::FileDialog::CancelOpenIn(*root))
+            return true;
         if (builder != nullptr)
             builder->CloseSoundStorePanels();
         // The keys left the popup (a menu opened from it took them): Escape

@@ -45,6 +45,8 @@ public:
     // Undo: whether a change may be recorded now (history on, not replaying).
     virtual bool CanRecordUndo() = 0;
     virtual void AddUndoChange(std::function<bool()> redo, std::function<bool()> undo, const std::string& name) = 0;
+    // The name of the history step the next undoable change starts.
+    virtual void NameNextUndoStep(const std::string& /*name*/) {}
     // An undoable edit of a parameter to a value, as the edit path records it.
     virtual void RecordParamUndo(uint32_t id, const ParamValue& value) = 0;
     virtual void MarkPresetModified() = 0;

@@ -273,6 +273,22 @@ public:
     std::array<bool, kNbProcessorSlots> mPartSelected{};
 
 private:
+    // A source's mapping row as an assignment finds it.
+    struct SRowHolder
+    {
+        SMappableParam entry;
+        uint64_t count = 0;
+        int32_t row = 0;
+        int32_t slot = 0;
+        // The row's mapping parameter and the destination it holds now (-1 none).
+        int32_t holder = -1;
+        SMappingRecord record;
+        int32_t destination = -1;
+    };
+    bool FindRowHolder(uint32_t source, int32_t index, SRowHolder& out);
+    // The history's name of an assignment of that source from one destination to another.
+    std::string AssignmentUndoName(uint32_t source, int32_t from, int32_t to);
+
     // Parameter access.
     BaseParameter* Param(int32_t id) const;
     float FloatOf(int32_t id) const;

@@ -93,30 +93,50 @@ void ParamMappingMgr::ClearMacroMappingsOnto(int32_t destination, uint32_t excep
         }
 }
 
-void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t destination, int32_t index)
+bool ParamMappingMgr::FindRowHolder(uint32_t source, int32_t index, SRowHolder& out)
 {
     const int32_t slot = SlotOf(static_cast<int32_t>(source));
     if (slot < 0)
-        return;
+        return false;
     auto entryIt = mSlots[static_cast<size_t>(slot)].mMappables.find(source);
     if (entryIt == mSlots[static_cast<size_t>(slot)].mMappables.end() || entryIt->second.mFamily == nullptr)
+        return false;
+    out.entry = entryIt->second;
+    out.count = out.entry.mNbMapping;
+    if ((index >= 0 && static_cast<uint64_t>(index) >= out.count) || (index < 0 && (index != -1 || out.count > 1)))
+        return false;
+    out.row = index == -1 ? 0 : index;
+    out.slot = out.entry.mFamily->mSlot != kFamilySlotCurrent ? out.entry.mFamily->mSlot : out.entry.mSlot;
+    if (out.slot == kFamilySlotCurrent)
+        out.slot = static_cast<int32_t>(mCurrentSlot);
+    if (!GetMappingRecord(source, out.row, out.holder, out.record))
+        return false;
+    out.destination = IntOf(out.holder);
+    if (out.destination != -1 && out.slot != kFamilySlotAny)
+        out.destination = static_cast<int32_t>(static_cast<uint32_t>(out.destination) +
+                                               static_cast<uint32_t>(out.slot) * kParamIdsPerSlot);
+    return true;
+}
+
+std::string ParamMappingMgr::AssignmentUndoName(uint32_t source, int32_t from, int32_t to)
+{
+    const ParamDescriptor* d = Descriptor(static_cast<int32_t>(source));
+    return (d ? d->mDisplayName : std::string()) + " : " + GetMappedParamDisplayName(from, true) + " --> " +
+           GetMappedParamDisplayName(to, true);
+}
+
+void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t destination, int32_t index)
+{
+    SRowHolder row;
+    if (!FindRowHolder(source, index, row))
         return;
-    const SMappableParam entry = entryIt->second;
-    const uint64_t h = entry.mNbMapping;
-    if ((index >= 0 && static_cast<uint64_t>(index) >= h) || (index < 0 && (index != -1 || h > 1)))
-        return;
-    const int32_t l = index == -1 ? 0 : index;
-    int32_t t = entry.mFamily->mSlot != kFamilySlotCurrent ? entry.mFamily->mSlot : entry.mSlot;
-    if (t == kFamilySlotCurrent)
-        t = static_cast<int32_t>(mCurrentSlot);
-    int32_t u = -1;
-    SMappingRecord record;
-    if (!GetMappingRecord(source, l, u, record))
-        return;
+    const uint64_t h = row.count;
+    const int32_t l = row.row;
+    const int32_t t = row.slot;
+    const int32_t u = row.holder;
+    const SMappingRecord& record = row.record;
     mMappingModified = true;
-    int32_t w = IntOf(u);
-    if (w != -1 && t != kFamilySlotAny)
-        w = static_cast<int32_t>(static_cast<uint32_t>(w) + static_cast<uint32_t>(t) * kParamIdsPerSlot);
+    const int32_t w = row.destination;
     if (destination != -1 && WouldMakeCycle(source, destination))
     {
         CLog::Log("macro", CLog::kError, "Refused mapping of ", source, " onto ", destination,
@@ -126,9 +146,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t destinati
 
     if (mHost && mHost->CanRecordUndo() && w != destination)
     {
-        const ParamDescriptor* d = Descriptor(static_cast<int32_t>(source));
-        const std::string label = (d ? d->mDisplayName : std::string()) + " : " + GetMappedParamDisplayName(w, true) +
-                                  " --> " + GetMappedParamDisplayName(destination, true);
+        const std::string label = AssignmentUndoName(source, w, destination);
         mHost->AddUndoChange(
             [this, source, destination, l] {
                 SetMappedParameterModel(source, destination, l);
@@ -654,9 +672,26 @@ bool ParamMappingMgr::AssignDestinationByName(const std::string& sourceName, con
             destination = GetUniqueMappedDestination(static_cast<uint32_t>(destination), next) ? next : -1;
         }
     }
-    if (mHost)
-        if (BaseParameter* changed = mHost->GetControllerParameter(kControllerHardwareMappingChanged, mSelectedSlot))
-            SetFloat(10, static_cast<int32_t>(changed->GetId()), 1.f);
+    // A choice that would close a loop is refused below: it raises no flag
+    // and names no step, so no empty step and no name left for the next edit.
+    if (destination != -1 && WouldMakeCycle(source, destination))
+    {
+        CLog::Log("macro", CLog::kError, "Refused mapping of ", sourceName, " onto ", destinationName,
+                  ": the destination drives its source");
+        return false;
+    }
+    if (BaseParameter* changed =
+            mHost ? mHost->GetControllerParameter(kControllerHardwareMappingChanged, mSelectedSlot) : nullptr)
+    {
+        // The flag is no setting of the musician's: it joins the assignment's
+        // history step, under the assignment's name, and makes no step of its
+        // own when the row keeps its destination.
+        SRowHolder held;
+        const bool changes = FindRowHolder(source, static_cast<int32_t>(row), held) && held.destination != destination;
+        if (changes && mHost->CanRecordUndo())
+            mHost->NameNextUndoStep(AssignmentUndoName(source, held.destination, destination));
+        SetFloat(changes ? 10 : kOriginInternal, static_cast<int32_t>(changed->GetId()), 1.f);
+    }
     SetMappedParameterModel(source, destination, static_cast<int32_t>(row));
     if (mHost)
         mHost->MarkPresetModified();

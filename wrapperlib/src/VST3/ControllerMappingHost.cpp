@@ -36,6 +36,11 @@ void ControllerMappingHost::AddUndoChange(std::function<bool()> redo, std::funct
     mController.GetUndoSystem().AddLambdaChange(std::move(redo), std::move(undo), name);
 }
 
+void ControllerMappingHost::NameNextUndoStep(const std::string& name)
+{
+    mController.GetUndoSystem().SetNextTransactionName(name);
+}
+
 void ControllerMappingHost::RecordParamUndo(uint32_t id, const ParamValue& value)
 {
     mController.RecordEditForUndo(static_cast<ParamChangeOrigin>(kFirstSourceId), id, value, true);

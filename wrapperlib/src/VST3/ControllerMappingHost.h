@@ -18,6 +18,7 @@ public:
     void SetParamTitle(uint32_t id, const std::string& title) override;
     bool CanRecordUndo() override;
     void AddUndoChange(std::function<bool()> redo, std::function<bool()> undo, const std::string& name) override;
+    void NameNextUndoStep(const std::string& name) override;
     void RecordParamUndo(uint32_t id, const ParamValue& value) override;
     void MarkPresetModified() override;
     int32_t GetPresetInstrument(uint32_t slot) override;

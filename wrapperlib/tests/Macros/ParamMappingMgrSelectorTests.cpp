@@ -6,8 +6,10 @@
 
 #include "Macros/IMappingHost.h"
 #include "VST3/ControllerTables.h"
+#include "VST3/UndoSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,4 +263,69 @@ TEST_F(MappingSelection, AMacroSelectorStaysPlainWhenItDrivesASwitch)
               widget.signals.end());
     EXPECT_EQ(std::find(widget.signals.begin(), widget.signals.end(), "SetBipolar 1"), widget.signals.end());
     mgr.UnregisterWidget(&widget);
+}
+
+// A destination chosen by name (a selector's list) is one history step named
+// as the assignment: the built-in flag the choice raises goes with it, under
+// no name of its own, and back with its undo; a choice that keeps the row's
+// destination makes no step.
+TEST_F(MappingSelection, ADestinationChosenByNameIsOneStepNamedAsTheAssignment)
+{
+    UndoSystem& undo = c->GetUndoSystem();
+    UndoSystem::TimePoint now = UndoSystem::Clock::now() + std::chrono::hours(1);
+    undo.SetClock([&] { return now; });
+    BaseParameter& flag = c->GetReservedInternalParam(kControllerHardwareMappingChanged, 0);
+    ASSERT_EQ(flag.GetValue().GetFloat(), 0.f);
+    const std::size_t before = undo.GetTransactionCount();
+
+    ASSERT_TRUE(mgr.AssignDestinationByName("Macro1", "master_volume", 1, 0));
+    EXPECT_EQ(flag.GetValue().GetFloat(), 1.f);
+    ASSERT_EQ(undo.GetTransactionCount(), before + 1);
+    const auto step = static_cast<uint32_t>(undo.GetCurrentTransactionNumber());
+    const std::string name = undo.GetTransactionName(step);
+    EXPECT_EQ(name.rfind("Macro 1 : ", 0), 0u) << name;
+    EXPECT_NE(name.find("--> Master Volume"), std::string::npos) << name;
+    EXPECT_EQ(name.find("HardwareMappingChanged"), std::string::npos) << name;
+    // The flag, the assignment and the macro that gave the destination up.
+    EXPECT_EQ(undo.GetTransaction(step - 1).mChanges.size(), 3u);
+
+    now += std::chrono::seconds(5);
+    ASSERT_TRUE(mgr.AssignDestinationByName("Macro1", "master_volume", 1, 0));
+    EXPECT_EQ(undo.GetTransactionCount(), before + 1) << "the same destination again makes no step";
+
+    now += std::chrono::seconds(5);
+    undo.Undo();
+    EXPECT_EQ(flag.GetValue().GetFloat(), 0.f) << "the flag goes back with the assignment";
+}
+
+// A choice that would make a loop of macros is refused whole: no step, no
+// flag, and no name left over for the next assignment.
+TEST_F(MappingSelection, ADestinationThatWouldMakeALoopMakesNoStep)
+{
+    UndoSystem& undo = c->GetUndoSystem();
+    UndoSystem::TimePoint now = UndoSystem::Clock::now() + std::chrono::hours(1);
+    undo.SetClock([&] { return now; });
+    BaseParameter& flag = c->GetReservedInternalParam(kControllerHardwareMappingChanged, 0);
+    const auto held = [&](const char* row) {
+        const std::vector<int32_t> words = DataOf(*c, row);
+        return words.empty() ? -1 : words[0];
+    };
+    ASSERT_TRUE(mgr.AssignDestinationByName("Macro2", "Macro1", 0, 0));
+    ASSERT_EQ(held("Macro2_Mapped1"), static_cast<int32_t>(IdOf(*c, "Macro1")));
+    const std::size_t before = undo.GetTransactionCount();
+    const float raised = flag.GetValue().GetFloat();
+    const int32_t kept = held("Macro1_Mapped1");
+    now += std::chrono::seconds(5);
+
+    EXPECT_FALSE(mgr.AssignDestinationByName("Macro1", "Macro2", 0, 0));
+    EXPECT_EQ(held("Macro1_Mapped1"), kept);
+    EXPECT_EQ(undo.GetTransactionCount(), before) << "refused: no step";
+    EXPECT_EQ(flag.GetValue().GetFloat(), raised);
+
+    // The next assignment, within the same moment, has its own name.
+    ASSERT_TRUE(mgr.AssignDestinationByName("Macro1", "master_volume", 0, 0));
+    ASSERT_EQ(undo.GetTransactionCount(), before + 1);
+    const std::string name = undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber()));
+    EXPECT_NE(name.find("--> Master Volume"), std::string::npos) << name;
+    EXPECT_EQ(name.find("Macro 2"), std::string::npos) << name;
 }

@@ -900,17 +900,17 @@ void PresetToolbar::CloseMessage()
 void PresetToolbar::ChooseExportFile(const std::string& title, const std::string& fileName,
                                      std::function<void(const juce::File&)> chosen)
 {
-    mChooser = std::make_unique<juce::FileChooser>(juce::String::fromUTF8(title.c_str()),
+    mChooser = std::make_unique<FileDialog>(juce::String::fromUTF8(title.c_str()),
                                                    mLastFolder.getChildFile(juce::String::fromUTF8(fileName.c_str())),
                                                    juce::String(PresetWildcard()));
     std::weak_ptr<bool> alive = mAlive;
-    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this, alive, chosen = std::move(chosen)](const juce::FileChooser& chooser) {
+                          [this, alive, chosen = std::move(chosen)](const FileDialog& chooser) {
                               if (alive.expired())
                                   return;
                               Guarded("PresetToolbar export", [&] {
-                                  const juce::File file = chooser.getResult();
+                                  const juce::File file = chooser.GetResult();
                                   if (file == juce::File())
                                   {
                                       CloseMessage();
@@ -964,14 +964,14 @@ std::string PresetToolbar::ImportPatterns(const std::string& pattern) const
 void PresetToolbar::Import(const std::string& pattern)
 {
     ShowPleaseWait("Import", "Importing, please wait . . .");
-    mChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(ImportPatterns(pattern)));
+    mChooser = std::make_unique<FileDialog>("Import", mLastFolder, juce::String(ImportPatterns(pattern)));
     std::weak_ptr<bool> alive = mAlive;
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this, alive](const juce::FileChooser& chooser) {
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this, alive](const FileDialog& chooser) {
                               if (alive.expired())
                                   return;
                               Guarded("PresetToolbar import", [&] {
-                                  const juce::File file = chooser.getResult();
+                                  const juce::File file = chooser.GetResult();
                                   if (file == juce::File())
                                   {
                                       CloseMessage();

@@ -9,6 +9,7 @@
 #include "DeclarativeXml/SShared.h"
 #include "Preset/IPresetManager.h"
 #include "SlicePacer.h"
+#include "Widgets/FileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -363,7 +364,7 @@ private:
     std::vector<std::string> mMenuBanks;
     std::vector<std::string> mMenuResolutions;
     bool mMenuPreview = false;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
     std::unique_ptr<juce::DocumentWindow> mSoundDesignWindow;
     std::unique_ptr<juce::DocumentWindow> mTutoEditorWindow;
     std::string mLastError;

@@ -714,15 +714,15 @@ void PlaylistComponent::ImportInPlaylists()
     std::string patterns = std::string("*;*") + kPlaylistArchiveExtension + ";*.qplst;*.tqconcert";
     if (mPresetManager != nullptr && mPresetManager->CanImportSysEx(""))
         patterns += ";*.syx";
-    mChooser = std::make_unique<juce::FileChooser>("Import", juce::File(), juce::String(patterns));
+    mChooser = std::make_unique<FileDialog>("Import", juce::File(), juce::String(patterns));
     juce::Component::SafePointer<PlaylistComponent> safe(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe](const juce::FileChooser& chooser) {
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe](const FileDialog& chooser) {
                               auto* view = safe.getComponent();
                               if (view == nullptr)
                                   return;
                               Guarded("playlist import", [&] {
-                                  const juce::File file = chooser.getResult();
+                                  const juce::File file = chooser.GetResult();
                                   if (file == juce::File())
                                   {
                                       if (view->mMessagePopup != nullptr)
@@ -892,18 +892,19 @@ void PlaylistComponent::ExportSelectedPlaylists()
             playlists.push_back(SongOfRow(rows, row));
     if (playlists.empty() && mController->GetPlaylists().empty())
         return;
-    mChooser = std::make_unique<juce::FileChooser>("Export the playlists", juce::File(),
+    mChooser = std::make_unique<FileDialog>("Export the playlists", juce::File(),
                                                    juce::String("*") + kPlaylistArchiveExtension);
+    mChooser->SetDefaultExtension(kPlaylistArchiveExtension);
     juce::Component::SafePointer<PlaylistComponent> safe(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting,
-                          [safe, playlists](const juce::FileChooser& chooser) {
+                          [safe, playlists](const FileDialog& chooser) {
                               auto* view = safe.getComponent();
-                              if (view == nullptr || chooser.getResult() == juce::File())
+                              if (view == nullptr || chooser.GetResult() == juce::File())
                                   return;
                               Guarded("playlist export", [&] {
                                   const juce::File file =
-                                      chooser.getResult().withFileExtension(kPlaylistArchiveExtension);
+                                      chooser.GetResult().withFileExtension(kPlaylistArchiveExtension);
                                   std::string reason;
                                   if (!view->mController->ExportPlaylists(playlists,
                                                                           file.getFullPathName().toStdString(),

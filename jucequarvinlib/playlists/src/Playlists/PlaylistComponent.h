@@ -21,6 +21,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 #include "PresetDB/PlaylistController.h"
+#include "Widgets/FileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -217,7 +218,7 @@ private:
     PresetData mPresetBuffer;
     juce::Component mDraggingLine;
     std::string mLastMessage;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
     std::unique_ptr<PlaylistArchiveImporter> mImport;
     SlicePacer mImportPacer{std::chrono::milliseconds(kImportSliceMs)};
     std::string mImportPath;

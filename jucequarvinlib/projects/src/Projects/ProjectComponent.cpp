@@ -458,16 +458,15 @@ void ProjectComponent::Export()
 {
     const std::string name = mController->GetCurrentProjectName();
     const juce::File proposed =
-        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String::fromUTF8(name.c_str()));
-    // A window of its own: inside this component the chooser would be cut to its size.
-    mChooser = std::make_unique<juce::FileChooser>("Export " + mController->GetLabel() + " to", proposed,
-                                                   juce::String("*") + kProjectExtension, true, false,
-                                                   nullptr);
+        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String::fromUTF8(name.c_str()) + kProjectExtension);
+    mChooser = std::make_unique<FileDialog>("Export " + mController->GetLabel() + " to", proposed,
+                                                   juce::String("*") + kProjectExtension);
+    mChooser->SetDefaultExtension(juce::String(kProjectExtension) + ";" + kProjectArchiveExtension);
     juce::Component::SafePointer<ProjectComponent> self(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [self, name](const juce::FileChooser& chooser) {
-                              const juce::File file = chooser.getResult();
+                          [self, name](const FileDialog& chooser) {
+                              const juce::File file = chooser.GetResult();
                               if (self == nullptr || file == juce::File())
                                   return;
                               GuardProjectEvent("concert export", [&] { self->ExportTo(file.getFullPathName().toStdString()); });

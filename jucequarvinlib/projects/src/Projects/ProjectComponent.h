@@ -9,6 +9,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Projects/ProjectBinding.h"
 #include "Projects/ProjectController.h"
+#include "Widgets/FileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -91,7 +92,7 @@ public:
     DeclarativeUI::SmartComponent* GetDescription() const { return mDescription; }
     DeclarativeUI::SmartComponent* GetSaveContainer() const { return mSaveContainer; }
     DeclarativeUI::SmartComponent* GetPanelButtons() const { return mPanelButtons; }
-    juce::FileChooser* GetFileChooser() const { return mChooser.get(); }
+    FileDialog* GetFileChooser() const { return mChooser.get(); }
     // The export's work once a file is chosen (the chooser's callback).
     void ExportTo(const std::string& path);
 
@@ -125,7 +126,7 @@ private:
     ProjectSavePopup* mSavePopup = nullptr;
     ProjectList* mProjectList = nullptr;
     Playlists::PlaylistComponent* mPlaylistView = nullptr;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

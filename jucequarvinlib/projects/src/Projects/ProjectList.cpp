@@ -447,16 +447,15 @@ void ProjectList::RunRowMenuItem(int item, const std::string& name)
     if (item != kRowMenuExport)
         return;
     const juce::File proposed = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                                    .getChildFile(juce::String::fromUTF8(name.c_str()));
-    // A window of its own: inside this component the chooser would be cut to its size.
-    mChooser = std::make_unique<juce::FileChooser>("Export " + mController->GetLabel() + " to", proposed,
-                                                   juce::String("*") + kProjectArchiveExtension, true, false,
-                                                   nullptr);
+                                    .getChildFile(juce::String::fromUTF8(name.c_str()) + kProjectArchiveExtension);
+    mChooser = std::make_unique<FileDialog>("Export " + mController->GetLabel() + " to", proposed,
+                                                   juce::String("*") + kProjectArchiveExtension);
+    mChooser->SetDefaultExtension(juce::String(kProjectArchiveExtension) + ";" + kProjectExtension);
     juce::Component::SafePointer<ProjectList> self(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [self, name](const juce::FileChooser& chooser) {
-                              const juce::File file = chooser.getResult();
+                          [self, name](const FileDialog& chooser) {
+                              const juce::File file = chooser.GetResult();
                               if (self != nullptr && file != juce::File())
                                   GuardProjectEvent("project export", [&] {
                                       self->ExportProjectTo(name, file.getFullPathName().toStdString());

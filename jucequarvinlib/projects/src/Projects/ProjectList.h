@@ -13,6 +13,7 @@
 #include "Projects/ProjectBinding.h"
 #include "Projects/ProjectController.h"
 #include "Projects/ProjectItemComponent.h"
+#include "Widgets/FileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -99,7 +100,7 @@ public:
     const std::vector<PresetData>& GetPendingPresets() const { return mPending; }
     bool IsHoverTimerRunning() const { return isTimerRunning(); }
     bool IsDisplayingActiveness() const { return mDisplayActiveness; }
-    juce::FileChooser* GetFileChooser() const { return mChooser.get(); }
+    FileDialog* GetFileChooser() const { return mChooser.get(); }
     juce::PopupMenu BuildRowMenu() const;
     void RunRowMenuItem(int item, const std::string& name);
 
@@ -153,7 +154,7 @@ private:
     int mOpenedRow = -1;
     juce::Component::SafePointer<juce::Component> mDragSource;
     std::vector<PresetData> mPending;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
     std::unique_ptr<boost::signals2::signal<void()>> mShouldOpenPlaylistView;
     std::unique_ptr<boost::signals2::signal<void()>> mShouldClosePlaylistView;
     std::unique_ptr<boost::signals2::signal<void()>> mGoOnStage;

@@ -122,16 +122,16 @@ void FeaturedPresetList::buttonClicked(juce::Button* button)
                       : juce::File(juce::String::fromUTF8(mController.Presets().GetPresetsRoot().c_str()))
                             .getChildFile(text);
     }
-    mFileChooser = std::make_unique<juce::FileChooser>(import ? "Choix du fichier" : "Select a location", initial,
-                                                       "*.xml", true, false);
+    mFileChooser = std::make_unique<FileDialog>(import ? "Choix du fichier" : "Select a location", initial,
+                                                       "*.xml");
     juce::Component::SafePointer<FeaturedPresetList> self(this);
     const int flags = import ? (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles)
                              : (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                 juce::FileBrowserComponent::warnAboutOverwriting);
-    mFileChooser->launchAsync(flags, [self, import](const juce::FileChooser& chooser) {
+    mFileChooser->LaunchAsync(this, flags, [self, import](const FileDialog& chooser) {
         if (self == nullptr)
             return;
-        const std::string path = chooser.getResult().getFullPathName().toStdString();
+        const std::string path = chooser.GetResult().getFullPathName().toStdString();
         try
         {
             if (import)

@@ -3,6 +3,7 @@
 // featured-list file and its counts panel.
 
 #include "SoundDesign/DraggableListBox.h"
+#include "Widgets/FileDialog.h"
 
 #include <memory>
 
@@ -32,7 +33,7 @@ private:
     void buttonClicked(juce::Button* button) override;
 
     SDLookAndFeel mLookAndFeel;
-    std::unique_ptr<juce::FileChooser> mFileChooser;
+    std::unique_ptr<FileDialog> mFileChooser;
     SoundDesignerModeController& mController;
     juce::TextButton mImportButton{"Import"};
     juce::TextButton mExportButton{"Export"};

@@ -84,16 +84,16 @@ void TabExport::buttonClicked(juce::Button* button)
     if (button != &mFolderButton)
         return;
     // Asynchronous: the page may be gone when the answer comes.
-    mFolderChooser = std::make_unique<juce::FileChooser>("Choose a directory...", juce::File(), "*", true, false);
+    mFolderChooser = std::make_unique<FileDialog>("Choose a directory...", juce::File(), "*");
     juce::Component::SafePointer<TabExport> self(this);
-    mFolderChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [self](const juce::FileChooser& chooser) {
+    mFolderChooser->LaunchAsync(this, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                [self](const FileDialog& chooser) {
                                     if (self == nullptr)
                                         return;
                                     try
                                     {
                                         self->UseExportFolder(
-                                            chooser.getResult().getFullPathName().toStdString());
+                                            chooser.GetResult().getFullPathName().toStdString());
                                     }
                                     catch (const std::exception& e)
                                     {

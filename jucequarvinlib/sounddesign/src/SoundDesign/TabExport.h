@@ -4,6 +4,7 @@
 
 #include "SoundDesign/SDLookAndFeel.h"
 #include "SoundDesign/SoundDesignerModeController.h"
+#include "Widgets/FileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,7 +43,7 @@ private:
     juce::TextButton mSpellingButton{"Spell Issues"};
     juce::TextButton mFolderButton{"Select Folder"};
     juce::Label mFolderLabel;
-    std::unique_ptr<juce::FileChooser> mFolderChooser;
+    std::unique_ptr<FileDialog> mFolderChooser;
     SoundDesignerModeController& mController;
     juce::Colour mBackground{0xFF27272D};
 };

@@ -154,17 +154,17 @@ void TabPresetValidator::buttonClicked(juce::Button* button)
 {
     if (button != &mExportButton || RefusedWhileATaskRuns())
         return;
-    mFileChooser = std::make_unique<juce::FileChooser>("Export validation results", juce::File(), "csv", true, false);
+    mFileChooser = std::make_unique<FileDialog>("Export validation results", juce::File(), "csv");
     juce::Component::SafePointer<TabPresetValidator> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+    mFileChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                   juce::FileBrowserComponent::warnAboutOverwriting,
-                              [self](const juce::FileChooser& chooser) {
+                              [self](const FileDialog& chooser) {
                                   if (self == nullptr)
                                       return;
                                   try
                                   {
                                       self->ExportValidationResultsTo(
-                                          chooser.getResult().getFullPathName().toStdString());
+                                          chooser.GetResult().getFullPathName().toStdString());
                                   }
                                   catch (const std::exception& e)
                                   {

@@ -3,6 +3,7 @@
 // warnings box, one group per error type, and "Export" to a CSV file.
 
 #include "SoundDesign/GroupPresetToValidate.h"
+#include "Widgets/FileDialog.h"
 
 #include <memory>
 #include <vector>
@@ -58,7 +59,7 @@ private:
     PresetValidatorContainer mWarningsContainer;
     PresetValidatorContainer mErrorsContainer;
     juce::TextButton mExportButton{"Export"};
-    std::unique_ptr<juce::FileChooser> mFileChooser;
+    std::unique_ptr<FileDialog> mFileChooser;
     SoundDesignerModeController& mController;
     juce::Colour mBackgroundColour{0xFF27272D};
 };

@@ -277,21 +277,23 @@ void QuarvinToolbarMidiConfig::ApplyMenuResult(int result)
     case kExport:
     {
         const bool import = result == kImport;
-        mChooser = std::make_unique<juce::FileChooser>(
+        mChooser = std::make_unique<FileDialog>(
             import ? "Import MIDI Configuration File " : "Export MIDI Configuration", ConfigurationsFolder(),
-            FilePattern(), true, false, nullptr);
+            FilePattern());
+        if (!import)
+            mChooser->SetDefaultExtension(juce::String::fromUTF8(mExtension.c_str()));
         const int flags = import ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                  : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                        juce::FileBrowserComponent::warnAboutOverwriting;
         juce::Component::SafePointer<QuarvinToolbarMidiConfig> self(this);
-        mChooser->launchAsync(flags, [self, import](const juce::FileChooser& chooser) {
-            if (self == nullptr || chooser.getResult() == juce::File())
+        mChooser->LaunchAsync(this, flags, [self, import](const FileDialog& chooser) {
+            if (self == nullptr || chooser.GetResult() == juce::File())
                 return;
             ToolbarGuarded(import ? "Import" : "Export", [&] {
                 if (import)
-                    self->ImportFile(chooser.getResult());
+                    self->ImportFile(chooser.GetResult());
                 else
-                    self->ExportFile(chooser.getResult());
+                    self->ExportFile(chooser.GetResult());
             });
         });
         return;

@@ -8,6 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Midi/MidiConfigManager.h"
 #include "xml_tools.h"
+#include "Widgets/FileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -113,7 +114,7 @@ private:
     TextBox* mNameEditor = nullptr;
     std::function<void()> mOnSaveDone = [] {};
     MessagePopup* mMessagePopup = nullptr;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
     bool mUnsavedFace = false;
 };
 

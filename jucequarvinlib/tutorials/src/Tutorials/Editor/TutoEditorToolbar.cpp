@@ -316,15 +316,15 @@ std::string TutoEditorToolbar::Date() const
 
 void TutoEditorToolbar::ChooseExportFolder(int id)
 {
-    mChooser = std::make_unique<juce::FileChooser>(
+    mChooser = std::make_unique<FileDialog>(
         id == kExport ? "Export current tutorial into: " : "Export all tutorials into: ",
-        juce::File::getCurrentWorkingDirectory(), "*", true);
+        juce::File::getCurrentWorkingDirectory(), "*");
     std::weak_ptr<bool> alive = mAlive;
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                          [this, alive, id](const juce::FileChooser& chooser) {
+    mChooser->LaunchAsync(this, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                          [this, alive, id](const FileDialog& chooser) {
                               if (alive.expired())
                                   return;
-                              const juce::String chosen = chooser.getResult().getFullPathName();
+                              const juce::String chosen = chooser.GetResult().getFullPathName();
                               if (chosen.isNotEmpty())
                                   EditorGuard(mController, "Export",
                                               [&] { ExportInto(id, chosen.toStdString()); });

@@ -6,6 +6,7 @@
 
 #include "Tutorials/Editor/TELookAndFeel.h"
 #include "Tutorials/TutoEditorFiles.h"
+#include "Widgets/FileDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,7 +95,7 @@ private:
     juce::TextButton mNo;
     juce::Label mDeleteLabel;
     std::unique_ptr<QuarvinDialog> mParseDialog;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<FileDialog> mChooser;
     juce::Colour mBackground{0xFF27272D};
     bool mDuplicate = false;
     int mMode = 0;
