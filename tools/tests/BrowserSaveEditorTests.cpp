@@ -772,6 +772,29 @@ TEST(StandaloneAudioSettings, TheSettingsMenuOpensTheApplicationsSettingsWindow)
         PumpMessages(100);
     EXPECT_TRUE(closed) << "CLOSE hides the window";
 
+    // Opened again, Escape closes it.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", editor.trim(), juce::String(kQuickSettingsButton.x),
+                         juce::String(kQuickSettingsButton.y)}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(600);
+    for (const char* key : {"Down", "Down", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(250);
+    }
+    settings = {};
+    for (int tries = 0; tries < 40 && (settings = WindowOnScreen("Audio Midi Settings", settingsId)).isEmpty(); ++tries)
+        PumpMessages(100);
+    ASSERT_FALSE(settings.isEmpty()) << "the entry opens the window again";
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(settingsId)}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    closed = false;
+    for (int tries = 0; tries < 40 && !(closed = WindowOnScreen("Audio Midi Settings").isEmpty()); ++tries)
+        PumpMessages(100);
+    EXPECT_TRUE(closed) << "Escape hides the window";
+
     ASSERT_TRUE(RequestX11WindowClose(editorId));
     std::string rest;
     for (std::string line; !(line = ReadLine(host)).empty();)
