@@ -327,7 +327,11 @@ private:
 
     juce::File Saved(const juce::File& file) const
     {
-        return mBrowser.isSaveMode() && !file.isDirectory() ? mOwner.WithDefaultExtension(file) : file;
+        if (!mBrowser.isSaveMode() || file.isDirectory())
+            return file;
+        const juce::File saved = mOwner.WithDefaultExtension(file);
+        // A folder of the extended name is no file to save over.
+        return saved.isDirectory() ? file : saved;
     }
 
     void Confirm()
@@ -521,8 +525,13 @@ void FileDialog::SetDefaultExtension(const juce::String& extensions)
 
 juce::File FileDialog::WithDefaultExtension(const juce::File& file) const
 {
-    if (mExtensions.isEmpty() || file == juce::File() || file.hasFileExtension(mExtensions.joinIntoString(";")))
+    if (mExtensions.isEmpty() || file == juce::File())
         return file;
+    // A known extension typed in other letters takes the listed spelling: the
+    // file asked about is the file written, and its import finds it.
+    for (const juce::String& extension : mExtensions)
+        if (file.getFileExtension().equalsIgnoreCase(extension))
+            return file.withFileExtension(extension);
     // Appended, not swapped: a dot inside the name is kept.
     return file.getSiblingFile(file.getFileName() + mExtensions[0]);
 }

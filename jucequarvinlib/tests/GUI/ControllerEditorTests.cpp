@@ -824,10 +824,6 @@ TEST(ControllerEditorInterface, TheLastInstanceToTerminateFreesTheSharedLookAndI
     SetSharedGuiRelease(previous);
 }
 
-// The interface the host's view request built, as the controller gives it:
-// the main builder, each slot's build context (a slot without an interface
-// refused), and the message area where a hardware move shows its name and
-// value.
 // A standalone application that links while the interface shows gets its
 // audio settings entry in both preset menus, and loses it when it goes.
 TEST(ControllerEditorInterface, AnApplicationLinkingLaterTurnsTheAudioSettingsEntryOn)
@@ -872,6 +868,10 @@ TEST(ControllerEditorInterface, AnApplicationLinkingLaterTurnsTheAudioSettingsEn
     SetControllerEditorFactory(previous);
 }
 
+// The interface the host's view request built, as the controller gives it:
+// the main builder, each slot's build context (a slot without an interface
+// refused), and the message area where a hardware move shows its name and
+// value.
 TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsViewBuilt)
 {
     CopyResourceFolders();

@@ -195,7 +195,11 @@ TEST_F(FileWindow, ANameTypedWithoutTheExtensionIsSavedWithIt)
         {"Stage.take", "Stage.take", true},
         {"Stage.txt", "Stage.txt", false},
         {"Stage.v2", "Stage.v2.take", false},
+        {"Stage.TAKE", "Stage.take", true},
+        {"Disk", "Disk", false},
     };
+    // A folder of the extended name is not saved over.
+    ASSERT_TRUE(Folder().getChildFile("Disk.take").createDirectory());
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.typed);

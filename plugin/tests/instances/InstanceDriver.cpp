@@ -112,6 +112,10 @@ public:
         mInputs.assign(static_cast<size_t>(std::max(0, mEffect->numInputs)), std::vector<float>(kBlockSize, 0.f));
         for (auto& input : mInputs)
             mInputPointers.push_back(input.data());
+        // As many outputs as the plug-in has: the first two are the ones read.
+        mOutputs.assign(static_cast<size_t>(std::clamp(mEffect->numOutputs, 2, 64)), std::vector<float>(kBlockSize, 0.f));
+        for (auto& output : mOutputs)
+            mOutputPointers.push_back(output.data());
         Process();
         mOk = true;
     }
@@ -141,7 +145,7 @@ public:
             Call(effProcessEvents, 0, events);
         }
         Process();
-        return Peak(mLeft);
+        return Peak(mOutputs[0]);
     }
 
 private:
@@ -151,15 +155,15 @@ private:
     }
     void Process()
     {
-        float* outputs[2] = {mLeft.data(), mRight.data()};
-        mEffect->processReplacing(mEffect, mInputPointers.data(), outputs, kBlockSize);
+        mEffect->processReplacing(mEffect, mInputPointers.data(), mOutputPointers.data(), kBlockSize);
     }
 
     AEffect* mEffect = nullptr;
     bool mOk = false;
     std::vector<std::vector<float>> mInputs;
     std::vector<float*> mInputPointers;
-    std::vector<float> mLeft = std::vector<float>(kBlockSize), mRight = std::vector<float>(kBlockSize);
+    std::vector<std::vector<float>> mOutputs;
+    std::vector<float*> mOutputPointers;
 };
 
 } // namespace
