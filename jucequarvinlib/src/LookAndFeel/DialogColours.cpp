@@ -7,13 +7,12 @@ namespace Quarvin::JuceQuarvinLib
 
 namespace
 {
-// The editor's panels, lists, texts and selection.
-const juce::Colour kPanel(0xFF1E2026u);
-const juce::Colour kList(0xFF15161Au);
-const juce::Colour kOutline(0xFF3A3D45u);
-const juce::Colour kText(0xFFE8ECF4u);
-const juce::Colour kSecondText(0xFFA9AFBAu);
-const juce::Colour kSelection(0xFF1E63B5u);
+const juce::Colour kPanel(DialogPalette::kPanel);
+const juce::Colour kList(DialogPalette::kList);
+const juce::Colour kOutline(DialogPalette::kOutline);
+const juce::Colour kText(DialogPalette::kText);
+const juce::Colour kSecondText(DialogPalette::kSecondText);
+const juce::Colour kSelection(DialogPalette::kSelection);
 }  // namespace
 
 void ApplyDialogColours(juce::LookAndFeel& look)

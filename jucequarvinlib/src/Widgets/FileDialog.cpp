@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/RootViews.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/DialogColours.h"
 #include "LookAndFeel/AFont.h"
 
 #include "CLog.h"
@@ -27,13 +28,13 @@ constexpr int kButtonHeight = 30;
 
 // Colours of the editor's windows; the blue and the white keep 4.5:1.
 const juce::Colour kDarkening(0x99000000u);
-const juce::Colour kOutline(0xFF3A3D45u);
+const juce::Colour kOutline(DialogPalette::kOutline);
 const juce::Colour kButtonFace(0xFF33343Bu);
 const juce::Colour kButtonHover(0xFF40424Au);
-const juce::Colour kActionFace(0xFF1E63B5u);
+const juce::Colour kActionFace(DialogPalette::kSelection);
 const juce::Colour kActionHover(0xFF2670C4u);
-const juce::Colour kText(0xFFE8ECF4u);
-const juce::Colour kQuestionFace(0xFF1E2026u);
+const juce::Colour kText(DialogPalette::kText);
+const juce::Colour kQuestionFace(DialogPalette::kPanel);
 
 juce::Font TextFont(float height, bool bold)
 {

@@ -631,6 +631,24 @@ void AddRequiredComponents(SmartComponent& root, const std::string& except = {})
                                                     false, false));
 }
 
+// The message popup with a title, one button (given back in button) and the message.
+MessagePopup* AddMessagePopup(SmartComponent& root, Button** button = nullptr)
+{
+    auto* popup = new MessagePopup("MessagePopup");
+    root.AddRelativeChild(popup);
+    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1"})
+    {
+        auto* made = new Button(name, true);
+        popup->addChildComponent(made);
+        popup->AddRelativeChild(made);
+        if (button != nullptr)
+            *button = made;
+    }
+    popup->AddRelativeChild(new SmartComponent("MessagePopup Message"));
+    popup->UpdateAfterChildrenLoading();
+    return popup;
+}
+
 class PreferenceManager : public IPresetManager
 {
 public:
@@ -693,17 +711,8 @@ TEST_F(PlaylistViewsTest, TheCopyNoticeShowsUntilTheUserDeclinesIt)
 TEST_F(PlaylistViewsTest, ALargeArchiveImportsInStepsShowingItsProgressAndItsEnd)
 {
     DeclarativeUI::SmartComponent root("root");
-    auto* popup = new MessagePopup("MessagePopup");
-    root.AddRelativeChild(popup);
     Button* ok = nullptr;
-    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1"})
-    {
-        ok = new Button(name, true);
-        popup->addChildComponent(ok);
-        popup->AddRelativeChild(ok);
-    }
-    popup->AddRelativeChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
-    popup->UpdateAfterChildrenLoading();
+    MessagePopup* popup = AddMessagePopup(root, &ok);
     AddRequiredComponents(root);
     PlaylistComponent view("Playlists", nullptr, mController.get());
     view.InitAfterAllGUILoaded(&root);
@@ -766,16 +775,7 @@ TEST_F(PlaylistViewsTest, ALargeArchiveImportsInStepsShowingItsProgressAndItsEnd
 TEST_F(PlaylistViewsTest, AnImportLeavesAnotherMessageInThePopupAndEndsOnceItCloses)
 {
     DeclarativeUI::SmartComponent root("root");
-    auto* popup = new MessagePopup("MessagePopup");
-    root.AddRelativeChild(popup);
-    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1"})
-    {
-        auto* button = new Button(name, true);
-        popup->addChildComponent(button);
-        popup->AddRelativeChild(button);
-    }
-    popup->AddRelativeChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
-    popup->UpdateAfterChildrenLoading();
+    MessagePopup* popup = AddMessagePopup(root);
     AddRequiredComponents(root);
     PlaylistComponent view("Playlists", nullptr, mController.get());
     view.InitAfterAllGUILoaded(&root);
@@ -861,16 +861,7 @@ TEST_F(PlaylistViewsTest, AViewTellingTheLastEndOfItsImportsIsNotBoundAgain)
     manager.SetPresetBrowser(&browser);
 
     DeclarativeUI::SmartComponent root("root");
-    auto* popup = new MessagePopup("MessagePopup");
-    root.AddRelativeChild(popup);
-    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1"})
-    {
-        auto* button = new Button(name, true);
-        popup->addChildComponent(button);
-        popup->AddRelativeChild(button);
-    }
-    popup->AddRelativeChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
-    popup->UpdateAfterChildrenLoading();
+    MessagePopup* popup = AddMessagePopup(root);
     AddRequiredComponents(root);
     PlaylistComponent view("Playlists", &manager, nullptr);
     view.InitAfterAllGUILoaded(&root);
