@@ -628,11 +628,12 @@ TEST(SocketTransport, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning)
         ::close(peer);
 }
 
-TEST(IPCFacades, RefuseTransportsThatDoNotExistHere)
+TEST(IPCFacades, RefuseTransportsThatDoNotExist)
 {
-    EXPECT_THROW(IPCServer("x", kTransportXPC), std::invalid_argument);
     EXPECT_THROW(IPCServer("x", 7), std::invalid_argument);
-    EXPECT_THROW(IPCClient("c", "x", kTransportXPC, {}, 100, false, false), std::invalid_argument);
+    EXPECT_THROW(IPCServer("x", -1), std::invalid_argument);
+    EXPECT_THROW(IPCClient("c", "x", 2, {}, 100, false, false), std::invalid_argument);
+    EXPECT_NO_THROW(IPCClient("c", UniqueName("none"), kTransportXPC, {}, 100, false, false));
     const auto start = std::chrono::steady_clock::now();
     {
         IPCServer neverRun(UniqueName("idle"), kTransportSocket);
