@@ -19,32 +19,39 @@ XPCClient::XPCClient(const std::string& clientName, const std::string& serverNam
 
 XPCClient::~XPCClient()
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    Disconnect();
+    std::unique_lock<std::mutex> lock(mLock);
+    // A notification handler running meanwhile cannot open a new connection.
+    mEnding = true;
+    while (mConnection)
+        Disconnect(lock);
 }
 
 std::pair<IPCErrorCode, bool> XPCClient::Connect()
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    return ConnectLocked();
+    std::unique_lock<std::mutex> lock(mLock);
+    return ConnectLocked(lock);
 }
 
-std::pair<IPCErrorCode, bool> XPCClient::ConnectLocked()
+std::pair<IPCErrorCode, bool> XPCClient::ConnectLocked(std::unique_lock<std::mutex>& lock)
 {
     if (mConnected.load())
         return {NoError(), false};
-    return {OpenConnection(), true};
+    return {OpenConnection(lock), true};
 }
 
 IPCErrorCode XPCClient::Reconnect()
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    return OpenConnection();
+    std::unique_lock<std::mutex> lock(mLock);
+    return OpenConnection(lock);
 }
 
-IPCErrorCode XPCClient::OpenConnection()
+IPCErrorCode XPCClient::OpenConnection(std::unique_lock<std::mutex>& lock)
 {
-    Disconnect();
+    // Another caller may have connected while the old connection ended.
+    while (mConnection)
+        Disconnect(lock);
+    if (mEnding)
+        return IPCErrorCode::kConnectionError;
     mReplySlot.reset();
     mReplyFuture = {};
     mConnected.store(true);
@@ -66,11 +73,11 @@ IPCErrorCode XPCClient::OpenConnection()
             }
             catch (const std::exception& e)
             {
-                CLog::Log("ipc", CLog::kError, "Notification handler of ", name, " failed: ", e.what());
+                CLog::Log("ipc", CLog::kError, "Notification handler of a client of ", serverName, " failed: ", e.what());
             }
             catch (...)
             {
-                CLog::Log("ipc", CLog::kError, "Notification handler of ", name, " failed");
+                CLog::Log("ipc", CLog::kError, "Notification handler of a client of ", serverName, " failed");
             }
         });
     mConnection->Resume();
@@ -78,16 +85,21 @@ IPCErrorCode XPCClient::OpenConnection()
     return NoError();
 }
 
-void XPCClient::Disconnect()
+void XPCClient::Disconnect(std::unique_lock<std::mutex>& lock)
 {
     if (!mConnection)
         return;
-    mConnection->Cancel();
-    // The cancelled connection answers the outstanding request.
-    if (mReplyFuture.valid())
-        mReplyFuture.get();
-    mConnection.reset();
-    mConnected.store(false);
+    std::unique_ptr<XPCConnection> ending = std::move(mConnection);
+    std::shared_future<IPCErrorCode> outstanding = mReplyFuture;
+    ending->Cancel();
+    lock.unlock();
+    // The cancelled connection answers the outstanding request; its thread
+    // may be in the notification handler, which may call us.
+    if (outstanding.valid())
+        outstanding.wait();
+    ending.reset();
+    lock.lock();
+    mConnected.store(mConnection != nullptr && mConnected.load());
 }
 
 XPCDictionary XPCClient::MakeMessage(const std::string& text) const
@@ -100,11 +112,11 @@ XPCDictionary XPCClient::MakeMessage(const std::string& text) const
 
 IPCErrorCode XPCClient::SendMessage(const std::string& message, bool connect)
 {
-    std::lock_guard<std::mutex> lock(mLock);
+    std::unique_lock<std::mutex> lock(mLock);
     if (mReplyFuture.valid())
         return IPCErrorCode::kRequestPending;
     if (connect)
-        ConnectLocked();
+        ConnectLocked(lock);
     // Never connected: there is nothing to send it on.
     if (!mConnection)
         return IPCErrorCode::kConnectionError;
@@ -114,16 +126,19 @@ IPCErrorCode XPCClient::SendMessage(const std::string& message, bool connect)
 
 IPCErrorCode XPCClient::SendRequest(const std::string& message, bool connect)
 {
-    std::lock_guard<std::mutex> lock(mLock);
+    std::unique_lock<std::mutex> lock(mLock);
     if (mReplyFuture.valid())
         return IPCErrorCode::kRequestPending;
     if (connect)
-        ConnectLocked();
+        ConnectLocked(lock);
+    // Connecting let the lock go for a moment: another caller's request may be out now.
+    if (mReplyFuture.valid())
+        return IPCErrorCode::kRequestPending;
     if (!mConnection)
         return IPCErrorCode::kConnectionError;
     auto slot = std::make_shared<ReplySlot>();
     mReplySlot = slot;
-    mReplyFuture = slot->promise.get_future();
+    mReplyFuture = slot->promise.get_future().share();
     mReplyText.clear();
     mConnection->SendWithReply(MakeMessage(message),
                                [slot](std::optional<XPCConnection::Error> error, const XPCDictionary* reply) {
@@ -147,20 +162,32 @@ IPCErrorCode XPCClient::SendRequest(const std::string& message, bool connect)
 
 IPCErrorCode XPCClient::WaitForReply(std::string& reply)
 {
-    std::lock_guard<std::mutex> lock(mLock);
+    std::unique_lock<std::mutex> lock(mLock);
     if (!mReplyFuture.valid())
         return IPCErrorCode::kNoRequestPending;
-    if (mTimeoutMs != 0 &&
-        mReplyFuture.wait_for(std::chrono::milliseconds(mTimeoutMs)) != std::future_status::ready)
+    std::shared_future<IPCErrorCode> outstanding = mReplyFuture;
+    std::shared_ptr<ReplySlot> slot = mReplySlot;
+    lock.unlock();
+    bool timedOut = false;
+    if (mTimeoutMs != 0 && outstanding.wait_for(std::chrono::milliseconds(mTimeoutMs)) != std::future_status::ready)
     {
+        timedOut = true;
         // A reply that comes later must not answer the next request: the connection goes.
-        mConnection->Cancel();
-        mReplySlot.reset();
-        return mReplyFuture.get();
+        lock.lock();
+        if (mConnection && mReplyFuture.valid())
+            mConnection->Cancel();
+        lock.unlock();
     }
-    IPCErrorCode result = mReplyFuture.get();
-    mReplyText = mReplySlot ? mReplySlot->text : std::string();
+    IPCErrorCode result = outstanding.get();
+    lock.lock();
+    // Already collected by another waiter, or dropped by a new connection.
+    if (mReplySlot != slot)
+        return result;
+    mReplyFuture = {};
     mReplySlot.reset();
+    if (timedOut)
+        return result;
+    mReplyText = slot->text;
     reply = mReplyText;
     return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The client side of the service-by-name transport. The connection runs its
 // events and reply handlers on its own thread; the notification handler is
-// called there. Operations take turns: one caller at a time.
+// called there and may call the client's operations. Operations take turns;
+// none holds the others up while it waits for a reply or for a connection to end.
 
 #include "IMessageClient.h"
 #include "XPCLayer.h"
@@ -37,18 +38,21 @@ private:
         std::string text;
     };
 
-    std::pair<IPCErrorCode, bool> ConnectLocked();
-    IPCErrorCode OpenConnection();
-    void Disconnect();
+    std::pair<IPCErrorCode, bool> ConnectLocked(std::unique_lock<std::mutex>& lock);
+    IPCErrorCode OpenConnection(std::unique_lock<std::mutex>& lock);
+    // Lets the lock go while the connection ends.
+    void Disconnect(std::unique_lock<std::mutex>& lock);
     XPCDictionary MakeMessage(const std::string& text) const;
 
     std::unique_ptr<XPCConnection> mConnection;
     std::atomic<bool> mConnected{false};
-    std::future<IPCErrorCode> mReplyFuture;
+    // Valid while a request is outstanding; waiters take copies.
+    std::shared_future<IPCErrorCode> mReplyFuture;
     std::shared_ptr<ReplySlot> mReplySlot;
     std::string mReplyText;
     const unsigned mTimeoutMs;
     NotificationHandler mNotificationHandler;
+    bool mEnding = false;
     std::mutex mLock;
 };
 
