@@ -368,6 +368,13 @@ void XPCServer::Work()
         {
             if ((fds[1].revents & POLLIN) != 0)
                 AcceptPeer();
+            // The listener has failed: the run ends by itself, as when it could not be opened.
+            if ((fds[1].revents & (POLLERR | POLLNVAL)) != 0)
+            {
+                CLog::Log("ipc", CLog::kError, "The service ", XPCServiceName(name), " stopped listening");
+                mListenerEnded.store(true);
+                mStopRequested.store(true);
+            }
             for (size_t i = 0; i < polled.size(); ++i)
             {
                 const short events = fds[i + 2].revents;

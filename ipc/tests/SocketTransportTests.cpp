@@ -299,6 +299,8 @@ TEST(SocketTransport, ClientStateErrors)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(nobody.SendRequest("x", false).code, IPCErrorCode::kConnectionError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms) << "a request without connection must fail at once";
+    EXPECT_EQ(nobody.SendMessage("x", true).code, IPCErrorCode::kConnectionError) << "the failed connect's code";
+    EXPECT_EQ(nobody.WaitForReply(reply).code, IPCErrorCode::kNoRequestPending) << "nothing was sent";
 }
 
 TEST(SocketTransport, SplitAndJoinedFramesAreReassembled)

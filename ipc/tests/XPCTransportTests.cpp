@@ -304,6 +304,8 @@ TEST_P(IPCExchange, RequestsOneWayMessagesNotificationsAndARestart)
         EXPECT_TRUE(Eventually([&] { return !server.HasPendingMessages(); }));
     }
     EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; })) << "a peer that left is not counted";
+    server.SendMessage(recorder.Last(), "to a peer that left");
+    EXPECT_TRUE(Eventually([&] { return !server.HasPendingMessages(); }));
 
     // A stopped server runs anew: its numbering starts again.
     server.StopServer();
