@@ -174,7 +174,7 @@ IPCErrorCode XPCClient::WaitForReply(std::string& reply)
         timedOut = true;
         // A reply that comes later must not answer the next request: the connection goes.
         lock.lock();
-        if (mConnection && mReplyFuture.valid())
+        if (mConnection && mReplySlot == slot)
             mConnection->Cancel();
         lock.unlock();
     }

@@ -252,7 +252,14 @@ bool XPCChannel::Send(const XPCDictionary& dictionary)
         mSocket = -1;
         return false;
     }
-    mOutgoing.append(EncodeDictionary(dictionary));
+    std::string frame = EncodeDictionary(dictionary);
+    // The peer would refuse it and end the connection: it is not sent.
+    if (frame.size() - 4 > kMaxDictionaryBytes)
+    {
+        CLog::Log("ipc", CLog::kWarning, "Did not send a message of ", frame.size() - 4, " bytes");
+        return false;
+    }
+    mOutgoing.append(frame);
     return FlushLocked();
 }
 
@@ -423,11 +430,11 @@ void XPCConnection::Run()
 {
     if (mPath)
     {
-        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking: a server whose backlog is full refuses at once instead of holding a cancel up.
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         const socklen_t length = MakeSocketAddress(*mPath, address);
-        if (socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-            ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK) == 0)
+        if (socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0)
             mChannel = std::make_unique<XPCChannel>(socket);
         else if (socket >= 0)
             ::close(socket);
