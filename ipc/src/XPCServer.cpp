@@ -177,6 +177,7 @@ void XPCServer::RunServer(const MessageHandler& handler)
     mHandler = handler;
     mNextSessionNumber = 0;
     mWorker = std::async(std::launch::async, [this] { Work(); });
+    mHasWorker.store(true);
     while (!mStarted.load() && mWorker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
     {
     }
@@ -184,7 +185,7 @@ void XPCServer::RunServer(const MessageHandler& handler)
 
 bool XPCServer::IsRunning() const
 {
-    return mWorker.valid() && !mStopRequested.load();
+    return mHasWorker.load() && !mStopRequested.load();
 }
 
 void XPCServer::StopServer()
@@ -202,6 +203,7 @@ void XPCServer::StopServer()
         {
         }
     }
+    mHasWorker.store(false);
     {
         std::lock_guard<std::mutex> lock(mQueueLock);
         mQueue.reset();

@@ -87,6 +87,8 @@ private:
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mListenerEnded{false};
     std::future<void> mWorker;
+    // mWorker is valid: what IsRunning reads from other threads.
+    std::atomic<bool> mHasWorker{false};
     std::atomic<uint32_t> mPendingNotifications{0};
     std::atomic<bool> mStarted{false};
     int64_t mNextSessionNumber = 0;
