@@ -24,11 +24,16 @@ XPCClient::~XPCClient()
     mEnding = true;
     while (mConnection)
         Disconnect(lock);
+    auto retired = std::move(mRetired);
+    mRetired.clear();
+    lock.unlock();
+    retired.clear();
 }
 
 std::pair<IPCErrorCode, bool> XPCClient::Connect()
 {
     std::unique_lock<std::mutex> lock(mLock);
+    ReapRetired(lock);
     return ConnectLocked(lock);
 }
 
@@ -42,6 +47,7 @@ std::pair<IPCErrorCode, bool> XPCClient::ConnectLocked(std::unique_lock<std::mut
 IPCErrorCode XPCClient::Reconnect()
 {
     std::unique_lock<std::mutex> lock(mLock);
+    ReapRetired(lock);
     return OpenConnection(lock);
 }
 
@@ -54,14 +60,16 @@ IPCErrorCode XPCClient::OpenConnection(std::unique_lock<std::mutex>& lock)
         return IPCErrorCode::kConnectionError;
     mReplySlot.reset();
     mReplyFuture = {};
+    const uint64_t generation = ++mGeneration;
     mConnected.store(true);
-    // Events come on the connection's thread, which Disconnect waits for
-    // before the client can go: none reaches a destroyed client.
+    // Events come on the connection's thread, which Disconnect or the
+    // destructor waits for before the client can go: none reaches a destroyed client.
     mConnection = std::make_unique<XPCConnection>(
-        XPCServicePath(serverName), [this](std::optional<XPCConnection::Error> error, const XPCDictionary* event) {
+        XPCServicePath(serverName),
+        [this, generation](std::optional<XPCConnection::Error> error, const XPCDictionary* event) {
             if (error)
             {
-                if (*error == XPCConnection::Error::Invalid)
+                if (*error == XPCConnection::Error::Invalid && generation == mGeneration.load())
                     mConnected.store(false);
                 return;
             }
@@ -92,6 +100,14 @@ void XPCClient::Disconnect(std::unique_lock<std::mutex>& lock)
     std::unique_ptr<XPCConnection> ending = std::move(mConnection);
     std::shared_future<IPCErrorCode> outstanding = mReplyFuture;
     ending->Cancel();
+    if (ending->IsOwnThread())
+    {
+        // From the connection's own handler: its thread cannot wait for
+        // itself. It ends once the handler returns and answers what is outstanding.
+        mRetired.push_back(std::move(ending));
+        mConnected.store(false);
+        return;
+    }
     lock.unlock();
     // The cancelled connection answers the outstanding request; its thread
     // may be in the notification handler, which may call us.
@@ -100,6 +116,21 @@ void XPCClient::Disconnect(std::unique_lock<std::mutex>& lock)
     ending.reset();
     lock.lock();
     mConnected.store(mConnection != nullptr && mConnected.load());
+}
+
+void XPCClient::ReapRetired(std::unique_lock<std::mutex>& lock)
+{
+    if (mRetired.empty() || (mConnection && mConnection->IsOwnThread()))
+        return;
+    for (const auto& retired : mRetired)
+        if (retired->IsOwnThread())
+            return;
+    auto ending = std::move(mRetired);
+    mRetired.clear();
+    // Their handlers may be calling us.
+    lock.unlock();
+    ending.clear();
+    lock.lock();
 }
 
 XPCDictionary XPCClient::MakeMessage(const std::string& text) const
@@ -113,6 +144,7 @@ XPCDictionary XPCClient::MakeMessage(const std::string& text) const
 IPCErrorCode XPCClient::SendMessage(const std::string& message, bool connect)
 {
     std::unique_lock<std::mutex> lock(mLock);
+    ReapRetired(lock);
     if (mReplyFuture.valid())
         return IPCErrorCode::kRequestPending;
     if (connect)
@@ -127,6 +159,7 @@ IPCErrorCode XPCClient::SendMessage(const std::string& message, bool connect)
 IPCErrorCode XPCClient::SendRequest(const std::string& message, bool connect)
 {
     std::unique_lock<std::mutex> lock(mLock);
+    ReapRetired(lock);
     if (mReplyFuture.valid())
         return IPCErrorCode::kRequestPending;
     if (connect)
@@ -167,6 +200,15 @@ IPCErrorCode XPCClient::WaitForReply(std::string& reply)
         return IPCErrorCode::kNoRequestPending;
     std::shared_future<IPCErrorCode> outstanding = mReplyFuture;
     std::shared_ptr<ReplySlot> slot = mReplySlot;
+    // Only this thread could bring the reply: waiting here would never end.
+    // A reply that comes later answers the dropped request only.
+    if (mConnection && mConnection->IsOwnThread() &&
+        outstanding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+        mReplyFuture = {};
+        mReplySlot.reset();
+        return IPCErrorCode::kConnectionError;
+    }
     lock.unlock();
     bool timedOut = false;
     if (mTimeoutMs != 0 && outstanding.wait_for(std::chrono::milliseconds(mTimeoutMs)) != std::future_status::ready)

@@ -7,6 +7,7 @@
 #include "SafePath.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +31,7 @@ constexpr size_t kMaxOutgoingBytes = 4u << 20;
 // Longest path a socket address holds here (MakeSocketAddress cuts beyond it).
 constexpr size_t kMaxSocketPathBytes = 102;
 constexpr int kConnectionPassMs = 50;
+constexpr int kConnectRetryMs = 5;
 
 void PutWord(std::string& out, uint64_t value, int bytes)
 {
@@ -187,6 +189,11 @@ bool XPCChannel::IsClosed() const
 void XPCChannel::Close()
 {
     std::lock_guard<std::mutex> lock(mLock);
+    CloseLocked();
+}
+
+void XPCChannel::CloseLocked()
+{
     if (mSocket >= 0)
         ::close(mSocket);
     mSocket = -1;
@@ -248,8 +255,7 @@ bool XPCChannel::Send(const XPCDictionary& dictionary)
     if (mOutgoing.size() - mOutgoingSent > kMaxOutgoingBytes)
     {
         CLog::Log("ipc", CLog::kWarning, "Dropped a service peer that reads nothing");
-        ::close(mSocket);
-        mSocket = -1;
+        CloseLocked();
         return false;
     }
     std::string frame = EncodeDictionary(dictionary);
@@ -260,7 +266,11 @@ bool XPCChannel::Send(const XPCDictionary& dictionary)
         return false;
     }
     mOutgoing.append(frame);
-    return FlushLocked();
+    if (FlushLocked())
+        return true;
+    // The peer has gone: nothing more can reach it.
+    CloseLocked();
+    return false;
 }
 
 bool XPCChannel::Flush()
@@ -428,13 +438,27 @@ void XPCConnection::Cancel()
 
 void XPCConnection::Run()
 {
+    mThreadId.store(std::this_thread::get_id());
     if (mPath)
     {
-        // Non-blocking: a server whose backlog is full refuses at once instead of holding a cancel up.
+        // Non-blocking, so a cancel is never held up: a server whose backlog
+        // is full (it is busy in a handler) is asked again until it takes us.
         const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         const socklen_t length = MakeSocketAddress(*mPath, address);
-        if (socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+        bool connected = false;
+        while (socket >= 0 && !mCancelled.load())
+        {
+            if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+            {
+                connected = true;
+                break;
+            }
+            if (errno != EAGAIN && errno != EINTR)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kConnectRetryMs));
+        }
+        if (connected)
             mChannel = std::make_unique<XPCChannel>(socket);
         else if (socket >= 0)
             ::close(socket);
@@ -454,6 +478,9 @@ void XPCConnection::Run()
         const auto result = mChannel->Read(arrived);
         for (const auto& dictionary : arrived)
         {
+            // A handler may have ended the connection: what is left is not delivered.
+            if (mCancelled.load())
+                break;
             if (dictionary.kind != XPCDictionary::Kind::Reply)
             {
                 if (mHandler)

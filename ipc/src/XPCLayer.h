@@ -84,6 +84,8 @@ public:
     // Reads what has arrived; the complete dictionaries go to out.
     ReadResult Read(std::vector<XPCDictionary>& out);
     // Queues the dictionary and sends what the socket takes; false once closed.
+    // A peer that has gone or reads nothing closes the channel; a dictionary
+    // too long to send is refused and the channel stays open.
     bool Send(const XPCDictionary& dictionary);
     // Sends more of what is queued; false when the peer has gone.
     bool Flush();
@@ -93,6 +95,7 @@ public:
 
 private:
     bool FlushLocked();
+    void CloseLocked();
 
     mutable std::mutex mLock;
     int mSocket = -1;
@@ -146,7 +149,7 @@ public:
     // servicePath nothing: the connection is invalid from the start.
     XPCConnection(std::optional<std::string> servicePath, EventHandler handler);
     // Cancels and waits for the connection's thread: no event comes after.
-    // Never from one of its own handlers.
+    // Never from one of its own handlers (see IsOwnThread).
     ~XPCConnection();
     XPCConnection(const XPCConnection&) = delete;
     XPCConnection& operator=(const XPCConnection&) = delete;
@@ -157,6 +160,8 @@ public:
     // The thread ends the connection: every reply handler still waiting gets
     // Invalid, then the event handler does.
     void Cancel();
+    // The caller runs on the connection's thread, inside one of its handlers.
+    bool IsOwnThread() const { return mThreadId.load() == std::this_thread::get_id(); }
 
 private:
     void Run();
@@ -169,6 +174,7 @@ private:
     std::map<uint64_t, ReplyHandler> mWaiting;
     uint64_t mNextSerial = 1;
     std::atomic<bool> mCancelled{false};
+    std::atomic<std::thread::id> mThreadId{};
     std::thread mThread;
 };
 

@@ -39,6 +39,14 @@ void CallServiceHandler(const IMessageServer::MessageHandler& handler, std::shar
     }
 }
 
+// Beside the socket, under a name no service has: every service name starts
+// with the service prefix, never with a dot.
+std::string XPCServiceLockPath(const std::string& socketPath)
+{
+    const size_t slash = socketPath.rfind('/');
+    return socketPath.substr(0, slash + 1) + "." + socketPath.substr(slash + 1) + ".lock";
+}
+
 // The open file is still the one the path names.
 bool IsLockFileAtPath(int descriptor, const std::string& path)
 {
@@ -88,7 +96,19 @@ bool XPCSession::Notify(const std::string& text)
     notification.SetSource(mServerName);
     notification.message = text;
     std::lock_guard<std::mutex> lock(mLock);
-    return !mClosed.load() && mConnection->Send(notification);
+    return !mClosed.load() && SendLocked(notification);
+}
+
+bool XPCSession::SendLocked(const XPCDictionary& dictionary)
+{
+    if (mConnection->Send(dictionary))
+        return true;
+    if (mConnection->IsClosed())
+    {
+        mClosed.store(true);
+        mPendingReply.reset();
+    }
+    return false;
 }
 
 void XPCSession::HandleEvents()
@@ -142,7 +162,7 @@ bool XPCSession::Reply(const std::string& text)
     mPendingReply.reset();
     reply.SetSource(mServerName);
     reply.message = text;
-    return mConnection->Send(reply);
+    return SendLocked(reply);
 }
 
 // ---- XPCServer
@@ -260,7 +280,8 @@ bool XPCServer::OpenListener()
         return false;
     }
     mPath = *path;
-    const std::string lockPath = mPath + ".lock";
+    mLockPath = XPCServiceLockPath(*path);
+    const std::string& lockPath = mLockPath;
     mLockFile = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (mLockFile < 0 || ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0 || !IsLockFileAtPath(mLockFile, lockPath))
     {
@@ -276,7 +297,7 @@ bool XPCServer::OpenListener()
     sockaddr_un address{};
     const socklen_t length = MakeSocketAddress(mPath, address);
     if (mListener < 0 || ::bind(mListener, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        ::chmod(mPath.c_str(), 0600) != 0 || ::listen(mListener, 8) != 0)
+        ::chmod(mPath.c_str(), 0600) != 0 || ::listen(mListener, SOMAXCONN) != 0)
     {
         CLog::Log("ipc", CLog::kError, "Cannot listen on ", mPath, ": ", std::strerror(errno));
         CloseListener();
@@ -294,7 +315,7 @@ void XPCServer::CloseListener()
     {
         ::unlink(mPath.c_str());
         // Removed while still locked: a server that opened it meanwhile sees it gone.
-        ::unlink((mPath + ".lock").c_str());
+        ::unlink(mLockPath.c_str());
         ::close(mLockFile);
         mLockFile = -1;
     }
@@ -337,14 +358,42 @@ void XPCServer::Work()
         std::lock_guard<std::mutex> lock(mQueueLock);
         mQueue = queue;
     }
-    const bool listening = OpenListener();
-    mStarted.store(true);
-    if (!listening)
+    try
     {
-        // The run ends by itself; IsRunning turns false and the next RunServer starts anew.
-        mStopRequested.store(true);
-        mListenerEnded.store(true);
+        Serve(*queue);
     }
+    catch (const std::exception& e)
+    {
+        CLog::Log("ipc", CLog::kError, "The service ", XPCServiceName(name), " failed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("ipc", CLog::kError, "The service ", XPCServiceName(name), " failed");
+    }
+    // However the run ended, it ends for every caller: IsRunning turns false
+    // before a RunServer still waiting for the start returns.
+    mListenerEnded.store(true);
+    mStopRequested.store(true);
+    mStarted.store(true);
+    CloseListener();
+    // What was queued before the stop still runs, in order: notifications
+    // reach their peers and injected messages the handler.
+    queue->Close();
+    queue->RunPending();
+    std::vector<std::shared_ptr<XPCSession>> ending;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        ending.swap(mSessions);
+    }
+    for (const auto& session : ending)
+        session->Cancel();
+}
+
+void XPCServer::Serve(XPCSerialQueue& queue)
+{
+    if (!OpenListener())
+        return;
+    mStarted.store(true);
     auto lastPurge = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<XPCSession>> polled;
     std::vector<pollfd> fds;
@@ -352,7 +401,7 @@ void XPCServer::Work()
     {
         polled.clear();
         fds.clear();
-        fds.push_back({queue->WakeFd(), POLLIN, 0});
+        fds.push_back({queue.WakeFd(), POLLIN, 0});
         fds.push_back({mListener, POLLIN, 0});
         {
             std::lock_guard<std::mutex> lock(mMutex);
@@ -365,7 +414,7 @@ void XPCServer::Work()
             }
         }
         const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(kPurgeInterval.count()));
-        queue->RunPending();
+        queue.RunPending();
         if (ready > 0)
         {
             if ((fds[1].revents & POLLIN) != 0)
@@ -374,8 +423,7 @@ void XPCServer::Work()
             if ((fds[1].revents & (POLLERR | POLLNVAL)) != 0)
             {
                 CLog::Log("ipc", CLog::kError, "The service ", XPCServiceName(name), " stopped listening");
-                mListenerEnded.store(true);
-                mStopRequested.store(true);
+                return;
             }
             for (size_t i = 0; i < polled.size(); ++i)
             {
@@ -394,18 +442,6 @@ void XPCServer::Work()
             lastPurge = std::chrono::steady_clock::now();
         }
     }
-    CloseListener();
-    // What was queued before the stop still runs, in order: notifications
-    // reach their peers and injected messages the handler.
-    queue->Close();
-    queue->RunPending();
-    std::vector<std::shared_ptr<XPCSession>> ending;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        ending.swap(mSessions);
-    }
-    for (const auto& session : ending)
-        session->Cancel();
 }
 
 } // namespace Quarvin::IPC

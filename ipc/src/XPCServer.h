@@ -34,13 +34,16 @@ public:
     void HandleEvents();
     bool Notify(const std::string& text);
     void Cancel();
-    bool IsClosed() const { return mClosed.load(); }
+    // A channel that closed itself (its peer gone or reading nothing) ends the session too.
+    bool IsClosed() const { return mClosed.load() || mConnection->IsClosed(); }
     int Socket() const { return mConnection->Socket(); }
     bool WantsWrite() const { return mConnection->WantsWrite(); }
     void Flush();
 
 private:
     void HandleMessage(const XPCDictionary& message);
+    // With mLock held.
+    bool SendLocked(const XPCDictionary& dictionary);
 
     const int64_t mId;
     const std::string mServerName;
@@ -73,6 +76,8 @@ public:
 
 private:
     void Work();
+    // The run itself; returns or throws when it ends.
+    void Serve(XPCSerialQueue& queue);
     bool OpenListener();
     void CloseListener();
     void AcceptPeer();
@@ -97,6 +102,7 @@ private:
     int mListener = -1;
     int mLockFile = -1;
     std::string mPath;
+    std::string mLockPath;
 };
 
 } // namespace Quarvin::IPC

@@ -9,7 +9,10 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -628,6 +631,12 @@ TEST(XPCTransport, OneServerHoldsAServiceAndALaterRunTakesItOver)
     other.RunServer(second.Handler());
     EXPECT_FALSE(other.IsRunning());
     EXPECT_TRUE(holder->IsRunning());
+    // The run is over by the time RunServer returns, every time.
+    for (int i = 0; i < 100; ++i)
+    {
+        other.RunServer(second.Handler());
+        ASSERT_FALSE(other.IsRunning()) << "attempt " << i;
+    }
     holder.reset();
     other.RunServer(second.Handler());
     EXPECT_TRUE(other.IsRunning());
@@ -637,4 +646,247 @@ TEST(XPCTransport, OneServerHoldsAServiceAndALaterRunTakesItOver)
     EXPECT_FALSE(client.WaitForReply(reply));
     EXPECT_EQ(second.Count(), 1u);
     EXPECT_EQ(first.Count(), 0u);
+}
+
+// A lock file is named apart from every service: a server named like another's
+// lock file neither takes that lock away nor has its socket removed.
+TEST(XPCTransport, ALockFileNeverMeetsAServiceOfAnotherName)
+{
+    const std::string name = ServiceName("pair");
+    const std::string dotted = name + ".lock";
+    Recorder plain, locky;
+    auto lockServer = std::make_unique<IPCServer>(dotted, kTransportXPC);
+    lockServer->RunServer(locky.Handler());
+    IPCServer plainServer(name, kTransportXPC);
+    plainServer.RunServer(plain.Handler());
+    ASSERT_TRUE(lockServer->IsRunning());
+    ASSERT_TRUE(plainServer.IsRunning());
+    // Taken again and let go while the other runs: the other's lock stays.
+    lockServer->StopServer();
+    lockServer->RunServer(locky.Handler());
+    ASSERT_TRUE(lockServer->IsRunning());
+    lockServer.reset();
+
+    IPCServer intruder(name, kTransportXPC);
+    intruder.RunServer(plain.Handler());
+    EXPECT_FALSE(intruder.IsRunning()) << "the first server still holds its lock";
+    IPCClient client("c", name, kTransportXPC, {}, 3000, false, false);
+    ASSERT_FALSE(client.SendRequest("still here", true));
+    std::string reply;
+    EXPECT_FALSE(client.WaitForReply(reply)) << "its socket was left alone";
+    EXPECT_EQ(reply, "echo:still here");
+    EXPECT_EQ(plain.Count(), 1u);
+    EXPECT_EQ(locky.Count(), 0u);
+}
+
+// A peer that never reads is dropped once too much waits for it, and is no
+// longer counted; the server goes on serving others.
+TEST(XPCTransport, APeerThatReadsNothingIsDroppedAndNoLongerCounted)
+{
+    const std::string name = ServiceName("deaf");
+    IPCServer server(name, kTransportXPC);
+    Recorder recorder;
+    server.RunServer(recorder.Handler());
+    RawServicePeer deaf(name);
+    ASSERT_TRUE(deaf.Connected());
+    deaf.Send("deaf", "hello");
+    ASSERT_TRUE(Eventually([&] { return recorder.Count() == 1; }));
+    const auto session = recorder.Last();
+    ASSERT_EQ(server.GetSessionCount(), 1u);
+    const std::string big(256 * 1024, 'n');
+    for (int i = 0; i < 40; ++i)
+        server.SendMessage(session, big);
+    EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; }));
+    EXPECT_TRUE(Eventually([&] { return !server.HasPendingMessages(); }));
+    EXPECT_FALSE(session->Reply("nothing to answer"));
+    IPCClient client("c", name, kTransportXPC, {}, 3000, false, false);
+    ASSERT_FALSE(client.SendRequest("others", true));
+    std::string reply;
+    EXPECT_FALSE(client.WaitForReply(reply));
+    EXPECT_EQ(reply, "echo:others");
+}
+
+// While the handler holds the server up, clients queue to connect; none is
+// refused, and each is answered in turn.
+TEST(XPCTransport, ABusyServerTakesEveryClientInTurn)
+{
+    const std::string name = ServiceName("busy");
+    IPCServer server(name, kTransportXPC);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> holding{false};
+    server.RunServer([&](std::shared_ptr<IMessageServer::Session> session, const std::string& text, bool reply) {
+        if (text == "hold")
+        {
+            holding.store(true);
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [&] { return release; });
+        }
+        if (reply)
+            session->Reply("re:" + text);
+    });
+    IPCClient holder("holder", name, kTransportXPC, {}, 10000, false, false);
+    ASSERT_FALSE(holder.SendRequest("hold", true));
+    ASSERT_TRUE(Eventually([&] { return holding.load(); }));
+
+    constexpr int kClients = 32;
+    std::vector<std::unique_ptr<IPCClient>> clients;
+    for (int i = 0; i < kClients; ++i)
+    {
+        clients.push_back(std::make_unique<IPCClient>("c" + std::to_string(i), name, kTransportXPC,
+                                                      IMessageClient::NotificationHandler{}, 10000, false, false));
+        ASSERT_FALSE(clients.back()->SendRequest(std::to_string(i), true));
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    std::string reply;
+    EXPECT_FALSE(holder.WaitForReply(reply));
+    for (int i = 0; i < kClients; ++i)
+    {
+        reply.clear();
+        EXPECT_FALSE(clients[static_cast<size_t>(i)]->WaitForReply(reply)) << "client " << i;
+        EXPECT_EQ(reply, "re:" + std::to_string(i));
+    }
+}
+
+namespace
+{
+// A handler whose copy fails once armed: the server copies it for every peer it accepts.
+struct CopyFailsHandler
+{
+    std::shared_ptr<std::atomic<bool>> armed;
+
+    explicit CopyFailsHandler(std::shared_ptr<std::atomic<bool>> flag) : armed(std::move(flag)) {}
+    CopyFailsHandler(const CopyFailsHandler& other) : armed(other.armed)
+    {
+        if (armed->load())
+            throw std::bad_alloc();
+    }
+    CopyFailsHandler& operator=(const CopyFailsHandler&) = default;
+    void operator()(std::shared_ptr<IMessageServer::Session>, const std::string&, bool) const {}
+};
+} // namespace
+
+// A failure inside the run ends it as a stop would: it no longer counts as
+// running, nothing stays pending and the next run starts anew.
+TEST(XPCTransport, AFailureInsideTheRunEndsIt)
+{
+    const std::string name = ServiceName("fails");
+    IPCServer server(name, kTransportXPC);
+    auto armed = std::make_shared<std::atomic<bool>>(false);
+    server.RunServer(CopyFailsHandler(armed));
+    ASSERT_TRUE(server.IsRunning());
+    armed->store(true);
+    {
+        RawServicePeer peer(name);
+        ASSERT_TRUE(peer.Connected());
+        EXPECT_TRUE(peer.ClosedByServer());
+    }
+    EXPECT_TRUE(Eventually([&] { return !server.IsRunning(); }));
+    server.SendMessage(std::weak_ptr<IMessageServer::Session>(), "after the end");
+    EXPECT_TRUE(Eventually([&] { return !server.HasPendingMessages(); }));
+    EXPECT_FALSE(fs::exists(*XPCServicePath(name)));
+
+    Recorder recorder;
+    server.RunServer(recorder.Handler());
+    ASSERT_TRUE(server.IsRunning());
+    IPCClient client("c", name, kTransportXPC, {}, 3000, false, false);
+    ASSERT_FALSE(client.SendRequest("again", true));
+    std::string reply;
+    EXPECT_FALSE(client.WaitForReply(reply));
+    EXPECT_EQ(reply, "echo:again");
+}
+
+// The notification handler runs on the connection's own thread: it may drop
+// that connection for a new one, and a wait for a reply there ends at once.
+TEST(XPCTransport, TheNotificationHandlerMayReconnectButNotWaitForAReply)
+{
+    const std::string name = ServiceName("fromhandler");
+    IPCServer server(name, kTransportXPC);
+    Recorder recorder;
+    server.RunServer(recorder.Handler());
+
+    std::unique_ptr<IPCClient> client;
+    std::atomic<int> reconnectCode{-1}, waitCode{-1}, sendCode{-1};
+    client = std::make_unique<IPCClient>(
+        "c", name, kTransportXPC,
+        [&](const std::string& text) {
+            if (text == "reconnect")
+                reconnectCode.store(client->Reconnect().code);
+            if (text == "ask")
+            {
+                sendCode.store(client->SendRequest("from the handler", false).code);
+                std::string reply = "untouched";
+                waitCode.store(client->WaitForReply(reply).code);
+            }
+        },
+        3000, false, false);
+    ASSERT_FALSE(client->SendRequest("hello", true));
+    std::string reply;
+    ASSERT_FALSE(client->WaitForReply(reply));
+    const auto first = recorder.Last();
+
+    server.SendMessage(first, "ask");
+    ASSERT_TRUE(Eventually([&] { return waitCode.load() != -1; }));
+    EXPECT_EQ(sendCode.load(), IPCErrorCode::kNoError);
+    EXPECT_EQ(waitCode.load(), IPCErrorCode::kConnectionError);
+    EXPECT_TRUE(Eventually([&] { return recorder.Count() == 2; })) << "the request itself was sent";
+    ASSERT_FALSE(client->SendRequest("after the handler", false)) << "the dropped request is not outstanding";
+    EXPECT_FALSE(client->WaitForReply(reply));
+    EXPECT_EQ(reply, "echo:after the handler");
+
+    server.SendMessage(first, "reconnect");
+    ASSERT_TRUE(Eventually([&] { return reconnectCode.load() != -1; }));
+    EXPECT_EQ(reconnectCode.load(), IPCErrorCode::kNoError);
+    ASSERT_FALSE(client->SendRequest("on the new connection", false));
+    EXPECT_FALSE(client->WaitForReply(reply));
+    EXPECT_EQ(reply, "echo:on the new connection");
+    EXPECT_EQ(recorder.Last()->GetId(), 1) << "the handler opened a new connection";
+    EXPECT_FALSE(client->Connect().second) << "and it counts as connected";
+    EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 1; })) << "the old one has ended";
+    client.reset();
+    EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; }));
+}
+
+// Only a peer of our own user is served. A second user needs root: the peer
+// is a child that connects as another user.
+TEST(XPCTransport, APeerOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    const std::string name = ServiceName("otheruser");
+    IPCServer server(name, kTransportXPC);
+    Recorder recorder;
+    server.RunServer(recorder.Handler());
+    sockaddr_un address{};
+    const auto length = MakeSocketAddress(*XPCServicePath(name), address);
+    const std::string frame = Frame("stranger", "let me in");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Another effective user; the file system still sees root, so the private folder is reached.
+        if (::syscall(SYS_setresuid, -1, 65534, -1) != 0)
+            ::_exit(2);
+        ::syscall(SYS_setfsuid, 0);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+            ::_exit(3);
+        ::send(socket, frame.data(), frame.size(), MSG_NOSIGNAL);
+        timeval limit{5, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        char byte;
+        const ssize_t got = ::recv(socket, &byte, 1, 0);
+        ::_exit(got == 0 || (got < 0 && errno == ECONNRESET) ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no second user, 3: not reached, 4: not refused";
+    EXPECT_EQ(recorder.Count(), 0u);
+    EXPECT_EQ(server.GetSessionCount(), 0u);
 }
