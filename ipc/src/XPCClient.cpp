@@ -27,6 +27,10 @@ XPCClient::~XPCClient()
     auto retired = std::move(mRetired);
     mRetired.clear();
     lock.unlock();
+    // Destroyed from a notification handler: that connection cannot wait for itself.
+    for (auto& connection : retired)
+        if (connection->IsOwnThread())
+            XPCConnection::Abandon(std::move(connection));
     retired.clear();
 }
 

@@ -8,7 +8,8 @@
 // the connection whose handler runs once the handler returns; WaitForReply
 // cannot wait there, as only that thread could bring the reply, and returns
 // kConnectionError at once, dropping the request. Destroying the client from
-// its own notification handler is not supported.
+// its own notification handler is not supported; it does not crash, but
+// nothing of the client may be used after, in that handler or elsewhere.
 
 #include "IMessageClient.h"
 #include "XPCLayer.h"

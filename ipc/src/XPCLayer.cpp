@@ -430,6 +430,14 @@ void XPCConnection::SendWithReply(XPCDictionary message, ReplyHandler onReply)
         (*shared)(Error::Invalid, nullptr);
 }
 
+void XPCConnection::Abandon(std::unique_ptr<XPCConnection> connection)
+{
+    XPCConnection* self = connection.release();
+    self->mAbandoned = true;
+    self->Cancel();
+    self->mThread.detach();
+}
+
 void XPCConnection::Cancel()
 {
     mCancelled.store(true);
@@ -498,6 +506,8 @@ void XPCConnection::Run()
             break;
     }
     Invalidate();
+    if (mAbandoned)
+        delete this;
 }
 
 void XPCConnection::Invalidate()
@@ -505,7 +515,7 @@ void XPCConnection::Invalidate()
     if (mChannel)
         mChannel->Close();
     // The end is told first, so a caller woken by its failed request finds the connection gone.
-    if (mHandler)
+    if (mHandler && !mAbandoned)
         mHandler(Error::Invalid, nullptr);
     // Blocks queued before the end still run: their sends fail and their requests are answered.
     mQueue.Close();

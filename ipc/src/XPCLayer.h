@@ -162,6 +162,9 @@ public:
     void Cancel();
     // The caller runs on the connection's thread, inside one of its handlers.
     bool IsOwnThread() const { return mThreadId.load() == std::this_thread::get_id(); }
+    // From one of its own handlers, when its owner goes: the connection ends
+    // once that handler returns and destroys itself; its event handler is not called again.
+    static void Abandon(std::unique_ptr<XPCConnection> connection);
 
 private:
     void Run();
@@ -174,6 +177,8 @@ private:
     std::map<uint64_t, ReplyHandler> mWaiting;
     uint64_t mNextSerial = 1;
     std::atomic<bool> mCancelled{false};
+    // Its own thread only.
+    bool mAbandoned = false;
     std::atomic<std::thread::id> mThreadId{};
     std::thread mThread;
 };

@@ -850,6 +850,23 @@ TEST(XPCTransport, TheNotificationHandlerMayReconnectButNotWaitForAReply)
     EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 1; })) << "the old one has ended";
     client.reset();
     EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; }));
+
+    // Not supported, but a client destroyed by its own handler does not take the process down.
+    std::atomic<bool> left{false};
+    client = std::make_unique<IPCClient>(
+        "c", name, kTransportXPC,
+        [&](const std::string&) {
+            // The handler itself goes with the client: only what is on the stack is used after.
+            std::atomic<bool>* flag = &left;
+            client.reset();
+            flag->store(true);
+        },
+        3000, false, false);
+    ASSERT_FALSE(client->SendRequest("hello", true));
+    ASSERT_FALSE(client->WaitForReply(reply));
+    server.SendMessage(recorder.Last(), "leave");
+    EXPECT_TRUE(Eventually([&] { return left.load(); }));
+    EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; })) << "its connection has ended";
 }
 
 // Only a peer of our own user is served. A second user needs root: the peer
