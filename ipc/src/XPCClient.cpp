@@ -70,7 +70,8 @@ IPCErrorCode XPCClient::OpenConnection(std::unique_lock<std::mutex>& lock)
     // destructor waits for before the client can go: none reaches a destroyed client.
     mConnection = std::make_unique<XPCConnection>(
         XPCServicePath(serverName),
-        [this, generation](std::optional<XPCConnection::Error> error, const XPCDictionary* event) {
+        [this, generation, server = serverName](std::optional<XPCConnection::Error> error,
+                                               const XPCDictionary* event) {
             if (error)
             {
                 if (*error == XPCConnection::Error::Invalid && generation == mGeneration.load())
@@ -85,11 +86,11 @@ IPCErrorCode XPCClient::OpenConnection(std::unique_lock<std::mutex>& lock)
             }
             catch (const std::exception& e)
             {
-                CLog::Log("ipc", CLog::kError, "Notification handler of a client of ", serverName, " failed: ", e.what());
+                CLog::Log("ipc", CLog::kError, "Notification handler of a client of ", server, " failed: ", e.what());
             }
             catch (...)
             {
-                CLog::Log("ipc", CLog::kError, "Notification handler of a client of ", serverName, " failed");
+                CLog::Log("ipc", CLog::kError, "Notification handler of a client of ", server, " failed");
             }
         });
     mConnection->Resume();
@@ -226,9 +227,14 @@ IPCErrorCode XPCClient::WaitForReply(std::string& reply)
     }
     IPCErrorCode result = outstanding.get();
     lock.lock();
-    // Already collected by another waiter, or dropped by a new connection.
+    // Already collected by another waiter, or dropped by a new connection or
+    // by the handler's own wait: this waiter still takes the reply it was given.
     if (mReplySlot != slot)
+    {
+        if (!timedOut && result.code == IPCErrorCode::kNoError)
+            reply = slot->text;
         return result;
+    }
     mReplyFuture = {};
     mReplySlot.reset();
     if (timedOut)

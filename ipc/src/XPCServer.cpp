@@ -353,13 +353,14 @@ void XPCServer::Purge()
 
 void XPCServer::Work()
 {
-    auto queue = std::make_shared<XPCSerialQueue>("IPCServer_dispatch_queue");
-    {
-        std::lock_guard<std::mutex> lock(mQueueLock);
-        mQueue = queue;
-    }
+    std::shared_ptr<XPCSerialQueue> queue;
     try
     {
+        queue = std::make_shared<XPCSerialQueue>("IPCServer_dispatch_queue");
+        {
+            std::lock_guard<std::mutex> lock(mQueueLock);
+            mQueue = queue;
+        }
         Serve(*queue);
     }
     catch (const std::exception& e)
@@ -378,8 +379,11 @@ void XPCServer::Work()
     CloseListener();
     // What was queued before the stop still runs, in order: notifications
     // reach their peers and injected messages the handler.
-    queue->Close();
-    queue->RunPending();
+    if (queue)
+    {
+        queue->Close();
+        queue->RunPending();
+    }
     std::vector<std::shared_ptr<XPCSession>> ending;
     {
         std::lock_guard<std::mutex> lock(mMutex);

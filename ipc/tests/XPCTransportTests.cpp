@@ -869,6 +869,55 @@ TEST(XPCTransport, TheNotificationHandlerMayReconnectButNotWaitForAReply)
     EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; })) << "its connection has ended";
 }
 
+// The handler's own wait drops the outstanding request; a caller already
+// waiting for it still gets its reply.
+TEST(XPCTransport, ARequestDroppedByTheHandlersWaitStillAnswersItsWaitingCaller)
+{
+    const std::string name = ServiceName("dropped");
+    IPCServer server(name, kTransportXPC);
+    Recorder recorder;
+    server.RunServer(recorder.Handler());
+
+    std::unique_ptr<IPCClient> client;
+    std::atomic<bool> requestSent{false};
+    std::atomic<int> dropCode{-1};
+    client = std::make_unique<IPCClient>(
+        "c", name, kTransportXPC,
+        [&](const std::string&) {
+            Eventually([&] { return requestSent.load(); });
+            // The caller is in its wait by now, in all but the rarest runs (retried below).
+            std::this_thread::sleep_for(50ms);
+            std::string untouched = "untouched";
+            dropCode.store(client->WaitForReply(untouched).code);
+        },
+        3000, false, false);
+    ASSERT_FALSE(client->SendRequest("hello", true));
+    std::string reply;
+    ASSERT_FALSE(client->WaitForReply(reply));
+    const auto first = recorder.Last();
+
+    bool reached = false;
+    for (int attempt = 0; attempt < 5 && !reached; ++attempt)
+    {
+        requestSent.store(false);
+        dropCode.store(-1);
+        server.SendMessage(first, "drop");
+        const std::string text = "late " + std::to_string(attempt);
+        ASSERT_FALSE(client->SendRequest(text, false));
+        requestSent.store(true);
+        reply.clear();
+        const IPCErrorCode code = client->WaitForReply(reply);
+        ASSERT_TRUE(Eventually([&] { return dropCode.load() != -1; }));
+        if (code.code == IPCErrorCode::kNoRequestPending)
+            continue;  // the handler dropped it before this wait began
+        reached = true;
+        EXPECT_EQ(code.code, IPCErrorCode::kNoError);
+        EXPECT_EQ(reply, "echo:" + text);
+        EXPECT_EQ(dropCode.load(), IPCErrorCode::kConnectionError);
+    }
+    EXPECT_TRUE(reached);
+}
+
 // Only a peer of our own user is served. A second user needs root: the peer
 // is a child that connects as another user.
 TEST(XPCTransport, APeerOfAnotherUserIsRefused)
