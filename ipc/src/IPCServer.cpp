@@ -2,7 +2,10 @@
 
 #include "SocketClient.h"
 #include "SocketServer.h"
+#include "XPCClient.h"
+#include "XPCServer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Quarvin::IPC
@@ -10,19 +13,20 @@ namespace Quarvin::IPC
 
 namespace
 {
-void RequireSocketTransport(int transport)
+void RequireKnownTransport(int transport)
 {
-    if (transport == kTransportXPC)
-        throw std::invalid_argument("IPC transport 0 (XPC) is not available on this system; use transport 1");
-    if (transport != kTransportSocket)
+    if (transport != kTransportXPC && transport != kTransportSocket)
         throw std::invalid_argument("unknown IPC transport " + std::to_string(transport));
 }
 } // namespace
 
 IPCServer::IPCServer(const std::string& serverName, int transport) : IMessageServer(serverName)
 {
-    RequireSocketTransport(transport);
-    mTransport = std::make_unique<SocketServer>(serverName);
+    RequireKnownTransport(transport);
+    if (transport == kTransportXPC)
+        mTransport = std::make_unique<XPCServer>(serverName);
+    else
+        mTransport = std::make_unique<SocketServer>(serverName);
 }
 
 IPCServer::~IPCServer()
@@ -31,11 +35,16 @@ IPCServer::~IPCServer()
 }
 
 IPCClient::IPCClient(const std::string& clientName, const std::string& serverName, int transport,
-                     NotificationHandler handler, int timeoutMs, bool /*privileged*/, bool connectNow)
+                     NotificationHandler handler, int timeoutMs, bool privileged, bool connectNow)
     : IMessageClient(clientName, serverName)
 {
-    RequireSocketTransport(transport);
-    mTransport = std::make_unique<SocketClient>(clientName, serverName, std::move(handler), timeoutMs, false);
+    RequireKnownTransport(transport);
+    // A negative time-out means none, as 0 does.
+    if (transport == kTransportXPC)
+        mTransport = std::make_unique<XPCClient>(clientName, serverName, std::move(handler),
+                                                 static_cast<unsigned>(std::max(timeoutMs, 0)), privileged, false);
+    else
+        mTransport = std::make_unique<SocketClient>(clientName, serverName, std::move(handler), timeoutMs, false);
     if (connectNow)
         Connect();
 }

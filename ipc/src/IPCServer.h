@@ -1,8 +1,8 @@
 #pragma once
 // The facades that users of the message library create: they pick a
-// transport by number and pass every operation on. Transport 1 is the
-// Unix-domain socket; transport 0 (an XPC service) does not exist on Linux
-// and is refused at construction.
+// transport by number and pass every operation on. Transport 0 is the
+// service by name, transport 1 the Unix-domain socket; other numbers are
+// refused at construction.
 
 #include "IMessageClient.h"
 #include "IMessageServer.h"
@@ -21,7 +21,7 @@ enum : int
 class IPCServer final : public IMessageServer
 {
 public:
-    // Throws std::invalid_argument for a transport other than the socket.
+    // Throws std::invalid_argument for a transport other than 0 and 1.
     IPCServer(const std::string& serverName, int transport);
     ~IPCServer() override;
 
@@ -51,7 +51,7 @@ private:
 class IPCClient final : public IMessageClient
 {
 public:
-    // Throws std::invalid_argument for a transport other than the socket.
+    // Throws std::invalid_argument for a transport other than 0 and 1.
     IPCClient(const std::string& clientName, const std::string& serverName, int transport,
               NotificationHandler handler, int timeoutMs, bool privileged, bool connectNow);
     ~IPCClient() override;

@@ -1,5 +1,6 @@
 #include "SocketClient.h"
 
+#include "IPCConstants.h"
 #include "SocketEndpoint.h"
 #include "SocketFrame.h"
 
@@ -357,7 +358,7 @@ IPCErrorCode SocketClient::ReadFrame(bool& hasFrame, bool& isNotification, std::
 
 IPCErrorCode SocketClient::WriteFrame(const std::string& source, const std::string& message, char replyDigit)
 {
-    const std::string frame = BuildFrame(source, replyDigit, "message", message);
+    const std::string frame = BuildFrame(source, replyDigit, kTextKey, message);
     const auto deadline = std::chrono::steady_clock::now() + mTimeout;
     size_t sent = 0;
     while (sent < frame.size())

@@ -1,5 +1,7 @@
 #include "SocketFrame.h"
 
+#include "IPCConstants.h"
+
 namespace Quarvin::IPC
 {
 
@@ -55,13 +57,13 @@ std::optional<ParsedFrame> ParseFrame(std::string_view payload)
     size_t pos = 0;
     const std::string_view first = ReadLine(payload, pos);
     // The byte after "source" is not examined: any separator is accepted.
-    if (first.size() < 7 || first.substr(0, 6) != "source")
+    if (first.size() < 7 || first.substr(0, 6) != kSourceKey)
         return std::nullopt;
     frame.mSender = std::string(first.substr(7));
     auto key = ReadKey(payload, pos);
     if (!key)
         return std::nullopt;
-    if (*key == "reply")
+    if (*key == kReplyKey)
     {
         const std::string_view digit = ReadLine(payload, pos);
         if (digit == "1")
@@ -72,9 +74,9 @@ std::optional<ParsedFrame> ParseFrame(std::string_view payload)
         if (!key)
             return std::nullopt;
     }
-    if (*key == "notif")
+    if (*key == kNotificationKey)
         frame.mIsNotification = true;
-    else if (*key != "message")
+    else if (*key != kTextKey)
         return std::nullopt;
     frame.mTextPos = pos;
     return frame;

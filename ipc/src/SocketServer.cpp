@@ -1,5 +1,6 @@
 #include "SocketServer.h"
 
+#include "IPCConstants.h"
 #include "SocketEndpoint.h"
 #include "SocketFrame.h"
 
@@ -102,7 +103,7 @@ bool SocketSession::Reply(const std::string& text)
     if (!mReplyWanted || mState == State::Closed)
         return false;
     mReplyWanted = false;
-    SendFrame("message", text, false);
+    SendFrame(kTextKey, text, false);
     return true;
 }
 
@@ -584,7 +585,7 @@ void SocketServer::ProcessOutgoing(bool blocking)
         if (it->mReply)
             session->Reply(it->mText);
         else
-            session->SendFrame("notif", it->mText, blocking);
+            session->SendFrame(kNotificationKey, it->mText, blocking);
         it = mOutgoing.erase(it);
     }
 }

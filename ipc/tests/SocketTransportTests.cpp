@@ -299,6 +299,8 @@ TEST(SocketTransport, ClientStateErrors)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(nobody.SendRequest("x", false).code, IPCErrorCode::kConnectionError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms) << "a request without connection must fail at once";
+    EXPECT_EQ(nobody.SendMessage("x", true).code, IPCErrorCode::kConnectionError) << "the failed connect's code";
+    EXPECT_EQ(nobody.WaitForReply(reply).code, IPCErrorCode::kNoRequestPending) << "nothing was sent";
 }
 
 TEST(SocketTransport, SplitAndJoinedFramesAreReassembled)
@@ -628,11 +630,12 @@ TEST(SocketTransport, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning)
         ::close(peer);
 }
 
-TEST(IPCFacades, RefuseTransportsThatDoNotExistHere)
+TEST(IPCFacades, RefuseTransportsThatDoNotExist)
 {
-    EXPECT_THROW(IPCServer("x", kTransportXPC), std::invalid_argument);
     EXPECT_THROW(IPCServer("x", 7), std::invalid_argument);
-    EXPECT_THROW(IPCClient("c", "x", kTransportXPC, {}, 100, false, false), std::invalid_argument);
+    EXPECT_THROW(IPCServer("x", -1), std::invalid_argument);
+    EXPECT_THROW(IPCClient("c", "x", 2, {}, 100, false, false), std::invalid_argument);
+    EXPECT_NO_THROW(IPCClient("c", UniqueName("none"), kTransportXPC, {}, 100, false, false));
     const auto start = std::chrono::steady_clock::now();
     {
         IPCServer neverRun(UniqueName("idle"), kTransportSocket);
