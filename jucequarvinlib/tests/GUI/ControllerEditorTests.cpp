@@ -642,14 +642,25 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
         button->mouseDown(WidgetTests::MouseAt(*button, centre));
         button->mouseUp(WidgetTests::MouseAt(*button, centre));
     };
+    auto* mixer = c->GetPlugInsMixer();
+    ASSERT_NE(mixer, nullptr);
+    const uint64_t before = mixer->GetWorkerBlocks();
     click();
     EXPECT_TRUE(button->GetToggleState());
     EXPECT_EQ(RenderNote(*c), oneCore);
     EXPECT_TRUE(c->mSwitch.mUseWorker);
+    // A block the worker does not begin in time goes back to the audio
+    // thread: on a busy machine the worker may miss a whole note.
+    for (int i = 0; i < 50 && mixer->GetWorkerBlocks() == before; ++i)
+        EXPECT_EQ(RenderNote(*c), oneCore);
+    EXPECT_GT(mixer->GetWorkerBlocks(), before) << "the worker rendered part 2";
     click();
     EXPECT_FALSE(button->GetToggleState());
     RenderNote(*c);
     EXPECT_FALSE(c->mSwitch.mUseWorker);
+    const uint64_t oneCoreAgain = mixer->GetWorkerBlocks();
+    RenderNote(*c);
+    EXPECT_EQ(mixer->GetWorkerBlocks(), oneCoreAgain) << "off, the audio thread renders both parts";
 }
 
 // The motion window's paint row: pressing the first bar and dragging across
