@@ -302,6 +302,55 @@ TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
     EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
 }
 
+// Unison switched on over one voice a note steps the voices menu to two;
+// over more voices, and switched off, the menu keeps its choice.
+TEST(ControllerEditorParts, UnisonOverOneVoiceStepsTheVoicesToTwo)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t unison = kInvalidParamId;
+    uint32_t voices = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "unison", unison) ||
+        !c->GetParamDescProxy().FindParamId(1, "unison_voices", voices))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    // A sound saved with unison on over one voice opens as it was saved.
+    ASSERT_EQ(c->setParamNormalized(unison, 1.0), Steinberg::kResultOk);
+    ASSERT_EQ(c->setParamNormalized(voices, 0.0), Steinberg::kResultOk);
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    EXPECT_EQ(c->getParamNormalized(voices), 0.0) << "opening the editor changes no sound";
+    auto* button = dynamic_cast<Button*>(editor.GetSlotBuilder(1)->FindWidget("Unison Switch"));
+    ASSERT_NE(button, nullptr);
+    const auto click = [button] {
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+    };
+    // Items 1, 2, 4 and 8 voices: normalised 0, 1/3, 2/3, 1.
+    const auto voicesItem = [&] { return juce::roundToInt(c->getParamNormalized(voices) * 3.0); };
+    struct Case
+    {
+        int before;
+        int afterOn;
+    };
+    for (const Case& step : {Case{0, 1}, Case{1, 1}, Case{3, 3}})
+    {
+        ASSERT_EQ(c->setParamNormalized(unison, 0.0), Steinberg::kResultOk);
+        ASSERT_EQ(c->setParamNormalized(voices, step.before / 3.0), Steinberg::kResultOk);
+        ASSERT_EQ(voicesItem(), step.before);
+        click();
+        EXPECT_EQ(c->getParamNormalized(unison), 1.0) << step.before;
+        EXPECT_EQ(voicesItem(), step.afterOn) << "unison on over item " << step.before;
+        click();
+        EXPECT_EQ(c->getParamNormalized(unison), 0.0) << step.before;
+        EXPECT_EQ(voicesItem(), step.afterOn) << "unison off keeps the voices";
+    }
+}
+
 // A file added to the bundle's factory folder of the envelope presets sorts
 // in among the others: the part still builds and each button loads the
 // preset it names.
@@ -520,13 +569,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // No operation of the demo reports its progress as a parameter beyond
     // those the progressbar and circularstatusbar already show.
     "statusbar",
-    // The one table the engine plays byte by byte, the arp pattern, cannot be
-    // edited through it: a byte block forwards byte / 255 to its parameter
-    // but writes back only a data parameter's own bytes, so a step switched
-    // by a button would never reach the pattern. The demo's other data
-    // parameters are streams, texts, bit sets and tables that their own
-    // views edit whole.
-    "action data_dispatcher",
     // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
     // envelopes share a panel whose pages the sliding tabbed group slides in,
     // which this group would show without the slide (and leave that kind
