@@ -351,6 +351,121 @@ TEST(ControllerEditorParts, UnisonOverOneVoiceStepsTheVoicesToTwo)
     }
 }
 
+// The MSEG window's pen view edits the shape the editor shows: RANDOM moves
+// the levels by AMOUNT and back, a right-button drag erases the points it
+// spans, and a flat stroke draws a step at the pointer's height.
+TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t lastPoint = kInvalidParamId;
+    uint32_t amount = kInvalidParamId;
+    uint32_t view = kInvalidParamId;
+    const auto& proxy = c->GetParamDescProxy();
+    if (part.empty() || !proxy.FindParamId(1, "mseg_last_point", lastPoint))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG Regen Amount", amount));
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG View", view));
+    std::vector<uint32_t> levels;
+    for (int i = 1; i <= 8; ++i)
+    {
+        levels.push_back(kInvalidParamId);
+        ASSERT_TRUE(proxy.FindParamId(1, "mseg_p" + std::to_string(i) + "_level", levels.back()));
+    }
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    const auto click = [&builder](const std::string& name) {
+        auto* widget = builder.FindWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const auto centre = widget->getLocalBounds().getCentre().toFloat();
+        widget->mouseDown(WidgetTests::MouseAt(*widget, centre));
+        widget->mouseUp(WidgetTests::MouseAt(*widget, centre));
+    };
+    const auto shown = [&builder](const std::string& name) {
+        auto* widget = builder.FindWidget(name);
+        return widget != nullptr && widget->isVisible();
+    };
+    const auto value = [&c](uint32_t id) { return c->FindParameterQuiet(id)->GetValue().GetFloat(); };
+    const auto pointCount = [&] { return juce::roundToInt(value(lastPoint) * 7.0) + 1; };
+    const auto levelsNow = [&] {
+        std::vector<float> values;
+        for (int i = 0; i < pointCount(); ++i)
+            values.push_back(value(levels[static_cast<size_t>(i)]));
+        return values;
+    };
+    click("Mseg Edit Button");
+    ASSERT_TRUE(shown("Mseg Window"));
+    EXPECT_TRUE(shown("Mseg Zoom Window"));
+    EXPECT_FALSE(shown("Mseg Draw Window"));
+    click("Mseg Draw Tab");
+    EXPECT_EQ(value(view), 1.0f);
+    EXPECT_TRUE(shown("Mseg Draw Window"));
+    EXPECT_TRUE(shown("Mseg Draw Tools"));
+    EXPECT_FALSE(shown("Mseg Zoom Window"));
+
+    const std::vector<float> before = levelsNow();
+    ASSERT_GE(before.size(), 2u);
+    click("Mseg Random");
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(1.0f)));
+    const std::vector<float> random = levelsNow();
+    ASSERT_EQ(random.size(), before.size());
+    int moved = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        moved += std::abs(random[i] - before[i]) > 0.01f ? 1 : 0;
+    EXPECT_GT(moved, 0) << "AMOUNT at its top moves the levels to their targets";
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(0.0f)));
+    const std::vector<float> back = levelsNow();
+    ASSERT_EQ(back.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(back[i], before[i], 1e-3f) << "AMOUNT at none gives point " << i << " its level back";
+    click("Mseg Random");
+
+    auto* pen = builder.FindWidget("Mseg Draw Editor");
+    ASSERT_NE(pen, nullptr);
+    const auto event = [pen](juce::Point<float> at, juce::Point<float> down, juce::ModifierKeys mods) {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(source, at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, pen, pen, now, down, now, 1, false);
+    };
+    const auto stroke = [&](juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods) {
+        pen->mouseDown(event(from, from, mods));
+        pen->mouseDrag(event((from + to) / 2.0f, from, mods));
+        pen->mouseDrag(event(to, from, mods));
+        pen->mouseUp(event(to, from, mods));
+    };
+    const float width = static_cast<float>(pen->getWidth());
+    const float height = static_cast<float>(pen->getHeight());
+    stroke({1.0f, height / 2}, {width - 1.0f, height / 2}, juce::ModifierKeys::rightButtonModifier);
+    const int fewest = pointCount();
+    EXPECT_LT(fewest, static_cast<int>(before.size())) << "the erased points are gone";
+    // The pen starts with its flat tool.
+    uint32_t tool = kInvalidParamId;
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG Drawing Tool", tool));
+    EXPECT_NEAR(value(tool), 1.0f / 3.0f, 1e-6f);
+    // In column 5 of 16: a flat step, its two middle points at one level,
+    // higher for a stroke higher up.
+    const float column = width / 16.0f;
+    const auto step = [&](float y) {
+        stroke({column * 5.4f, y}, {column * 5.6f, y}, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_GE(pointCount(), fewest + 4) << "the stroke gives its column four points";
+        const std::vector<float> shape = levelsNow();
+        const float top = *std::max_element(shape.begin(), shape.end());
+        EXPECT_GE(std::count_if(shape.begin(), shape.end(), [top](float l) { return std::abs(l - top) < 1e-4f; }), 2)
+            << "a flat step";
+        stroke({1.0f, height / 2}, {width - 1.0f, height / 2}, juce::ModifierKeys::rightButtonModifier);
+        EXPECT_EQ(pointCount(), fewest);
+        return top;
+    };
+    const float high = step(height / 4);
+    const float low = step(height * 3 / 4);
+    EXPECT_GT(high, low + 0.3f) << "the step follows the pointer's height";
+}
+
 // A file added to the bundle's factory folder of the envelope presets sorts
 // in among the others: the part still builds and each button loads the
 // preset it names.
@@ -545,12 +660,12 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "dialog",
     // The drawing editors are the multisegment and loopablemultisegment with
     // drawing and erasing added, one creator under two names each. The MSEG
-    // window's one editor is the loopable shape its engine plays, the macro
-    // rows' the macros' envelopes: drawn in either, the plain kinds would be
-    // left unused, and a second editor beside one would edit the same shape.
+    // window's pen view is the loopable one under its regenerating name; the
+    // other name would build the same view again. The plain drawing editor
+    // would draw the macro rows' envelopes, three points each in a 60-pixel
+    // strip: too few for a column of four and too small for a pen.
     "drawableloopablemultisegment",
     "drawablemultisegment",
-    "regen-drawing_loopablemultisegment",
     "regen-drawing_multisegment",
     // Hears only the drags over its own bare parts: the browser's drop
     // targets light themselves while a preset is over them, and a drag that
