@@ -658,13 +658,10 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Its buttons and fields come from code; the demo's questions are the
     // okcanceldialog and the message popup, drawn in the product's look.
     "dialog",
-    // The drawing editors are the multisegment and loopablemultisegment with
-    // drawing and erasing added, one creator under two names each. The MSEG
-    // window's pen view is the loopable one under its regenerating name; the
-    // other name would build the same view again. The plain drawing editor
+    // The plain multisegment with drawing and erasing added, one creator
+    // under two names (the MSEG window's pen view is the loopable one): it
     // would draw the macro rows' envelopes, three points each in a 60-pixel
-    // strip: too few for a column of four and too small for a pen.
-    "drawableloopablemultisegment",
+    // strip, too few for a column of four and too small for a pen.
     "drawablemultisegment",
     "regen-drawing_multisegment",
     // Hears only the drags over its own bare parts: the browser's drop
