@@ -22,6 +22,8 @@
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
+#include "Interfaces/SpinLockedFloatBuffer.h"
+#include "UIMeters/Scope/Oscilloscope.h"
 #include "Browser/PresetToolbar.h"
 #include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
@@ -815,6 +817,47 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
     const uint64_t oneCoreAgain = mixer->GetWorkerBlocks();
     RenderNote(*c);
     EXPECT_EQ(mixer->GetWorkerBlocks(), oneCoreAgain) << "off, the audio thread renders both parts";
+}
+
+// The spectrum window's wave drains a copy of the output of its own: the
+// main page's scope stream is left to the main page's scope.
+TEST(ControllerEditorInterface, TheSpectrumWindowsWaveDrainsAStreamOfItsOwn)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const auto holder = [&c](const std::string& name) -> SpinLockedFloatBuffer* {
+        uint32_t id = kInvalidParamId;
+        if (!c->GetParamDescProxy().FindParamId(0, name, id))
+            return nullptr;
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        c->FindParameterQuiet(id)->GetValue().GetDataAndSize(data, size);
+        uint64_t address = 0;
+        if (data == nullptr || size < sizeof(address))
+            return nullptr;
+        std::memcpy(&address, data, sizeof(address));
+        return reinterpret_cast<SpinLockedFloatBuffer*>(static_cast<uintptr_t>(address));
+    };
+    RenderNote(*c);
+    SpinLockedFloatBuffer* own = holder("Output Wave Stream");
+    SpinLockedFloatBuffer* main = holder("Output Stream");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(own, main);
+    auto* wave = dynamic_cast<Quarvin::JuceQuarvinLib::Meters::Oscilloscope*>(
+        editor.GetBuilder()->FindWidget("Output Wave"));
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(wave->HasStream()) << "bound to a live stream";
+    EXPECT_FALSE(own->HasReader());
+    EXPECT_FALSE(main->HasReader());
+    wave->Refresh(Quarvin::JuceQuarvinLib::Meters::Oscilloscope::NowNs(), true);
+    EXPECT_TRUE(own->HasReader()) << "the wave drains its own stream";
+    EXPECT_FALSE(main->HasReader()) << "and leaves the main page's to its scope";
 }
 
 // The motion window's paint row: pressing the first bar and dragging across
