@@ -24,6 +24,7 @@
 #include "Widgets/Button.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
+#include "basictools/tests/ScopedEnv.h"
 #include "Browser/PresetToolbar.h"
 #include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
@@ -858,6 +859,41 @@ TEST(ControllerEditorInterface, TheSpectrumWindowsWaveDrainsAStreamOfItsOwn)
     wave->Refresh(Quarvin::JuceQuarvinLib::Meters::Oscilloscope::NowNs(), true);
     EXPECT_TRUE(own->HasReader()) << "the wave drains its own stream";
     EXPECT_FALSE(main->HasReader()) << "and leaves the main page's to its scope";
+}
+
+// Tab buttons bound to their group's own parameter write it each time the
+// group switches them, and each write reselects: the selections stop, one
+// page shown.
+TEST(ControllerEditorInterface, TabButtonsBoundToTheirGroupsParameterStopReselecting)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::filesystem::path file = TestRoot() / "resources" / "bound_tabs_gui.xml";
+    {
+        std::ofstream out(file);
+        out << "<rootnode><components x=\"0\" y=\"0\" w=\"200\" h=\"100\">";
+        for (int i = 0; i < 2; ++i)
+            out << "<buttoncontrolled title=\"Tab " << i << "\" x=\"" << i * 50
+                << "\" y=\"0\" w=\"40\" h=\"20\" param=\"Edit Part\" state-on-discrete-value=\"" << i << "\"/>"
+                << "<smartcomponent title=\"Page " << i << "\" x=\"0\" y=\"30\" w=\"200\" h=\"70\"/>";
+        out << "</components><actions><tabbed_group title=\"Bound Tabs\">"
+            << "<controller control=\"Tab 0\" component=\"Page 0\"/><controller control=\"Tab 1\" component=\"Page 1\"/>"
+            << "<default param=\"Edit Part\"/></tabbed_group></actions></rootnode>";
+    }
+    ScopedEnv authorFile("SOLVANE_GUI_FILE", file.string().c_str());
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    for (int tab : {1, 0, 1})
+    {
+        auto* button = builder.FindWidget("Tab " + std::to_string(tab));
+        ASSERT_NE(button, nullptr);
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+        EXPECT_NE(builder.FindWidget("Page 0")->isVisible(), builder.FindWidget("Page 1")->isVisible()) << tab;
+    }
 }
 
 // The motion window's paint row: pressing the first bar and dragging across

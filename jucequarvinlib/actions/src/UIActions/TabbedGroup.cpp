@@ -113,6 +113,19 @@ void TabbedGroup::SelectTab(int32_t index, bool byClick)
 
 void TabbedGroup::SelectTabBase(int32_t index, bool byClick)
 {
+    constexpr int32_t kMaxSelectDepth = 8;
+    if (mSelectDepth >= kMaxSelectDepth)
+    {
+        CLog::Log("gui", CLog::kError, "Tabbed button group ", GetName(),
+                  ": its tabs select one another without end; the last selection is kept");
+        return;
+    }
+    ++mSelectDepth;
+    struct Leave
+    {
+        int32_t& depth;
+        ~Leave() { --depth; }
+    } leave{mSelectDepth};
     if (mTabs.size() == 1)
     {
         SetToggleTabState(index > 0);

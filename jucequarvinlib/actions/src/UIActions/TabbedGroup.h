@@ -79,6 +79,9 @@ protected:
     int32_t mAllOffIdx = -1;
     bool mSetActiveOnShow = true;
     int32_t mPreviousIndex = -1;
+    // Selections running inside one another: a write of the group's own
+    // parameter reselects once; buttons bound to that parameter would go on.
+    int32_t mSelectDepth = 0;
 
 private:
     void Listen(DeclarativeUI::SmartComponent* component);
