@@ -469,6 +469,47 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     EXPECT_GT(high, low + 0.3f) << "the step follows the pointer's height";
 }
 
+// The part page's editor buttons are laid end to end by the row's layout:
+// a cell left out closes the row up, and shown again it takes its place back.
+TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* row = builder.FindWidget("Editor Buttons");
+    ASSERT_NE(row, nullptr);
+    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase"};
+    const auto places = [&] {
+        std::vector<int> x;
+        for (const auto& cell : cells)
+        {
+            auto* widget = builder.FindWidget(cell + " Edit Cell");
+            x.push_back(widget != nullptr && widget->isVisible() ? widget->getX() : -1);
+        }
+        return x;
+    };
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    auto* button = builder.FindWidget("Mseg Edit Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(0, 0, 68, 14)) << "the gap is the cell's own";
+
+    builder.FindWidget("Mseg Edit Cell")->setVisible(false);
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 290, 14));
+    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
+}
+
 // A file added to the bundle's factory folder of the envelope presets sorts
 // in among the others: the part still builds and each button loads the
 // preset it names.
@@ -698,9 +739,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action exclusive_combobox",
     // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
-    // A plain row or column: the demo's folding rows are the motion window's
-    // animated layout, and every other page keeps its places.
-    "action layout",
     // Makes members of a family of parameters follow a master: the macros'
     // link groups do that already (their linked view keeps the distances),
     // and the demo has no other family a musician moves together.
