@@ -355,8 +355,9 @@ TEST(ControllerEditorParts, UnisonOverOneVoiceStepsTheVoicesToTwo)
 }
 
 // The MSEG window's pen view edits the shape the editor shows: RANDOM moves
-// the levels by AMOUNT and back, a right-button drag erases the points it
-// spans, and a flat stroke draws a step at the pointer's height.
+// the levels by AMOUNT and back until the shape changes elsewhere, a flat
+// stroke draws a step at the pointer's height on the shape as it opens, and
+// a right-button drag erases the points it spans.
 TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
 {
     CopyResourceFolders();
@@ -426,7 +427,16 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     ASSERT_EQ(back.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_NEAR(back[i], before[i], 1e-3f) << "AMOUNT at none gives point " << i << " its level back";
-    click("Mseg Random");
+    // The shape changed from elsewhere (a load, the EDIT view) while RANDOM is
+    // on: RANDOM goes off, and AMOUNT no longer brings the old levels back.
+    uint32_t regenOn = kInvalidParamId;
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG Regen On", regenOn));
+    ASSERT_EQ(value(regenOn), 1.0f);
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, levels[2], ParamValue(0.9f)));
+    EXPECT_EQ(value(regenOn), 0.0f) << "RANDOM off";
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(1.0f)));
+    EXPECT_NEAR(value(levels[2]), 0.9f, 1e-4f) << "the new level stays";
+    EXPECT_NEAR(value(levels[1]), before[1], 1e-3f) << "and so do the others";
 
     auto* pen = builder.FindWidget("Mseg Draw Editor");
     ASSERT_NE(pen, nullptr);
@@ -443,30 +453,29 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     };
     const float width = static_cast<float>(pen->getWidth());
     const float height = static_cast<float>(pen->getHeight());
-    stroke({1.0f, height / 2}, {width - 1.0f, height / 2}, juce::ModifierKeys::rightButtonModifier);
-    const int fewest = pointCount();
-    EXPECT_LT(fewest, static_cast<int>(before.size())) << "the erased points are gone";
     // The pen starts with its flat tool.
     uint32_t tool = kInvalidParamId;
     ASSERT_TRUE(proxy.FindParamId(1, "MSEG Drawing Tool", tool));
     EXPECT_NEAR(value(tool), 1.0f / 3.0f, 1e-6f);
-    // In column 5 of 16: a flat step, its two middle points at one level,
-    // higher for a stroke higher up.
-    const float column = width / 16.0f;
-    const auto step = [&](float y) {
-        stroke({column * 5.4f, y}, {column * 5.6f, y}, juce::ModifierKeys::leftButtonModifier);
-        EXPECT_GE(pointCount(), fewest + 4) << "the stroke gives its column four points";
+    // On the shape as it opens, every point in use: a flat stroke over a half
+    // draws a step there (two neighbours at one level), higher for a stroke
+    // higher up; the half short of points takes them from the other.
+    ASSERT_EQ(pointCount(), 8);
+    const auto step = [&](float x, float y) {
+        stroke({x - 4.0f, y}, {x + 4.0f, y}, juce::ModifierKeys::leftButtonModifier);
         const std::vector<float> shape = levelsNow();
-        const float top = *std::max_element(shape.begin(), shape.end());
-        EXPECT_GE(std::count_if(shape.begin(), shape.end(), [top](float l) { return std::abs(l - top) < 1e-4f; }), 2)
-            << "a flat step";
-        stroke({1.0f, height / 2}, {width - 1.0f, height / 2}, juce::ModifierKeys::rightButtonModifier);
-        EXPECT_EQ(pointCount(), fewest);
-        return top;
+        for (size_t i = 0; i + 1 < shape.size(); ++i)
+            if (std::abs(shape[i] - shape[i + 1]) < 1e-4f)
+                return shape[i];
+        ADD_FAILURE() << "no flat step under a stroke at " << x;
+        return -1.0f;
     };
-    const float high = step(height / 4);
-    const float low = step(height * 3 / 4);
+    const float high = step(width * 0.75f, height / 4);
+    const float low = step(width * 0.25f, height * 3 / 4);
     EXPECT_GT(high, low + 0.3f) << "the step follows the pointer's height";
+    EXPECT_LE(pointCount(), 8);
+    stroke({1.0f, height / 2}, {width - 1.0f, height / 2}, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_LT(pointCount(), static_cast<int>(before.size())) << "the erased points are gone";
 }
 
 // The part page's editor buttons are laid end to end by the row's layout:

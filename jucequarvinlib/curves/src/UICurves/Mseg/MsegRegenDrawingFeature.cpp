@@ -182,7 +182,9 @@ void MsegRegenDrawingFeature<T>::UpdateViewFromModel(uint32_t paramId)
                 if (i == this->mNumPoints - 1 && this->mLinkFirstLast)
                     y = this->mPointY[0];
                 this->mPointY[k] = y;
+                mRegenWriting = true;
                 this->SendPointToModel(i);
+                mRegenWriting = false;
             }
             for (int i = 0; i < this->mNumPoints; ++i)
                 this->UpdatePointPosition(i);
@@ -197,7 +199,19 @@ void MsegRegenDrawingFeature<T>::UpdateViewFromModel(uint32_t paramId)
         UseDrawingCursor();
     }
     else
+    {
+        // The shape changed from elsewhere (a load, the other editor, drawing):
+        // the levels taken at switch-on are stale, so RANDOM goes off.
+        const bool shapeParam = position == this->mLastActivePointParam ||
+                                std::find(this->mPointParamIndices.begin(), this->mPointParamIndices.end(),
+                                          position) != this->mPointParamIndices.end();
+        if (mRegenOn && !mRegenWriting && shapeParam)
+        {
+            mRegenOn = false;
+            this->WriteAt(mRegenOnParam, 0.0f);
+        }
         T::UpdateViewFromModel(paramId);
+    }
 }
 
 template <typename T>
@@ -292,6 +306,33 @@ void MsegRegenDrawingFeature<T>::RescanColumn(int x0, int x1)
 }
 
 template <typename T>
+bool MsegRegenDrawingFeature<T>::FreePointOutside(int column, float cell)
+{
+    const int grid = this->mGridSizeX;
+    int fullest = -1;
+    std::vector<int> fullestPoints;
+    for (int other = 0; other < grid; ++other)
+    {
+        if (other == column)
+            continue;
+        const int x0 = static_cast<int>(static_cast<float>(other) * cell);
+        const int x1 = static_cast<int>(static_cast<float>(other + 1) * cell);
+        RescanColumn(x0, x1);
+        if (mColumnPoints.size() > 4 && mColumnPoints.size() > fullestPoints.size())
+        {
+            fullest = other;
+            fullestPoints = mColumnPoints;
+        }
+    }
+    const int count = this->mNumPoints;
+    // As a stroke over that column would: the point one below its last goes.
+    if (fullest >= 0 && fullestPoints.back() - 1 > 0)
+        this->RemovePoint(fullestPoints.back() - 1, true);
+    RescanColumn(static_cast<int>(static_cast<float>(column) * cell), static_cast<int>(static_cast<float>(column + 1) * cell));
+    return this->mNumPoints < count;
+}
+
+template <typename T>
 void MsegRegenDrawingFeature<T>::DrawInColumn(const juce::MouseEvent& e)
 {
     const int grid = this->mGridSizeX;
@@ -316,6 +357,9 @@ void MsegRegenDrawingFeature<T>::DrawInColumn(const juce::MouseEvent& e)
         RescanColumn(x0, x1);
         while (mColumnPoints.size() < 4)
         {
+            // A full editor: the column takes a point from another holding more than four.
+            if (this->mNumPoints >= this->GetMaxPoints() && !FreePointOutside(column, cell))
+                break;
             if (this->AddPoint(x0 + 1, 0, true, 0.5f, 0.5f) < 0)
                 break;
             RescanColumn(x0, x1);

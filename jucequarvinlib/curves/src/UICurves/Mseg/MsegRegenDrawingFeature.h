@@ -63,6 +63,8 @@ private:
     // The curve's level at pixel x on the segment that holds it; fallback when none does.
     float LevelAt(float x, bool leftOpen, float fallback, int* firstIndex);
     void RescanColumn(int x0, int x1);
+    // Removes a point of the fullest other column holding more than four; false when none can go.
+    bool FreePointOutside(int column, float cell);
     void UseDrawingCursor();
     static juce::Image CursorImage(bool eraser);
 
@@ -71,6 +73,7 @@ private:
     int mDrawingToolParam = -1;
     bool mRegenOn = false;
     float mLastRegenAmount = 0.0f;
+    bool mRegenWriting = false;
     std::vector<float> mRegenBase;
     std::vector<float> mRegenTarget;
     // The standard default seed: targets repeat from one run to the next.
