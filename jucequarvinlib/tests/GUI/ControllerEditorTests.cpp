@@ -20,6 +20,7 @@
 #include "Images/QuarvinImageManager.h"
 #include "UISliders/ISlider.h"
 #include "LookAndFeel/ALookAndFeel.h"
+#include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
@@ -47,6 +48,7 @@
 #include "Preset/PresetTables.h"
 
 #include <fstream>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -909,29 +911,36 @@ TEST(ControllerEditorInterface, TheSpectrumWindowsWaveDrainsAStreamOfItsOwn)
 }
 
 // Tab buttons bound to their group's own parameter write it each time the
-// group switches them, and each write reselects: the selections stop, one
-// page shown.
-TEST(ControllerEditorInterface, TabButtonsBoundToTheirGroupsParameterStopReselecting)
+// group switches them, and each write reselects: the selections stop, with
+// the clicked tab's page shown and the parameter at that tab, plain or sliding.
+class BoundTabs : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(BoundTabs, ButtonsBoundToTheirGroupsParameterStopReselecting)
 {
     CopyResourceFolders();
     ControllerPtr c = MakeStoreController();
-    const std::filesystem::path file = TestRoot() / "resources" / "bound_tabs_gui.xml";
-    {
-        std::ofstream out(file);
-        out << "<rootnode><components x=\"0\" y=\"0\" w=\"200\" h=\"100\">";
-        for (int i = 0; i < 2; ++i)
-            out << "<buttoncontrolled title=\"Tab " << i << "\" x=\"" << i * 50
-                << "\" y=\"0\" w=\"40\" h=\"20\" param=\"Edit Part\" state-on-discrete-value=\"" << i << "\"/>"
-                << "<smartcomponent title=\"Page " << i << "\" x=\"0\" y=\"30\" w=\"200\" h=\"70\"/>";
-        out << "</components><actions><tabbed_group title=\"Bound Tabs\">"
-            << "<controller control=\"Tab 0\" component=\"Page 0\"/><controller control=\"Tab 1\" component=\"Page 1\"/>"
-            << "<default param=\"Edit Part\"/></tabbed_group></actions></rootnode>";
-    }
-    ScopedEnv authorFile("SOLVANE_GUI_FILE", file.string().c_str());
+    uint32_t editPart = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Edit Part", editPart));
+    const std::string kind = GetParam();
+    std::ostringstream xml;
+    xml << "<rootnode><components x=\"0\" y=\"0\" w=\"200\" h=\"100\">";
+    for (int i = 0; i < 2; ++i)
+        xml << "<buttoncontrolled title=\"Tab " << i << "\" x=\"" << i * 50
+            << "\" y=\"0\" w=\"40\" h=\"20\" param=\"Edit Part\" state-on-discrete-value=\"" << i << "\"/>"
+            << "<smartcomponent title=\"Page " << i << "\" x=\"0\" y=\"30\" w=\"200\" h=\"70\"/>";
+    xml << "</components><actions><" << kind << " title=\"Bound Tabs\">"
+        << "<controller control=\"Tab 0\" component=\"Page 0\"/><controller control=\"Tab 1\" component=\"Page 1\"/>"
+        << "<default param=\"Edit Part\"/></" << kind << "></actions></rootnode>";
+    const JuceTestSupport::TempFolder folder;
+    ScopedEnv authorFile("SOLVANE_GUI_FILE", folder.Write("bound_tabs_gui.xml", xml.str()).c_str());
     ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
     UIBuilder& builder = *editor.GetBuilder();
+    auto* sliding = dynamic_cast<Quarvin::JuceQuarvinLib::SlidingTabbedGroupControlled*>(
+        builder.GetShared().namedActions["Bound Tabs"]);
     for (int tab : {1, 0, 1})
     {
         auto* button = builder.FindWidget("Tab " + std::to_string(tab));
@@ -939,9 +948,20 @@ TEST(ControllerEditorInterface, TabButtonsBoundToTheirGroupsParameterStopReselec
         const auto centre = button->getLocalBounds().getCentre().toFloat();
         button->mouseDown(WidgetTests::MouseAt(*button, centre));
         button->mouseUp(WidgetTests::MouseAt(*button, centre));
-        EXPECT_NE(builder.FindWidget("Page 0")->isVisible(), builder.FindWidget("Page 1")->isVisible()) << tab;
+        EXPECT_EQ(juce::roundToInt(c->FindParameterQuiet(editPart)->GetValue().GetFloat()), tab) << "the parameter at the tab";
+        const auto shownAlone = [&] {
+            return builder.FindWidget("Page " + std::to_string(tab))->isVisible() &&
+                   !builder.FindWidget("Page " + std::to_string(1 - tab))->isVisible();
+        };
+        // The sliding group shows the page at the end of its slide.
+        for (int s = 0; sliding && s < 100 && !shownAlone(); ++s)
+            sliding->OnAnimationStep();
+        EXPECT_TRUE(shownAlone()) << kind << ": page " << tab;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ControllerEditorInterface, BoundTabs,
+                         ::testing::Values("tabbed_group", "sliding_tabbed_group"));
 
 // The motion window's paint row: pressing the first bar and dragging across
 // the others sets each one passed over to the height under the mouse, and

@@ -111,21 +111,30 @@ void TabbedGroup::SelectTab(int32_t index, bool byClick)
     SelectTabBase(index, byClick);
 }
 
-void TabbedGroup::SelectTabBase(int32_t index, bool byClick)
+TabbedGroup::SelectDepth::SelectDepth(TabbedGroup& group) : mGroup(group)
 {
     constexpr int32_t kMaxSelectDepth = 8;
-    if (mSelectDepth >= kMaxSelectDepth)
+    if (mGroup.mSelectDepth >= kMaxSelectDepth)
     {
-        CLog::Log("gui", CLog::kError, "Tabbed button group ", GetName(),
+        CLog::Log("gui", CLog::kError, "Tabbed button group ", mGroup.GetName(),
                   ": its tabs select one another without end; the last selection is kept");
         return;
     }
-    ++mSelectDepth;
-    struct Leave
-    {
-        int32_t& depth;
-        ~Leave() { --depth; }
-    } leave{mSelectDepth};
+    mEntered = true;
+    ++mGroup.mSelectDepth;
+}
+
+TabbedGroup::SelectDepth::~SelectDepth()
+{
+    if (mEntered)
+        --mGroup.mSelectDepth;
+}
+
+void TabbedGroup::SelectTabBase(int32_t index, bool byClick)
+{
+    const SelectDepth depth(*this);
+    if (!depth.Entered())
+        return;
     if (mTabs.size() == 1)
     {
         SetToggleTabState(index > 0);
