@@ -22,6 +22,7 @@
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
+#include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "Widgets/Button.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
@@ -357,9 +358,9 @@ TEST(ControllerEditorParts, UnisonOverOneVoiceStepsTheVoicesToTwo)
 }
 
 // The MSEG window's pen view edits the shape the editor shows: RANDOM moves
-// the levels by AMOUNT and back until the shape changes elsewhere, a flat
-// stroke draws a step at the pointer's height on the shape as it opens, and
-// a right-button drag erases the points it spans.
+// the levels by AMOUNT and back (a level changed elsewhere becoming that
+// point's start), a flat stroke draws a step at the pointer's height on the
+// shape as it opens, and a right-button drag erases the points it spans.
 TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
 {
     CopyResourceFolders();
@@ -429,19 +430,44 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     ASSERT_EQ(back.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_NEAR(back[i], before[i], 1e-3f) << "AMOUNT at none gives point " << i << " its level back";
-    // The shape changed from elsewhere (a load, the EDIT view) while RANDOM is
-    // on: RANDOM goes off, and AMOUNT no longer brings the old levels back.
+    auto* pen = builder.FindWidget("Mseg Draw Editor");
+    ASSERT_NE(pen, nullptr);
+    // A level changed from elsewhere (automation, a load, the EDIT view) while
+    // RANDOM is on: RANDOM stays on and is not written, and AMOUNT blends that
+    // point from its new level; the other points keep their bases.
+    using Pen = Quarvin::JuceQuarvinLib::MsegRegenDrawingFeature<Quarvin::JuceQuarvinLib::LoopableMultipointEnvelopEditor>;
+    auto* regen = dynamic_cast<Pen*>(pen);
+    ASSERT_NE(regen, nullptr);
+    ASSERT_FALSE(regen->IsLinked());
+    const std::vector<float> targets = regen->GetRegenTargets();
+    ASSERT_EQ(targets.size(), before.size());
     uint32_t regenOn = kInvalidParamId;
     ASSERT_TRUE(proxy.FindParamId(1, "MSEG Regen On", regenOn));
     ASSERT_EQ(value(regenOn), 1.0f);
+    FilterWriteCounter regenWrites;
+    struct Unlisten
+    {
+        BaseParameter* p;
+        FilterWriteCounter* l;
+        ~Unlisten() { p->RemoveListener(l); }
+    } unlisten{c->FindParameterQuiet(regenOn), &regenWrites};
+    unlisten.p->AddListener(&regenWrites);
     ASSERT_TRUE(c->PerformEdit(kOriginInternal, levels[2], ParamValue(0.9f)));
-    EXPECT_EQ(value(regenOn), 0.0f) << "RANDOM off";
-    ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(1.0f)));
-    EXPECT_NEAR(value(levels[2]), 0.9f, 1e-4f) << "the new level stays";
-    EXPECT_NEAR(value(levels[1]), before[1], 1e-3f) << "and so do the others";
+    std::vector<float> bases = before;
+    bases[2] = value(levels[2]);
+    ASSERT_NEAR(bases[2], 0.9f, 1e-4f);
+    for (const float a : {0.5f, 0.0f})
+    {
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(a)));
+        for (size_t i = 0; i < bases.size(); ++i)
+            EXPECT_NEAR(value(levels[i]), std::clamp(bases[i] + (targets[i] - bases[i]) * a, 0.0f, 1.0f), 1e-3f)
+                << "AMOUNT " << a << ", point " << i;
+    }
+    EXPECT_NEAR(value(levels[2]), 0.9f, 1e-4f) << "AMOUNT at none gives the new level";
+    EXPECT_TRUE(regen->IsRegenOn());
+    EXPECT_EQ(value(regenOn), 1.0f) << "RANDOM stays on";
+    EXPECT_EQ(regenWrites.writes, 0) << "no edit of RANDOM the user did not make";
 
-    auto* pen = builder.FindWidget("Mseg Draw Editor");
-    ASSERT_NE(pen, nullptr);
     const auto event = [pen](juce::Point<float> at, juce::Point<float> down, juce::ModifierKeys mods) {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
@@ -461,7 +487,7 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     EXPECT_NEAR(value(tool), 1.0f / 3.0f, 1e-6f);
     // On the shape as it opens, every point in use: a flat stroke over a half
     // draws a step there (two neighbours at one level), higher for a stroke
-    // higher up; the half short of points takes them from the other.
+    // higher up.
     ASSERT_EQ(pointCount(), 8);
     const auto step = [&](float x, float y) {
         stroke({x - 4.0f, y}, {x + 4.0f, y}, juce::ModifierKeys::leftButtonModifier);

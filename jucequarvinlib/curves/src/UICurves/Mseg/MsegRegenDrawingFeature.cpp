@@ -200,18 +200,33 @@ void MsegRegenDrawingFeature<T>::UpdateViewFromModel(uint32_t paramId)
     }
     else
     {
-        // The shape changed from elsewhere (a load, the other editor, drawing):
-        // the levels taken at switch-on are stale, so RANDOM goes off.
-        const bool shapeParam = position == this->mLastActivePointParam ||
-                                std::find(this->mPointParamIndices.begin(), this->mPointParamIndices.end(),
-                                          position) != this->mPointParamIndices.end();
-        if (mRegenOn && !mRegenWriting && shapeParam)
-        {
-            mRegenOn = false;
-            this->WriteAt(mRegenOnParam, 0.0f);
-        }
+        const int countBefore = this->mNumPoints;
         T::UpdateViewFromModel(paramId);
+        if (mRegenOn && !mRegenWriting)
+            TakeNewBase(position, countBefore);
     }
+}
+
+template <typename T>
+void MsegRegenDrawingFeature<T>::TakeNewBase(int position, int countBefore)
+{
+    // A shape changed from elsewhere (automation, a load, the other editor):
+    // the points it changed start AMOUNT's blend from their new levels, so
+    // AMOUNT never writes the previous shape's levels back.
+    int first = -1;
+    int last = -1;
+    if (position == this->mLastActivePointParam)
+    {
+        first = std::max(std::min(countBefore, this->mNumPoints) - 1, 0);
+        last = this->mNumPoints - 1;
+    }
+    else if (position >= 0 && position < static_cast<int>(this->mPointParamIndices.size()))
+        first = last = position / 2;
+    else if (position >= 0 && (position == this->mEditedXParam || position == this->mEditedYParam))
+        first = last = this->mSelectedPoint;
+    const int end = std::min({last + 1, this->mNumPoints, static_cast<int>(mRegenBase.size())});
+    for (int i = std::max(first, 0); i < end; ++i)
+        mRegenBase[static_cast<std::size_t>(i)] = this->mPointY[static_cast<std::size_t>(i)];
 }
 
 template <typename T>
@@ -306,33 +321,6 @@ void MsegRegenDrawingFeature<T>::RescanColumn(int x0, int x1)
 }
 
 template <typename T>
-bool MsegRegenDrawingFeature<T>::FreePointOutside(int column, float cell)
-{
-    const int grid = this->mGridSizeX;
-    int fullest = -1;
-    std::vector<int> fullestPoints;
-    for (int other = 0; other < grid; ++other)
-    {
-        if (other == column)
-            continue;
-        const int x0 = static_cast<int>(static_cast<float>(other) * cell);
-        const int x1 = static_cast<int>(static_cast<float>(other + 1) * cell);
-        RescanColumn(x0, x1);
-        if (mColumnPoints.size() > 4 && mColumnPoints.size() > fullestPoints.size())
-        {
-            fullest = other;
-            fullestPoints = mColumnPoints;
-        }
-    }
-    const int count = this->mNumPoints;
-    // As a stroke over that column would: the point one below its last goes.
-    if (fullest >= 0 && fullestPoints.back() - 1 > 0)
-        this->RemovePoint(fullestPoints.back() - 1, true);
-    RescanColumn(static_cast<int>(static_cast<float>(column) * cell), static_cast<int>(static_cast<float>(column + 1) * cell));
-    return this->mNumPoints < count;
-}
-
-template <typename T>
 void MsegRegenDrawingFeature<T>::DrawInColumn(const juce::MouseEvent& e)
 {
     const int grid = this->mGridSizeX;
@@ -357,9 +345,6 @@ void MsegRegenDrawingFeature<T>::DrawInColumn(const juce::MouseEvent& e)
         RescanColumn(x0, x1);
         while (mColumnPoints.size() < 4)
         {
-            // A full editor: the column takes a point from another holding more than four.
-            if (this->mNumPoints >= this->GetMaxPoints() && !FreePointOutside(column, cell))
-                break;
             if (this->AddPoint(x0 + 1, 0, true, 0.5f, 0.5f) < 0)
                 break;
             RescanColumn(x0, x1);

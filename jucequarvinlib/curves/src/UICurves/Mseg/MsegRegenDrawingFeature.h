@@ -63,8 +63,9 @@ private:
     // The curve's level at pixel x on the segment that holds it; fallback when none does.
     float LevelAt(float x, bool leftOpen, float fallback, int* firstIndex);
     void RescanColumn(int x0, int x1);
-    // Removes a point of the fullest other column holding more than four; false when none can go.
-    bool FreePointOutside(int column, float cell);
+    // While RANDOM is on: the levels of the points a change of the parameter at
+    // position altered become their bases.
+    void TakeNewBase(int position, int countBefore);
     void UseDrawingCursor();
     static juce::Image CursorImage(bool eraser);
 
