@@ -20,8 +20,13 @@
 #include "Images/QuarvinImageManager.h"
 #include "UISliders/ISlider.h"
 #include "LookAndFeel/ALookAndFeel.h"
+#include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
+#include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "Widgets/Button.h"
+#include "Interfaces/SpinLockedFloatBuffer.h"
+#include "UIMeters/Scope/Oscilloscope.h"
+#include "basictools/tests/ScopedEnv.h"
 #include "Browser/PresetToolbar.h"
 #include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
@@ -44,6 +49,7 @@
 #include "Preset/PresetTables.h"
 
 #include <fstream>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -302,6 +308,245 @@ TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
     EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
 }
 
+// Unison switched on over one voice a note steps the voices menu to two;
+// over more voices, and switched off, the menu keeps its choice.
+TEST(ControllerEditorParts, UnisonOverOneVoiceStepsTheVoicesToTwo)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t unison = kInvalidParamId;
+    uint32_t voices = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "unison", unison) ||
+        !c->GetParamDescProxy().FindParamId(1, "unison_voices", voices))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    // A sound saved with unison on over one voice opens as it was saved.
+    ASSERT_EQ(c->setParamNormalized(unison, 1.0), Steinberg::kResultOk);
+    ASSERT_EQ(c->setParamNormalized(voices, 0.0), Steinberg::kResultOk);
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    EXPECT_EQ(c->getParamNormalized(voices), 0.0) << "opening the editor changes no sound";
+    auto* button = dynamic_cast<Button*>(editor.GetSlotBuilder(1)->FindWidget("Unison Switch"));
+    ASSERT_NE(button, nullptr);
+    const auto click = [button] {
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+    };
+    // Items 1, 2, 4 and 8 voices: normalised 0, 1/3, 2/3, 1.
+    const auto voicesItem = [&] { return juce::roundToInt(c->getParamNormalized(voices) * 3.0); };
+    struct Case
+    {
+        int before;
+        int afterOn;
+    };
+    for (const Case& step : {Case{0, 1}, Case{1, 1}, Case{3, 3}})
+    {
+        ASSERT_EQ(c->setParamNormalized(unison, 0.0), Steinberg::kResultOk);
+        ASSERT_EQ(c->setParamNormalized(voices, step.before / 3.0), Steinberg::kResultOk);
+        ASSERT_EQ(voicesItem(), step.before);
+        click();
+        EXPECT_EQ(c->getParamNormalized(unison), 1.0) << step.before;
+        EXPECT_EQ(voicesItem(), step.afterOn) << "unison on over item " << step.before;
+        click();
+        EXPECT_EQ(c->getParamNormalized(unison), 0.0) << step.before;
+        EXPECT_EQ(voicesItem(), step.afterOn) << "unison off keeps the voices";
+    }
+}
+
+// The MSEG window's pen view edits the shape the editor shows: RANDOM moves
+// the levels by AMOUNT and back (a level changed elsewhere becoming that
+// point's start), a flat stroke draws a step at the pointer's height on the
+// shape as it opens, and a right-button drag erases the points it spans.
+TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t lastPoint = kInvalidParamId;
+    uint32_t amount = kInvalidParamId;
+    uint32_t view = kInvalidParamId;
+    const auto& proxy = c->GetParamDescProxy();
+    if (part.empty() || !proxy.FindParamId(1, "mseg_last_point", lastPoint))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG Regen Amount", amount));
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG View", view));
+    std::vector<uint32_t> levels;
+    for (int i = 1; i <= 8; ++i)
+    {
+        levels.push_back(kInvalidParamId);
+        ASSERT_TRUE(proxy.FindParamId(1, "mseg_p" + std::to_string(i) + "_level", levels.back()));
+    }
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    const auto click = [&builder](const std::string& name) {
+        auto* widget = builder.FindWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const auto centre = widget->getLocalBounds().getCentre().toFloat();
+        widget->mouseDown(WidgetTests::MouseAt(*widget, centre));
+        widget->mouseUp(WidgetTests::MouseAt(*widget, centre));
+    };
+    const auto shown = [&builder](const std::string& name) {
+        auto* widget = builder.FindWidget(name);
+        return widget != nullptr && widget->isVisible();
+    };
+    const auto value = [&c](uint32_t id) { return c->FindParameterQuiet(id)->GetValue().GetFloat(); };
+    const auto pointCount = [&] { return juce::roundToInt(value(lastPoint) * 7.0) + 1; };
+    const auto levelsNow = [&] {
+        std::vector<float> values;
+        for (int i = 0; i < pointCount(); ++i)
+            values.push_back(value(levels[static_cast<size_t>(i)]));
+        return values;
+    };
+    click("Mseg Edit Button");
+    ASSERT_TRUE(shown("Mseg Window"));
+    EXPECT_TRUE(shown("Mseg Zoom Window"));
+    EXPECT_FALSE(shown("Mseg Draw Window"));
+    click("Mseg Draw Tab");
+    EXPECT_EQ(value(view), 1.0f);
+    EXPECT_TRUE(shown("Mseg Draw Window"));
+    EXPECT_TRUE(shown("Mseg Draw Tools"));
+    EXPECT_FALSE(shown("Mseg Zoom Window"));
+
+    const std::vector<float> before = levelsNow();
+    ASSERT_GE(before.size(), 2u);
+    click("Mseg Random");
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(1.0f)));
+    const std::vector<float> random = levelsNow();
+    ASSERT_EQ(random.size(), before.size());
+    int moved = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        moved += std::abs(random[i] - before[i]) > 0.01f ? 1 : 0;
+    EXPECT_GT(moved, 0) << "AMOUNT at its top moves the levels to their targets";
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(0.0f)));
+    const std::vector<float> back = levelsNow();
+    ASSERT_EQ(back.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(back[i], before[i], 1e-3f) << "AMOUNT at none gives point " << i << " its level back";
+    auto* pen = builder.FindWidget("Mseg Draw Editor");
+    ASSERT_NE(pen, nullptr);
+    // A level changed from elsewhere (automation, a load, the EDIT view) while
+    // RANDOM is on: RANDOM stays on and is not written, and AMOUNT blends that
+    // point from its new level; the other points keep their bases.
+    using Pen = Quarvin::JuceQuarvinLib::MsegRegenDrawingFeature<Quarvin::JuceQuarvinLib::LoopableMultipointEnvelopEditor>;
+    auto* regen = dynamic_cast<Pen*>(pen);
+    ASSERT_NE(regen, nullptr);
+    ASSERT_FALSE(regen->IsLinked());
+    const std::vector<float> targets = regen->GetRegenTargets();
+    ASSERT_EQ(targets.size(), before.size());
+    uint32_t regenOn = kInvalidParamId;
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG Regen On", regenOn));
+    ASSERT_EQ(value(regenOn), 1.0f);
+    FilterWriteCounter regenWrites;
+    struct Unlisten
+    {
+        BaseParameter* p;
+        FilterWriteCounter* l;
+        ~Unlisten() { p->RemoveListener(l); }
+    } unlisten{c->FindParameterQuiet(regenOn), &regenWrites};
+    unlisten.p->AddListener(&regenWrites);
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, levels[2], ParamValue(0.9f)));
+    std::vector<float> bases = before;
+    bases[2] = value(levels[2]);
+    ASSERT_NEAR(bases[2], 0.9f, 1e-4f);
+    for (const float a : {0.5f, 0.0f})
+    {
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, amount, ParamValue(a)));
+        for (size_t i = 0; i < bases.size(); ++i)
+            EXPECT_NEAR(value(levels[i]), std::clamp(bases[i] + (targets[i] - bases[i]) * a, 0.0f, 1.0f), 1e-3f)
+                << "AMOUNT " << a << ", point " << i;
+    }
+    EXPECT_NEAR(value(levels[2]), 0.9f, 1e-4f) << "AMOUNT at none gives the new level";
+    EXPECT_TRUE(regen->IsRegenOn());
+    EXPECT_EQ(value(regenOn), 1.0f) << "RANDOM stays on";
+    EXPECT_EQ(regenWrites.writes, 0) << "no edit of RANDOM the user did not make";
+
+    const auto event = [pen](juce::Point<float> at, juce::Point<float> down, juce::ModifierKeys mods) {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(source, at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, pen, pen, now, down, now, 1, false);
+    };
+    const auto stroke = [&](juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods) {
+        pen->mouseDown(event(from, from, mods));
+        pen->mouseDrag(event((from + to) / 2.0f, from, mods));
+        pen->mouseDrag(event(to, from, mods));
+        pen->mouseUp(event(to, from, mods));
+    };
+    const float width = static_cast<float>(pen->getWidth());
+    const float height = static_cast<float>(pen->getHeight());
+    // The pen starts with its flat tool.
+    uint32_t tool = kInvalidParamId;
+    ASSERT_TRUE(proxy.FindParamId(1, "MSEG Drawing Tool", tool));
+    EXPECT_NEAR(value(tool), 1.0f / 3.0f, 1e-6f);
+    // On the shape as it opens, every point in use: a flat stroke over a half
+    // draws a step there (two neighbours at one level), higher for a stroke
+    // higher up.
+    ASSERT_EQ(pointCount(), 8);
+    const auto step = [&](float x, float y) {
+        stroke({x - 4.0f, y}, {x + 4.0f, y}, juce::ModifierKeys::leftButtonModifier);
+        const std::vector<float> shape = levelsNow();
+        for (size_t i = 0; i + 1 < shape.size(); ++i)
+            if (std::abs(shape[i] - shape[i + 1]) < 1e-4f)
+                return shape[i];
+        ADD_FAILURE() << "no flat step under a stroke at " << x;
+        return -1.0f;
+    };
+    const float high = step(width * 0.75f, height / 4);
+    const float low = step(width * 0.25f, height * 3 / 4);
+    EXPECT_GT(high, low + 0.3f) << "the step follows the pointer's height";
+    EXPECT_LE(pointCount(), 8);
+    stroke({1.0f, height / 2}, {width - 1.0f, height / 2}, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_LT(pointCount(), static_cast<int>(before.size())) << "the erased points are gone";
+}
+
+// The part page's editor buttons are laid end to end by the row's layout:
+// a cell left out closes the row up, and shown again it takes its place back.
+TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* row = builder.FindWidget("Editor Buttons");
+    ASSERT_NE(row, nullptr);
+    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase"};
+    const auto places = [&] {
+        std::vector<int> x;
+        for (const auto& cell : cells)
+        {
+            auto* widget = builder.FindWidget(cell + " Edit Cell");
+            x.push_back(widget != nullptr && widget->isVisible() ? widget->getX() : -1);
+        }
+        return x;
+    };
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    auto* button = builder.FindWidget("Mseg Edit Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(0, 0, 68, 14)) << "the gap is the cell's own";
+
+    builder.FindWidget("Mseg Edit Cell")->setVisible(false);
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 290, 14));
+    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
+}
+
 // A file added to the bundle's factory folder of the envelope presets sorts
 // in among the others: the part still builds and each button loads the
 // preset it names.
@@ -494,14 +739,11 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Its buttons and fields come from code; the demo's questions are the
     // okcanceldialog and the message popup, drawn in the product's look.
     "dialog",
-    // The drawing editors are the multisegment and loopablemultisegment with
-    // drawing and erasing added, one creator under two names each. The MSEG
-    // window's one editor is the loopable shape its engine plays, the macro
-    // rows' the macros' envelopes: drawn in either, the plain kinds would be
-    // left unused, and a second editor beside one would edit the same shape.
-    "drawableloopablemultisegment",
+    // The plain multisegment with drawing and erasing added, one creator
+    // under two names (the MSEG window's pen view is the loopable one): it
+    // would draw the macro rows' envelopes, three points each in a 60-pixel
+    // strip, too few for a column of four and too small for a pen.
     "drawablemultisegment",
-    "regen-drawing_loopablemultisegment",
     "regen-drawing_multisegment",
     // Hears only the drags over its own bare parts: the browser's drop
     // targets light themselves while a preset is over them, and a drag that
@@ -520,13 +762,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // No operation of the demo reports its progress as a parameter beyond
     // those the progressbar and circularstatusbar already show.
     "statusbar",
-    // The one table the engine plays byte by byte, the arp pattern, cannot be
-    // edited through it: a byte block forwards byte / 255 to its parameter
-    // but writes back only a data parameter's own bytes, so a step switched
-    // by a button would never reach the pattern. The demo's other data
-    // parameters are streams, texts, bit sets and tables that their own
-    // views edit whole.
-    "action data_dispatcher",
     // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
     // envelopes share a panel whose pages the sliding tabbed group slides in,
     // which this group would show without the slide (and leave that kind
@@ -541,9 +776,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action exclusive_combobox",
     // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
-    // A plain row or column: the demo's folding rows are the motion window's
-    // animated layout, and every other page keeps its places.
-    "action layout",
     // Makes members of a family of parameters follow a master: the macros'
     // link groups do that already (their linked view keeps the distances),
     // and the demo has no other family a musician moves together.
@@ -642,15 +874,120 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
         button->mouseDown(WidgetTests::MouseAt(*button, centre));
         button->mouseUp(WidgetTests::MouseAt(*button, centre));
     };
+    auto* mixer = c->GetPlugInsMixer();
+    ASSERT_NE(mixer, nullptr);
+    const uint64_t before = mixer->GetWorkerBlocks();
     click();
     EXPECT_TRUE(button->GetToggleState());
     EXPECT_EQ(RenderNote(*c), oneCore);
     EXPECT_TRUE(c->mSwitch.mUseWorker);
+    // A block the worker does not begin in time goes back to the audio
+    // thread: on a busy machine the worker may miss a whole note.
+    for (int i = 0; i < 50 && mixer->GetWorkerBlocks() == before; ++i)
+        EXPECT_EQ(RenderNote(*c), oneCore);
+    EXPECT_GT(mixer->GetWorkerBlocks(), before) << "the worker rendered part 2";
     click();
     EXPECT_FALSE(button->GetToggleState());
     RenderNote(*c);
     EXPECT_FALSE(c->mSwitch.mUseWorker);
+    const uint64_t oneCoreAgain = mixer->GetWorkerBlocks();
+    RenderNote(*c);
+    EXPECT_EQ(mixer->GetWorkerBlocks(), oneCoreAgain) << "off, the audio thread renders both parts";
 }
+
+// The spectrum window's wave drains a copy of the output of its own: the
+// main page's scope stream is left to the main page's scope.
+TEST(ControllerEditorInterface, TheSpectrumWindowsWaveDrainsAStreamOfItsOwn)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const auto holder = [&c](const std::string& name) -> SpinLockedFloatBuffer* {
+        uint32_t id = kInvalidParamId;
+        if (!c->GetParamDescProxy().FindParamId(0, name, id))
+            return nullptr;
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        c->FindParameterQuiet(id)->GetValue().GetDataAndSize(data, size);
+        uint64_t address = 0;
+        if (data == nullptr || size < sizeof(address))
+            return nullptr;
+        std::memcpy(&address, data, sizeof(address));
+        return reinterpret_cast<SpinLockedFloatBuffer*>(static_cast<uintptr_t>(address));
+    };
+    RenderNote(*c);
+    SpinLockedFloatBuffer* own = holder("Output Wave Stream");
+    SpinLockedFloatBuffer* main = holder("Output Stream");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(own, main);
+    auto* wave = dynamic_cast<Quarvin::JuceQuarvinLib::Meters::Oscilloscope*>(
+        editor.GetBuilder()->FindWidget("Output Wave"));
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(wave->HasStream()) << "bound to a live stream";
+    EXPECT_FALSE(own->HasReader());
+    EXPECT_FALSE(main->HasReader());
+    wave->Refresh(Quarvin::JuceQuarvinLib::Meters::Oscilloscope::NowNs(), true);
+    EXPECT_TRUE(own->HasReader()) << "the wave drains its own stream";
+    EXPECT_FALSE(main->HasReader()) << "and leaves the main page's to its scope";
+}
+
+// Tab buttons bound to their group's own parameter write it each time the
+// group switches them, and each write reselects: the selections stop, with
+// the clicked tab's page shown and the parameter at that tab, plain or sliding.
+class BoundTabs : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(BoundTabs, ButtonsBoundToTheirGroupsParameterStopReselecting)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t editPart = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Edit Part", editPart));
+    const std::string kind = GetParam();
+    std::ostringstream xml;
+    xml << "<rootnode><components x=\"0\" y=\"0\" w=\"200\" h=\"100\">";
+    for (int i = 0; i < 2; ++i)
+        xml << "<buttoncontrolled title=\"Tab " << i << "\" x=\"" << i * 50
+            << "\" y=\"0\" w=\"40\" h=\"20\" param=\"Edit Part\" state-on-discrete-value=\"" << i << "\"/>"
+            << "<smartcomponent title=\"Page " << i << "\" x=\"0\" y=\"30\" w=\"200\" h=\"70\"/>";
+    xml << "</components><actions><" << kind << " title=\"Bound Tabs\">"
+        << "<controller control=\"Tab 0\" component=\"Page 0\"/><controller control=\"Tab 1\" component=\"Page 1\"/>"
+        << "<default param=\"Edit Part\"/></" << kind << "></actions></rootnode>";
+    const JuceTestSupport::TempFolder folder;
+    ScopedEnv authorFile("SOLVANE_GUI_FILE", folder.Write("bound_tabs_gui.xml", xml.str()).c_str());
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    auto* sliding = dynamic_cast<Quarvin::JuceQuarvinLib::SlidingTabbedGroupControlled*>(
+        builder.GetShared().namedActions["Bound Tabs"]);
+    for (int tab : {1, 0, 1})
+    {
+        auto* button = builder.FindWidget("Tab " + std::to_string(tab));
+        ASSERT_NE(button, nullptr);
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+        EXPECT_EQ(juce::roundToInt(c->FindParameterQuiet(editPart)->GetValue().GetFloat()), tab) << "the parameter at the tab";
+        const auto shownAlone = [&] {
+            return builder.FindWidget("Page " + std::to_string(tab))->isVisible() &&
+                   !builder.FindWidget("Page " + std::to_string(1 - tab))->isVisible();
+        };
+        // The sliding group shows the page at the end of its slide.
+        for (int s = 0; sliding && s < 100 && !shownAlone(); ++s)
+            sliding->OnAnimationStep();
+        EXPECT_TRUE(shownAlone()) << kind << ": page " << tab;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerEditorInterface, BoundTabs,
+                         ::testing::Values("tabbed_group", "sliding_tabbed_group"));
 
 // The motion window's paint row: pressing the first bar and dragging across
 // the others sets each one passed over to the height under the mouse, and

@@ -847,6 +847,7 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
             {
                 PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
                 rec.mHandler->Process(&rec.mProcessData);
+                mWorkerBlocks.fetch_add(1, std::memory_order_relaxed);
             }
             catch (...)
             {

@@ -108,6 +108,8 @@ public:
     float GetCpuLoad() const { return mCpuLoad; }
     bool IsActive() const { return mActive; }
     bool HasWorker() const { return mWorkerThread[2].joinable(); }
+    // Blocks of part 2 the worker thread has rendered since the mixer was made.
+    uint64_t GetWorkerBlocks() const { return mWorkerBlocks.load(std::memory_order_relaxed); }
     const SMixerRecord& GetRecord(uint32_t r) const { return mRecords[r]; }
 
 private:
@@ -159,6 +161,7 @@ private:
     std::atomic<bool> mWorkerStop[3];
     std::atomic<bool> mWorkerRunning{false};
     std::atomic<bool> mHandoverInProgress{false};
+    std::atomic<uint64_t> mWorkerBlocks{0};
     std::thread mWorkerThread[3];
     // Starting and stopping the worker come from the host and message threads.
     std::recursive_mutex mWorkerControl;

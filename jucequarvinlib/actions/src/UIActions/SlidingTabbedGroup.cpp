@@ -93,7 +93,9 @@ void SlidingTabbedGroupControlled::BlurPage(SmartComponent* page, float amount)
 // Unlike the plain bound group, a sliding group keeps following its parameter after load.
 void SlidingTabbedGroupControlled::SelectTab(int32_t, bool)
 {
-    Select(IndexFromParameter());
+    const SelectDepth depth(*this);
+    if (depth.Entered())
+        Select(IndexFromParameter());
 }
 
 void SlidingTabbedGroupControlled::SelectTabFromParameter()

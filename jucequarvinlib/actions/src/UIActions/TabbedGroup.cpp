@@ -111,8 +111,30 @@ void TabbedGroup::SelectTab(int32_t index, bool byClick)
     SelectTabBase(index, byClick);
 }
 
+TabbedGroup::SelectDepth::SelectDepth(TabbedGroup& group) : mGroup(group)
+{
+    constexpr int32_t kMaxSelectDepth = 8;
+    if (mGroup.mSelectDepth >= kMaxSelectDepth)
+    {
+        CLog::Log("gui", CLog::kError, "Tabbed button group ", mGroup.GetName(),
+                  ": its tabs select one another without end; the last selection is kept");
+        return;
+    }
+    mEntered = true;
+    ++mGroup.mSelectDepth;
+}
+
+TabbedGroup::SelectDepth::~SelectDepth()
+{
+    if (mEntered)
+        --mGroup.mSelectDepth;
+}
+
 void TabbedGroup::SelectTabBase(int32_t index, bool byClick)
 {
+    const SelectDepth depth(*this);
+    if (!depth.Entered())
+        return;
     if (mTabs.size() == 1)
     {
         SetToggleTabState(index > 0);

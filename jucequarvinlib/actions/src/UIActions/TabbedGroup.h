@@ -79,6 +79,23 @@ protected:
     int32_t mAllOffIdx = -1;
     bool mSetActiveOnShow = true;
     int32_t mPreviousIndex = -1;
+    // Selections running inside one another: a write of the group's own
+    // parameter reselects once; buttons bound to that parameter would go on.
+    int32_t mSelectDepth = 0;
+    // Held by every selection; not entered past the cap (logged), then the selection is dropped.
+    class SelectDepth
+    {
+    public:
+        explicit SelectDepth(TabbedGroup& group);
+        ~SelectDepth();
+        SelectDepth(const SelectDepth&) = delete;
+        SelectDepth& operator=(const SelectDepth&) = delete;
+        bool Entered() const { return mEntered; }
+
+    private:
+        TabbedGroup& mGroup;
+        bool mEntered = false;
+    };
 
 private:
     void Listen(DeclarativeUI::SmartComponent* component);

@@ -182,7 +182,9 @@ void MsegRegenDrawingFeature<T>::UpdateViewFromModel(uint32_t paramId)
                 if (i == this->mNumPoints - 1 && this->mLinkFirstLast)
                     y = this->mPointY[0];
                 this->mPointY[k] = y;
+                mRegenWriting = true;
                 this->SendPointToModel(i);
+                mRegenWriting = false;
             }
             for (int i = 0; i < this->mNumPoints; ++i)
                 this->UpdatePointPosition(i);
@@ -197,7 +199,34 @@ void MsegRegenDrawingFeature<T>::UpdateViewFromModel(uint32_t paramId)
         UseDrawingCursor();
     }
     else
+    {
+        const int countBefore = this->mNumPoints;
         T::UpdateViewFromModel(paramId);
+        if (mRegenOn && !mRegenWriting)
+            TakeNewBase(position, countBefore);
+    }
+}
+
+template <typename T>
+void MsegRegenDrawingFeature<T>::TakeNewBase(int position, int countBefore)
+{
+    // A shape changed from elsewhere (automation, a load, the other editor):
+    // the points it changed start AMOUNT's blend from their new levels, so
+    // AMOUNT never writes the previous shape's levels back.
+    int first = -1;
+    int last = -1;
+    if (position == this->mLastActivePointParam)
+    {
+        first = std::max(std::min(countBefore, this->mNumPoints) - 1, 0);
+        last = this->mNumPoints - 1;
+    }
+    else if (position >= 0 && position < static_cast<int>(this->mPointParamIndices.size()))
+        first = last = position / 2;
+    else if (position >= 0 && (position == this->mEditedXParam || position == this->mEditedYParam))
+        first = last = this->mSelectedPoint;
+    const int end = std::min({last + 1, this->mNumPoints, static_cast<int>(mRegenBase.size())});
+    for (int i = std::max(first, 0); i < end; ++i)
+        mRegenBase[static_cast<std::size_t>(i)] = this->mPointY[static_cast<std::size_t>(i)];
 }
 
 template <typename T>

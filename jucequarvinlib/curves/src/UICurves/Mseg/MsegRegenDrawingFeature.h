@@ -63,6 +63,9 @@ private:
     // The curve's level at pixel x on the segment that holds it; fallback when none does.
     float LevelAt(float x, bool leftOpen, float fallback, int* firstIndex);
     void RescanColumn(int x0, int x1);
+    // While RANDOM is on: the levels of the points a change of the parameter at
+    // position altered become their bases.
+    void TakeNewBase(int position, int countBefore);
     void UseDrawingCursor();
     static juce::Image CursorImage(bool eraser);
 
@@ -71,6 +74,7 @@ private:
     int mDrawingToolParam = -1;
     bool mRegenOn = false;
     float mLastRegenAmount = 0.0f;
+    bool mRegenWriting = false;
     std::vector<float> mRegenBase;
     std::vector<float> mRegenTarget;
     // The standard default seed: targets repeat from one run to the next.
