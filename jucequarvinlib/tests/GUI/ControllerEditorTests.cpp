@@ -150,6 +150,15 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     // A drawing of the interface's, changed on disk while it is cached.
     auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
     const auto drawingFile = TestRoot() / "resources" / "images" / "unload-probe.svg";
+    struct RemovedAtEnd
+    {
+        std::filesystem::path path;
+        ~RemovedAtEnd()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } removedAtEnd{drawingFile};
     const auto drawWidth = [&](int width) {
         std::ofstream(drawingFile) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
                                    << "\" height=\"8\"><rect width=\"" << width << "\" height=\"8\"/></svg>";

@@ -776,14 +776,6 @@ protected:
     std::unique_ptr<UndoSystem> mUndoSystem;
     JuceQuarvinLib::PresetData mLastValues;
     bool mSelectingInitialSlot = false;
-    // The part parameter a widget is editing, and whether the macro engine
-    // sent it to its engine meanwhile (with the modulation applied).
-    struct MappedPartEdit
-    {
-        uint32_t mId = kInvalidParamId;
-        bool mSent = false;
-    };
-    MappedPartEdit mMappedPartEdit;
     int32_t mPanicParamIndex = -1;
     bool mVoiceConversion = false;
     bool mSpeechToggleArmed = true;

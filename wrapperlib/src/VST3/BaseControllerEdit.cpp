@@ -895,14 +895,6 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
     // A widget's edit of a part parameter that macros drive: the macro engine
     // hears it through its listener and may send it on itself.
     const bool widgetPartEdit = origin >= kFirstSourceId && (slot == 1 || slot == 2);
-    struct RestoreMappedEdit
-    {
-        MappedPartEdit& mEdit;
-        MappedPartEdit mOuter;
-        ~RestoreMappedEdit() { mEdit = mOuter; }
-    } restoreMappedEdit{mMappedPartEdit, mMappedPartEdit};
-    if (widgetPartEdit)
-        mMappedPartEdit = MappedPartEdit{id, false};
     p->SetValue(value, origin,
                 origin == kOriginState || origin == kOriginPreset ? kNotifyNever : kNotifyAlways);
     const ParamValue current = p->GetValue();
@@ -1001,20 +993,14 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
     if (const auto hostId = PublishedHostId(id); hostId && componentHandler != nullptr && current.IsFloat() &&
         SingleComponentEffect::performEdit(*hostId, current.GetFloat()) != kResultOk)
         CLog::Log("message", CLog::kWarning, "host refused performEdit of ", *hostId);
-    if (widgetPartEdit && mMappedPartEdit.mSent)
-    {
-        std::vector<SMappingRecord> records;
-        mParamMappingMgr.GetAllMappablesAndAmountsForMapped(id, records);
-        // The engine has the new base with the macros' modulation already.
-        if (!records.empty())
-            return true;
-    }
+    // The macro engine sent the new value on itself when a part's macro row
+    // drives the parameter; a second send would only repeat it.
+    if (widgetPartEdit && mParamMappingMgr.SendsWidgetValueOn(static_cast<int32_t>(id)))
+        return true;
     // An engine not bound yet takes every value its parameters hold when it
     // is bound, this one too: nothing is lost by waiting.
     if (mPlugInsManager && !mPlugInsManager->IsSlotReady(slot))
         return true;
-    if (mMappedPartEdit.mId == id)
-        mMappedPartEdit.mSent = true;
     SendInternalParamToProcessor(id, current);
     return true;
 }

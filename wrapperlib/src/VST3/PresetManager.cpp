@@ -283,7 +283,16 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     {
         c.ReleaseFinishedSwitches();
         if (slot == 0)
-            c.RequestSwitchAll(instrument, part1, part2);
+        {
+            // A part the load does not fill keeps its instrument, put back
+            // below: the switch must know it for the next one.
+            const auto kept = [&](uint32_t part, size_t children) {
+                return multi && preset.mChildren.size() >= children
+                           ? (part == 1 ? part1 : part2)
+                           : static_cast<int32_t>(c.GetSlot(part).mInstrumentId);
+            };
+            c.RequestSwitchAll(instrument, kept(1, 1), kept(2, 2));
+        }
         else
             c.RequestSlotSwitch(slot, instrument);
         WaitBriefly([&] { return c.GetSlotSwitchRequest(slot) != 1; });

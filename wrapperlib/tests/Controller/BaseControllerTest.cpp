@@ -693,8 +693,8 @@ TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
 // A widget's edit of a part parameter: while the part's engine is not bound
 // (an instrument being put into the slot) the value waits in the parameter
 // and comes with the binding; an empty slot takes nothing and says nothing.
-// A macro driving the parameter does not keep the edit from the engine, and
-// the engine hears it once.
+// A main-slot macro driving the parameter (the demo's macros) does not keep
+// the edit from the engine, which hears the widget's value once.
 TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenMacrosDriveIt)
 {
     if (!EngineBuilt())
@@ -749,8 +749,22 @@ TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenMacro
     std::vector<SMappingRecord> records;
     c->GetParamMappingMgr().GetAllMappablesAndAmountsForMapped(cutoff, records);
     ASSERT_FALSE(records.empty());
+    for (const SMappingRecord& record : records)
+        if (record.mAmountId != -1)
+            c->PerformEdit(kOriginInternal, static_cast<uint32_t>(record.mAmountId), ParamValue(0.9f));
+    const auto cutoffValue = [&] {
+        float v = -1.f;
+        EXPECT_TRUE(c->GetParamFloat(cutoff, v));
+        return v;
+    };
+    const float before = cutoffValue();
+    c->PerformEdit(kOriginInternal, *macro, ParamValue(0.7f));
+    ASSERT_NE(cutoffValue(), before) << "the macro moves the cutoff";
     ErrorLogCapture sends({"parameters"}, "info");
     c->PerformEdit(source, cutoff, ParamValue(0.2f));
+    // The widget sets what the parameter holds; the macro's share comes out of
+    // the remembered base.
+    EXPECT_FLOAT_EQ(cutoffValue(), 0.2f);
     EXPECT_EQ(engineValue(), low);
     const std::string text = sends.Text();
     const std::string pushed = "Controller::pushToProcessQueue (" + d.mName + " = ";

@@ -335,11 +335,13 @@ TEST_F(EngineSwitchDemo, AHeldNoteRingsOnUntilTheNextNoteStartsTheShortFade)
 // and their long fade starts when the last note is let go.
 TEST_F(EngineSwitchDemo, WithAPartLeftEmptyTheReleaseOfTheLastNoteStartsTheLongFade)
 {
-    J::PresetData onePart = MultiPreset(kOwn, kOwn);
-    onePart.mChildren.pop_back();
+    // A part that names no instrument (a part the preset does not list keeps
+    // its engine).
+    J::PresetData onePart = MultiPreset(kOwn, 0);
     // Before the first block: loaded at once, without a switch.
     c->GetPluginPresetManager()->Load(onePart, 0);
     ASSERT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, 0);
+    ASSERT_EQ(c->GetPlugInsManager()->GetActiveHandler(2), nullptr) << "the part is empty";
 
     notes.Play(60, true);
     ASSERT_GT(Play(20), 1e-4) << "the note sounds";
@@ -383,6 +385,20 @@ TEST_F(EngineSwitchDemo, APresetListingNoPartsGivesEverySlotANewEngineOfItsInstr
     notes.Play(67, true);
     EXPECT_GT(Play(20), 1e-4) << "the new engines alone play a new note";
     notes.Play(67, false);
+    Play(1);
+
+    // The next change knows that the parts were not empty.
+    for (uint32_t part = 1; part <= 2; ++part)
+    {
+        ASSERT_NE(c->GetSlot(part).mInstrumentId, 0) << part;
+        EXPECT_EQ(c->mSwitchStates[part].mCurrentInstrumentId, c->GetSlot(part).mInstrumentId) << part;
+    }
+    notes.Play(72, true);
+    ASSERT_GT(Play(20), 1e-4);
+    LoadWhileProcessing(MultiPreset(kOwn, kOwn));
+    EXPECT_EQ(c->GetSlotSwitchState().mMode, 1) << "three engines before and after";
+    EXPECT_GT(Play(20), 1e-4) << "the held note rings on";
+    notes.Play(72, false);
     Play(1);
 }
 
