@@ -279,20 +279,17 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     // but not while a host state is applied: it only plays silence then.
     bool switching = c.GetPlugInsManager() != nullptr && c.GetPlugInsManager()->GetSmoothTransition() &&
                      c.IsProcessCalled() && !IsApplyingState();
+    // A part the load does not fill keeps its instrument (its engine stays,
+    // or is put back after a switch): the next switch must know it is there.
+    if (!multi || preset.mChildren.empty())
+        part1 = static_cast<int32_t>(c.GetSlot(1).mInstrumentId);
+    if (!multi || preset.mChildren.size() < 2)
+        part2 = static_cast<int32_t>(c.GetSlot(2).mInstrumentId);
     if (switching)
     {
         c.ReleaseFinishedSwitches();
         if (slot == 0)
-        {
-            // A part the load does not fill keeps its instrument, put back
-            // below: the switch must know it for the next one.
-            const auto kept = [&](uint32_t part, size_t children) {
-                return multi && preset.mChildren.size() >= children
-                           ? (part == 1 ? part1 : part2)
-                           : static_cast<int32_t>(c.GetSlot(part).mInstrumentId);
-            };
-            c.RequestSwitchAll(instrument, kept(1, 1), kept(2, 2));
-        }
+            c.RequestSwitchAll(instrument, part1, part2);
         else
             c.RequestSlotSwitch(slot, instrument);
         WaitBriefly([&] { return c.GetSlotSwitchRequest(slot) != 1; });

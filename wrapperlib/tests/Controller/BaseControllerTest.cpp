@@ -693,9 +693,10 @@ TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
 // A widget's edit of a part parameter: while the part's engine is not bound
 // (an instrument being put into the slot) the value waits in the parameter
 // and comes with the binding; an empty slot takes nothing and says nothing.
-// A main-slot macro driving the parameter (the demo's macros) does not keep
-// the edit from the engine, which hears the widget's value once.
-TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenMacrosDriveIt)
+// A main-slot macro driving the parameter (the demo's parts have no macros of
+// their own) leaves the send to the edit: the engine hears the widget's value
+// once, from the edit, and the macro engine sends nothing of it.
+TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenAMainMacroDrivesIt)
 {
     if (!EngineBuilt())
         GTEST_SKIP() << "the demo engine is not built";
@@ -717,7 +718,9 @@ TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenMacro
         PlugInHandler* engine = engines.GetActiveHandler(part);
         EXPECT_NE(engine, nullptr);
         if (engine != nullptr)
+        {
             EXPECT_TRUE(engine->GetParameterValue(d.mEngineParamId, &v));
+        }
         return v;
     };
     c->PerformEdit(source, cutoff, ParamValue(0.2f));

@@ -166,13 +166,16 @@ TEST(EngineSwitchParts, EachPartTakesTheInstrumentOfItsEntry)
     PresetManager& presets = *c->GetPluginPresetManager();
     const std::string secondPart = c->GetSlot(2).mInstrumentName;
 
-    // One entry only: the second part is left as it is and counts as holding nothing.
+    // One entry only: the second part is left as it is, with the instrument it holds.
     J::PresetData single = MultiPreset(kFm, kOwn);
     single.mChildren.pop_back();
+    ASSERT_NE(c->GetSlot(2).mInstrumentId, 0);
     presets.Load(single, 0);
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
     EXPECT_EQ(c->GetSlot(2).mInstrumentName, secondPart);
-    EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, 0);
+    EXPECT_NE(c->GetPlugInsManager()->GetActiveHandler(2), nullptr) << "the part plays on";
+    EXPECT_EQ(c->mSwitchStates[1].mCurrentInstrumentId, kFm);
+    EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, static_cast<int32_t>(c->GetSlot(2).mInstrumentId));
 
     // Loaded on a part, the preset's entry for that part decides.
     presets.Load(MultiPreset(kOwn, kFm), 2);
@@ -399,6 +402,31 @@ TEST_F(EngineSwitchDemo, APresetListingNoPartsGivesEverySlotANewEngineOfItsInstr
     EXPECT_EQ(c->GetSlotSwitchState().mMode, 1) << "three engines before and after";
     EXPECT_GT(Play(20), 1e-4) << "the held note rings on";
     notes.Play(72, false);
+    Play(1);
+}
+
+// A preset loaded before the first block, without a switch, leaves the parts
+// it does not fill with their engines: the next switch counts them, three
+// engines going out, and changes all at once.
+TEST_F(EngineSwitchDemo, PartsALoadBeforeTheFirstBlockLeavesAreCountedByTheNextSwitch)
+{
+    J::PresetData single = MultiPreset(kOwn, kOwn);
+    single.mChildren.clear();
+    c->GetPluginPresetManager()->Load(single, 0);
+    for (uint32_t part = 1; part <= 2; ++part)
+    {
+        ASSERT_NE(c->GetSlot(part).mInstrumentId, 0) << part;
+        ASSERT_NE(c->GetPlugInsManager()->GetActiveHandler(part), nullptr) << part;
+        EXPECT_EQ(c->mSwitchStates[part].mCurrentInstrumentId, c->GetSlot(part).mInstrumentId) << part;
+    }
+
+    notes.Play(60, true);
+    ASSERT_GT(Play(20), 1e-4) << "the note sounds";
+    LoadWhileProcessing(MultiPreset(kOwn, 0));
+    ASSERT_EQ(c->mSwitchStates[0].mSwitchRequest.load(), 2) << "switched by the audio thread";
+    EXPECT_EQ(c->GetSlotSwitchState().mMode, 1) << "three engines before";
+    EXPECT_GT(Play(20), 1e-4) << "the held note rings on";
+    notes.Play(60, false);
     Play(1);
 }
 
