@@ -3,6 +3,7 @@
 // transitions are smooth and the host is processing.
 
 #include "ControllerFixture.h"
+#include "../Support/ErrorLogCapture.h"
 
 #include "Preset/PresetData.h"
 #include "Preset/PresetParamWrapper.h"
@@ -170,7 +171,11 @@ TEST(EngineSwitchParts, EachPartTakesTheInstrumentOfItsEntry)
     J::PresetData single = MultiPreset(kFm, kOwn);
     single.mChildren.pop_back();
     ASSERT_NE(c->GetSlot(2).mInstrumentId, 0);
-    presets.Load(single, 0);
+    {
+        ErrorLogCapture log({"preset"}, "info");
+        presets.Load(single, 0);
+        EXPECT_TRUE(log.Logged("Cannot get instrument on slot 2 - only 1 slots availables")) << log.Text();
+    }
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
     EXPECT_EQ(c->GetSlot(2).mInstrumentName, secondPart);
     EXPECT_NE(c->GetPlugInsManager()->GetActiveHandler(2), nullptr) << "the part plays on";
