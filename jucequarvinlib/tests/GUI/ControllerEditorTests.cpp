@@ -43,6 +43,7 @@
 #include <pluginterfaces/vst/ivstevents.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -152,10 +153,34 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
             break;
         }
     ASSERT_NE(pictured, nullptr);
+    // A drawing of the interface's, changed on disk while it is cached.
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    const auto drawingFile = TestRoot() / "resources" / "images" / "unload-probe.svg";
+    struct RemovedAtEnd
+    {
+        std::filesystem::path path;
+        ~RemovedAtEnd()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } removedAtEnd{drawingFile};
+    const auto drawWidth = [&](int width) {
+        std::ofstream(drawingFile) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
+                                   << "\" height=\"8\"><rect width=\"" << width << "\" height=\"8\"/></svg>";
+    };
+    const auto drawnWidth = [&] {
+        juce::Drawable* drawing = images->GetDrawable("images/unload-probe.svg");
+        return drawing != nullptr ? drawing->getDrawableBounds().getWidth() : -1.f;
+    };
+    drawWidth(10);
+    ASSERT_FLOAT_EQ(drawnWidth(), 10.f);
+    drawWidth(20);
+    ASSERT_FLOAT_EQ(drawnWidth(), 10.f) << "read once";
 
     editor.UnloadSlotGui(1);
-    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
     EXPECT_FALSE(images->GetImage(pictured->GetImageName("bg-image")).isValid()) << "the caches are emptied";
+    EXPECT_FLOAT_EQ(drawnWidth(), 20.f) << "the drawings too";
     EXPECT_TRUE(pictured->GetImage("bg-image").isValid()) << "a widget left reads its picture again";
     EXPECT_TRUE(container->GetRelativeChildren().empty());
     EXPECT_EQ(strip->FindChild("Toolbar_Specific"), nullptr);
@@ -1205,16 +1230,43 @@ TEST(ControllerEditorInterface, AnApplicationLinkingLaterTurnsTheAudioSettingsEn
     SetControllerEditorFactory(previous);
 }
 
+// Counts what the interface asks the controller for its builders.
+struct BuilderAskingController : StoreController
+{
+    JucedUIBuilder* GetMainUIBuilder() override
+    {
+        ++mainAsked;
+        return StoreController::GetMainUIBuilder();
+    }
+    Quarvin::JuceQuarvinLib::SShared& GetSlotBuildContext(uint32_t slot) override
+    {
+        ++slotAsked[std::min<uint32_t>(slot, 3)];
+        return StoreController::GetSlotBuildContext(slot);
+    }
+    void ResetAsked()
+    {
+        mainAsked = 0;
+        slotAsked = {};
+    }
+    int mainAsked = 0;
+    std::array<int, 4> slotAsked{};
+};
+
 // The interface the host's view request built, as the controller gives it:
 // the main builder, each slot's build context (a slot without an interface
 // refused), and the message area where a hardware move shows its name and
-// value.
+// value. The editor itself takes the builders of the parts' colours, the
+// status line and the hover clearing from the controller.
 TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsViewBuilt)
 {
     CopyResourceFolders();
     const ControllerEditorFactory previous = GetControllerEditorFactory();
     InstallControllerEditor();
-    ControllerPtr c = MakeStoreController();
+    Quarvin::JuceQuarvinLib::InstallSoundStore();
+    TestRoot();
+    auto* asking = new BuilderAskingController();
+    ControllerPtr c(asking);
+    c->initialize(nullptr);
     ScopedMessageThreadAccess access;
     IBaseController& services = *c;
     EXPECT_EQ(services.GetMainUIBuilder(), nullptr);
@@ -1235,39 +1287,29 @@ TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsVi
         EXPECT_STREQ(e.what(), "No UI builder available for this slot idx: 3");
     }
 
-    // The parts the demo loads come into the opened interface, each page with
-    // a build context of its own, and an unloaded part has none.
-    const auto partShown = [&services](uint32_t slot) {
+    // The parts the demo loads come into the opened interface.
+    const auto partShown = [asking](uint32_t slot) {
         try
         {
-            return services.GetSlotBuildContext(slot).hosted;
+            return asking->BaseController::GetSlotBuildContext(slot).hosted;
         }
         catch (const std::runtime_error&)
         {
             return false;
         }
     };
-    if (!c->GetSlot(1).mInstrumentName.empty() && !c->GetSlot(2).mInstrumentName.empty())
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-        while (!(partShown(1) && partShown(2)) && std::chrono::steady_clock::now() < deadline)
-            if (!juce::dispatchNextMessageOnSystemQueue(true))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(partShown(1) && partShown(2));
-        EXPECT_FALSE(services.GetSlotBuildContext(0).hosted);
-        EXPECT_NE(&services.GetSlotBuildContext(1), &services.GetSlotBuildContext(2));
-        c->UnloadSlotGui(2);
-        EXPECT_TRUE(partShown(1));
-        try
-        {
-            services.GetSlotBuildContext(2);
-            ADD_FAILURE() << "part 2 was unloaded";
-        }
-        catch (const std::runtime_error& e)
-        {
-            EXPECT_STREQ(e.what(), "No UI builder available for this slot idx: 2");
-        }
+        view->release();
+        c->terminate();
+        SetControllerEditorFactory(previous);
+        GTEST_SKIP() << "the demo engine is not built: no parts";
     }
+    const auto partsShown = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (!(partShown(1) && partShown(2)) && std::chrono::steady_clock::now() < partsShown)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(partShown(1) && partShown(2));
 
     auto* area = main->GetShared().messageManager;
     const uint32_t volume = c->GetFunParamNameToId(0)("master_volume");
@@ -1276,8 +1318,18 @@ TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsVi
     ASSERT_NE(volume, kInvalidParamId);
     ASSERT_NE(firstCc, kInvalidParamId);
     c->SetMIDICCAssigned(static_cast<int32_t>(volume), 21, 0, false, false);
+    asking->ResetAsked();
     ASSERT_EQ(c->setParamNormalized(firstCc + 21, 100. / 127.), Steinberg::kResultOk);
+    // The move's feedback clears the hover line of every interface shown.
+    const auto hoverCleared = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (asking->slotAsked[2] == 0 && std::chrono::steady_clock::now() < hoverCleared)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_GE(asking->slotAsked[slot], 1) << "the hover clearing asks for slot " << slot;
+    asking->ResetAsked();
     c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kFirstShowTimer);
+    EXPECT_GE(asking->slotAsked[0], 1) << "the status line's builder";
     const std::string name = c->GetParameter(volume).GetName();
     EXPECT_EQ(area->GetNotificationLine().GetText().rfind(name + " ", 0), 0u)
         << area->GetNotificationLine().GetText();
@@ -1285,6 +1337,32 @@ TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsVi
     c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kIdleTimer);
     EXPECT_FALSE(area->GetNotificationLine().isVisible()) << "the idle display clears it";
     c->SetMIDICCAssigned(static_cast<int32_t>(volume), -1, -1, false, false);
+
+    // Each part's page built again has a build context of its own and takes
+    // its colours through the controller; an unloaded part has none.
+    c->UnloadSlotGui(1);
+    c->UnloadSlotGui(2);
+    ASSERT_FALSE(partShown(1) || partShown(2));
+    asking->ResetAsked();
+    ASSERT_TRUE(c->BuildSlotGui(1, c->GetSlot(1).mInstrumentName, false));
+    ASSERT_TRUE(c->BuildSlotGui(2, c->GetSlot(2).mInstrumentName, false));
+    ASSERT_TRUE(partShown(1) && partShown(2));
+    EXPECT_GE(asking->slotAsked[1], 1) << "part 1's colours";
+    EXPECT_GE(asking->slotAsked[2], 1) << "part 2's colours";
+    EXPECT_GE(asking->mainAsked, 2) << "the close buttons of both parts' views";
+    EXPECT_FALSE(services.GetSlotBuildContext(0).hosted);
+    EXPECT_NE(&services.GetSlotBuildContext(1), &services.GetSlotBuildContext(2));
+    c->UnloadSlotGui(2);
+    EXPECT_TRUE(partShown(1));
+    try
+    {
+        services.GetSlotBuildContext(2);
+        ADD_FAILURE() << "part 2 was unloaded";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "No UI builder available for this slot idx: 2");
+    }
 
     view->release();
     c->terminate();

@@ -149,6 +149,9 @@ public:
     void ApplyDestinationBaseValue(int32_t origin, int32_t destination, const ParamValue& base);
     // The destination took a new value from outside: its base follows.
     void UpdateDestinationBaseValue(int32_t origin, int32_t destination, const ParamValue& value);
+    // Whether a widget's new value of the destination reaches its engine from
+    // UpdateDestinationBaseValue (a part's macro row drives it).
+    bool SendsWidgetValueOn(int32_t destination);
     void ApplyMacroValue(uint32_t macro, const ParamValue& value);
     void OnMappedParamEdited(int32_t origin, uint32_t source, const ParamValue& value);
     void OnRangeParamChanged(int32_t origin, uint32_t id);

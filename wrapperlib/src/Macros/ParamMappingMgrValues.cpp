@@ -233,6 +233,19 @@ void ParamMappingMgr::UpdateDestinationBaseValue(int32_t origin, int32_t destina
     }
 }
 
+bool ParamMappingMgr::SendsWidgetValueOn(int32_t destination)
+{
+    if (destination == -1)
+        return false;
+    std::vector<SMappingRecord> records;
+    GetAllMappablesAndAmountsForMapped(static_cast<uint32_t>(destination), records);
+    for (const SMappingRecord& record : records)
+        if (record.mSourceId != -1 && record.mAmountId != -1)
+            if (const int32_t slot = SlotOf(record.mSourceId); slot == 1 || slot == 2)
+                return true;
+    return false;
+}
+
 void ParamMappingMgr::ApplyMacroValue(uint32_t macro, const ParamValue& value)
 {
     ApplyMacroValueAt(macro, value, 0);

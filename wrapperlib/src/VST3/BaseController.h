@@ -292,6 +292,9 @@ public:
     // The instrument a preset names for part 1 or 2: this instrument's own id
     // gives its own part description, 0 empties the part.
     bool LoadPartInstrument(uint32_t slot, int32_t instrumentId);
+    // After the audio thread took a switch of slot (0: every slot): a
+    // switched slot left without an engine gets a new one of what it holds.
+    void PutBackSwitchedEngines(uint32_t slot);
     // A reader of description files into the descriptor table of that index.
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t tableIndex,
                                                                const std::vector<std::string>& names);

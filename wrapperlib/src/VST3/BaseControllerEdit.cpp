@@ -892,6 +892,9 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         p->NotifyListenersOfValue(value, kOriginGhost);
         return false;
     }
+    // A widget's edit of a part parameter that macros drive: the macro engine
+    // hears it through its listener and may send it on itself.
+    const bool widgetPartEdit = origin >= kFirstSourceId && (slot == 1 || slot == 2);
     p->SetValue(value, origin,
                 origin == kOriginState || origin == kOriginPreset ? kNotifyNever : kNotifyAlways);
     const ParamValue current = p->GetValue();
@@ -990,6 +993,14 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
     if (const auto hostId = PublishedHostId(id); hostId && componentHandler != nullptr && current.IsFloat() &&
         SingleComponentEffect::performEdit(*hostId, current.GetFloat()) != kResultOk)
         CLog::Log("message", CLog::kWarning, "host refused performEdit of ", *hostId);
+    // The macro engine sent the new value on itself when a part's macro row
+    // drives the parameter; a second send would only repeat it.
+    if (widgetPartEdit && mParamMappingMgr.SendsWidgetValueOn(static_cast<int32_t>(id)))
+        return true;
+    // An engine not bound yet takes every value its parameters hold when it
+    // is bound, this one too: nothing is lost by waiting.
+    if (mPlugInsManager && !mPlugInsManager->IsSlotReady(slot))
+        return true;
     SendInternalParamToProcessor(id, current);
     return true;
 }

@@ -110,6 +110,26 @@ bool BaseController::LoadPartInstrument(uint32_t slot, int32_t instrumentId)
     return LoadSlotContent(slot, instrumentId, name);
 }
 
+void BaseController::PutBackSwitchedEngines(uint32_t slot)
+{
+    if (!mPlugInsManager)
+        return;
+    // The engines the switch took away fade out from the pending positions;
+    // a slot whose instrument the preset does not change plays on with a
+    // new engine of that instrument.
+    const uint32_t count = std::min<uint32_t>(mPlugInsManager->GetSlotCount(), kNbProcessorSlots);
+    const uint32_t last = slot == 0 ? count : std::min(slot + 1, count);
+    for (uint32_t s = slot; s < last; ++s)
+    {
+        if (mPlugInsManager->GetActiveHandler(s) != nullptr)
+            continue;
+        if (s == 0)
+            LoadSlotContent(0, kOwnInstrumentId, {});
+        else if (mSlots[s].mInstrumentId != 0)
+            LoadSlotContent(s, mSlots[s].mInstrumentId, mSlots[s].mInstrumentName);
+    }
+}
+
 bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName)
 {
     const bool smooth = mPlugInsManager && mPlugInsManager->GetSmoothTransition();

@@ -275,9 +275,16 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
         part1 = JuceQuarvinLib::GetInstrumentOfSlot(preset, 1);
         part2 = JuceQuarvinLib::GetInstrumentOfSlot(preset, 2);
     }
-    // With smooth transitions the audio thread switches the engines itself.
-    bool switching =
-        c.GetPlugInsManager() != nullptr && c.GetPlugInsManager()->GetSmoothTransition() && c.IsProcessCalled();
+    // With smooth transitions the audio thread switches the engines itself,
+    // but not while a host state is applied: it only plays silence then.
+    bool switching = c.GetPlugInsManager() != nullptr && c.GetPlugInsManager()->GetSmoothTransition() &&
+                     c.IsProcessCalled() && !IsApplyingState();
+    // A part the load does not fill keeps its instrument (its engine stays,
+    // or is put back after a switch): the next switch must know it is there.
+    if (!multi || preset.mChildren.empty())
+        part1 = static_cast<int32_t>(c.GetSlot(1).mInstrumentId);
+    if (!multi || preset.mChildren.size() < 2)
+        part2 = static_cast<int32_t>(c.GetSlot(2).mInstrumentId);
     if (switching)
     {
         c.ReleaseFinishedSwitches();
@@ -355,6 +362,8 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
                 if (preset.mChildren.size() >= 2)
                     c.LoadPartInstrument(2, part2);
             }
+            if (switching)
+                c.PutBackSwitchedEngines(slot);
             ok = IPresetManager::Load(preset, slot);
             return ok;
         });

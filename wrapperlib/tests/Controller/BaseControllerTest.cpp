@@ -690,6 +690,94 @@ TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
     EXPECT_EQ(engineValue(), high);
 }
 
+// A widget's edit of a part parameter: while the part's engine is not bound
+// (an instrument being put into the slot) the value waits in the parameter
+// and comes with the binding; an empty slot takes nothing and says nothing.
+// A main-slot macro driving the parameter (the demo's parts have no macros of
+// their own) leaves the send to the edit: the engine hears the widget's value
+// once, from the edit, and the macro engine sends nothing of it.
+TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenAMainMacroDrivesIt)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ScopedMessageThreadAccess access;
+    constexpr uint32_t part = 1;
+    uint32_t cutoff = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(part, "filter_cutoff", cutoff));
+    const ParamDescriptor& d = c->GetParamDescProxy().GetDescriptor(cutoff);
+    ASSERT_NE(d.mEngineParamId, kUnsetIndex);
+    struct Widget : IParamListener
+    {
+        void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin) override {}
+    } widget;
+    const auto source = static_cast<ParamChangeOrigin>(c->RegisterParamListener(cutoff, &widget));
+    ASSERT_GE(source, kFirstSourceId);
+    PlugInsManager& engines = *c->GetPlugInsManager();
+    const auto engineValue = [&] {
+        float v = -1.f;
+        PlugInHandler* engine = engines.GetActiveHandler(part);
+        EXPECT_NE(engine, nullptr);
+        if (engine != nullptr)
+        {
+            EXPECT_TRUE(engine->GetParameterValue(d.mEngineParamId, &v));
+        }
+        return v;
+    };
+    c->PerformEdit(source, cutoff, ParamValue(0.2f));
+    const float low = engineValue();
+    c->PerformEdit(source, cutoff, ParamValue(0.8f));
+    const float high = engineValue();
+    ASSERT_NE(low, high);
+
+    const int32_t processor = c->GetSlot(part).mProcessorId;
+    const int32_t instrument = static_cast<int32_t>(c->GetSlot(part).mInstrumentId);
+    {
+        ErrorLogCapture log({"parameters", "internal", "message"});
+        ASSERT_TRUE(engines.PutProcessorInstanceInSlot(-1, part, 0));
+        c->PerformEdit(source, cutoff, ParamValue(0.2f));
+        EXPECT_EQ(log.Text(), "") << "an empty slot";
+        ASSERT_TRUE(engines.PutProcessorInstanceInSlot(processor, part, instrument));
+        ASSERT_FALSE(engines.IsSlotReady(part));
+        c->PerformEdit(source, cutoff, ParamValue(0.8f));
+        EXPECT_EQ(log.Text(), "") << "an engine not bound yet";
+    }
+    EXPECT_NE(engineValue(), high) << "not before the binding";
+    ASSERT_TRUE(c->SendSlotValuesToEngines(part));
+    EXPECT_EQ(engineValue(), high) << "with the binding";
+
+    // Macro 6 drives the cutoff, as the macro panel's destination selector sets it.
+    const auto macro = c->GetParamDescProxy().GetParamId(0, "Macro6");
+    ASSERT_TRUE(macro.has_value());
+    c->GetParamMappingMgr().SetMappedParameterModel(*macro, static_cast<int32_t>(cutoff), 0);
+    std::vector<SMappingRecord> records;
+    c->GetParamMappingMgr().GetAllMappablesAndAmountsForMapped(cutoff, records);
+    ASSERT_FALSE(records.empty());
+    for (const SMappingRecord& record : records)
+        if (record.mAmountId != -1)
+            c->PerformEdit(kOriginInternal, static_cast<uint32_t>(record.mAmountId), ParamValue(0.9f));
+    const auto cutoffValue = [&] {
+        float v = -1.f;
+        EXPECT_TRUE(c->GetParamFloat(cutoff, v));
+        return v;
+    };
+    const float before = cutoffValue();
+    c->PerformEdit(kOriginInternal, *macro, ParamValue(0.7f));
+    ASSERT_NE(cutoffValue(), before) << "the macro moves the cutoff";
+    ErrorLogCapture sends({"parameters"}, "info");
+    c->PerformEdit(source, cutoff, ParamValue(0.2f));
+    // The widget sets what the parameter holds; the macro's share comes out of
+    // the remembered base.
+    EXPECT_FLOAT_EQ(cutoffValue(), 0.2f);
+    EXPECT_EQ(engineValue(), low);
+    const std::string text = sends.Text();
+    const std::string pushed = "Controller::pushToProcessQueue (" + d.mName + " = ";
+    size_t count = 0;
+    for (size_t at = text.find(pushed); at != std::string::npos; at = text.find(pushed, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << text;
+    c->UnregisterParamListener(cutoff, &widget);
+}
+
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)
 {
     // A reserved controller heard by part 1 only maps to the instrument's

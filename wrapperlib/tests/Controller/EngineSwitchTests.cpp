@@ -3,6 +3,7 @@
 // transitions are smooth and the host is processing.
 
 #include "ControllerFixture.h"
+#include "../Support/ErrorLogCapture.h"
 
 #include "Preset/PresetData.h"
 #include "Preset/PresetParamWrapper.h"
@@ -11,11 +12,13 @@
 #include "VST3/PresetManager.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The file's own names: its unity batch holds other test files.
 namespace EngineSwitchTestsLocal
@@ -164,13 +167,20 @@ TEST(EngineSwitchParts, EachPartTakesTheInstrumentOfItsEntry)
     PresetManager& presets = *c->GetPluginPresetManager();
     const std::string secondPart = c->GetSlot(2).mInstrumentName;
 
-    // One entry only: the second part is left as it is and counts as holding nothing.
+    // One entry only: the second part is left as it is, with the instrument it holds.
     J::PresetData single = MultiPreset(kFm, kOwn);
     single.mChildren.pop_back();
-    presets.Load(single, 0);
+    ASSERT_NE(c->GetSlot(2).mInstrumentId, 0);
+    {
+        ErrorLogCapture log({"preset"}, "info");
+        presets.Load(single, 0);
+        EXPECT_TRUE(log.Logged("Cannot get instrument on slot 2 - only 1 slots availables")) << log.Text();
+    }
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
     EXPECT_EQ(c->GetSlot(2).mInstrumentName, secondPart);
-    EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, 0);
+    EXPECT_NE(c->GetPlugInsManager()->GetActiveHandler(2), nullptr) << "the part plays on";
+    EXPECT_EQ(c->mSwitchStates[1].mCurrentInstrumentId, kFm);
+    EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, static_cast<int32_t>(c->GetSlot(2).mInstrumentId));
 
     // Loaded on a part, the preset's entry for that part decides.
     presets.Load(MultiPreset(kOwn, kFm), 2);
@@ -194,6 +204,252 @@ TEST(EngineSwitchParts, APartsInstrumentHasTheVersionOfItsDescription)
     ASSERT_FALSE(table->GetInstrumentVersionGenerated().empty());
     EXPECT_EQ(wrapper.GetInstrumentVersion(kFm), table->GetInstrumentVersionGenerated());
     EXPECT_EQ(wrapper.GetInstrumentVersion(0), "");
+}
+
+// The host's MIDI input: the notes played since the last block.
+struct HostNotes : Vst::IEventList
+{
+    void Play(int16 pitch, bool on)
+    {
+        Vst::Event e{};
+        e.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
+        if (on)
+        {
+            e.noteOn.pitch = pitch;
+            e.noteOn.velocity = 0.8f;
+            e.noteOn.noteId = -1;
+        }
+        else
+        {
+            e.noteOff.pitch = pitch;
+            e.noteOff.noteId = -1;
+        }
+        events.push_back(e);
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    int32 PLUGIN_API getEventCount() override { return static_cast<int32>(events.size()); }
+    tresult PLUGIN_API getEvent(int32 index, Vst::Event& e) override
+    {
+        if (index < 0 || static_cast<size_t>(index) >= events.size())
+            return kResultFalse;
+        e = events[static_cast<size_t>(index)];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
+    std::vector<Vst::Event> events;
+};
+
+// The demo changes its engines smoothly: the engines going out play on
+// through a preset change while the host keeps processing, fed by its MIDI
+// input.
+class EngineSwitchDemo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!EngineBuilt())
+            GTEST_SKIP() << "engine library not built";
+        c = MakeController();
+        ASSERT_TRUE(c->GetPlugInsManager()->GetSmoothTransition()) << "the demo's engine cache asks for it";
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 64, 48000.};
+        ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(c->setActive(true), kResultOk);
+        ASSERT_EQ(c->setProcessing(true), kResultOk);
+        output.data.inputEvents = &notes;
+    }
+    void TearDown() override
+    {
+        if (c == nullptr)
+            return;
+        c->setProcessing(false);
+        c->setActive(false);
+    }
+    // The energy of n blocks, the notes played given to the first.
+    double Play(int blocks)
+    {
+        double energy = 0.;
+        for (int b = 0; b < blocks; ++b)
+        {
+            EXPECT_EQ(c->process(output.data), kResultOk);
+            notes.events.clear();
+            for (float v : output.left)
+                energy += double(v) * v;
+        }
+        return energy;
+    }
+    // The host's audio thread carries on while the preset loads.
+    void LoadWhileProcessing(const J::PresetData& preset)
+    {
+        std::atomic<bool> running{true};
+        std::thread audio([&] {
+            while (running.load())
+            {
+                c->process(output.data);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+        c->GetPluginPresetManager()->Load(preset, 0);
+        running.store(false);
+        audio.join();
+    }
+    // Blocks until the switch has ended (at most 4 s of audio).
+    void PlayUntilReleased()
+    {
+        for (int block = 0; block < 3000 && c->mSwitchStates[0].mSwitchRequest.load() != 3; ++block)
+            Play(1);
+        EXPECT_EQ(c->mSwitchStates[0].mSwitchRequest.load(), 3) << "the engines going out are released";
+        for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+            EXPECT_EQ(c->GetSlotSwitchState().mSwitchState[slot], 0) << slot;
+    }
+    int32_t Ramp(uint32_t slot) const { return c->GetSlotSwitchState().mRamp[slot]; }
+
+    ScopedMessageThreadAccess access;
+    ControllerPtr c;
+    HostNotes notes;
+    StereoOutputBlock output{64};
+};
+
+// Three instruments before and after: a held note rings on in the engines
+// going out; the next note played is held back from them and starts their
+// short fade while the new engines play it.
+TEST_F(EngineSwitchDemo, AHeldNoteRingsOnUntilTheNextNoteStartsTheShortFade)
+{
+    notes.Play(60, true);
+    ASSERT_GT(Play(20), 1e-4) << "the note sounds";
+    LoadWhileProcessing(MultiPreset(kOwn, kOwn));
+    ASSERT_EQ(c->mSwitchStates[0].mSwitchRequest.load(), 2) << "switched by the audio thread";
+    EXPECT_EQ(c->GetSlotSwitchState().mMode, 1);
+    EXPECT_GT(Play(20), 1e-4) << "the held note rings on in the engines going out";
+    EXPECT_EQ(Ramp(0), 0) << "no fade while nothing new is played";
+
+    notes.Play(64, true);
+    Play(1);
+    EXPECT_EQ(Ramp(0), 1) << "the next note starts the short fade of the engines going out";
+    PlayUntilReleased();
+    EXPECT_GT(Play(20), 1e-4) << "the new engines play the new note";
+    notes.Play(60, false);
+    notes.Play(64, false);
+    Play(1);
+}
+
+// A part left empty before and after: the engines going out play alone until
+// the next note brings the new ones in; then they take every event at once,
+// and their long fade starts when the last note is let go.
+TEST_F(EngineSwitchDemo, WithAPartLeftEmptyTheReleaseOfTheLastNoteStartsTheLongFade)
+{
+    // A part that names no instrument (a part the preset does not list keeps
+    // its engine).
+    J::PresetData onePart = MultiPreset(kOwn, 0);
+    // Before the first block: loaded at once, without a switch.
+    c->GetPluginPresetManager()->Load(onePart, 0);
+    ASSERT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, 0);
+    ASSERT_EQ(c->GetPlugInsManager()->GetActiveHandler(2), nullptr) << "the part is empty";
+
+    notes.Play(60, true);
+    ASSERT_GT(Play(20), 1e-4) << "the note sounds";
+    LoadWhileProcessing(onePart);
+    ASSERT_EQ(c->mSwitchStates[0].mSwitchRequest.load(), 2) << "switched by the audio thread";
+    EXPECT_EQ(c->GetSlotSwitchState().mMode, 2);
+    EXPECT_GT(Play(20), 1e-4) << "the held note rings on in the engines going out";
+    EXPECT_EQ(c->GetSlotSwitchState().mSwitchState[0], 1) << "the engines going out alone";
+
+    // The next note brings the new engines in beside them.
+    notes.Play(64, true);
+    Play(1);
+    EXPECT_EQ(c->GetSlotSwitchState().mSwitchState[0], 2) << "both play";
+    EXPECT_EQ(Ramp(0), 0) << "no fade while a note is held";
+    notes.Play(60, false);
+    notes.Play(64, false);
+    Play(2);
+    EXPECT_EQ(Ramp(0), 2) << "the release of the last note starts the long fade";
+    PlayUntilReleased();
+}
+
+// A preset that lists no parts switches every engine too: each slot plays on
+// with a new engine of the instrument it holds.
+TEST_F(EngineSwitchDemo, APresetListingNoPartsGivesEverySlotANewEngineOfItsInstrument)
+{
+    J::PresetData single = MultiPreset(kOwn, kOwn);
+    single.mChildren.clear();
+    notes.Play(60, true);
+    ASSERT_GT(Play(20), 1e-4) << "the note sounds";
+    LoadWhileProcessing(single);
+    ASSERT_EQ(c->mSwitchStates[0].mSwitchRequest.load(), 2) << "switched by the audio thread";
+    PlugInsManager& engines = *c->GetPlugInsManager();
+    for (uint32_t slot = 0; slot < engines.GetSlotCount(); ++slot)
+        EXPECT_TRUE(engines.IsSlotReady(slot)) << slot;
+    notes.Play(60, false);
+    notes.Play(64, true);
+    Play(1);
+    notes.Play(64, false);
+    Play(1);
+    PlayUntilReleased();
+    notes.Play(67, true);
+    EXPECT_GT(Play(20), 1e-4) << "the new engines alone play a new note";
+    notes.Play(67, false);
+    Play(1);
+
+    // The next change knows that the parts were not empty.
+    for (uint32_t part = 1; part <= 2; ++part)
+    {
+        ASSERT_NE(c->GetSlot(part).mInstrumentId, 0) << part;
+        EXPECT_EQ(c->mSwitchStates[part].mCurrentInstrumentId, c->GetSlot(part).mInstrumentId) << part;
+    }
+    notes.Play(72, true);
+    ASSERT_GT(Play(20), 1e-4);
+    LoadWhileProcessing(MultiPreset(kOwn, kOwn));
+    EXPECT_EQ(c->GetSlotSwitchState().mMode, 1) << "three engines before and after";
+    EXPECT_GT(Play(20), 1e-4) << "the held note rings on";
+    notes.Play(72, false);
+    Play(1);
+}
+
+// A preset loaded before the first block, without a switch, leaves the parts
+// it does not fill with their engines: the next switch counts them, three
+// engines going out, and changes all at once.
+TEST_F(EngineSwitchDemo, PartsALoadBeforeTheFirstBlockLeavesAreCountedByTheNextSwitch)
+{
+    J::PresetData single = MultiPreset(kOwn, kOwn);
+    single.mChildren.clear();
+    c->GetPluginPresetManager()->Load(single, 0);
+    for (uint32_t part = 1; part <= 2; ++part)
+    {
+        ASSERT_NE(c->GetSlot(part).mInstrumentId, 0) << part;
+        ASSERT_NE(c->GetPlugInsManager()->GetActiveHandler(part), nullptr) << part;
+        EXPECT_EQ(c->mSwitchStates[part].mCurrentInstrumentId, c->GetSlot(part).mInstrumentId) << part;
+    }
+
+    notes.Play(60, true);
+    ASSERT_GT(Play(20), 1e-4) << "the note sounds";
+    LoadWhileProcessing(MultiPreset(kOwn, 0));
+    ASSERT_EQ(c->mSwitchStates[0].mSwitchRequest.load(), 2) << "switched by the audio thread";
+    EXPECT_EQ(c->GetSlotSwitchState().mMode, 1) << "three engines before";
+    EXPECT_GT(Play(20), 1e-4) << "the held note rings on";
+    notes.Play(60, false);
+    Play(1);
+}
+
+// A host state applied while the host processes: the audio thread only plays
+// silence meanwhile and could carry no switch out, so none is asked for and
+// the state is loaded at once.
+TEST_F(EngineSwitchDemo, AHostStateAppliedWhileProcessingAsksForNoSwitch)
+{
+    Play(1);
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(c->getState(&state), kResultOk);
+    state.seek(0, IBStream::kIBSeekSet, nullptr);
+    for (SlotSwitchState& slot : c->mSwitchStates)
+        slot.mRequestedInstrumentId = -1;
+    ASSERT_EQ(c->setState(&state), kResultOk);
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        EXPECT_EQ(c->mSwitchStates[slot].mRequestedInstrumentId, -1) << slot;
+    EXPECT_GT(c->GetSlot(1).mInstrumentId, 0) << "the state's parts are loaded";
 }
 
 } // namespace EngineSwitchTestsLocal

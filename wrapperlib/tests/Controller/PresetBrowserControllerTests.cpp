@@ -5,6 +5,7 @@
 #include "ControllerFixture.h"
 
 #include "../PresetDB/PresetDbFixture.h"
+#include "../Support/ErrorLogCapture.h"
 
 #include "Console/ConsolePresetAccess.h"
 #include "Preset/IPresetManager.h"
@@ -350,14 +351,19 @@ struct StoreController : TestController
 TEST_F(PresetBrowserControllerTests, TheStoreAnswerOfTheInstanceChoosesItsBrowser)
 {
     ScopedMessageThreadAccess access;
+    // The kind of browser made, and "+warned" when the instance was told
+    // that its bundle has no store.
     const auto kindOf = [this](BaseController& controller) -> std::string {
         controller.DestroyPresetBrowser();
         controller.GetPresetManager()->SetPresetsRoot(mFolder.Path().string());
         controller.DeferPresetBrowser(mFolder.DatabasePath());
+        ErrorLogCapture log({"database"}, "warning");
         J::PresetBrowserModel& browser = controller.CheckPresetBrowser();
         browser.WaitForSetup();
         EXPECT_NE(controller.GetPresetManager()->GetPresetBrowser(), nullptr) << "the manager has it";
-        const std::string kind = dynamic_cast<StoreBrowser*>(&browser) != nullptr ? "store" : "plain";
+        std::string kind = dynamic_cast<StoreBrowser*>(&browser) != nullptr ? "store" : "plain";
+        if (log.Logged("No sound store in this bundle: the plain preset browser is made"))
+            kind += "+warned";
         controller.DestroyPresetBrowser();
         return kind;
     };
@@ -365,7 +371,8 @@ TEST_F(PresetBrowserControllerTests, TheStoreAnswerOfTheInstanceChoosesItsBrowse
     store->initialize(nullptr);
     EXPECT_FALSE(c->IsSoundStoreEnabled());
     EXPECT_TRUE(store->IsSoundStoreEnabled());
-    EXPECT_EQ(kindOf(*store), "plain") << "no store module registered";
+    EXPECT_EQ(kindOf(*store), "plain+warned") << "no store module registered";
+    EXPECT_EQ(kindOf(*c), "plain") << "an instance without the store asks for none";
 
     struct Registered
     {
