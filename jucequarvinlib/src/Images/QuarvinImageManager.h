@@ -66,6 +66,10 @@ public:
 
     // Image strips, skins and sizes.
     const juce::Image& GetImageFromStrip(const std::string& name, uint32_t frame);
+    // Whether frames 1 to count of a strip are all on disk, without reading
+    // them; checked once a strip, so that a widget can read the frames it
+    // shows when it shows them.
+    bool HasStripFrames(const std::string& name, uint32_t count);
     void ReloadImageStrip(const std::string& name);
     void SetSkin(const std::string& skin);
     void SetSizeFolder(const std::string& folder);
@@ -107,6 +111,7 @@ private:
     {
         std::string path;
         std::map<uint32_t, juce::Image> frames;
+        uint32_t framesOnDisk = 0;  // frames 1 to this are known to exist
     };
 
     void SetAlias(const char* alias, const std::string& value);

@@ -354,13 +354,12 @@ bool Slider::LoadImages()
     auto* images = QuarvinImageManager::GetInstance();
     if (mImageCount >= 2)
     {
-        for (int frame = 1; frame <= mImageCount; ++frame)
-        {
-            const juce::Image& image = images->GetImageFromStrip(mImageName, static_cast<uint32_t>(frame));
-            if (!image.isValid())
-                return false;
-            mFrames.push_back(image);
-        }
+        // The first frame gives the size; the others are read when first shown.
+        if (!images->HasStripFrames(mImageName, static_cast<uint32_t>(mImageCount)))
+            return false;
+        mFrames.resize(static_cast<std::size_t>(mImageCount));
+        if (!FrameImage(1).isValid())
+            return false;
     }
     else
     {
@@ -373,6 +372,14 @@ bool Slider::LoadImages()
     const int height = getHeight() > 0 ? getHeight() : sized.getHeight();
     setBounds(getX(), getY(), width, height);
     return true;
+}
+
+const juce::Image& Slider::FrameImage(int frame)
+{
+    juce::Image& image = mFrames[static_cast<std::size_t>(frame - 1)];
+    if (!image.isValid())
+        image = QuarvinImageManager::GetInstance()->GetImageFromStrip(mImageName, static_cast<uint32_t>(frame));
+    return image;
 }
 
 // ---- Values -----------------------------------------------------------------------------
@@ -904,12 +911,12 @@ bool Slider::PaintFrameOrBar(juce::Graphics& g, float position)
     const int height = getHeight();
     if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()))
     {
-        const juce::Image& frame = mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
+        const juce::Image& frame = FrameImage(mCurrentFrame);
         g.setOpacity(1.0f);
         g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight());
         if (mShowGhost && mGhostValue >= 0.0f && mGhostFrame >= 1 && mGhostFrame <= static_cast<int>(mFrames.size()))
         {
-            const juce::Image& ghost = mFrames[static_cast<std::size_t>(mGhostFrame - 1)];
+            const juce::Image& ghost = FrameImage(mGhostFrame);
             g.setOpacity(0.5f);
             g.drawImage(ghost, 0, 0, width, height, 0, 0, ghost.getWidth(), ghost.getHeight());
             g.setOpacity(1.0f);
@@ -1132,7 +1139,7 @@ void Slider::PaintMidiOverlay(juce::Graphics& g, float position)
     if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()) &&
         (mStyle == kRotaryKnob || mStyle == kVerticalFader || mStyle == kHorizontalFader))
     {
-        const juce::Image& frame = mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
+        const juce::Image& frame = FrameImage(mCurrentFrame);
         g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
         return;
     }
@@ -1294,7 +1301,7 @@ bool Slider::hitTest(int x, int y)
         return true;
     const juce::Image* image = nullptr;
     if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()))
-        image = &mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
+        image = &FrameImage(mCurrentFrame);
     else if (mStyle == kRotaryKnob && mSingleImage.isValid())
         image = &mSingleImage;
     if (image == nullptr || getWidth() <= 0 || getHeight() <= 0)

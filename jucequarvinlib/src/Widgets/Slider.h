@@ -160,6 +160,8 @@ public:
     juce::Rectangle<int> GetFaderCursorBounds(int imageWidth, int imageHeight, float position) const;
     // Loads the image or strip of the "image" key; false when it is missing.
     bool LoadImages();
+    // One frame of the strip (1 to the frame count), read at its first use.
+    const juce::Image& FrameImage(int frame);
 
     bool mDragDisabled = false;
     bool mUnboundedMouse = true;

@@ -526,6 +526,41 @@ TEST(SliderPainting, KnobShowsTheFrameOfItsValue)
     EXPECT_EQ(knob.GetCurrentFrame(), 1);
 }
 
+// A knob reads the frames it shows when it shows them, yet a strip with a
+// frame missing on disk is still refused when the knob is made.
+TEST(SliderPainting, KnobReadsItsFramesWhenShownAndRefusesAStripWithAFrameMissing)
+{
+    JuceTestSupport::UseRepoResources();
+    auto* images = QuarvinImageManager::GetInstance();
+    images->ClearImages();
+    images->ClearKeptImages();
+    images->SetKeepLoadedImages(true);
+    FakeGenerator generator;
+    generator.params[1].value = 0.0f;
+    SSliderAttribute record;
+    record.image = "images/synth/dial.png";
+    record.imageCount = 64;
+    Slider knob("k", record, &generator, 1);
+    ASSERT_TRUE(knob.LoadImages());
+    EXPECT_EQ(images->GetKeptImageCount(), 1u) << "the first frame only, for the size";
+    knob.setSize(56, 56);
+    generator.Change(1, 1.0f);
+    ASSERT_EQ(knob.GetCurrentFrame(), 64);
+    const juce::Image shown = knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(images->GetKeptImageCount(), 2u);
+    const juce::Image& last = images->GetImageFromStrip("images/synth/dial.png", 64);
+    ASSERT_TRUE(last.isValid());
+    EXPECT_EQ(shown.getPixelAt(28, 5).getARGB(), last.getPixelAt(56, 10).getARGB());
+    images->SetKeepLoadedImages(false);
+    images->ClearKeptImages();
+
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    record.imageCount = 65;
+    Slider beyond("b", record, &generator, 1);
+    EXPECT_FALSE(beyond.LoadImages()) << "frame 65 is not on disk";
+    EXPECT_TRUE(log.Logged("dial65.png")) << log.Text();
+}
+
 }  // namespace
 
 namespace
