@@ -374,32 +374,6 @@ const juce::Image& QuarvinImageManager::GetImageFromStrip(const std::string& nam
     return strip.frames.emplace(frame, std::move(image)).first->second;
 }
 
-bool QuarvinImageManager::HasStripFrames(const std::string& name, uint32_t count)
-{
-    auto entry = mStrips.find(name);
-    if (entry == mStrips.end())
-    {
-        ReloadImageStrip(name);
-        entry = mStrips.find(name);
-        if (entry == mStrips.end())
-            return false;
-    }
-    SStrip& strip = entry->second;
-    for (uint32_t frame = strip.framesOnDisk + 1; frame <= count; ++frame)
-    {
-        // As LoadImageFromFile: a relative result was found nowhere.
-        const std::string path = strip.frames.count(frame) != 0 ? std::string() : ResolvePath(FrameFileName(strip.path, frame));
-        if (strip.frames.count(frame) == 0 && (!ResourcePaths::IsAbsolute(path) || !ImagePathExists(path)))
-        {
-            CLog::Log("gui", CLog::kError, "QuarvinImageManager:", __LINE__, " [ HasStripFrames ] ",
-                      "image was not found : ", FrameFileName(strip.path, frame), "(", name, ")");
-            return false;
-        }
-        strip.framesOnDisk = frame;
-    }
-    return true;
-}
-
 void QuarvinImageManager::ReloadImageStrip(const std::string& name)
 {
     const std::string expanded = ExpandAliases(name);
@@ -408,7 +382,7 @@ void QuarvinImageManager::ReloadImageStrip(const std::string& name)
         SStrip& strip = mStrips[name];
         strip.path = expanded;
         strip.frames.clear();
-        strip.framesOnDisk = 0;
+        ++mReloads;
     }
     catch (const std::exception&)
     {
@@ -444,6 +418,7 @@ void QuarvinImageManager::ReloadAll()
         strip.path = ExpandAliases(name);
         strip.frames.clear();
     }
+    ++mReloads;
     juce::ImageCache::releaseUnusedImages();
 }
 
@@ -451,6 +426,7 @@ void QuarvinImageManager::ClearImages()
 {
     mImages.clear();
     mStrips.clear();
+    ++mReloads;
     juce::ImageCache::releaseUnusedImages();
 }
 

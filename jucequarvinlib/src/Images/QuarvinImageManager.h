@@ -66,10 +66,9 @@ public:
 
     // Image strips, skins and sizes.
     const juce::Image& GetImageFromStrip(const std::string& name, uint32_t frame);
-    // Whether frames 1 to count of a strip are all on disk, without reading
-    // them; checked once a strip, so that a widget can read the frames it
-    // shows when it shows them.
-    bool HasStripFrames(const std::string& name, uint32_t count);
+    // Changes whenever strip frames are dropped (reload, skin, size, clear),
+    // so that a widget can forget the frames it found missing.
+    uint32_t GetReloadCount() const { return mReloads; }
     void ReloadImageStrip(const std::string& name);
     void SetSkin(const std::string& skin);
     void SetSizeFolder(const std::string& folder);
@@ -111,7 +110,6 @@ private:
     {
         std::string path;
         std::map<uint32_t, juce::Image> frames;
-        uint32_t framesOnDisk = 0;  // frames 1 to this are known to exist
     };
 
     void SetAlias(const char* alias, const std::string& value);
@@ -120,6 +118,7 @@ private:
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::unordered_map<std::string, juce::Image> mImages;
     std::unordered_map<std::string, SStrip> mStrips;
+    uint32_t mReloads = 0;
     std::string mSkin;
     std::string mSizeFolder;
     std::string mSharedFolder;

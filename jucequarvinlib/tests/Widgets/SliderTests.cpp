@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace WidgetTests;
@@ -526,9 +527,10 @@ TEST(SliderPainting, KnobShowsTheFrameOfItsValue)
     EXPECT_EQ(knob.GetCurrentFrame(), 1);
 }
 
-// A knob reads the frames it shows when it shows them, yet a strip with a
-// frame missing on disk is still refused when the knob is made.
-TEST(SliderPainting, KnobReadsItsFramesWhenShownAndRefusesAStripWithAFrameMissing)
+// A knob reads the frames it shows when it shows them; frame 1 proves the
+// strip, and a frame missing on disk draws the bar instead, takes clicks and is asked
+// for again only after the frames reload.
+TEST(SliderPainting, KnobReadsItsFramesWhenShownAndAsksForAMissingFrameOnceUntilReload)
 {
     JuceTestSupport::UseRepoResources();
     auto* images = QuarvinImageManager::GetInstance();
@@ -555,10 +557,75 @@ TEST(SliderPainting, KnobReadsItsFramesWhenShownAndRefusesAStripWithAFrameMissin
     images->ClearKeptImages();
 
     Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    const auto misses = [&log] {
+        const std::string text = log.Text();
+        const std::string miss = "[ GetImageFromStrip ] image was not found : images/synth/dial65.png";
+        int count = 0;
+        for (auto at = text.find(miss); at != std::string::npos; at = text.find(miss, at + 1))
+            ++count;
+        return count;
+    };
     record.imageCount = 65;
     Slider beyond("b", record, &generator, 1);
-    EXPECT_FALSE(beyond.LoadImages()) << "frame 65 is not on disk";
-    EXPECT_TRUE(log.Logged("dial65.png")) << log.Text();
+    ASSERT_TRUE(beyond.LoadImages()) << "frame 1 proves the strip";
+    beyond.setSize(56, 56);
+    generator.Change(1, 1.0f);
+    ASSERT_EQ(beyond.GetCurrentFrame(), 65);
+    const juce::Image bar = beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(bar.getPixelAt(28, 28).getAlpha(), 0) << "no frame drawn, only the (clear) bar";
+    EXPECT_TRUE(beyond.hitTest(0, 0)) << "no frame: every point takes the click";
+    beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(misses(), 1) << log.Text();
+    images->ReloadAll();
+    beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
+    beyond.hitTest(0, 0);
+    EXPECT_EQ(misses(), 2) << "asked again once after the reload";
+}
+
+// A knob already shown draws the new skin's frames after a skin change, the
+// frames it showed before as well as the others.
+TEST(SliderPainting, KnobShowsTheNewSkinsFramesAfterASkinChange)
+{
+    JuceTestSupport::TempFolder folder;
+    const auto write = [&folder](const std::string& skin, int frame, juce::Colour colour) {
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        image.clear(image.getBounds(), colour);
+        std::filesystem::create_directories(folder.Path() + skin);
+        juce::FileOutputStream out(juce::File(folder.Path() + skin + "/s" + std::to_string(frame) + ".png"));
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    };
+    write("a", 1, juce::Colours::red);
+    write("a", 2, juce::Colours::yellow);
+    write("b", 1, juce::Colours::blue);
+    write("b", 2, juce::Colours::cyan);
+    JuceTestSupport::UseRepoResources();
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path());
+    Quarvin::Resources::GetInstance()->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
+    auto* images = QuarvinImageManager::GetInstance();
+    images->ClearImages();
+    images->SetSkin("a");
+    FakeGenerator generator;
+    generator.params[1].value = 0.0f;
+    SSliderAttribute record;
+    record.image = folder.Path() + "__SKIN__/s.png";
+    record.imageCount = 2;
+    Slider knob("k", record, &generator, 1);
+    ASSERT_TRUE(knob.LoadImages());
+    knob.setSize(4, 4);
+    const auto centre = [&knob] {
+        return knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f).getPixelAt(2, 2).getARGB();
+    };
+    EXPECT_EQ(centre(), 0xFFFF0000u);
+    generator.Change(1, 1.0f);
+    EXPECT_EQ(centre(), 0xFFFFFF00u);
+    SSignalSlotEntry setSkin;
+    ASSERT_TRUE(knob.GetSlot("SetSkin", setSkin));
+    boost::any_cast<std::function<void(const std::string&)>>(setSkin.value)("b");
+    EXPECT_EQ(centre(), 0xFF00FFFFu) << "the frame shown under the old skin";
+    generator.Change(1, 0.0f);
+    EXPECT_EQ(centre(), 0xFF0000FFu);
+    images->SetSkin("");
+    images->ClearImages();
 }
 
 }  // namespace
