@@ -161,8 +161,11 @@ void SmartComponent::PaintOverlay(juce::Graphics& g)
 
 bool SmartComponent::IsHovered() const
 {
-    if (mForcedHover)
-        return true;
+    return mForcedHover || IsMouseSourceOver();
+}
+
+bool SmartComponent::IsMouseSourceOver() const
+{
     // isMouseOver asks the X server where the pointer is, a round trip at
     // every paint of the widget under the mouse; unless a drag runs, the
     // mouse source's own component under the mouse is the same answer.

@@ -916,7 +916,7 @@ juce::Rectangle<int> Slider::GetFaderCursorBounds(int imageWidth, int imageHeigh
 void Slider::PaintHoverShape(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
 {
     const juce::Colour hover = GetHoverBackgroundColour();
-    if (!isEnabled() || !isMouseOver(false) || hover.getAlpha() == 0 || !image.isValid())
+    if (hover.getAlpha() == 0 || !isEnabled() || !image.isValid() || !IsMouseSourceOver())
         return;
     g.setColour(hover);
     g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),

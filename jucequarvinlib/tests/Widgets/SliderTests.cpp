@@ -628,6 +628,42 @@ TEST(SliderPainting, KnobShowsTheNewSkinsFramesAfterASkinChange)
     images->ClearImages();
 }
 
+// Under the mouse a knob fills its frame's shape with "hover-color", from the
+// mouse's own moves over its window.
+TEST(SliderPainting, KnobUnderTheMouseTakesTheHoverColour)
+{
+    JuceTestSupport::UseRepoResources();
+    FakeGenerator generator;
+    generator.params[1].value = 0.5f;
+    SSliderAttribute record;
+    record.image = "images/synth/dial.png";
+    record.imageCount = 64;
+    Slider knob("k", record, &generator, 1);
+    ASSERT_TRUE(knob.LoadImages());
+    knob.setBounds(0, 0, 56, 56);
+    knob.SetHoverColour(juce::Colour(0xFFFF0000));
+    juce::Component window;
+    window.setBounds(0, 0, 112, 56);
+    window.addAndMakeVisible(knob);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    juce::ComponentPeer* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto move = [peer](float x, float y) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, {},
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    const auto centre = [&knob] { return knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f).getPixelAt(28, 28); };
+    const juce::Colour plain = centre();
+    ASSERT_GT(plain.getAlpha(), 200);
+    move(28.0f, 28.0f);
+    EXPECT_EQ(centre().getARGB(), 0xFFFF0000u);
+    move(90.0f, 28.0f);
+    EXPECT_EQ(centre().getARGB(), plain.getARGB());
+    window.removeFromDesktop();
+}
+
 }  // namespace
 
 namespace
