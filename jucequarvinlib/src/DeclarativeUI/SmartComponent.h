@@ -216,6 +216,9 @@ public:
     bool IsHighlighted() const { return mHighlighted; }
     // The mouse is over the component itself, or hover is forced.
     virtual bool IsHovered() const;
+    // isMouseOver(false) from the mouse sources' own state, without asking the
+    // window system where the pointer is; cheap enough for every paint.
+    bool IsMouseSourceOver() const;
     void SetForcedHover(bool on) { mForcedHover = on; }
     // Every point of the bounds counts as a hit, whatever the image's alpha.
     void SetIgnoreAlphaInHitTest(bool ignore) { mIgnoreAlphaInHitTest = ignore; }

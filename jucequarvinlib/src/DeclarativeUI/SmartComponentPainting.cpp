@@ -161,7 +161,29 @@ void SmartComponent::PaintOverlay(juce::Graphics& g)
 
 bool SmartComponent::IsHovered() const
 {
-    return mForcedHover || isMouseOver(false);
+    return mForcedHover || IsMouseSourceOver();
+}
+
+bool SmartComponent::IsMouseSourceOver() const
+{
+    // isMouseOver asks the X server where the pointer is, a round trip at
+    // every paint of the widget under the mouse; unless a drag runs, the
+    // mouse source's own component under the mouse is the same answer.
+    if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+        return isMouseOver(false);
+    for (const juce::MouseInputSource& source : juce::Desktop::getInstance().getMouseSources())
+    {
+        if (source.getComponentUnderMouse() != this)
+            continue;
+        if (source.isDragging())
+        {
+            if (isMouseOver(false))
+                return true;
+        }
+        else if (!source.isTouch() && !source.isPen())
+            return true;
+    }
+    return false;
 }
 
 void SmartComponent::SetHoverColour(juce::Colour colour)

@@ -382,6 +382,7 @@ void QuarvinImageManager::ReloadImageStrip(const std::string& name)
         SStrip& strip = mStrips[name];
         strip.path = expanded;
         strip.frames.clear();
+        ++mReloads;
     }
     catch (const std::exception&)
     {
@@ -417,6 +418,7 @@ void QuarvinImageManager::ReloadAll()
         strip.path = ExpandAliases(name);
         strip.frames.clear();
     }
+    ++mReloads;
     juce::ImageCache::releaseUnusedImages();
 }
 
@@ -424,6 +426,7 @@ void QuarvinImageManager::ClearImages()
 {
     mImages.clear();
     mStrips.clear();
+    ++mReloads;
     juce::ImageCache::releaseUnusedImages();
 }
 

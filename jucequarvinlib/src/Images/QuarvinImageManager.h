@@ -66,6 +66,9 @@ public:
 
     // Image strips, skins and sizes.
     const juce::Image& GetImageFromStrip(const std::string& name, uint32_t frame);
+    // Changes whenever strip frames are dropped (reload, skin, size, clear),
+    // so that a widget can forget the frames it found missing.
+    uint32_t GetReloadCount() const { return mReloads; }
     void ReloadImageStrip(const std::string& name);
     void SetSkin(const std::string& skin);
     void SetSizeFolder(const std::string& folder);
@@ -115,6 +118,7 @@ private:
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::unordered_map<std::string, juce::Image> mImages;
     std::unordered_map<std::string, SStrip> mStrips;
+    uint32_t mReloads = 0;
     std::string mSkin;
     std::string mSizeFolder;
     std::string mSharedFolder;

@@ -258,8 +258,10 @@ uint32_t Button::GetCurrentTextColour() const
     if (mCustomColours)
         return mColour;
     uint32_t colour = mState ? mTextColourOn : mTextColourOff;
+    if (mTextColourHover == kColourNotSet || (mTextColoursGiven && mState))
+        return colour;
     const bool buttonHeld = juce::Desktop::getInstance().getMainMouseSource().isDragging() && isMouseButtonDown();
-    if (mTextColourHover != kColourNotSet && isMouseOver() && !buttonHeld && !(mTextColoursGiven && mState))
+    if (!buttonHeld && IsMouseSourceOver())
         colour = mTextColourHover;
     return colour;
 }
@@ -340,10 +342,9 @@ const juce::Image& Button::GetStateImage() const
 {
     if (!isEnabled() && mImageDisable.isValid())
         return mImageDisable;
-    const bool hovered = isMouseOver();
     if (mState)
-        return hovered && mImageHoverOn.isValid() ? mImageHoverOn : mImageOn;
-    return hovered && mImageHoverOff.isValid() ? mImageHoverOff : mImageOff;
+        return mImageHoverOn.isValid() && IsMouseSourceOver() ? mImageHoverOn : mImageOn;
+    return mImageHoverOff.isValid() && IsMouseSourceOver() ? mImageHoverOff : mImageOff;
 }
 
 const std::string& Button::GetStateImageName() const
@@ -356,10 +357,9 @@ const std::string& Button::GetStateImageName() const
     if (!isEnabled())
         if (const std::string* disable = named("img-disable"))
             return *disable;
-    const bool hovered = isMouseOver();
-    const std::string* shown = nullptr;
-    if (hovered)
-        shown = named(mState ? "img-hover-on" : "img-hover-off");
+    const std::string* shown = named(mState ? "img-hover-on" : "img-hover-off");
+    if (shown != nullptr && !IsMouseSourceOver())
+        shown = nullptr;
     if (shown == nullptr)
         shown = named(mState ? "img-on" : "img-off");
     return shown ? *shown : none;
@@ -547,7 +547,7 @@ void Button::PaintButton(juce::Graphics& g)
     const uint32_t border = mBorderManaged ? (mState ? mBorderOn : mBorderOff) : GetBorderColour();
     if ((IsBorderShown() || mBorderManaged) && border != kColourNotSet)
     {
-        const juce::Colour colour(isMouseOver() && mBorderHover != kColourNotSet ? mBorderHover : border);
+        const juce::Colour colour(mBorderHover != kColourNotSet && IsMouseSourceOver() ? mBorderHover : border);
         // An outline with an inner shadow is the drawable's: its style follows the state.
         if (DrawsInnerShadow())
             DrawOutline(g, colour, GetEffectiveBorderThickness(), 0.0f, 0.0f, 0.0f, 0.0f);

@@ -241,7 +241,7 @@ void Button::PaintIcon(juce::Graphics& g)
     }
     else if (mCustomColours)
         colour = juce::Colour(mColour);
-    else if (mTextColourHover != kColourNotSet && isMouseOver() && !isMouseButtonDown() && !(mTextColoursGiven && mState))
+    else if (mTextColourHover != kColourNotSet && !(mTextColoursGiven && mState) && !isMouseButtonDown() && IsMouseSourceOver())
         colour = juce::Colour(mTextColourHover);
     if (colour.getARGB() == kColourNotSet && !mCustomColours)
         colour = juce::Colours::white;

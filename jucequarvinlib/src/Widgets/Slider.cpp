@@ -347,19 +347,23 @@ void Slider::RefreshDiscreteSteps()
 
 bool Slider::LoadImages()
 {
-    mFrames.clear();
+    mStripFrames = 0;
+    mMissingFrames.clear();
     mSingleImage = {};
     if (mImageName.empty())
         return true;
     auto* images = QuarvinImageManager::GetInstance();
+    juce::Image sized;
     if (mImageCount >= 2)
     {
-        for (int frame = 1; frame <= mImageCount; ++frame)
+        // Frame 1 proves the strip and gives the size; the manager reads and
+        // keeps the others when they are first shown.
+        mStripFrames = mImageCount;
+        sized = FrameImage(1);
+        if (!sized.isValid())
         {
-            const juce::Image& image = images->GetImageFromStrip(mImageName, static_cast<uint32_t>(frame));
-            if (!image.isValid())
-                return false;
-            mFrames.push_back(image);
+            mStripFrames = 0;
+            return false;
         }
     }
     else
@@ -367,12 +371,33 @@ bool Slider::LoadImages()
         mSingleImage = images->LoadImageFromFile(mImageName);
         if (!mSingleImage.isValid())
             return false;
+        sized = mSingleImage;
     }
-    const juce::Image& sized = mFrames.empty() ? mSingleImage : mFrames.front();
     const int width = getWidth() > 0 ? getWidth() : sized.getWidth();
     const int height = getHeight() > 0 ? getHeight() : sized.getHeight();
     setBounds(getX(), getY(), width, height);
     return true;
+}
+
+const juce::Image& Slider::FrameImage(int frame)
+{
+    static const juce::Image none;
+    if (frame < 1 || frame > mStripFrames)
+        return none;
+    auto* images = QuarvinImageManager::GetInstance();
+    // A frame missing on disk is asked for again only once the frames reload,
+    // not at every paint and hit test.
+    if (mMissingReload != images->GetReloadCount())
+    {
+        mMissingReload = images->GetReloadCount();
+        mMissingFrames.clear();
+    }
+    if (std::find(mMissingFrames.begin(), mMissingFrames.end(), frame) != mMissingFrames.end())
+        return none;
+    const juce::Image& image = images->GetImageFromStrip(mImageName, static_cast<uint32_t>(frame));
+    if (!image.isValid())
+        mMissingFrames.push_back(frame);
+    return image;
 }
 
 // ---- Values -----------------------------------------------------------------------------
@@ -891,7 +916,7 @@ juce::Rectangle<int> Slider::GetFaderCursorBounds(int imageWidth, int imageHeigh
 void Slider::PaintHoverShape(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
 {
     const juce::Colour hover = GetHoverBackgroundColour();
-    if (!isEnabled() || !isMouseOver(false) || hover.getAlpha() == 0 || !image.isValid())
+    if (hover.getAlpha() == 0 || !isEnabled() || !image.isValid() || !IsMouseSourceOver())
         return;
     g.setColour(hover);
     g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
@@ -902,14 +927,15 @@ bool Slider::PaintFrameOrBar(juce::Graphics& g, float position)
 {
     const int width = getWidth();
     const int height = getHeight();
-    if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()))
+    // A frame missing on disk draws the bar, as a knob without image does.
+    const juce::Image& frame = FrameImage(mCurrentFrame);
+    if (mImageCount > 0 && frame.isValid())
     {
-        const juce::Image& frame = mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
         g.setOpacity(1.0f);
         g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight());
-        if (mShowGhost && mGhostValue >= 0.0f && mGhostFrame >= 1 && mGhostFrame <= static_cast<int>(mFrames.size()))
+        if (mShowGhost && mGhostValue >= 0.0f && mGhostFrame >= 1 && mGhostFrame <= mStripFrames)
         {
-            const juce::Image& ghost = mFrames[static_cast<std::size_t>(mGhostFrame - 1)];
+            const juce::Image& ghost = FrameImage(mGhostFrame);
             g.setOpacity(0.5f);
             g.drawImage(ghost, 0, 0, width, height, 0, 0, ghost.getWidth(), ghost.getHeight());
             g.setOpacity(1.0f);
@@ -1129,10 +1155,10 @@ void Slider::PaintMidiOverlay(juce::Graphics& g, float position)
     const int width = getWidth();
     const int height = getHeight();
     // The shape the style just drew: the frame, the cursor, the bar.
-    if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()) &&
+    const juce::Image& frame = FrameImage(mCurrentFrame);
+    if (mImageCount > 0 && frame.isValid() &&
         (mStyle == kRotaryKnob || mStyle == kVerticalFader || mStyle == kHorizontalFader))
     {
-        const juce::Image& frame = mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
         g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
         return;
     }
@@ -1293,11 +1319,11 @@ bool Slider::hitTest(int x, int y)
     if ((mStyle != kRotaryKnob && mStyle != kVerticalFader) || IsAlphaIgnoredInHitTest())
         return true;
     const juce::Image* image = nullptr;
-    if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()))
-        image = &mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
+    if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= mStripFrames)
+        image = &FrameImage(mCurrentFrame);
     else if (mStyle == kRotaryKnob && mSingleImage.isValid())
         image = &mSingleImage;
-    if (image == nullptr || getWidth() <= 0 || getHeight() <= 0)
+    if (image == nullptr || !image->isValid() || getWidth() <= 0 || getHeight() <= 0)
         return true;
     const int px = static_cast<int>(static_cast<double>(x) * image->getWidth() / getWidth());
     const int py = static_cast<int>(static_cast<double>(y) * image->getHeight() / getHeight());

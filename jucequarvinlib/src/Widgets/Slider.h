@@ -160,6 +160,9 @@ public:
     juce::Rectangle<int> GetFaderCursorBounds(int imageWidth, int imageHeight, float position) const;
     // Loads the image or strip of the "image" key; false when it is missing.
     bool LoadImages();
+    // One frame of the strip (1 to the frame count) from the image manager,
+    // or a null image when it is not on disk.
+    const juce::Image& FrameImage(int frame);
 
     bool mDragDisabled = false;
     bool mUnboundedMouse = true;
@@ -239,7 +242,9 @@ protected:
     float mPrecisionRemainder = 0.0f;
     std::string mImageName;
     juce::Image mSingleImage;
-    std::vector<juce::Image> mFrames;
+    int mStripFrames = 0;  // the frame count when the image loaded as a strip
+    std::vector<int> mMissingFrames;
+    uint32_t mMissingReload = 0;
     std::unique_ptr<boost::signals2::signal<void(double, double)>> mValueScaledChanged;
     std::unique_ptr<juce::TextEditor> mTextEditor;
     SSliderEditorAttribute mEditorAttributes;

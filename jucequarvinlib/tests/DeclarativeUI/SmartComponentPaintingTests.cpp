@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(SmartComponent, BackgroundState,
                                            BackgroundCase{"DisableColourIgnoredWhileEnabled", true, false, true, kRed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The mouse's own moves over a window mark the widget under it, and only
+// while the mouse is on it.
+TEST_F(Painting, TheWidgetUnderTheMouseIsHoveredUntilTheMouseLeavesIt)
+{
+    parent.setBounds(0, 0, 64, 32);
+    parent.addAndMakeVisible(component);
+    parent.addToDesktop(0);
+    parent.setVisible(true);
+    juce::ComponentPeer* peer = parent.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto move = [peer](float x, float y) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, {},
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    move(16.0f, 16.0f);
+    EXPECT_TRUE(component.IsHovered());
+    EXPECT_EQ(Centre(), kGreen);
+    move(48.0f, 16.0f);
+    EXPECT_FALSE(component.IsHovered());
+    EXPECT_EQ(Centre(), kRed);
+    parent.removeFromDesktop();
+}
+
 TEST_F(Painting, HoverImageWinsOnlyWhileHovered)
 {
     ASSERT_TRUE(component.SetBackgroundImageName("images/knob1.png"));

@@ -647,6 +647,37 @@ TEST_F(ButtonPage, HoverTintsTheShapeOfABitmapPicture)
     EXPECT_NE(Shown(*face).getPixelAt(20, 10).getARGB(), 0xFFFF0000u) << "a disabled button shows no hover";
 }
 
+// The mouse's own moves over the window bring the hover picture and leave it.
+TEST_F(ButtonPage, TheMouseOverTheButtonShowsItsHoverPicture)
+{
+    ASSERT_TRUE(Build(R"(<button title="Face" x="0" y="0" w="40" h="20" img-off="images/button_off.png"
+        img-hover-off="images/button_on.png"/>
+        <button title="Ref" x="100" y="0" w="40" h="20" img-off="images/button_on.png"/>)"));
+    Button* face = Find("Face");
+    Button* ref = Find("Ref");
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(ref, nullptr);
+    juce::Component* window = face->getTopLevelComponent();
+    window->addToDesktop(0);
+    window->setVisible(true);
+    juce::ComponentPeer* peer = window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto move = [peer, face](int x, int y) {
+        const auto at = peer->getComponent().getLocalPoint(face, juce::Point<int>(x, y)).toFloat();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {},
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    const auto pixel = [](Button& button) { return Shown(button).getPixelAt(30, 10).getARGB(); };
+    const uint32_t plain = pixel(*face);
+    ASSERT_NE(plain, pixel(*ref)) << "the two pictures differ there";
+    move(30, 10);
+    EXPECT_EQ(pixel(*face), pixel(*ref)) << "the hover picture";
+    move(60, 10);
+    EXPECT_EQ(pixel(*face), plain);
+    window->removeFromDesktop();
+}
+
 TEST_F(ButtonPage, AMissingVectorPictureFailsTheButton)
 {
     JuceTestSupport::UseRepoResources();

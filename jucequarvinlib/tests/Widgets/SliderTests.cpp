@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace WidgetTests;
@@ -524,6 +525,143 @@ TEST(SliderPainting, KnobShowsTheFrameOfItsValue)
 
     generator.Change(1, 0.0f);
     EXPECT_EQ(knob.GetCurrentFrame(), 1);
+}
+
+// A knob reads the frames it shows when it shows them; frame 1 proves the
+// strip, and a frame missing on disk draws the bar instead, takes clicks and is asked
+// for again only after the frames reload.
+TEST(SliderPainting, KnobReadsItsFramesWhenShownAndAsksForAMissingFrameOnceUntilReload)
+{
+    JuceTestSupport::UseRepoResources();
+    auto* images = QuarvinImageManager::GetInstance();
+    images->ClearImages();
+    images->ClearKeptImages();
+    images->SetKeepLoadedImages(true);
+    FakeGenerator generator;
+    generator.params[1].value = 0.0f;
+    SSliderAttribute record;
+    record.image = "images/synth/dial.png";
+    record.imageCount = 64;
+    Slider knob("k", record, &generator, 1);
+    ASSERT_TRUE(knob.LoadImages());
+    EXPECT_EQ(images->GetKeptImageCount(), 1u) << "the first frame only, for the size";
+    knob.setSize(56, 56);
+    generator.Change(1, 1.0f);
+    ASSERT_EQ(knob.GetCurrentFrame(), 64);
+    const juce::Image shown = knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(images->GetKeptImageCount(), 2u);
+    const juce::Image& last = images->GetImageFromStrip("images/synth/dial.png", 64);
+    ASSERT_TRUE(last.isValid());
+    EXPECT_EQ(shown.getPixelAt(28, 5).getARGB(), last.getPixelAt(56, 10).getARGB());
+    images->SetKeepLoadedImages(false);
+    images->ClearKeptImages();
+
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    const auto misses = [&log] {
+        const std::string text = log.Text();
+        const std::string miss = "[ GetImageFromStrip ] image was not found : images/synth/dial65.png";
+        int count = 0;
+        for (auto at = text.find(miss); at != std::string::npos; at = text.find(miss, at + 1))
+            ++count;
+        return count;
+    };
+    record.imageCount = 65;
+    Slider beyond("b", record, &generator, 1);
+    ASSERT_TRUE(beyond.LoadImages()) << "frame 1 proves the strip";
+    beyond.setSize(56, 56);
+    generator.Change(1, 1.0f);
+    ASSERT_EQ(beyond.GetCurrentFrame(), 65);
+    const juce::Image bar = beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(bar.getPixelAt(28, 28).getAlpha(), 0) << "no frame drawn, only the (clear) bar";
+    EXPECT_TRUE(beyond.hitTest(0, 0)) << "no frame: every point takes the click";
+    beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(misses(), 1) << log.Text();
+    images->ReloadAll();
+    beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
+    beyond.hitTest(0, 0);
+    EXPECT_EQ(misses(), 2) << "asked again once after the reload";
+}
+
+// A knob already shown draws the new skin's frames after a skin change, the
+// frames it showed before as well as the others.
+TEST(SliderPainting, KnobShowsTheNewSkinsFramesAfterASkinChange)
+{
+    JuceTestSupport::TempFolder folder;
+    const auto write = [&folder](const std::string& skin, int frame, juce::Colour colour) {
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        image.clear(image.getBounds(), colour);
+        std::filesystem::create_directories(folder.Path() + skin);
+        juce::FileOutputStream out(juce::File(folder.Path() + skin + "/s" + std::to_string(frame) + ".png"));
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    };
+    write("a", 1, juce::Colours::red);
+    write("a", 2, juce::Colours::yellow);
+    write("b", 1, juce::Colours::blue);
+    write("b", 2, juce::Colours::cyan);
+    JuceTestSupport::UseRepoResources();
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path());
+    Quarvin::Resources::GetInstance()->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
+    auto* images = QuarvinImageManager::GetInstance();
+    images->ClearImages();
+    images->SetSkin("a");
+    FakeGenerator generator;
+    generator.params[1].value = 0.0f;
+    SSliderAttribute record;
+    record.image = folder.Path() + "__SKIN__/s.png";
+    record.imageCount = 2;
+    Slider knob("k", record, &generator, 1);
+    ASSERT_TRUE(knob.LoadImages());
+    knob.setSize(4, 4);
+    const auto centre = [&knob] {
+        return knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f).getPixelAt(2, 2).getARGB();
+    };
+    EXPECT_EQ(centre(), 0xFFFF0000u);
+    generator.Change(1, 1.0f);
+    EXPECT_EQ(centre(), 0xFFFFFF00u);
+    SSignalSlotEntry setSkin;
+    ASSERT_TRUE(knob.GetSlot("SetSkin", setSkin));
+    boost::any_cast<std::function<void(const std::string&)>>(setSkin.value)("b");
+    EXPECT_EQ(centre(), 0xFF00FFFFu) << "the frame shown under the old skin";
+    generator.Change(1, 0.0f);
+    EXPECT_EQ(centre(), 0xFF0000FFu);
+    images->SetSkin("");
+    images->ClearImages();
+}
+
+// Under the mouse a knob fills its frame's shape with "hover-color", from the
+// mouse's own moves over its window.
+TEST(SliderPainting, KnobUnderTheMouseTakesTheHoverColour)
+{
+    JuceTestSupport::UseRepoResources();
+    FakeGenerator generator;
+    generator.params[1].value = 0.5f;
+    SSliderAttribute record;
+    record.image = "images/synth/dial.png";
+    record.imageCount = 64;
+    Slider knob("k", record, &generator, 1);
+    ASSERT_TRUE(knob.LoadImages());
+    knob.setBounds(0, 0, 56, 56);
+    knob.SetHoverColour(juce::Colour(0xFFFF0000));
+    juce::Component window;
+    window.setBounds(0, 0, 112, 56);
+    window.addAndMakeVisible(knob);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    juce::ComponentPeer* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto move = [peer](float x, float y) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, {},
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    const auto centre = [&knob] { return knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f).getPixelAt(28, 28); };
+    const juce::Colour plain = centre();
+    ASSERT_GT(plain.getAlpha(), 200);
+    move(28.0f, 28.0f);
+    EXPECT_EQ(centre().getARGB(), 0xFFFF0000u);
+    move(90.0f, 28.0f);
+    EXPECT_EQ(centre().getARGB(), plain.getARGB());
+    window.removeFromDesktop();
 }
 
 }  // namespace
