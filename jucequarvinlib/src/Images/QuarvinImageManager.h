@@ -66,8 +66,9 @@ public:
 
     // Image strips, skins and sizes.
     const juce::Image& GetImageFromStrip(const std::string& name, uint32_t frame);
-    // Changes whenever strip frames are dropped (reload, skin, size, clear),
-    // so that a widget can forget the frames it found missing.
+    // Changes whenever strip frames are dropped (reload, skin, size, clear)
+    // or a strip is first named, so that a widget can forget the frames it
+    // found missing.
     uint32_t GetReloadCount() const { return mReloads; }
     void ReloadImageStrip(const std::string& name);
     void SetSkin(const std::string& skin);

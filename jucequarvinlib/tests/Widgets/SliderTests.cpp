@@ -566,13 +566,16 @@ TEST(SliderPainting, KnobReadsItsFramesWhenShownAndAsksForAMissingFrameOnceUntil
         return count;
     };
     record.imageCount = 65;
+    // A full bar from the top, in a colour no dial frame has.
+    record.origin = 1.0f;
     Slider beyond("b", record, &generator, 1);
     ASSERT_TRUE(beyond.LoadImages()) << "frame 1 proves the strip";
+    beyond.SetForegroundColour(juce::Colours::red);
     beyond.setSize(56, 56);
     generator.Change(1, 1.0f);
     ASSERT_EQ(beyond.GetCurrentFrame(), 65);
     const juce::Image bar = beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
-    EXPECT_EQ(bar.getPixelAt(28, 28).getAlpha(), 0) << "no frame drawn, only the (clear) bar";
+    EXPECT_EQ(bar.getPixelAt(28, 28), juce::Colours::red) << "no frame: the bar is drawn in its place";
     EXPECT_TRUE(beyond.hitTest(0, 0)) << "no frame: every point takes the click";
     beyond.createComponentSnapshot(beyond.getLocalBounds(), false, 1.0f);
     EXPECT_EQ(misses(), 1) << log.Text();
