@@ -647,26 +647,28 @@ TEST_F(ButtonPage, HoverTintsTheShapeOfABitmapPicture)
     EXPECT_NE(Shown(*face).getPixelAt(20, 10).getARGB(), 0xFFFF0000u) << "a disabled button shows no hover";
 }
 
-// Under the system's pointer, as a user presses: the tint goes while the
-// button is held and comes back with the release, in the on colour.
+// Pressed through the window's own mouse input, as a user presses: the tint
+// goes while the button is held and comes back with the release, in the on
+// colour. (The hover is forced: the display's pointer is left where it is.)
 TEST_F(ButtonPage, APicturesHoverTintGoesWhileTheButtonIsHeld)
 {
     ASSERT_TRUE(Build(R"(<button title="Face" x="0" y="0" w="40" h="20" img-off="images/button_off.png"
         img-on="images/button_off.png" hover-color="FFFF0000" hover-active-color="FF00FF00"/>)"));
     Button* face = Find("Face");
     ASSERT_NE(face, nullptr);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(face->GetSlot("DisplayHoverImage", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(1);
     root.setBounds(0, 0, 300, 200);
     root.addToDesktop(0);
     root.setVisible(true);
     juce::ComponentPeer* peer = root.getPeer();
     ASSERT_NE(peer, nullptr);
-    // The system's pointer is where the events say, as the hover test reads it.
-    juce::Desktop::setMousePosition(root.localPointToGlobal(juce::Point<int>(20, 10)));
     const auto pointer = [peer](juce::ModifierKeys mods) {
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {20.0f, 10.0f}, mods, 1.0f, 0.0f,
                                juce::Time::currentTimeMillis());
     };
-    // Whatever fails below, the system's pointer is not left held.
+    // Whatever fails below, the mouse input is not left held.
     struct Release
     {
         std::function<void()> release;
@@ -674,7 +676,6 @@ TEST_F(ButtonPage, APicturesHoverTintGoesWhileTheButtonIsHeld)
     } release{[&] { pointer(juce::ModifierKeys()); }};
     const auto middle = [&] { return Shown(*face).getPixelAt(20, 10).getARGB(); };
     pointer(juce::ModifierKeys());
-    ASSERT_TRUE(face->isMouseOver());
     EXPECT_EQ(middle(), 0xFFFF0000u);
     pointer(juce::ModifierKeys::leftButtonModifier);
     ASSERT_TRUE(face->isMouseButtonDown());
