@@ -1323,7 +1323,7 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
         const uint64_t canonical = CanonicalElementHash(hash);
         if (IsLegacySlotBuild(mFirstLegacyInstrument))
         {
-            // That instrument saves its presets from the main page only.
+            // The first legacy instrument's part page has no save popup of its own.
             if (canonical == ElementNameHash("preset-save-popup"))
             {
                 buildChildren = false;
@@ -1337,7 +1337,7 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
         if (const auto it = creators.find(canonical); it != creators.end() && it->second)
         {
             SmartComponent* component = it->second(node, title, mShared, buildChildren);
-            // That instrument's toolbar elements are for its own page.
+            // The second legacy instrument's part toolbar is built without its child elements.
             if (canonical == ElementNameHash("browser_toolbar_preset") && IsLegacySlotBuild(mSecondLegacyInstrument))
                 buildChildren = false;
             return component;
