@@ -518,12 +518,13 @@ void Button::PaintButton(juce::Graphics& g)
     const bool vectorImage = !image.isValid() && QuarvinImageManager::IsSvgFile(GetStateImageName());
     uint32_t background = GetCurrentBackground();
     // Under the pointer: "hover-active-color" while on (else the on
-    // background), the drawable's "hover-color" while off.
+    // background), the drawable's "hover-color" while off. A button whose
+    // background nobody manages keeps the drawable's colour in both states.
     if (!mCustomColours && isEnabled() && IsHovered())
     {
-        const uint32_t hover = !mState                        ? GetHoverBackgroundColour().getARGB()
-                               : mHoverActive != kColourNotSet ? mHoverActive
-                                                               : mBackgroundOn;
+        const uint32_t hover = (!mState || !mBackgroundManaged) ? GetHoverBackgroundColour().getARGB()
+                               : mHoverActive != kColourNotSet   ? mHoverActive
+                                                                 : mBackgroundOn;
         if (hover != kColourNotSet && juce::Colour(hover).getAlpha() > 0)
         {
             // A picture takes the colour in its own shape, and not while pressed.

@@ -647,18 +647,23 @@ TEST_F(ButtonPage, HoverTintsTheShapeOfABitmapPicture)
     EXPECT_NE(Shown(*face).getPixelAt(20, 10).getARGB(), 0xFFFF0000u) << "a disabled button shows no hover";
 }
 
-// Pressed through the window's own mouse input, as a user presses: the tint
-// goes while the button is held and comes back with the release, in the on
-// colour. (The hover is forced: the display's pointer is left where it is.)
+// Pressed through the window's own mouse input, with the other button (a
+// left-click-only button keeps its state), and shown from its buffered
+// image, which only takes the areas repainted: the press itself takes the
+// tint away and the release brings it back. (The hover is forced: the
+// display's pointer is left where it is.)
 TEST_F(ButtonPage, APicturesHoverTintGoesWhileTheButtonIsHeld)
 {
     ASSERT_TRUE(Build(R"(<button title="Face" x="0" y="0" w="40" h="20" img-off="images/button_off.png"
-        img-on="images/button_off.png" hover-color="FFFF0000" hover-active-color="FF00FF00"/>)"));
+        img-on="images/button_off.png" hover-active-color="FF00FF00" left-click-only="1"/>)"));
     Button* face = Find("Face");
     ASSERT_NE(face, nullptr);
+    Click(*face);
+    ASSERT_TRUE(face->GetToggleState());
     SSignalSlotEntry entry;
     ASSERT_TRUE(face->GetSlot("DisplayHoverImage", entry));
     boost::any_cast<std::function<void(int)>>(entry.value)(1);
+    face->setBufferedToImage(true);
     root.setBounds(0, 0, 300, 200);
     root.addToDesktop(0);
     root.setVisible(true);
@@ -674,15 +679,32 @@ TEST_F(ButtonPage, APicturesHoverTintGoesWhileTheButtonIsHeld)
         std::function<void()> release;
         ~Release() { release(); }
     } release{[&] { pointer(juce::ModifierKeys()); }};
-    const auto middle = [&] { return Shown(*face).getPixelAt(20, 10).getARGB(); };
+    // Through its parent: only a parent paints a child from its buffer.
+    const auto middle = [&] { return root.createComponentSnapshot({20, 10, 1, 1}).getPixelAt(0, 0).getARGB(); };
     pointer(juce::ModifierKeys());
-    EXPECT_EQ(middle(), 0xFFFF0000u);
-    pointer(juce::ModifierKeys::leftButtonModifier);
+    ASSERT_EQ(middle(), 0xFF00FF00u);
+    pointer(juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE(face->isMouseButtonDown());
-    EXPECT_NE(middle(), 0xFFFF0000u) << "no tint while held";
+    EXPECT_NE(middle(), 0xFF00FF00u) << "the held button kept its tint";
     pointer(juce::ModifierKeys());
     ASSERT_TRUE(face->GetToggleState());
-    EXPECT_EQ(middle(), 0xFF00FF00u);
+    EXPECT_EQ(middle(), 0xFF00FF00u) << "the released button lost its tint";
+}
+
+// A button made in code manages no background: on or off, the pointer
+// brings the drawable's hover colour.
+TEST_F(ButtonPage, ACodeMadeOnButtonKeepsItsHoverColour)
+{
+    Button edit("Edit", true);
+    edit.setSize(40, 20);
+    edit.SetHoverColour(juce::Colour(0xFFFF0000u));
+    edit.SetToggleState(true);
+    ASSERT_TRUE(edit.GetToggleState());
+    ASSERT_NE(Shown(edit).getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(edit.GetSlot("DisplayHoverImage", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(1);
+    EXPECT_EQ(Shown(edit).getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
 }
 
 // An on button without "hover-active-color" is tinted with its on
