@@ -46,6 +46,7 @@
 #include "Preset/PresetTables.h"
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -911,24 +912,40 @@ TEST(ControllerEditorInterface, AFieldTakingTheKeysLetsTheHeldNoteGo)
     Quarvin::JuceQuarvinLib::InstallSoundStore();
     TestRoot();
     ControllerPtr c(new StoreController());
-    ASSERT_EQ(c->initialize(&application), Steinberg::kResultOk);
-    ASSERT_EQ(c->GetHostName(), "Standalone Quarvin");
     ScopedMessageThreadAccess access;
     juce::Component host;
+    bool initialized = false;
+    Steinberg::IPlugView* view = nullptr;
+    bool attached = false;
+    // Whatever stops the test, the view goes, the controller ends and the
+    // next tests get the editor factory they had.
+    struct Finish
+    {
+        std::function<void()> run;
+        ~Finish() { run(); }
+    } finish{[&] {
+        if (view != nullptr)
+        {
+            if (attached)
+                view->removed();
+            view->release();
+        }
+        if (initialized)
+            c->terminate();
+        SetControllerEditorFactory(previous);
+    }};
+    ASSERT_EQ(c->initialize(&application), Steinberg::kResultOk);
+    initialized = true;
+    ASSERT_EQ(c->GetHostName(), "Standalone Quarvin");
     host.setBounds(0, 0, 1000, 700);
     host.addToDesktop(0);
     host.setVisible(true);
-    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    view = c->createView(Steinberg::Vst::ViewType::kEditor);
     ASSERT_NE(view, nullptr);
     auto* editor = dynamic_cast<JucedBaseView*>(view);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
-    const auto finish = [&] {
-        view->removed();
-        view->release();
-        c->terminate();
-        SetControllerEditorFactory(previous);
-    };
+    attached = true;
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return editor->IsShowingInHost(); }, 3000));
     const int32_t base = c->GetSpecialParamId(0, 0);
     ASSERT_NE(base, -1) << "the demo has its keyboard notes";
@@ -949,13 +966,9 @@ TEST(ControllerEditorInterface, AFieldTakingTheKeysLetsTheHeldNoteGo)
     // The focus moves within the click; pumping here would run the posted
     // edits on a thread that is not the controller's message thread.
     if (!label->hasKeyboardFocus(true))
-    {
-        finish();
         GTEST_SKIP() << "the display gives no keyboard focus";
-    }
     EXPECT_EQ(note->GetValue().GetFloat(), 0.0f) << "the note is let go";
     EXPECT_FALSE(editor->GetComputerKeyboard().IsHeld(0));
-    finish();
 }
 
 // The interface the host's view request built, as the controller gives it:
