@@ -28,6 +28,8 @@
 #include "Widgets/FileNavigator.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/TextBox.h"
+#include "UIMidiViews/Macros/MacroContentPanel.h"
+#include "UIMidiViews/Macros/ParamSelector.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
 #include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
@@ -969,6 +971,51 @@ TEST(ControllerEditorInterface, AFieldTakingTheKeysLetsTheHeldNoteGo)
         GTEST_SKIP() << "the display gives no keyboard focus";
     EXPECT_EQ(note->GetValue().GetFloat(), 0.0f) << "the note is let go";
     EXPECT_FALSE(editor->GetComputerKeyboard().IsHeld(0));
+}
+
+// The macro page's selectors and panel are the plug-in builder's own: the
+// demo's page gets them over the controller's mapping manager, and the
+// generic builder, or the plug-in's without a manager, knows neither.
+TEST(ControllerEditorInterface, OnlyThePlugInsBuilderMakesTheMacroWidgets)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    JucedUIBuilder& main = *editor.GetBuilder();
+    for (const char* name : {"Macro 1 Selector", "Macro 8 Target Selector"})
+        EXPECT_NE(dynamic_cast<ParamSelector*>(main.FindWidget(name)), nullptr) << name;
+    EXPECT_NE(dynamic_cast<MacroContentPanel*>(main.FindWidget("Macro Content")), nullptr);
+
+    struct Generic : UIBuilder
+    {
+        explicit Generic(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+        IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+        {
+            return nullptr;
+        }
+        void SetParameterControllerId(IParameterController*, uint32_t) override {}
+    };
+    JuceTestSupport::TempFolder folder;
+    for (const std::string element : {"param-selector", "macro-content-panel"})
+    {
+        const std::string file = folder.Write("macro_gui.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"300\" h=\"200\"><" +
+                                                                   element + " title=\"Macro Widget\" x=\"0\" y=\"0\" "
+                                                                   "w=\"80\" h=\"20\" param=\"Macro1\"/></components></rootnode>");
+        SmartComponent root{"View Component"};
+        Generic generic(&root);
+        generic.SetMappingManager(&c->GetParamMappingMgr());
+        EXPECT_FALSE(generic.BuildUI(file, "", false)) << element;
+        EXPECT_NE(generic.GetLastError().find("Node not existing " + element), std::string::npos)
+            << generic.GetLastError();
+        EXPECT_EQ(generic.FindWidget("Macro Widget"), nullptr) << element;
+
+        JucedViewComp view;
+        JucedUIBuilder unmapped(nullptr, nullptr, &view, 0, nullptr, nullptr);
+        EXPECT_FALSE(unmapped.BuildUI(file, "", false)) << element;
+        EXPECT_EQ(unmapped.FindWidget("Macro Widget"), nullptr) << element;
+    }
 }
 
 // The interface the host's view request built, as the controller gives it:
