@@ -74,6 +74,12 @@ std::map<uint64_t, UIBuilder::ComponentCreator>& Creators()
     return creators;
 }
 
+std::map<uint64_t, UIBuilder::ComponentCreator>& LegacySlotCreators()
+{
+    static std::map<uint64_t, UIBuilder::ComponentCreator> creators;
+    return creators;
+}
+
 struct SliderFactory
 {
     std::function<bool(const std::string&)> isSliderName;
@@ -1199,6 +1205,11 @@ void UIBuilder::RegisterComponentCreator(const std::string& elementName, Compone
     ComponentCreatorNames()[ElementNameHash(elementName)] = elementName;
 }
 
+void UIBuilder::RegisterLegacySlotCreator(const std::string& elementName, ComponentCreator creator)
+{
+    LegacySlotCreators()[ElementNameHash(elementName)] = std::move(creator);
+}
+
 void UIBuilder::RegisterSliderFactory(const std::vector<std::string>& viewNames,
                                       std::function<bool(const std::string&)> isSliderName, SliderMaker maker)
 {
@@ -1309,9 +1320,28 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
                 default:
                     break;
             }
+        const uint64_t canonical = CanonicalElementHash(hash);
+        if (IsLegacySlotBuild(mFirstLegacyInstrument))
+        {
+            // The first legacy instrument's part page has no save popup of its own.
+            if (canonical == ElementNameHash("preset-save-popup"))
+            {
+                buildChildren = false;
+                return new SmartComponent(title);
+            }
+            const auto& legacy = LegacySlotCreators();
+            if (const auto it = legacy.find(canonical); it != legacy.end() && it->second)
+                return it->second(node, title, mShared, buildChildren);
+        }
         const auto& creators = Creators();
-        if (const auto it = creators.find(CanonicalElementHash(hash)); it != creators.end() && it->second)
-            return it->second(node, title, mShared, buildChildren);
+        if (const auto it = creators.find(canonical); it != creators.end() && it->second)
+        {
+            SmartComponent* component = it->second(node, title, mShared, buildChildren);
+            // The second legacy instrument's part toolbar is built without its child elements.
+            if (canonical == ElementNameHash("browser_toolbar_preset") && IsLegacySlotBuild(mSecondLegacyInstrument))
+                buildChildren = false;
+            return component;
+        }
     }
     // A composed slider reads its own child elements.
     SmartComponent* slider = nullptr;
@@ -1571,7 +1601,7 @@ Slots* UIBuilder::FindDestination(const std::string& name) const
 
 void UIBuilder::BuildActionsNode(Node* child)
 {
-    const std::string name = NodeName(child);
+    std::string name = NodeName(child);
     if (name == "actions")
     {
         UIBuilderUtils::ForEachChildNode(
@@ -1580,6 +1610,9 @@ void UIBuilder::BuildActionsNode(Node* child)
     }
     if (mShared.recordUsedNames)
         mShared.usedNames.insert(name);
+    // The first legacy instrument's part pages do not slide their tabs.
+    if (name == "sliding_tabbed_group" && IsLegacySlotBuild(mFirstLegacyInstrument))
+        name = "tabbed_group";
     const int64_t start = NowMicros();
     const std::string title = UIBuilderUtils::GetMandatoryAttributeString("", "title", child, nullptr, mShared);
     CLog::Log("gui", CLog::kNotice, "[XML] Add actions ", name, " (", title, ")");

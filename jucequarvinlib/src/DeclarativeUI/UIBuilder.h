@@ -150,6 +150,18 @@ public:
     // Adds or replaces the creator of an element name (widget families
     // register theirs here).
     static void RegisterComponentCreator(const std::string& elementName, ComponentCreator creator);
+    // The older widget a part page of the first legacy instrument (see
+    // SetLegacyInstrumentNames) gets for an element name instead.
+    static void RegisterLegacySlotCreator(const std::string& elementName, ComponentCreator creator);
+    // The base names of the two sibling instruments whose part pages keep
+    // their older layout: the first gets the older widgets, no preset save
+    // popup and fixed tab groups, the second a preset toolbar without its
+    // own children. Empty names match no instrument.
+    void SetLegacyInstrumentNames(const std::string& first, const std::string& second)
+    {
+        mFirstLegacyInstrument = first;
+        mSecondLegacyInstrument = second;
+    }
 
     // The composed sliders' factory: whether an element name is one of its
     // views, and the slider it makes of such an element.
@@ -240,6 +252,8 @@ protected:
     uint64_t mBuilderFlags = 0;
     std::string mMainFilePath;
     std::string mInstrumentBaseName;
+    std::string mFirstLegacyInstrument;
+    std::string mSecondLegacyInstrument;
     std::string mLastError;
     SmartComponent* mRoot;
     SShared mShared;
@@ -250,6 +264,11 @@ protected:
     JuceQuarvinLib::IMidiAssignmentManager* mMidiAssignmentManager;
 
 private:
+    // A part page built for the legacy instrument of that name (never for an empty one).
+    bool IsLegacySlotBuild(const std::string& legacyName) const
+    {
+        return mShared.slotIndex != 0 && !legacyName.empty() && mInstrumentBaseName == legacyName;
+    }
     struct StyleFile
     {
         std::unique_ptr<xml_tools::Document> document;

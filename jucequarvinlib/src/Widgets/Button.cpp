@@ -407,6 +407,8 @@ void Button::mouseDown(const juce::MouseEvent& event)
     const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
     if (mTriggerOnMouseDown && !InspectionClick(event) && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
         SetToggleState(!mState);
+    // A picture's hover tint goes while the button is held.
+    repaint();
     SmartComponent::mouseDown(event);
 }
 
@@ -414,6 +416,7 @@ void Button::mouseUp(const juce::MouseEvent& event)
 {
     if (!isEnabled())
         return;
+    repaint();
     if (InspectionClick(event))
     {
         // An Alt-click under the debug window selects the button; it does not press it.
@@ -514,11 +517,14 @@ void Button::PaintButton(juce::Graphics& g)
     }
     const bool vectorImage = !image.isValid() && QuarvinImageManager::IsSvgFile(GetStateImageName());
     uint32_t background = GetCurrentBackground();
-    // Under the pointer: "hover-active-color" while on, the drawable's
-    // "hover-color" while off; without them the state's background stays.
+    // Under the pointer: "hover-active-color" while on (else the on
+    // background), the drawable's "hover-color" while off. A button whose
+    // background nobody manages keeps the drawable's colour in both states.
     if (!mCustomColours && isEnabled() && IsHovered())
     {
-        const uint32_t hover = mState ? mHoverActive : GetHoverBackgroundColour().getARGB();
+        const uint32_t hover = (!mState || !mBackgroundManaged) ? GetHoverBackgroundColour().getARGB()
+                               : mHoverActive != kColourNotSet   ? mHoverActive
+                                                                 : mBackgroundOn;
         if (hover != kColourNotSet && juce::Colour(hover).getAlpha() > 0)
         {
             // A picture takes the colour in its own shape, and not while pressed.

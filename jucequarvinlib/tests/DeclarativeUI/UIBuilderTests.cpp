@@ -8,6 +8,16 @@
 #include "UICurves/RegisterUICurves.h"
 #include "UIEffects/RegisterUIEffects.h"
 #include "UIMidiViews/RegisterUIMidiViews.h"
+#include "UIActions/RegisterUIActions.h"
+#include "UIActions/SlidingTabbedGroup.h"
+#include "UICurves/Velocity/DeprecatedVelocityCurveEditor.h"
+#include "UICurves/Velocity/VelocityCurveEditor.h"
+#include "UIEffects/Eq/DeprecatedParamEQ.h"
+#include "UIEffects/Eq/ParamEQ.h"
+#include "Browser/PresetSavePopup.h"
+#include "Browser/PresetToolbar.h"
+#include "Browser/RegisterUIBrowser.h"
+#include "Widgets/FakeBuilder.h"
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -24,6 +34,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -867,5 +878,202 @@ INSTANTIATE_TEST_SUITE_P(
                       InstrumentFolderCase{"BesideTheDataFolder", "install/data/T/a/b/Inst_gui.xml",
                                            "install/data/T/Inst/resources"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Part pages of the legacy sibling instruments ---------------------------------
+
+constexpr const char* kFirstLegacy = "SolvaX1";
+constexpr const char* kSecondLegacy = "SolX2";
+
+class PartPageBuilder : public WidgetTests::FakeBuilder
+{
+public:
+    explicit PartPageBuilder(SmartComponent* root, Quarvin::JuceQuarvinLib::IPresetManager* manager)
+        : FakeBuilder(root)
+    {
+        mPresetManager = manager;
+    }
+    void SetSlot(int32_t slot) { mShared.slotIndex = slot; }
+};
+
+// The preset widgets' database, empty.
+struct EmptyPresets
+{
+    explicit EmptyPresets(const std::string& folder) : model(folder + "presets.db", nullptr), browser(&model)
+    {
+        manager.SetPresetBrowser(&browser);
+    }
+    Quarvin::JuceQuarvinLib::PresetBrowserModel model;
+    ModelBrowser browser;
+    Quarvin::JuceQuarvinLib::IPresetManager manager;
+};
+
+struct LegacyRule
+{
+    const char* name;
+    const char* instrument;  // the legacy instrument the rule is for
+    std::string components;
+    std::string actions;
+    // Whether the page was built in that instrument's older form.
+    std::function<bool(PartPageBuilder&)> older;
+    // The element also builds on a main page (the main toolbar needs the whole browser).
+    bool mainPage = true;
+};
+
+void PrintTo(const LegacyRule& rule, std::ostream* out)
+{
+    *out << rule.name;
+}
+
+std::string Params(int first, int count)
+{
+    std::string text;
+    for (int id = first; id < first + count; ++id)
+        text += "<multiple_params param=\"" + std::to_string(id) + "\"/>";
+    return text;
+}
+
+// Whether a child element of the element was built.
+bool Built(PartPageBuilder& builder, const std::string& child)
+{
+    return builder.GetRootComponent()->FindChild(child, true) != nullptr;
+}
+
+std::string PageFile(const LegacyRule& rule)
+{
+    return "<rootnode><constants><string name=\"PARAM_IDX\" value=\"\"/></constants>"
+           "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" +
+           rule.components + "</components><actions>" + rule.actions + "</actions></rootnode>";
+}
+
+class LegacyPartPages : public ::testing::TestWithParam<LegacyRule>
+{
+protected:
+    void SetUp() override
+    {
+        JuceTestSupport::UseRepoResources();
+        Actions::RegisterUIActions();
+        Curves::RegisterUICurves();
+        Effects::RegisterUIEffects();
+        Browser::RegisterUIBrowser();
+        builder.generator.params[50].discreteCount = 2;
+        builder.generator.params[50].items = {"0", "1"};
+    }
+    // Builds the rule's page as a part page of that slot and instrument.
+    bool Build(int32_t slot, const std::string& instrument, bool named)
+    {
+        const std::string file = folder.Write("page_gui.xml", PageFile(GetParam()));
+        if (named)
+            builder.SetLegacyInstrumentNames(kFirstLegacy, kSecondLegacy);
+        builder.SetSlot(slot);
+        return builder.BuildUI(file, instrument, false);
+    }
+
+    JuceTestSupport::TempFolder folder;
+    EmptyPresets presets{folder.Path()};
+    SmartComponent root{"View Component"};
+    PartPageBuilder builder{&root, &presets.manager};
+};
+
+TEST_P(LegacyPartPages, OnlyTheLegacyInstrumentsPartPageTakesTheOlderForm)
+{
+    ASSERT_TRUE(Build(1, GetParam().instrument, true)) << builder.GetLastError();
+    EXPECT_TRUE(GetParam().older(builder)) << "the legacy instrument's part page";
+}
+
+struct OtherBuild
+{
+    const char* name;
+    int32_t slot;
+    const char* instrument;
+    bool named;  // the plug-in gave the builder the legacy names
+};
+
+class LegacyPartPagesOthers : public LegacyPartPages
+{
+};
+
+TEST_P(LegacyPartPagesOthers, KeepTheCurrentForm)
+{
+    for (const OtherBuild& other : {OtherBuild{"main page", 0, GetParam().instrument, true},
+                                    OtherBuild{"other instrument", 1, "Solvane FM", true},
+                                    OtherBuild{"other legacy instrument", 1,
+                                               GetParam().instrument == kFirstLegacy ? kSecondLegacy : kFirstLegacy,
+                                               true},
+                                    OtherBuild{"names left empty", 1, "", false}})
+    {
+        SCOPED_TRACE(other.name);
+        if (other.slot == 0 && !GetParam().mainPage)
+            continue;
+        SmartComponent page{"View Component"};
+        PartPageBuilder fresh{&page, &presets.manager};
+        fresh.generator.params = builder.generator.params;
+        if (other.named)
+            fresh.SetLegacyInstrumentNames(kFirstLegacy, kSecondLegacy);
+        fresh.SetSlot(other.slot);
+        const std::string file = folder.Write("page_gui.xml", PageFile(GetParam()));
+        ASSERT_TRUE(fresh.BuildUI(file, other.instrument, false)) << fresh.GetLastError();
+        EXPECT_FALSE(GetParam().older(fresh));
+    }
+}
+
+const std::string kTabs = "<button title=\"Tab A\" x=\"0\" y=\"0\" w=\"40\" h=\"20\" toggle=\"1\"/>"
+                          "<button title=\"Tab B\" x=\"50\" y=\"0\" w=\"40\" h=\"20\" toggle=\"1\"/>"
+                          "<smartcomponent title=\"Page A\" x=\"0\" y=\"30\" w=\"100\" h=\"50\"/>"
+                          "<smartcomponent title=\"Page B\" x=\"0\" y=\"30\" w=\"100\" h=\"50\"/>";
+
+const std::vector<LegacyRule> kLegacyRules = {
+    {"ParamEqIsTheFourBandScreen", kFirstLegacy,
+     "<param-eq title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"301\" color=\"FF2E9BFF\">" + Params(1, 18) + "</param-eq>", "",
+     [](PartPageBuilder& b) {
+         return dynamic_cast<Effects::DeprecatedParamEQ*>(b.FindWidget("EQ")) != nullptr &&
+                dynamic_cast<Effects::ParamEQ*>(b.FindWidget("EQ")) == nullptr;
+     }},
+    {"VelocityEditorIsTheOlderEditor", kFirstLegacy,
+     "<velocitycurveeditor title=\"Vel\" x=\"0\" y=\"0\" w=\"254\" h=\"254\" multi-param=\"200\" param-idx-min=\"1\" "
+     "param-idx-max=\"128\">" +
+         Params(201, 9) + "</velocitycurveeditor>",
+     "",
+     [](PartPageBuilder& b) {
+         return dynamic_cast<DeprecatedVelocityCurveEditor*>(b.FindWidget("Vel")) != nullptr;
+     }},
+    // The demo's save popup, with the message popup it reports through.
+    {"PresetSavePopupIsAnEmptyComponent", kFirstLegacy,
+     "<xmlfile_component title=\"Save File\" filename=\"SolvaneX3_save_popup_gui.xml\"/>"
+     "<message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"360\" h=\"140\" hide=\"1\">"
+     "<button title=\"MessagePopup Title\" x=\"0\" y=\"0\" w=\"360\" h=\"24\" text=\"Info\"/>"
+     "<label title=\"MessagePopup Message\" x=\"16\" y=\"34\" w=\"328\" h=\"50\"/>"
+     "<button title=\"MessagePopup Buttons 1\" x=\"70\" y=\"104\" w=\"100\" h=\"24\" text=\"Ok\"/>"
+     "<button title=\"MessagePopup Buttons 2\" x=\"190\" y=\"104\" w=\"100\" h=\"24\"/></message-popup>",
+     "",
+     [](PartPageBuilder& b) {
+         SmartComponent* save = b.GetRootComponent()->FindChild("PresetSavePopup", true);
+         return save != nullptr && typeid(*save) == typeid(SmartComponent) && !Built(b, "Save Buttons Ok");
+     }},
+    {"SlidingTabsAreFixedTabs", kFirstLegacy, kTabs,
+     "<sliding_tabbed_group title=\"Tabs\" horizontal-sliding=\"1\" time-ms=\"250\">"
+     "<controller control=\"Tab A\" component=\"Page A\"/><controller control=\"Tab B\" component=\"Page B\"/>"
+     "<default param=\"50\"/></sliding_tabbed_group>",
+     [](PartPageBuilder& b) {
+         const auto& actions = b.GetShared().namedActions;
+         const auto it = actions.find("Tabs");
+         return it != actions.end() && dynamic_cast<TabbedGroupControlled*>(it->second) != nullptr &&
+                dynamic_cast<SlidingTabbedGroupControlled*>(it->second) == nullptr;
+     }},
+    {"PresetToolbarBuildsNoChildren", kSecondLegacy,
+     "<browser_toolbar_preset title=\"Toolbar\" x=\"0\" y=\"0\" w=\"500\" h=\"30\">"
+     "<button title=\"Toolbar_Preset_Preset\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" text=\"Init\"/>"
+     "</browser_toolbar_preset>",
+     "",
+     [](PartPageBuilder& b) {
+         return dynamic_cast<Browser::PresetToolbar*>(b.FindWidget("Toolbar")) != nullptr &&
+                !Built(b, "Toolbar_Preset_Preset");
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(UIBuilder, LegacyPartPages, ::testing::ValuesIn(kLegacyRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UIBuilder, LegacyPartPagesOthers, ::testing::ValuesIn(kLegacyRules),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,6 +32,9 @@
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
 #include "Widgets/OpenGLRendered.h"
+#include "Widgets/TextBox.h"
+#include "UIMidiViews/Macros/MacroContentPanel.h"
+#include "UIMidiViews/Macros/ParamSelector.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
 #include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
@@ -41,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 
 #include <algorithm>
 #include <array>
@@ -51,6 +55,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -1228,6 +1233,151 @@ TEST(ControllerEditorInterface, AnApplicationLinkingLaterTurnsTheAudioSettingsEn
     view->release();
     c->terminate();
     SetControllerEditorFactory(previous);
+}
+
+// In the standalone application the letter keys play through the opened
+// editor; a note held while a click takes the keys to a field of the page
+// is let go, as its key-up goes to the field.
+TEST(ControllerEditorInterface, AFieldTakingTheKeysLetsTheHeldNoteGo)
+{
+    struct Application : Steinberg::Vst::IHostApplication
+    {
+        Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
+        {
+            const std::string text = "Standalone Quarvin";
+            for (size_t i = 0; i <= text.size(); ++i)
+                name[i] = static_cast<Steinberg::Vst::TChar>(i < text.size() ? text[i] : 0);
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return Steinberg::kNotImplemented;
+        }
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+        {
+            if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
+                Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+            {
+                addRef();
+                *obj = this;
+                return Steinberg::kResultOk;
+            }
+            *obj = nullptr;
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
+        Steinberg::uint32 PLUGIN_API release() override { return --refs; }
+        std::atomic<Steinberg::uint32> refs{1};
+    } application;
+    CopyResourceFolders();
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    Quarvin::JuceQuarvinLib::InstallSoundStore();
+    TestRoot();
+    ControllerPtr c(new StoreController());
+    ScopedMessageThreadAccess access;
+    juce::Component host;
+    bool initialized = false;
+    Steinberg::IPlugView* view = nullptr;
+    bool attached = false;
+    // Whatever stops the test, the view goes, the controller ends and the
+    // next tests get the editor factory they had.
+    struct Finish
+    {
+        std::function<void()> run;
+        ~Finish() { run(); }
+    } finish{[&] {
+        if (view != nullptr)
+        {
+            if (attached)
+                view->removed();
+            view->release();
+        }
+        if (initialized)
+            c->terminate();
+        SetControllerEditorFactory(previous);
+    }};
+    ASSERT_EQ(c->initialize(&application), Steinberg::kResultOk);
+    initialized = true;
+    ASSERT_EQ(c->GetHostName(), "Standalone Quarvin");
+    host.setBounds(0, 0, 1000, 700);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    auto* editor = dynamic_cast<JucedBaseView*>(view);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    attached = true;
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return editor->IsShowingInHost(); }, 3000));
+    const int32_t base = c->GetSpecialParamId(0, 0);
+    ASSERT_NE(base, -1) << "the demo has its keyboard notes";
+    BaseParameter* note = c->FindParameterQuiet(static_cast<uint32_t>(base) + 48);
+    ASSERT_NE(note, nullptr);
+
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress('a', 0, 'a')));
+    EXPECT_NEAR(note->GetValue().GetFloat(), ComputerKeyboard::kNoteOnValue, 1e-6);
+    auto* label = dynamic_cast<Quarvin::JuceQuarvinLib::TextBox*>(
+        static_cast<IBaseController&>(*c).GetMainUIBuilder()->FindWidget("Macro 1 Label"));
+    ASSERT_NE(label, nullptr);
+    juce::ComponentPeer* peer = label->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto at = peer->getComponent().getLocalPoint(label, label->getLocalBounds().getCentre()).toFloat();
+    for (const juce::ModifierKeys mods : {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods, 1.0f, 0.0f,
+                               juce::Time::currentTimeMillis());
+    // The focus moves within the click; pumping here would run the posted
+    // edits on a thread that is not the controller's message thread.
+    if (!label->hasKeyboardFocus(true))
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    EXPECT_EQ(note->GetValue().GetFloat(), 0.0f) << "the note is let go";
+    EXPECT_FALSE(editor->GetComputerKeyboard().IsHeld(0));
+}
+
+// The macro page's selectors and panel are the plug-in builder's own: the
+// demo's page gets them over the controller's mapping manager, and the
+// generic builder, or the plug-in's without a manager, knows neither.
+TEST(ControllerEditorInterface, OnlyThePlugInsBuilderMakesTheMacroWidgets)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    JucedUIBuilder& main = *editor.GetBuilder();
+    for (const char* name : {"Macro 1 Selector", "Macro 8 Target Selector"})
+        EXPECT_NE(dynamic_cast<ParamSelector*>(main.FindWidget(name)), nullptr) << name;
+    EXPECT_NE(dynamic_cast<MacroContentPanel*>(main.FindWidget("Macro Content")), nullptr);
+
+    struct Generic : UIBuilder
+    {
+        explicit Generic(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+        IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+        {
+            return nullptr;
+        }
+        void SetParameterControllerId(IParameterController*, uint32_t) override {}
+    };
+    JuceTestSupport::TempFolder folder;
+    for (const std::string element : {"param-selector", "macro-content-panel"})
+    {
+        const std::string file = folder.Write("macro_gui.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"300\" h=\"200\"><" +
+                                                                   element + " title=\"Macro Widget\" x=\"0\" y=\"0\" "
+                                                                   "w=\"80\" h=\"20\" param=\"Macro1\"/></components></rootnode>");
+        SmartComponent root{"View Component"};
+        Generic generic(&root);
+        generic.SetMappingManager(&c->GetParamMappingMgr());
+        EXPECT_FALSE(generic.BuildUI(file, "", false)) << element;
+        EXPECT_NE(generic.GetLastError().find("Node not existing " + element), std::string::npos)
+            << generic.GetLastError();
+        EXPECT_EQ(generic.FindWidget("Macro Widget"), nullptr) << element;
+
+        JucedViewComp view;
+        JucedUIBuilder unmapped(nullptr, nullptr, &view, 0, nullptr, nullptr);
+        EXPECT_FALSE(unmapped.BuildUI(file, "", false)) << element;
+        EXPECT_EQ(unmapped.FindWidget("Macro Widget"), nullptr) << element;
+    }
 }
 
 // Counts what the interface asks the controller for its builders.

@@ -678,6 +678,87 @@ TEST_F(ButtonPage, TheMouseOverTheButtonShowsItsHoverPicture)
     window->removeFromDesktop();
 }
 
+// Pressed through the window's own mouse input, with the other button (a
+// left-click-only button keeps its state), and shown from its buffered
+// image, which only takes the areas repainted: the press itself takes the
+// tint away and the release brings it back. (The hover is forced: the
+// display's pointer is left where it is.)
+TEST_F(ButtonPage, APicturesHoverTintGoesWhileTheButtonIsHeld)
+{
+    ASSERT_TRUE(Build(R"(<button title="Face" x="0" y="0" w="40" h="20" img-off="images/button_off.png"
+        img-on="images/button_off.png" hover-active-color="FF00FF00" left-click-only="1"/>)"));
+    Button* face = Find("Face");
+    ASSERT_NE(face, nullptr);
+    Click(*face);
+    ASSERT_TRUE(face->GetToggleState());
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(face->GetSlot("DisplayHoverImage", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(1);
+    face->setBufferedToImage(true);
+    root.setBounds(0, 0, 300, 200);
+    root.addToDesktop(0);
+    root.setVisible(true);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto pointer = [peer](juce::ModifierKeys mods) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {20.0f, 10.0f}, mods, 1.0f, 0.0f,
+                               juce::Time::currentTimeMillis());
+    };
+    // Whatever fails below, the mouse input is not left held.
+    struct Release
+    {
+        std::function<void()> release;
+        ~Release() { release(); }
+    } release{[&] { pointer(juce::ModifierKeys()); }};
+    // Through its parent: only a parent paints a child from its buffer.
+    const auto middle = [&] { return root.createComponentSnapshot({20, 10, 1, 1}).getPixelAt(0, 0).getARGB(); };
+    pointer(juce::ModifierKeys());
+    ASSERT_EQ(middle(), 0xFF00FF00u);
+    pointer(juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE(face->isMouseButtonDown());
+    EXPECT_NE(middle(), 0xFF00FF00u) << "the held button kept its tint";
+    pointer(juce::ModifierKeys());
+    ASSERT_TRUE(face->GetToggleState());
+    EXPECT_EQ(middle(), 0xFF00FF00u) << "the released button lost its tint";
+}
+
+// A button made in code manages no background: on or off, the pointer
+// brings the drawable's hover colour.
+TEST_F(ButtonPage, ACodeMadeOnButtonKeepsItsHoverColour)
+{
+    Button edit("Edit", true);
+    edit.setSize(40, 20);
+    edit.SetHoverColour(juce::Colour(0xFFFF0000u));
+    edit.SetToggleState(true);
+    ASSERT_TRUE(edit.GetToggleState());
+    ASSERT_NE(Shown(edit).getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(edit.GetSlot("DisplayHoverImage", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(1);
+    EXPECT_EQ(Shown(edit).getPixelAt(20, 10).getARGB(), 0xFFFF0000u);
+}
+
+// An on button without "hover-active-color" is tinted with its on
+// background, in the picture's shape.
+TEST_F(ButtonPage, AnOnButtonWithoutAHoverColourTakesItsOnBackground)
+{
+    ASSERT_TRUE(Build(R"(<button title="Face" x="0" y="0" w="40" h="20" img-off="images/button_off.png"
+        img-on="images/button_off.png" bg-active-color="800000FF"/>)"));
+    Button* face = Find("Face");
+    ASSERT_NE(face, nullptr);
+    Click(*face);
+    ASSERT_TRUE(face->GetToggleState());
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(face->GetSlot("DisplayHoverImage", entry));
+    const juce::Image plain = Shown(*face);
+    const juce::Colour blue(0xFF0000FFu);
+    ASSERT_GT(Distance(plain, {20, 10, 1, 1}, blue), 60) << "the picture is not blue of its own";
+    boost::any_cast<std::function<void(int)>>(entry.value)(1);
+    const juce::Image hovered = Shown(*face);
+    EXPECT_LT(Distance(hovered, {20, 10, 1, 1}, blue), Distance(plain, {20, 10, 1, 1}, blue) - 30);
+    EXPECT_EQ(hovered.getPixelAt(10, 10), plain.getPixelAt(10, 10)) << "the tint left the picture's shape";
+}
+
 TEST_F(ButtonPage, AMissingVectorPictureFailsTheButton)
 {
     JuceTestSupport::UseRepoResources();

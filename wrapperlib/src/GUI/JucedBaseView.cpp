@@ -43,7 +43,8 @@ std::vector<EditorZoom::Step> ZoomSteps(const DUI::UIBuilder* builder)
 uint32_t KeyboardNoteBase(BaseController* controller)
 {
     const int32_t id = controller ? controller->GetSpecialParamId(0, 0) : -1;
-    return id < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(id);
+    // Internal ids have bit 31 set: only -1 means none.
+    return id == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(id);
 }
 
 bool IsStandalone(const BaseController* controller)

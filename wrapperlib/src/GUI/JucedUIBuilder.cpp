@@ -10,6 +10,8 @@
 #include "UISamples/RegisterUISamples.h"
 #include "UISpecial/RegisterUISpecial.h"
 #include "UIMidiViews/RegisterUIMidiViews.h"
+#include "UIMidiViews/Macros/MacroContentPanel.h"
+#include "UIMidiViews/Macros/ParamSelector.h"
 #include "UICurves/RegisterUICurves.h"
 #include "UIEffects/RegisterUIEffects.h"
 #include "Tutorials/RegisterTutorials.h"
@@ -67,6 +69,18 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::SoundStore::RegisterUIStore();
     JuceQuarvinLib::Tutorials::RegisterTutorials();
     JuceQuarvinLib::SoundDesignManager::RegisterUISoundDesign();
+}
+
+DUI::SmartComponent* JucedUIBuilder::BuildCustomComponent(xml_tools::Node* node, const std::string& title)
+{
+    const std::string name = JuceQuarvinLib::UIBuilderUtils::NodeName(node);
+    // Without the controller's mapping manager there is nothing to bind them to.
+    ParamMappingMgr* manager = mShared.mappingManager;
+    if (name == "param-selector")
+        return manager ? ParamSelector::Create(node, title, *manager, mShared) : nullptr;
+    if (name == "macro-content-panel")
+        return manager ? new MacroContentPanel(title, *manager) : nullptr;
+    return nullptr;
 }
 
 DUI::ISmartComponentListener* JucedUIBuilder::BuildCustomAction(xml_tools::Node* node, const std::string& title)

@@ -38,6 +38,10 @@ public:
     // A fault found after the build (a version mismatch): the root view
     // shows it when the editor opens.
     void SetLastError(const std::string& text) { mLastError = text; }
+    // "param-selector" and "macro-content-panel": the macro widgets, over the
+    // plug-in's mapping manager; null for any other element.
+    JuceQuarvinLib::DeclarativeUI::SmartComponent* BuildCustomComponent(xml_tools::Node* node,
+                                                                        const std::string& title) override;
     // "tuto_action": the tutorials, over the instance's preset manager.
     JuceQuarvinLib::DeclarativeUI::ISmartComponentListener* BuildCustomAction(xml_tools::Node* node,
                                                                           const std::string& title) override;

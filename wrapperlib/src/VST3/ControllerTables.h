@@ -140,5 +140,9 @@ inline constexpr std::array<const char*, 14> kReservedControllerNames = {
 inline constexpr int32_t kOwnInstrumentId = 6;
 inline constexpr int32_t kProductKind = 1; // an instrument (5 would be an effect)
 inline constexpr const char* kOwnInstrumentName = "Solvane";
+// Sibling instruments whose part pages keep their older layout (see
+// UIBuilder::SetLegacyInstrumentNames); the demo's part instruments are neither.
+inline constexpr const char* kFirstLegacyInstrumentName = "SolvaX1";
+inline constexpr const char* kSecondLegacyInstrumentName = "SolX2";
 
 } // namespace Quarvin::WrapperLib

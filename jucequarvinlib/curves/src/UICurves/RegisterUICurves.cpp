@@ -76,6 +76,11 @@ void RegisterUICurves()
                     return DeprecatedVelocityCurveEditor::Create(node, title, shared);
                 return VelocityCurveEditor::Create(node, title, shared);
             });
+        UIBuilder::RegisterLegacySlotCreator(
+            "velocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                       -> DeclarativeUI::SmartComponent* {
+                return DeprecatedVelocityCurveEditor::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "deprecatedvelocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                                                 bool&) -> DeclarativeUI::SmartComponent* {

@@ -93,12 +93,11 @@ void RegisterUIEffects()
             "modulemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return ModuleManager::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
-            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared,
-                           bool&) -> SmartComponent* {
-                if (DeprecatedParamEQ::UsedFor(shared))
-                    return DeprecatedParamEQ::Create(node, title, shared);
-                return ParamEQ::Create(node, title, shared);
-            });
+            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return ParamEQ::Create(node, title, shared); });
+        UIBuilder::RegisterLegacySlotCreator(
+            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return DeprecatedParamEQ::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "dispersion_panel", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                     -> SmartComponent* { return DispersionPanel::Create(node, title, shared); });

@@ -33,25 +33,7 @@ using ParamEq::kMaxPointSize;
 
 constexpr const char* kDeprecatedEqScreen = "DeprecatedParamEQ";
 
-// The builder keeps the instrument it builds for to itself; its own
-// member, read through a derived class, saves every widget a rebuild.
-struct InstrumentNameOf : DeclarativeUI::UIBuilder
-{
-    static const std::string* Of(const DeclarativeUI::UIBuilder& builder)
-    {
-        return &(builder.*(&InstrumentNameOf::mInstrumentBaseName));
-    }
-};
-
 }  // namespace
-
-bool DeprecatedParamEQ::UsedFor(const SShared& shared)
-{
-    if (shared.slotIndex == 0)
-        return false;
-    const auto* builder = dynamic_cast<const DeclarativeUI::UIBuilder*>(shared.generator);
-    return builder != nullptr && *InstrumentNameOf::Of(*builder) == kLegacyInstrument;
-}
 
 DeprecatedParamEQ* DeprecatedParamEQ::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {

@@ -23,8 +23,6 @@ public:
     static constexpr int kBands = 4;
     // Frequency, gain, (Q,) on per band, in band order.
     static constexpr int kBoundParameters = 14;
-    // The instrument whose part pages still get this screen for "param-eq".
-    static constexpr const char* kLegacyInstrument = "SolvaneX1";
 
     struct Options
     {
@@ -45,8 +43,6 @@ public:
     // names no image, fewer than 14 parameters, axes it cannot draw, and
     // "point-size", "freq-lines" or "dB-lines" beyond 256.
     static DeprecatedParamEQ* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
-    // Whether the factory builds this screen rather than the five-band one.
-    static bool UsedFor(const SShared& shared);
     DeprecatedParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                       const std::vector<uint32_t>& ids, const Options& options);
     ~DeprecatedParamEQ() override;

@@ -22,6 +22,8 @@ using Effects::DeprecatedParamEQ;
 // Parameters 1 .. 14 in the screen's order.
 constexpr uint32_t kLowFreq = 1, kLowGain = 2, kLowOn = 3, kBell1Freq = 4, kBell1Gain = 5, kBell1Q = 6,
                    kHighGain = 13;
+// The sibling instrument whose part pages keep the older screen.
+constexpr const char* kLegacyInstrument = "SolvaX1";
 
 // A builder for a part page (slot 1) when asked.
 class SlotBuilder : public EffectsTests::FakeBuilder
@@ -38,6 +40,7 @@ public:
     {
         JuceTestSupport::UseRepoResources();
         Effects::RegisterUIEffects();
+        builder.SetLegacyInstrumentNames(kLegacyInstrument, "SolX2");
         for (uint32_t id = 1; id <= 14; ++id)
             builder.generator.params[id].value = 0.5f;
         for (uint32_t on : {3u, 7u, 11u, 14u})
@@ -46,7 +49,7 @@ public:
     void TearDown() override { std::remove(path.c_str()); }
     // h 301 without the grid: a plot 300 high under the top margin of 1.
     SmartComponent* Build(const std::string& attributes = "draw-grid=\"0\"", int slot = 1,
-                          const std::string& instrument = DeprecatedParamEQ::kLegacyInstrument, int count = 14)
+                          const std::string& instrument = kLegacyInstrument, int count = 14)
     {
         path = ::testing::TempDir() + "/deprecated-parameq-" + std::to_string(::getpid()) + "_gui.xml";
         std::string params;
@@ -98,9 +101,10 @@ TEST_P(DeprecatedParamEqFactory, BuildsTheOlderScreenOnlyOnTheLegacyInstrumentsP
 }
 
 INSTANTIATE_TEST_SUITE_P(SlotsAndInstruments, DeprecatedParamEqFactory,
-                         ::testing::Values(FactoryCase{1, DeprecatedParamEQ::kLegacyInstrument, true},
-                                           FactoryCase{0, DeprecatedParamEQ::kLegacyInstrument, false},
-                                           FactoryCase{1, "SolvaneX3", false}, FactoryCase{1, "", false}));
+                         ::testing::Values(FactoryCase{1, kLegacyInstrument, true},
+                                           FactoryCase{0, kLegacyInstrument, false},
+                                           FactoryCase{1, "SolvaneX3", false}, FactoryCase{1, "SolX2", false},
+                                           FactoryCase{1, "", false}));
 
 TEST_F(DeprecatedParamEqWidget, TheGridWidensTheMargins)
 {
@@ -277,7 +281,7 @@ class DeprecatedParamEqRefused : public DeprecatedParamEqWidget, public ::testin
 
 TEST_P(DeprecatedParamEqRefused, WithItsReason)
 {
-    EXPECT_EQ(Build(GetParam().attributes, 1, DeprecatedParamEQ::kLegacyInstrument, GetParam().count), nullptr);
+    EXPECT_EQ(Build(GetParam().attributes, 1, kLegacyInstrument, GetParam().count), nullptr);
     EXPECT_NE(builder.GetLastError().find(GetParam().reason), std::string::npos) << builder.GetLastError();
 }
 
