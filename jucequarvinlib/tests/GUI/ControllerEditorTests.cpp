@@ -54,8 +54,8 @@
 #include "Preset/PresetTables.h"
 
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <set>
 #include <thread>
 
