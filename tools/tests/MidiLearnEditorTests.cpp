@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -251,6 +252,29 @@ TEST_F(MidiLearn, AControllerMoveClearsTheLineOfTheKnobUnderThePointer)
     Hover(kNowhere, 2);
     Hover(kCutoffKnob, 4);
     EXPECT_GT(TextPixels(kPartLine), 5) << "a new rest shows the knob again";
+}
+
+// The header's selector of what the pad's knob drives: the editor's load
+// points the knob at the mapped control, which acts on the low shelf's gain;
+// the selector names it, and so does the knob's name for the host.
+TEST_F(MidiLearn, TheHardwareKnobShowsWhatItDrives)
+{
+    const juce::Rectangle<int> selectorText{342, 21, 70, 14};
+    Open();
+    EXPECT_TRUE(WaitUntil([&] { return TextPixels(selectorText) > 20; })) << "the selector names the destination";
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("hardware-knob.png"), error);
+    }
+    // The knob's id: its name follows what it drives.
+    juce::AudioProcessorParameter* knob = nullptr;
+    for (auto* p : instance->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+            hosted != nullptr && hosted->getParameterID() == "90")
+            knob = p;
+    ASSERT_NE(knob, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return knob->getName(256) == "EQ Low Shelf Gain"; })) << knob->getName(256);
 }
 
 }  // namespace
