@@ -32,9 +32,11 @@ const juce::Point<int> kListButton{239, 28};
 const juce::Rectangle<int> kMasterKnob{40, 100, 56, 56};
 // The controller's label at the bottom of the knob.
 const juce::Rectangle<int> kKnobLabel{58, 146, 20, 6};
-// The list's window opens centred, at (185, 271); its list at (12, 52)
+// The list's window opens centred, at (185, 256); its list at (12, 52)
 // inside, rows 22 high; the parameter's name in the third column.
-const juce::Rectangle<int> kFirstRowLabel{278, 326, 120, 16};
+const juce::Rectangle<int> kFirstRowLabel{278, 311, 120, 16};
+// The hardware knob's selector below, at (128, 246): the text inside it.
+const juce::Rectangle<int> kKnobSelectorText{185 + 128 + 6, 256 + 246 + 4, 100, 14};
 constexpr int kController = 74;
 // Part 1's filter cutoff knob and the part page's message line below it.
 const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};
@@ -254,14 +256,14 @@ TEST_F(MidiLearn, AControllerMoveClearsTheLineOfTheKnobUnderThePointer)
     EXPECT_GT(TextPixels(kPartLine), 5) << "a new rest shows the knob again";
 }
 
-// The header's selector of what the pad's knob drives: the editor's load
+// The assignment window's selector of what the pad's knob drives: the editor's load
 // points the knob at the mapped control, which acts on the low shelf's gain;
 // the selector names it, and so does the knob's name for the host.
 TEST_F(MidiLearn, TheHardwareKnobShowsWhatItDrives)
 {
-    const juce::Rectangle<int> selectorText{342, 21, 70, 14};
     Open();
-    EXPECT_TRUE(WaitUntil([&] { return TextPixels(selectorText) > 20; })) << "the selector names the destination";
+    ClickAt(kListButton, 100, 400);
+    EXPECT_TRUE(WaitUntil([&] { return TextPixels(kKnobSelectorText) > 20; })) << "the selector names the destination";
     if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
     {
         juce::String error;
