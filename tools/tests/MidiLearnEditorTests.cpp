@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -31,9 +32,11 @@ const juce::Point<int> kListButton{239, 28};
 const juce::Rectangle<int> kMasterKnob{40, 100, 56, 56};
 // The controller's label at the bottom of the knob.
 const juce::Rectangle<int> kKnobLabel{58, 146, 20, 6};
-// The list's window opens centred, at (185, 271); its list at (12, 52)
+// The list's window opens centred, at (185, 256); its list at (12, 52)
 // inside, rows 22 high; the parameter's name in the third column.
-const juce::Rectangle<int> kFirstRowLabel{278, 326, 120, 16};
+const juce::Rectangle<int> kFirstRowLabel{278, 311, 120, 16};
+// The hardware knob's selector below, at (128, 246): the text inside it.
+const juce::Rectangle<int> kKnobSelectorText{185 + 128 + 6, 256 + 246 + 4, 100, 14};
 constexpr int kController = 74;
 // Part 1's filter cutoff knob and the part page's message line below it.
 const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};
@@ -251,6 +254,29 @@ TEST_F(MidiLearn, AControllerMoveClearsTheLineOfTheKnobUnderThePointer)
     Hover(kNowhere, 2);
     Hover(kCutoffKnob, 4);
     EXPECT_GT(TextPixels(kPartLine), 5) << "a new rest shows the knob again";
+}
+
+// The assignment window's selector of what the pad's knob drives: the editor's load
+// points the knob at the mapped control, which acts on the low shelf's gain;
+// the selector names it, and so does the knob's name for the host.
+TEST_F(MidiLearn, TheHardwareKnobShowsWhatItDrives)
+{
+    Open();
+    ClickAt(kListButton, 100, 400);
+    EXPECT_TRUE(WaitUntil([&] { return TextPixels(kKnobSelectorText) > 20; })) << "the selector names the destination";
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("hardware-knob.png"), error);
+    }
+    // The knob's id: its name follows what it drives.
+    juce::AudioProcessorParameter* knob = nullptr;
+    for (auto* p : instance->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+            hosted != nullptr && hosted->getParameterID() == "90")
+            knob = p;
+    ASSERT_NE(knob, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return knob->getName(256) == "EQ Low Shelf Gain"; })) << knob->getName(256);
 }
 
 }  // namespace

@@ -960,6 +960,34 @@ void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
     mOutputMidiManager->ParseXmlFile(mControllersMidiXML, toId);
     mOutputMidiManager->AddRpnSendActions(*this);
     mOutputMidiManager->AddParamListeners();
+    SelectConnectedMidiController();
+}
+
+void BaseController::SelectConnectedMidiController()
+{
+    const int32_t listId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
+    BaseParameter* list = listId != -1 ? FindParameter(static_cast<uint32_t>(listId)) : nullptr;
+    if (list == nullptr || list->GetItemCount() == 0)
+        return;
+    std::vector<std::string> connected;
+    mOutputMidiManager->ListOutputDevices(connected);
+    // With several devices plugged in, the one chosen last time stays.
+    std::string name;
+    std::string preferred;
+    if (connected.empty() ||
+        (connected.size() > 1 && mSlots[0].mPreferences &&
+         mSlots[0].mPreferences->GetStringValue(OutputMidiManager::kPreferenceKey, preferred)))
+        name = mOutputMidiManager->GetCurrentControllerName();
+    else
+        name = connected.front();
+    const auto& items = list->GetItems();
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end())
+        return;
+    const size_t count = items.size();
+    const float value =
+        count <= 1 ? 0.f : static_cast<float>(found - items.begin()) / static_cast<float>(count - 1);
+    PerformEdit(kOriginInternal, list->GetId(), ParamValue(value));
 }
 
 void BaseController::LoadMidiConfigurationFiles(const std::string& resourcesFolder)

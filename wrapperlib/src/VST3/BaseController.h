@@ -506,6 +506,8 @@ public:
     virtual void CreateOutputMidiManager();
     // The user's, then the hardware controllers' configurations and definitions.
     void LoadMidiConfigurations(const std::string& resourcesFolder);
+    // Makes the definition of the connected hardware controller the current one.
+    void SelectConnectedMidiController();
     void LoadMidiConfigurationFiles(const std::string& resourcesFolder);
     // Makes the user's data folder (preferences, MIDI configurations, the
     // preset database, user presets) and copies into it what an older

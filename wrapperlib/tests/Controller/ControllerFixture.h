@@ -55,6 +55,9 @@ inline std::filesystem::path TestRoot()
             if (entry.is_regular_file())
                 fs::copy_file(entry.path(), dir / "resources" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);
+        // The hardware controllers' definitions, as the installed instrument has them.
+        fs::copy(fs::path(SOLVANE_RESOURCES_DIR) / "controllers", dir / "resources" / "controllers",
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
         const fs::path engineDir = fs::path(GetParentFolder(GetDyLibFullPath())).parent_path() / "engine";
         Resources::GetInstance()->AddNewResourcesPath(engineDir.string() + "/");
         Resources::GetInstance()->AddNewResourcesPath((dir / "resources").string() + "/");

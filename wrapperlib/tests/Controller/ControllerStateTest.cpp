@@ -157,10 +157,13 @@ TEST(ControllerState, AStateMakesItsHardwareControllerCurrent)
     if (items.size() < 2)
         GTEST_SKIP() << "the demo knows one hardware controller";
     ControllerPtr b = MakeController();
+    ScopedMessageThreadAccess access;
     const std::string before = b->GetCurrentControllerMIDIConfigName();
-    // The other controller than the one a new instance starts with.
-    const auto chosen = static_cast<std::size_t>(
-        std::find(items.begin(), items.end(), before) == items.begin() + 1 ? 0 : 1);
+    // The other controller than the one a new instance starts with (the
+    // list names the default controller first, then every definition).
+    const auto other = std::find_if(items.begin(), items.end(), [&](const std::string& n) { return n != before; });
+    ASSERT_NE(other, items.end());
+    const auto chosen = static_cast<std::size_t>(other - items.begin());
     const float value = static_cast<float>(chosen) / static_cast<float>(items.size() - 1);
     a->PerformEdit(kOriginInternal, static_cast<uint32_t>(listId), ParamValue(value));
     const std::string wanted = a->GetCurrentControllerMIDIConfigName();

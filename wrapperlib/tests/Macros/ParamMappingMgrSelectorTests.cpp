@@ -265,6 +265,82 @@ TEST_F(MappingSelection, AMacroSelectorStaysPlainWhenItDrivesASwitch)
     mgr.UnregisterWidget(&widget);
 }
 
+namespace
+{
+// The demo's hardware knob drives its mapped control; the pad's configuration
+// moves the knob by a controller, the keyboard's does not.
+struct HardwareKnobCase
+{
+    const char* name;
+    const char* destination; // of the mapped control; null: the one the mapping file gives
+    const char* controller;
+    bool bipolar;
+    bool twoSteps;
+};
+
+class HardwareKnobSelector : public MappingSelection, public testing::WithParamInterface<HardwareKnobCase>
+{
+};
+
+bool Has(const std::vector<std::string>& signals, const std::string& s)
+{
+    return std::find(signals.begin(), signals.end(), s) != signals.end();
+}
+} // namespace
+
+TEST_P(HardwareKnobSelector, ShowsWhatItsMappedControlActsOn)
+{
+    const HardwareKnobCase& k = GetParam();
+    const uint32_t knob = IdOf(*c, "Hardware Knob");
+    const uint32_t mapped = IdOf(*c, "Mapped Control");
+    SignalWidget widget;
+    widget.mMappingIndex = 0;
+    widget.mClickEnabled = true;
+    ASSERT_TRUE(mgr.RegisterWidget(knob, &widget));
+    c->GetPresetManager()->GetState().mMappingEditable = true;
+
+    const int32_t listId = c->mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
+    ASSERT_NE(listId, -1);
+    const auto& items = c->FindParameter(static_cast<uint32_t>(listId))->GetItems();
+    const auto at = std::find(items.rbegin(), items.rend(), std::string(k.controller));
+    ASSERT_NE(at, items.rend()) << k.controller;
+    const auto index = static_cast<float>(items.rend() - at - 1);
+    c->PerformEdit(kOriginInternal, static_cast<uint32_t>(listId),
+                   ParamValue(index / static_cast<float>(items.size() - 1)));
+    ASSERT_EQ(c->GetCurrentControllerMIDIConfigName(), k.controller);
+
+    // A state from the host gives both controls the mapping file's defaults.
+    widget.signals.clear();
+    widget.clicks.clear();
+    SelectorSetState(*c, SelectorStateOf(*c));
+    EXPECT_EQ(DataOf(*c, "__HW_Mapped__0"), std::vector<int32_t>{static_cast<int32_t>(mapped)});
+    EXPECT_EQ(DataOf(*c, "__Mapped__0"), std::vector<int32_t>{static_cast<int32_t>(IdOf(*c, "fx_eq1_gain"))});
+    if (k.destination != nullptr)
+    {
+        // The user points the mapped control elsewhere, and the slot is linked again.
+        mgr.SetMappedParameterModel(mapped, static_cast<int32_t>(IdOf(*c, k.destination)), 0);
+        widget.signals.clear();
+        widget.clicks.clear();
+        ASSERT_TRUE(c->AssignMacro(0, 0, false));
+    }
+    EXPECT_TRUE(Has(widget.signals, "SetBipolar 0"));
+    EXPECT_TRUE(Has(widget.signals, "SetNbDiscretizationSteps 0"));
+    EXPECT_EQ(Has(widget.signals, "SetBipolar 1"), k.bipolar);
+    EXPECT_EQ(Has(widget.signals, "SetNbDiscretizationSteps 2"), k.twoSteps);
+    EXPECT_FALSE(widget.clicks.empty());
+    EXPECT_TRUE(widget.clicks.empty() || widget.clicks.back());
+    mgr.UnregisterWidget(&widget);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, HardwareKnobSelector,
+    testing::Values(HardwareKnobCase{"BipolarFromTheFile", nullptr, "Demo Pad 16", true, false},
+                    HardwareKnobCase{"Switch", "fx_filter_on", "Demo Pad 16", false, true},
+                    HardwareKnobCase{"Continuous", "master_volume", "Demo Pad 16", false, false},
+                    HardwareKnobCase{"NotMovedByTheKeyboard", nullptr, "Demo Keys 49", false, false},
+                    HardwareKnobCase{"SwitchNotMovedByTheKeyboard", "fx_filter_on", "Demo Keys 49", false, false}),
+    [](const testing::TestParamInfo<HardwareKnobCase>& info) { return std::string(info.param.name); });
+
 // A destination chosen by name (a selector's list) is one history step named
 // as the assignment: the built-in flag the choice raises goes with it, under
 // no name of its own, and back with its undo; a choice that keeps the row's

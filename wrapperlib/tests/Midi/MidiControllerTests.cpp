@@ -12,7 +12,10 @@
 #include "VST3/ControllerTables.h"
 #include "actions/OutputHWDisplay.h"
 
+#include <juce_events/juce_events.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -593,5 +596,107 @@ TEST_F(MidiController, LearnSelectionClearsToNoneAndIsAnnounced)
     c->RemoveListener(&spy);
     EXPECT_EQ(spy.seen, (std::vector<int32_t>{0, -1}));
 }
+
+// Which of the demo's two hardware controllers an instance starts with,
+// from the MIDI devices plugged in and the one chosen last time.
+struct PluggedCase
+{
+    const char* what;
+    std::vector<std::string> devices;
+    const char* lastChosen; // null: never chosen
+    const char* expected;
+};
+
+void PrintTo(const PluggedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class PluggedController : public TestController
+{
+public:
+    explicit PluggedController(std::vector<std::string> devices) : mDevices(std::move(devices)) {}
+    void CreateOutputMidiManager() override
+    {
+        mOutputMidiManager = std::make_unique<OutputMidiManager>(
+            this, static_cast<int32_t>(RpnValueMode::Normalized), std::make_unique<RecordingPortSystem>(mDevices));
+    }
+
+private:
+    std::vector<std::string> mDevices;
+};
+
+class MidiControllerChoice : public ::testing::TestWithParam<PluggedCase>
+{
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove(SettingsFolder() / "plugin.pref.xml", ignored);
+    }
+};
+
+// Runs on the message thread, as a host's initialize does there.
+void OnMessageThread(std::function<void()> body)
+{
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* f) -> void* {
+            (*static_cast<std::function<void()>*>(f))();
+            return nullptr;
+        },
+        &body);
+}
+
+TEST_P(MidiControllerChoice, TheConnectedControllerIsChosenAtStartAndItsControllersPlay)
+{
+    const PluggedCase& p = GetParam();
+    TestRoot();
+    std::error_code ignored;
+    std::filesystem::remove(SettingsFolder() / "plugin.pref.xml", ignored);
+    if (p.lastChosen != nullptr)
+    {
+        ControllerPtr before = MakeController();
+        ScopedMessageThreadAccess access;
+        before->SetMidiControllerPreference(p.lastChosen);
+        ASSERT_EQ(before->terminate(), kResultOk);
+    }
+    ControllerPtr c(new PluggedController(p.devices));
+    OnMessageThread([&] {
+        ASSERT_EQ(c->initialize(nullptr), kResultOk);
+        const int32_t listId = c->mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
+        ASSERT_NE(listId, -1);
+        BaseParameter* list = c->FindParameter(static_cast<uint32_t>(listId));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItems(), (std::vector<std::string>{"Demo Pad 16", "Demo Pad 16", "Demo Keys 49"}));
+        const size_t shown = static_cast<size_t>(std::lround(list->GetValue().GetFloat() * 2.f));
+        EXPECT_EQ(list->GetItems()[shown], p.expected) << p.what;
+        EXPECT_EQ(c->mOutputMidiManager->GetCurrentControllerName(), p.expected) << p.what;
+        EXPECT_EQ(c->GetCurrentControllerMIDIConfigName(), p.expected) << p.what;
+
+        // The keyboard's wheel plays the first macro; the pad has no controller 1.
+        const uint32_t first = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+        const uint32_t macro = c->GetFunParamNameToId(0)("Macro1");
+        ASSERT_NE(first, kInvalidParamId);
+        ASSERT_NE(macro, kInvalidParamId);
+        c->ResetTakeoverStates();
+        c->PerformEdit(kOriginInternal, macro, ParamValue(0.f));
+        EXPECT_EQ(c->setParamNormalized(first + 1, 100 / 127.), kResultOk);
+        const bool keys = std::string(p.expected) == "Demo Keys 49";
+        EXPECT_NEAR(c->GetParamValue(macro), keys ? 100.f / 127.f : 0.f, 1e-5f) << p.what;
+        EXPECT_EQ(c->terminate(), kResultOk);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, MidiControllerChoice,
+    ::testing::Values(
+        PluggedCase{"only the keyboard", {"Other", "Demo Keys 49 MIDI 1"}, nullptr, "Demo Keys 49"},
+        PluggedCase{"only the keyboard, the pad chosen last time", {"Demo Keys 49 MIDI 1"}, "Demo Pad 16",
+                    "Demo Keys 49"},
+        PluggedCase{"nothing plugged in", {"Other"}, nullptr, "Demo Pad 16"},
+        PluggedCase{"nothing plugged in, the keyboard chosen last time", {}, "Demo Keys 49", "Demo Keys 49"},
+        PluggedCase{"both", {"Demo Keys 49 MIDI 1", "Demo Pad 16 MIDI 1"}, nullptr, "Demo Pad 16"},
+        PluggedCase{"both, the keyboard chosen last time", {"Demo Pad 16 MIDI 1", "Demo Keys 49 MIDI 1"},
+                    "Demo Keys 49", "Demo Keys 49"}));
 
 } // namespace MidiControllerTestsLocal
