@@ -965,12 +965,13 @@ void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
 
 void BaseController::SelectConnectedMidiController()
 {
+    // The devices are listed (and logged) whether or not a list can show the choice.
+    std::vector<std::string> connected;
+    mOutputMidiManager->ListOutputDevices(connected);
     const int32_t listId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
     BaseParameter* list = listId != -1 ? FindParameter(static_cast<uint32_t>(listId)) : nullptr;
     if (list == nullptr || list->GetItemCount() == 0)
         return;
-    std::vector<std::string> connected;
-    mOutputMidiManager->ListOutputDevices(connected);
     // With several devices plugged in, the one chosen last time stays.
     std::string name;
     std::string preferred;
