@@ -19,6 +19,7 @@
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
 #include "UISliders/ISlider.h"
+#include "UISliders/FeatureTags.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "Widgets/Button.h"
@@ -43,7 +44,10 @@
 #include <filesystem>
 #include "Preset/PresetTables.h"
 
+#include <cctype>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <set>
 #include <thread>
 
@@ -300,6 +304,208 @@ TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
     const Look most = shown(1.0f, depth, *c);
     EXPECT_LT(none.contrast, some.contrast * 0.6f) << "dimmed at no depth";
     EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
+}
+
+// The demo's sliders that carry a feature, each played as a musician plays
+// it through the part built from the demo's files: the feature shows in
+// what the gesture does to the parameter.
+// The slider's parameter as the host sees it, and the part's others.
+struct FeatureProbe
+{
+    std::function<float()> value;
+    std::function<void(float)> set;
+    std::function<void(const char*, float)> setOther;
+};
+
+struct DemoSliderFeature
+{
+    const char* feature;
+    const char* widget;
+    const char* param;
+    // Plays the slider from a value and tells what the feature should do.
+    std::function<void(Quarvin::JuceQuarvinLib::Sliders::ISlider&, const FeatureProbe&)> check;
+};
+
+void PrintTo(const DemoSliderFeature& feature, std::ostream* out) { *out << feature.feature; }
+
+class ControllerEditorSliderFeatures : public testing::TestWithParam<DemoSliderFeature>
+{
+};
+
+// A vertical drag by the given pixels, upwards for positive ones.
+void DragUp(juce::Component& slider, int pixels)
+{
+    slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 60.0f}));
+    slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
+    slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
+}
+
+TEST_P(ControllerEditorSliderFeatures, TheDemoSliderCarryingItBehavesSo)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t id = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, GetParam().param, id))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* slider =
+        dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(editor.GetSlotBuilder(1)->FindWidget(GetParam().widget));
+    ASSERT_NE(slider, nullptr) << GetParam().widget;
+    auto& controller = *c;
+    FeatureProbe probe;
+    probe.value = [&controller, id] { return controller.FindParameterQuiet(id)->GetValue().GetFloat(); };
+    probe.set = [&controller, id](float v) { ASSERT_EQ(controller.setParamNormalized(id, v), Steinberg::kResultOk); };
+    probe.setOther = [&controller](const char* name, float v) {
+        uint32_t other = kInvalidParamId;
+        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, name, other)) << name;
+        ASSERT_EQ(controller.setParamNormalized(other, v), Steinberg::kResultOk);
+    };
+    GetParam().check(*slider, probe);
+}
+
+using FeatureSlider = Quarvin::JuceQuarvinLib::Sliders::ISlider;
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, ControllerEditorSliderFeatures,
+    testing::Values(
+        // The tremolo's phase in eighths of the period: a short drag lands on
+        // the next eighth, not where the pointer left it.
+        DemoSliderFeature{"discretized", "Tremolo Phase", "trem_phase",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              DragUp(slider, 25);  // 0.1 of the travel
+                              EXPECT_FLOAT_EQ(probe.value(), 0.125f);
+                              DragUp(slider, 10);  // not half a step: stays
+                              EXPECT_FLOAT_EQ(probe.value(), 0.125f);
+                          }},
+        // The wheel turns the phase by eighths, a notch up and a notch down
+        // (the first notch after pointing at it takes hold).
+        DemoSliderFeature{"use-wheel", "Tremolo Phase", "trem_phase",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              const auto at = WidgetTests::MouseAt(slider, {20.0f, 20.0f}, juce::ModifierKeys());
+                              slider.mouseEnter(at);
+                              juce::MouseWheelDetails wheel{0.0f, 1.0f, false, false, false};
+                              slider.mouseWheelMove(at, wheel);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                              slider.mouseWheelMove(at, wheel);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.625f);
+                              wheel.deltaY = -1.0f;
+                              slider.mouseWheelMove(at, wheel);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                          }},
+        // The tremolo's rate drags finer where the rates are slow.
+        DemoSliderFeature{"mapped_sensitivity", "Tremolo Rate", "trem_rate",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              const auto moved = [&slider, &probe](float from) {
+                                  probe.set(from);
+                                  DragUp(slider, 20);
+                                  return probe.value() - from;
+                              };
+                              const float slow = moved(0.0f);
+                              const float fast = moved(0.7f);
+                              EXPECT_GT(slow, 0.0f);
+                              EXPECT_LT(slow, fast * 0.5f) << slow << " against " << fast;
+                          }},
+        // Pointing at the rate fades its highlight in, leaving fades it out.
+        DemoSliderFeature{"hover-animation", "Tremolo Rate", "trem_rate",
+                          [](FeatureSlider& slider, const FeatureProbe&) {
+                              const auto until = [&slider](bool in) {
+                                  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+                                  while ((in ? slider.GetHoverAmount() < 1.0f : slider.GetHoverAmount() > 0.0f) &&
+                                         std::chrono::steady_clock::now() < deadline)
+                                      if (!juce::dispatchNextMessageOnSystemQueue(true))
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  return slider.GetHoverAmount();
+                              };
+                              const auto at = WidgetTests::MouseAt(slider, {20.0f, 20.0f}, juce::ModifierKeys());
+                              EXPECT_FLOAT_EQ(slider.GetHoverAmount(), 0.0f);
+                              slider.mouseEnter(at);
+                              EXPECT_FLOAT_EQ(until(true), 1.0f);
+                              slider.mouseExit(at);
+                              EXPECT_FLOAT_EQ(until(false), 0.0f);
+                          }},
+        // A double click on the depth gives half depth, a tremolo that is
+        // heard, where the default would be none.
+        DemoSliderFeature{"customreset", "Tremolo Depth", "trem_depth",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.9f);
+                              slider.mouseDoubleClick(WidgetTests::MouseAt(
+                                  slider, {20.0f, 20.0f}, juce::ModifierKeys::leftButtonModifier, 2));
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                          }},
+        // The key zone's ends stop at each other, however far they are dragged.
+        DemoSliderFeature{"constrained", "Key Range First", "key_first",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("key_last", 64.0f / 127.0f);
+                              probe.set(32.0f / 127.0f);
+                              DragUp(slider, 40);  // 0.16 of the travel, short of the last key
+                              EXPECT_FLOAT_EQ(probe.value(), 52.0f / 127.0f);
+                              DragUp(slider, 100);
+                              EXPECT_FLOAT_EQ(probe.value(), 64.0f / 127.0f);
+                          }},
+        DemoSliderFeature{"constrained", "Key Range Last", "key_last",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("key_first", 64.0f / 127.0f);
+                              probe.set(96.0f / 127.0f);
+                              DragUp(slider, -100);
+                              EXPECT_FLOAT_EQ(probe.value(), 64.0f / 127.0f);
+                          }}),
+    [](const testing::TestParamInfo<DemoSliderFeature>& info) {
+        std::string name = std::string(info.param.feature) + "_" + info.param.widget;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
+
+// Feature tags no slider of the demo carries yet, each to be given to a
+// slider where it serves the instrument.
+const std::set<std::string> kSliderTagsNotInTheDemo = {
+    "double", "faderfeedback", "ghost", "ghostfader", "doublemagnetic", "magneticfader", "magneticmodulation",
+    "doubleandmod", "modfader", "doublemodfader", "discretizedmappedsensitivity", "modulationhighlight",
+    "modulationhighlightdiscretized", "magneticmodulationhighlightdiscretized", "magneticmodulationhighlight",
+    "mouseupnotifier", "mousedownparam", "magneticswitch", "magneticfaderswitch", "modulationdiscretized",
+};
+
+// The sliders of the main interface and both parts carry every feature tag
+// but those listed, and none of those.
+TEST(ControllerEditorInterface, DemoSlidersCarryEveryFeatureTag)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    std::set<std::string> carried;
+    const auto collect = [&carried](UIBuilder& builder) {
+        for (const auto& [name, component] : builder.GetShared().namedComponents)
+            if (auto* slider = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(component))
+                carried.insert(slider->GetAttributesMap().At("type").getter(*slider).ToText());
+    };
+    collect(*editor.GetBuilder());
+    for (uint32_t slot : {1u, 2u})
+    {
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        collect(*editor.GetSlotBuilder(slot));
+    }
+    std::string missing;
+    std::string carriedAfterAll;
+#define SOLVANE_CHECK_TAG(Tag, type, ...)                                     \
+    if (std::string(type).empty()) {}                                         \
+    else if (!carried.count(type) && !kSliderTagsNotInTheDemo.count(type))    \
+        missing += std::string("\n  ") + type;                                \
+    else if (carried.count(type) && kSliderTagsNotInTheDemo.count(type))      \
+        carriedAfterAll += std::string("\n  ") + type;
+    SOLVANE_SLIDER_FEATURE_TAGS(SOLVANE_CHECK_TAG)
+#undef SOLVANE_CHECK_TAG
+    EXPECT_EQ(missing, "") << "tags no demo slider carries:";
+    EXPECT_EQ(carriedAfterAll, "") << "carried now, take them off the list:";
 }
 
 // A file added to the bundle's factory folder of the envelope presets sorts
