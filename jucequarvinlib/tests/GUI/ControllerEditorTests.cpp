@@ -439,6 +439,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   slider, {20.0f, 20.0f}, juce::ModifierKeys::leftButtonModifier, 2));
                               EXPECT_FLOAT_EQ(probe.value(), 0.5f);
                           }},
+        // The modulation matrix's fine tune drags in whole cents.
+        DemoSliderFeature{"modulationdiscretized", "Mod Dest Pitch", "osc1_fine",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              DragUp(slider, 3);  // 2.4 cents
+                              EXPECT_FLOAT_EQ(probe.value(), 0.51f);
+                          }},
+        // Its cutoff rests a moment at 1 kHz on the way up, then goes on.
+        DemoSliderFeature{"magneticmodulation", "Mod Dest Cutoff", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 60.0f}));
+                              slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 40.0f}));
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "at 1 kHz";
+                              slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 35.0f}));
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "still";
+                              slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 10.0f}));
+                              slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 10.0f}));
+                              EXPECT_GT(probe.value(), 0.6f);
+                          }},
         // The key zone's ends stop at each other, however far they are dragged.
         DemoSliderFeature{"constrained", "Key Range First", "key_first",
                           [](FeatureSlider& slider, const FeatureProbe& probe) {
@@ -465,10 +485,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Feature tags no slider of the demo carries yet, each to be given to a
 // slider where it serves the instrument.
 const std::set<std::string> kSliderTagsNotInTheDemo = {
-    "double", "faderfeedback", "ghost", "ghostfader", "doublemagnetic", "magneticfader", "magneticmodulation",
+    "double", "faderfeedback", "ghost", "ghostfader", "doublemagnetic", "magneticfader",
     "doubleandmod", "modfader", "doublemodfader", "discretizedmappedsensitivity", "modulationhighlight",
     "modulationhighlightdiscretized", "magneticmodulationhighlightdiscretized", "magneticmodulationhighlight",
-    "mouseupnotifier", "mousedownparam", "magneticswitch", "magneticfaderswitch", "modulationdiscretized",
+    "mouseupnotifier", "mousedownparam", "magneticswitch", "magneticfaderswitch",
 };
 
 // The sliders of the main interface and both parts carry every feature tag
