@@ -483,7 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Feature tags no slider of the demo carries yet, each to be given to a
-// slider where it serves the instrument.
+// slider where it serves the instrument (most need a second parameter of
+// their kind: a ghost, a secondary, a region or a pressed state).
 const std::set<std::string> kSliderTagsNotInTheDemo = {
     "double", "faderfeedback", "ghost", "ghostfader", "doublemagnetic", "magneticfader",
     "doubleandmod", "modfader", "doublemodfader", "discretizedmappedsensitivity", "modulationhighlight",
