@@ -482,6 +482,32 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The parts' panel plates shade down from their accent to a deeper one.
+TEST(ControllerEditorParts, PanelPlatesShadeDownToADeeperAccent)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    for (uint32_t slot : {1u, 2u})
+    {
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        for (const char* name : {"Osc Plate", "Filter Plate", "LFO Plate", "Env Plate", "Voice Plate"})
+        {
+            auto* plate = editor.GetSlotBuilder(slot)->FindWidget(name);
+            ASSERT_NE(plate, nullptr) << name;
+            const juce::Image image = plate->createComponentSnapshot(plate->getLocalBounds(), false, 1.0f);
+            const juce::Colour top = image.getPixelAt(plate->getWidth() / 2, 1);
+            const juce::Colour bottom = image.getPixelAt(plate->getWidth() / 2, plate->getHeight() - 2);
+            EXPECT_GT(top.getBrightness(), bottom.getBrightness() + 0.1f) << "part " << slot << ", " << name;
+            EXPECT_NEAR(top.getHue(), bottom.getHue(), 0.03f) << "part " << slot << ", " << name;
+        }
+    }
+}
+
 // Feature tags no slider of the demo carries yet, each to be given to a
 // slider where it serves the instrument (most need a second parameter of
 // their kind: a ghost, a secondary, a region or a pressed state).
