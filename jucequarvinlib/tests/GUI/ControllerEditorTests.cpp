@@ -412,23 +412,54 @@ INSTANTIATE_TEST_SUITE_P(
                               EXPECT_GT(slow, 0.0f);
                               EXPECT_LT(slow, fast * 0.5f) << slow << " against " << fast;
                           }},
-        // Pointing at the rate fades its highlight in, leaving fades it out.
-        DemoSliderFeature{"hover-animation", "Tremolo Rate", "trem_rate",
-                          [](FeatureSlider& slider, const FeatureProbe&) {
-                              const auto until = [&slider](bool in) {
+        // Pointing at the depth fades its ring wider, leaving fades it back:
+        // once the fade in ends, the band between the ring's inner edge at
+        // rest (0.16 of 0.92 of the half size) and hovered (0.26) shows the
+        // ring; once the fade out ends, the knob looks as before.
+        DemoSliderFeature{"hover-animation", "Tremolo Depth", "trem_depth",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);  // no value arc: the ring is its background at the top
+                              const auto shown = [&slider] {
+                                  return slider.createComponentSnapshot(slider.getLocalBounds(), false, 1.0f);
+                              };
+                              const auto same = [](const juce::Image& a, const juce::Image& b) {
+                                  for (int y = 0; y < a.getHeight(); ++y)
+                                      for (int x = 0; x < a.getWidth(); ++x)
+                                          if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                                              return false;
+                                  return true;
+                              };
+                              // The snapshot once the fade has ended and it differs (or not) from the rest look.
+                              const auto settled = [&slider, &shown, &same](const juce::Image& rest, bool differs) {
                                   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-                                  while ((in ? slider.GetHoverAmount() < 1.0f : slider.GetHoverAmount() > 0.0f) &&
+                                  juce::Image now = shown();
+                                  while ((same(now, rest) == differs ||
+                                          (slider.GetHoverAmount() != 0.0f && slider.GetHoverAmount() != 1.0f)) &&
                                          std::chrono::steady_clock::now() < deadline)
+                                  {
                                       if (!juce::dispatchNextMessageOnSystemQueue(true))
                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                  return slider.GetHoverAmount();
+                                      now = shown();
+                                  }
+                                  return now;
                               };
-                              const auto at = WidgetTests::MouseAt(slider, {20.0f, 20.0f}, juce::ModifierKeys());
-                              EXPECT_FLOAT_EQ(slider.GetHoverAmount(), 0.0f);
+                              const float half = static_cast<float>(std::min(slider.getWidth(), slider.getHeight()) / 2);
+                              const float between = half * 0.92f * (1.0f - (0.16f + 0.26f) / 2.0f);
+                              const int x = slider.getWidth() / 2;
+                              const int y = static_cast<int>(slider.getHeight() * 0.5f - between);
+                              const int inRing = static_cast<int>(slider.getHeight() * 0.5f - half * 0.92f * 0.96f);
+                              const juce::Image rest = shown();
+                              ASSERT_NE(rest.getPixelAt(x, y), rest.getPixelAt(x, inRing)) << "the band is not ring at rest";
+                              const auto at = WidgetTests::MouseAt(slider, {22.0f, 22.0f}, juce::ModifierKeys());
                               slider.mouseEnter(at);
-                              EXPECT_FLOAT_EQ(until(true), 1.0f);
+                              const juce::Image hovered = settled(rest, true);
+                              EXPECT_FLOAT_EQ(slider.GetHoverAmount(), 1.0f);
+                              EXPECT_EQ(hovered.getPixelAt(x, y), hovered.getPixelAt(x, inRing))
+                                  << hovered.getPixelAt(x, y).toDisplayString(true) << " against the ring's "
+                                  << hovered.getPixelAt(x, inRing).toDisplayString(true);
                               slider.mouseExit(at);
-                              EXPECT_FLOAT_EQ(until(false), 0.0f);
+                              EXPECT_TRUE(same(settled(rest, false), rest)) << "the knob looks hovered still";
+                              EXPECT_FLOAT_EQ(slider.GetHoverAmount(), 0.0f);
                           }},
         // A double click on the depth gives half depth, a tremolo that is
         // heard, where the default would be none.
