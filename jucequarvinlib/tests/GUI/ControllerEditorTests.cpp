@@ -514,6 +514,45 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The parts' panel plates shade down from their accent to a deeper one.
+// The contrast of two colours as for readable text (4.5 reads well).
+static double TextContrast(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour colour) {
+        const auto channel = [](juce::uint8 value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
+               0.0722 * channel(colour.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A panel's plate shades down from the accent to a deeper one of its hue,
+// and its title still reads at the plate's bottom edge.
+static void ExpectPlateShadesDown(UIBuilder& builder, const std::string& name, float drop, const std::string& where)
+{
+    auto* plate = builder.FindWidget(name + " Plate");
+    auto* title = builder.FindWidget(name + " Title");
+    ASSERT_NE(plate, nullptr) << where << ", " << name;
+    ASSERT_NE(title, nullptr) << where << ", " << name;
+    const juce::Image image = plate->createComponentSnapshot(plate->getLocalBounds(), false, 1.0f);
+    const juce::Colour top = image.getPixelAt(plate->getWidth() / 2, 1);
+    const juce::Colour bottom = image.getPixelAt(plate->getWidth() / 2, plate->getHeight() - 2);
+    EXPECT_GT(top.getBrightness(), bottom.getBrightness() + drop) << where << ", " << name;
+    EXPECT_NEAR(top.getHue(), bottom.getHue(), 0.03f) << where << ", " << name;
+    // The title's glyphs as drawn over the plate: their core is the pixel
+    // farthest from the plate.
+    ASSERT_EQ(title->getParentComponent(), plate->getParentComponent()) << where << ", " << name;
+    const juce::Image text = plate->getParentComponent()->createComponentSnapshot(title->getBounds(), false, 1.0f);
+    double best = 1.0;
+    for (int y = 0; y < text.getHeight(); ++y)
+        for (int x = 0; x < text.getWidth(); ++x)
+            best = std::max(best, TextContrast(text.getPixelAt(x, y), bottom));
+    EXPECT_GE(best, 4.5) << where << ", " << name << " on " << bottom.toDisplayString(false);
+}
+
 TEST(ControllerEditorParts, PanelPlatesShadeDownToADeeperAccent)
 {
     CopyResourceFolders();
@@ -526,17 +565,16 @@ TEST(ControllerEditorParts, PanelPlatesShadeDownToADeeperAccent)
     for (uint32_t slot : {1u, 2u})
     {
         ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
-        for (const char* name : {"Osc Plate", "Filter Plate", "LFO Plate", "Env Plate", "Voice Plate"})
-        {
-            auto* plate = editor.GetSlotBuilder(slot)->FindWidget(name);
-            ASSERT_NE(plate, nullptr) << name;
-            const juce::Image image = plate->createComponentSnapshot(plate->getLocalBounds(), false, 1.0f);
-            const juce::Colour top = image.getPixelAt(plate->getWidth() / 2, 1);
-            const juce::Colour bottom = image.getPixelAt(plate->getWidth() / 2, plate->getHeight() - 2);
-            EXPECT_GT(top.getBrightness(), bottom.getBrightness() + 0.1f) << "part " << slot << ", " << name;
-            EXPECT_NEAR(top.getHue(), bottom.getHue(), 0.03f) << "part " << slot << ", " << name;
-        }
+        for (const char* name : {"Osc", "Filter", "LFO", "Env", "Voice"})
+            ExpectPlateShadesDown(*editor.GetSlotBuilder(slot), name, 0.1f, "part " + std::to_string(slot));
     }
+    // The FM page's violet shades down less, for its dark title to read.
+    ControllerPtr fm = MakeStoreController();
+    ASSERT_TRUE(fm->LoadPartInstrument(1, Quarvin::JuceQuarvinLib::kFmInstrumentId));
+    ControllerEditor fmEditor(*fm);
+    ASSERT_TRUE(fmEditor.LoadGuiDescription(false));
+    ASSERT_TRUE(fmEditor.BuildSlotGui(1, "Solvane FM", false));
+    ExpectPlateShadesDown(*fmEditor.GetSlotBuilder(1), "FM", 0.02f, "FM page");
 }
 
 // Feature tags no slider of the demo carries yet, each to be given to a
