@@ -513,7 +513,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The parts' panel plates shade down from their accent to a deeper one.
 // The contrast of two colours as for readable text (4.5 reads well).
 static double TextContrast(juce::Colour a, juce::Colour b)
 {
@@ -553,6 +552,7 @@ static void ExpectPlateShadesDown(UIBuilder& builder, const std::string& name, f
     EXPECT_GE(best, 4.5) << where << ", " << name << " on " << bottom.toDisplayString(false);
 }
 
+// The parts' panel plates shade down from their accent to a deeper one.
 TEST(ControllerEditorParts, PanelPlatesShadeDownToADeeperAccent)
 {
     CopyResourceFolders();
