@@ -435,13 +435,23 @@ public:
     }
 
 private:
-    // The shell's parameter ids carry the slot in their millions, under the
-    // flag of the shell's own parameters (the performance settings). The
+    // The shell asks about one of our own parameters by our id: those of
+    // the main page have a short text of their own (the line is narrow).
+    // Any other request names the section in its millions, under the flag
+    // of the shell's own parameters (the performance settings). The
     // trailing "@" asks the interface to complete the text with its own
     // line (name and value).
-    static const char* DescriptionOf(uint32_t shellId)
+    static const char* DescriptionOf(uint32_t request)
     {
-        switch ((shellId & 0x7FFFFFFFu) / 1000000u)
+        switch (request)
+        {
+        case kMasterVolume: return "Output level@";
+        case kPart1Level: return "Part 1 in the mix@";
+        case kPart2Level: return "Part 2 in the mix@";
+        case kMixMode: return "Parts playing@";
+        default: break;
+        }
+        switch ((request & 0x7FFFFFFFu) / 1000000u)
         {
         case 0: return "Master section@";
         case 1: return "Part 1@";
@@ -452,8 +462,8 @@ private:
 
     bool RequestDescription(float value)
     {
-        // Any id the shell has: only its section matters, which the float
-        // keeps even where it rounds the id's last digits.
+        // Our id, or a section in the millions, which the float keeps even
+        // where it rounds the last digits.
         if (!(value >= 0.f && value < 4294967296.f)) return false;
         mRequestedId.store(uint32_t(value));
         mAnswerPending.store(true);

@@ -127,7 +127,7 @@ int RightmostLit(const juce::String& mask, int width)
     return right;
 }
 
-// The engine describes the hovered master knob as "Master section@": the
+// The engine describes the hovered master knob as "Output level@": the
 // main line shows that text completed by the knob's own name and value, so
 // it reaches far beyond where the knob's own text ends.
 TEST_F(Tooltips, EngineDescriptionCompletesTheMainLine)

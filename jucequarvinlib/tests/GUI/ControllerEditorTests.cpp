@@ -19,6 +19,7 @@
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
 #include "UISliders/ISlider.h"
+#include "UISliders/FeatureTags.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
@@ -53,10 +54,12 @@
 #include <filesystem>
 #include "Preset/PresetTables.h"
 
+#include <cctype>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <ostream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 using namespace Quarvin::WrapperLib;
@@ -336,6 +339,324 @@ TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
     const Look most = shown(1.0f, depth, *c);
     EXPECT_LT(none.contrast, some.contrast * 0.6f) << "dimmed at no depth";
     EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
+}
+
+// The demo's sliders that carry a feature, each played as a musician plays
+// it through the part built from the demo's files: the feature shows in
+// what the gesture does to the parameter.
+// The slider's parameter as the host sees it, and the part's others.
+struct FeatureProbe
+{
+    std::function<float()> value;
+    std::function<void(float)> set;
+    std::function<void(const char*, float)> setOther;
+};
+
+struct DemoSliderFeature
+{
+    const char* feature;
+    const char* widget;
+    const char* param;
+    // Plays the slider from a value and tells what the feature should do.
+    std::function<void(Quarvin::JuceQuarvinLib::Sliders::ISlider&, const FeatureProbe&)> check;
+};
+
+void PrintTo(const DemoSliderFeature& feature, std::ostream* out) { *out << feature.feature; }
+
+class ControllerEditorSliderFeatures : public testing::TestWithParam<DemoSliderFeature>
+{
+};
+
+// A vertical drag by the given pixels, upwards for positive ones.
+void DragUp(juce::Component& slider, int pixels)
+{
+    slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 60.0f}));
+    slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
+    slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
+}
+
+TEST_P(ControllerEditorSliderFeatures, TheDemoSliderCarryingItBehavesSo)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t id = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, GetParam().param, id))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* slider =
+        dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(editor.GetSlotBuilder(1)->FindWidget(GetParam().widget));
+    ASSERT_NE(slider, nullptr) << GetParam().widget;
+    auto& controller = *c;
+    FeatureProbe probe;
+    probe.value = [&controller, id] { return controller.FindParameterQuiet(id)->GetValue().GetFloat(); };
+    probe.set = [&controller, id](float v) { ASSERT_EQ(controller.setParamNormalized(id, v), Steinberg::kResultOk); };
+    probe.setOther = [&controller](const char* name, float v) {
+        uint32_t other = kInvalidParamId;
+        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, name, other)) << name;
+        ASSERT_EQ(controller.setParamNormalized(other, v), Steinberg::kResultOk);
+    };
+    GetParam().check(*slider, probe);
+}
+
+using FeatureSlider = Quarvin::JuceQuarvinLib::Sliders::ISlider;
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, ControllerEditorSliderFeatures,
+    testing::Values(
+        // The tremolo's phase in eighths of the period: a short drag lands on
+        // the next eighth, not where the pointer left it.
+        DemoSliderFeature{"discretized", "Tremolo Phase", "trem_phase",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              DragUp(slider, 25);  // 0.1 of the travel
+                              EXPECT_FLOAT_EQ(probe.value(), 0.125f);
+                              DragUp(slider, 10);  // not half a step: stays
+                              EXPECT_FLOAT_EQ(probe.value(), 0.125f);
+                          }},
+        // The wheel turns the phase by eighths, a notch up and a notch down
+        // (the first notch after pointing at it takes hold).
+        DemoSliderFeature{"use-wheel", "Tremolo Phase", "trem_phase",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              const auto at = WidgetTests::MouseAt(slider, {20.0f, 20.0f}, juce::ModifierKeys());
+                              slider.mouseEnter(at);
+                              juce::MouseWheelDetails wheel{0.0f, 1.0f, false, false, false};
+                              slider.mouseWheelMove(at, wheel);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                              slider.mouseWheelMove(at, wheel);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.625f);
+                              wheel.deltaY = -1.0f;
+                              slider.mouseWheelMove(at, wheel);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                          }},
+        // The tremolo's rate drags finer where the rates are slow.
+        DemoSliderFeature{"mapped_sensitivity", "Tremolo Rate", "trem_rate",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              const auto moved = [&slider, &probe](float from) {
+                                  probe.set(from);
+                                  DragUp(slider, 20);
+                                  return probe.value() - from;
+                              };
+                              const float slow = moved(0.0f);
+                              const float fast = moved(0.7f);
+                              EXPECT_GT(slow, 0.0f);
+                              EXPECT_LT(slow, fast * 0.5f) << slow << " against " << fast;
+                          }},
+        // Pointing at the depth fades its ring wider, leaving fades it back:
+        // once the fade in ends, the band between the ring's inner edge at
+        // rest (0.16 of 0.92 of the half size) and hovered (0.26) shows the
+        // ring; once the fade out ends, the knob looks as before.
+        DemoSliderFeature{"hover-animation", "Tremolo Depth", "trem_depth",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);  // no value arc: the ring is its background at the top
+                              const auto shown = [&slider] {
+                                  return slider.createComponentSnapshot(slider.getLocalBounds(), false, 1.0f);
+                              };
+                              const auto same = [](const juce::Image& a, const juce::Image& b) {
+                                  for (int y = 0; y < a.getHeight(); ++y)
+                                      for (int x = 0; x < a.getWidth(); ++x)
+                                          if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                                              return false;
+                                  return true;
+                              };
+                              // The snapshot once the fade has ended and it differs (or not) from the rest look.
+                              const auto settled = [&slider, &shown, &same](const juce::Image& rest, bool differs) {
+                                  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+                                  juce::Image now = shown();
+                                  while ((same(now, rest) == differs ||
+                                          (slider.GetHoverAmount() != 0.0f && slider.GetHoverAmount() != 1.0f)) &&
+                                         std::chrono::steady_clock::now() < deadline)
+                                  {
+                                      if (!juce::dispatchNextMessageOnSystemQueue(true))
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                      now = shown();
+                                  }
+                                  return now;
+                              };
+                              const float half = static_cast<float>(std::min(slider.getWidth(), slider.getHeight()) / 2);
+                              const float between = half * 0.92f * (1.0f - (0.16f + 0.26f) / 2.0f);
+                              const int x = slider.getWidth() / 2;
+                              const int y = static_cast<int>(slider.getHeight() * 0.5f - between);
+                              const int inRing = static_cast<int>(slider.getHeight() * 0.5f - half * 0.92f * 0.96f);
+                              const juce::Image rest = shown();
+                              ASSERT_NE(rest.getPixelAt(x, y), rest.getPixelAt(x, inRing)) << "the band is not ring at rest";
+                              const auto at = WidgetTests::MouseAt(slider, {22.0f, 22.0f}, juce::ModifierKeys());
+                              slider.mouseEnter(at);
+                              const juce::Image hovered = settled(rest, true);
+                              EXPECT_FLOAT_EQ(slider.GetHoverAmount(), 1.0f);
+                              EXPECT_EQ(hovered.getPixelAt(x, y), hovered.getPixelAt(x, inRing))
+                                  << hovered.getPixelAt(x, y).toDisplayString(true) << " against the ring's "
+                                  << hovered.getPixelAt(x, inRing).toDisplayString(true);
+                              slider.mouseExit(at);
+                              EXPECT_TRUE(same(settled(rest, false), rest)) << "the knob looks hovered still";
+                              EXPECT_FLOAT_EQ(slider.GetHoverAmount(), 0.0f);
+                          }},
+        // A double click on the depth gives half depth, a tremolo that is
+        // heard, where the default would be none.
+        DemoSliderFeature{"customreset", "Tremolo Depth", "trem_depth",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.9f);
+                              slider.mouseDoubleClick(WidgetTests::MouseAt(
+                                  slider, {20.0f, 20.0f}, juce::ModifierKeys::leftButtonModifier, 2));
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                          }},
+        // The modulation matrix's fine tune drags in whole cents.
+        DemoSliderFeature{"modulationdiscretized", "Mod Dest Pitch", "osc1_fine",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              DragUp(slider, 3);  // 2.4 cents
+                              EXPECT_FLOAT_EQ(probe.value(), 0.51f);
+                          }},
+        // Its cutoff rests a moment at 1 kHz on the way up, then goes on.
+        DemoSliderFeature{"magneticmodulation", "Mod Dest Cutoff", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 60.0f}));
+                              slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 40.0f}));
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "at 1 kHz";
+                              slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 35.0f}));
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "still";
+                              slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 10.0f}));
+                              slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 10.0f}));
+                              EXPECT_GT(probe.value(), 0.6f);
+                          }},
+        // The key zone's ends stop at each other, however far they are dragged.
+        DemoSliderFeature{"constrained", "Key Range First", "key_first",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("key_last", 64.0f / 127.0f);
+                              probe.set(32.0f / 127.0f);
+                              DragUp(slider, 40);  // 0.16 of the travel, short of the last key
+                              EXPECT_FLOAT_EQ(probe.value(), 52.0f / 127.0f);
+                              DragUp(slider, 100);
+                              EXPECT_FLOAT_EQ(probe.value(), 64.0f / 127.0f);
+                          }},
+        DemoSliderFeature{"constrained", "Key Range Last", "key_last",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("key_first", 64.0f / 127.0f);
+                              probe.set(96.0f / 127.0f);
+                              DragUp(slider, -100);
+                              EXPECT_FLOAT_EQ(probe.value(), 64.0f / 127.0f);
+                          }}),
+    [](const testing::TestParamInfo<DemoSliderFeature>& info) {
+        std::string name = std::string(info.param.feature) + "_" + info.param.widget;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
+
+// The contrast of two colours as for readable text (4.5 reads well).
+static double TextContrast(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour colour) {
+        const auto channel = [](juce::uint8 value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
+               0.0722 * channel(colour.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A panel's plate shades down from the accent to a deeper one of its hue,
+// and its title still reads at the plate's bottom edge.
+static void ExpectPlateShadesDown(UIBuilder& builder, const std::string& name, float drop, const std::string& where)
+{
+    auto* plate = builder.FindWidget(name + " Plate");
+    auto* title = builder.FindWidget(name + " Title");
+    ASSERT_NE(plate, nullptr) << where << ", " << name;
+    ASSERT_NE(title, nullptr) << where << ", " << name;
+    const juce::Image image = plate->createComponentSnapshot(plate->getLocalBounds(), false, 1.0f);
+    const juce::Colour top = image.getPixelAt(plate->getWidth() / 2, 1);
+    const juce::Colour bottom = image.getPixelAt(plate->getWidth() / 2, plate->getHeight() - 2);
+    EXPECT_GT(top.getBrightness(), bottom.getBrightness() + drop) << where << ", " << name;
+    EXPECT_NEAR(top.getHue(), bottom.getHue(), 0.03f) << where << ", " << name;
+    // The title's glyphs as drawn over the plate: their core is the pixel
+    // farthest from the plate.
+    ASSERT_EQ(title->getParentComponent(), plate->getParentComponent()) << where << ", " << name;
+    const juce::Image text = plate->getParentComponent()->createComponentSnapshot(title->getBounds(), false, 1.0f);
+    double best = 1.0;
+    for (int y = 0; y < text.getHeight(); ++y)
+        for (int x = 0; x < text.getWidth(); ++x)
+            best = std::max(best, TextContrast(text.getPixelAt(x, y), bottom));
+    EXPECT_GE(best, 4.5) << where << ", " << name << " on " << bottom.toDisplayString(false);
+}
+
+// The parts' panel plates shade down from their accent to a deeper one.
+TEST(ControllerEditorParts, PanelPlatesShadeDownToADeeperAccent)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    for (uint32_t slot : {1u, 2u})
+    {
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        for (const char* name : {"Osc", "Filter", "LFO", "Env", "Voice"})
+            ExpectPlateShadesDown(*editor.GetSlotBuilder(slot), name, 0.1f, "part " + std::to_string(slot));
+    }
+    // The FM page's violet shades down less, for its dark title to read.
+    ControllerPtr fm = MakeStoreController();
+    ASSERT_TRUE(fm->LoadPartInstrument(1, Quarvin::JuceQuarvinLib::kFmInstrumentId));
+    ControllerEditor fmEditor(*fm);
+    ASSERT_TRUE(fmEditor.LoadGuiDescription(false));
+    ASSERT_TRUE(fmEditor.BuildSlotGui(1, "Solvane FM", false));
+    ExpectPlateShadesDown(*fmEditor.GetSlotBuilder(1), "FM", 0.02f, "FM page");
+}
+
+// Feature tags no slider of the demo carries yet, each to be given to a
+// slider where it serves the instrument (most need a second parameter of
+// their kind: a ghost, a secondary, a region or a pressed state).
+const std::set<std::string> kSliderTagsNotInTheDemo = {
+    "double", "faderfeedback", "ghost", "ghostfader", "doublemagnetic", "magneticfader",
+    "doubleandmod", "modfader", "doublemodfader", "discretizedmappedsensitivity", "modulationhighlight",
+    "modulationhighlightdiscretized", "magneticmodulationhighlightdiscretized", "magneticmodulationhighlight",
+    "mouseupnotifier", "mousedownparam", "magneticswitch", "magneticfaderswitch",
+};
+
+// The sliders of the main interface and both parts carry every feature tag
+// but those listed, and none of those.
+TEST(ControllerEditorInterface, DemoSlidersCarryEveryFeatureTag)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    std::set<std::string> carried;
+    const auto collect = [&carried](UIBuilder& builder) {
+        for (const auto& [name, component] : builder.GetShared().namedComponents)
+            if (auto* slider = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(component))
+                carried.insert(slider->GetAttributesMap().At("type").getter(*slider).ToText());
+    };
+    collect(*editor.GetBuilder());
+    for (uint32_t slot : {1u, 2u})
+    {
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        collect(*editor.GetSlotBuilder(slot));
+    }
+    std::string missing;
+    std::string carriedAfterAll;
+#define SOLVANE_CHECK_TAG(Tag, type, ...)                                     \
+    if (std::string(type).empty()) {}                                         \
+    else if (!carried.count(type) && !kSliderTagsNotInTheDemo.count(type))    \
+        missing += std::string("\n  ") + type;                                \
+    else if (carried.count(type) && kSliderTagsNotInTheDemo.count(type))      \
+        carriedAfterAll += std::string("\n  ") + type;
+    SOLVANE_SLIDER_FEATURE_TAGS(SOLVANE_CHECK_TAG)
+#undef SOLVANE_CHECK_TAG
+    EXPECT_EQ(missing, "") << "tags no demo slider carries:";
+    EXPECT_EQ(carriedAfterAll, "") << "carried now, take them off the list:";
 }
 
 // Unison switched on over one voice a note steps the voices menu to two;

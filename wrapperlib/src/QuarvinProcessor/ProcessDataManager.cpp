@@ -121,6 +121,29 @@ public:
 private:
     std::atomic<uint32_t>& mCount;
 };
+
+// The engine parameter that the message area writes the hovered parameter's
+// id into, asking for its description.
+constexpr const char* kDescribeRequestName = "describe_request";
+
+// The request names the hovered parameter by the shell's id; the engine
+// knows its parameters by its own ids. A parameter of the requesting slot
+// that the engine knows is asked about by the engine's id; any other by its
+// section (the slot in the millions), which the engine describes as a whole.
+float EngineDescribeRequest(const InstrumentParamDescProxy& proxy, uint32_t requestSlot, float hovered)
+{
+    if (!(hovered >= 0.f && hovered < 4294967296.f)) return hovered;
+    const auto id = static_cast<uint32_t>(hovered);
+    uint32_t slot = 0;
+    // Above 2^24 the float has lost the id's last digits: only the section is left.
+    if (id < (1u << 24) && proxy.GetSlotIdFromParamId(id, slot) && slot == requestSlot)
+    {
+        const ParamDescriptor& d = proxy.GetDescriptor(id);
+        if (d.mTransmittedToProcessor && d.mEngineParamId != kUnsetIndex && d.mEngineParamId < 1000000u)
+            return static_cast<float>(d.mEngineParamId);
+    }
+    return static_cast<float>((id & 0x80000000u) | ((id & 0x7FFFFFFFu) / 1000000u * 1000000u + 999999u));
+}
 } // namespace
 
 void ProcessDataManager::InitSlotValueCache(uint32_t slot)
@@ -1134,6 +1157,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         {
             float v = 0.f;
             if (data && size >= 4) std::memcpy(&v, data, 4);
+            if (desc.mProcessorParamName == kDescribeRequestName) v = EngineDescribeRequest(*proxy, slot, v);
             Proc::ParameterPacket packet;
             if (!handler || !handler->CreateParameterPacket(desc, packet, v))
             {

@@ -62,6 +62,61 @@ protected:
     ControllerPtr c;
 };
 
+// The message area writes the hovered parameter's id into the request; the
+// engine answers by its own parameter ids: a main-slot parameter it knows
+// gets its own text, one it does not get (a shell setting, a part's) gets
+// its section's.
+TEST_F(ControllerTest, TheEngineDescribesTheParameterTheMessageAreaAsksAbout)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ScopedMessageThreadAccess access;
+    const auto request = c->GetParamDescProxy().GetParamId(0, "describe_request");
+    const auto answer = c->GetParamDescProxy().GetParamId(0, "describe_answer");
+    ASSERT_TRUE(request && answer);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    // The last answer stays until the next one comes: wait for the one expected.
+    const auto answerFor = [&](uint32_t hovered, const std::string& expected) {
+        c->PerformEdit(kOriginInternal, *request, ParamValue(static_cast<float>(hovered)));
+        std::string text;
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ(c->process(block.data), kResultOk);
+            c->GetProcessDataManager()->timerCallback();
+            const ParamValue& value = c->GetParameter(*answer).GetValue();
+            text.assign(reinterpret_cast<const char*>(value.GetData()), static_cast<size_t>(value.GetSize()));
+            text = text.substr(0, text.find('\0'));
+            if (text == expected)
+                break;
+        }
+        return text;
+    };
+    const struct
+    {
+        uint32_t slot;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {0, "master_volume", "Output level@"},
+        {0, "part2_level", "Part 2 in the mix@"},
+        {0, "Link Part Levels", "Master section@"},
+        {1, "filter_cutoff", "Part 1@"},
+        {2, "filter_cutoff", "Part 2@"},
+    };
+    for (const auto& one : cases)
+    {
+        const auto hovered = c->GetParamDescProxy().GetParamId(one.slot, one.name);
+        ASSERT_TRUE(hovered) << one.name;
+        EXPECT_EQ(answerFor(*hovered, one.text), one.text) << one.name << " of slot " << one.slot;
+    }
+    c->setProcessing(false);
+    c->setActive(false);
+}
+
 TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
 {
     ScopedMessageThreadAccess access;
