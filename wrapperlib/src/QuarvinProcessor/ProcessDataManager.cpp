@@ -142,7 +142,9 @@ float EngineDescribeRequest(const InstrumentParamDescProxy& proxy, uint32_t requ
         if (d.mTransmittedToProcessor && d.mEngineParamId != kUnsetIndex && d.mEngineParamId < 1000000u)
             return static_cast<float>(d.mEngineParamId);
     }
-    return static_cast<float>((id & 0x80000000u) | ((id & 0x7FFFFFFFu) / 1000000u * 1000000u + 999999u));
+    // Without the internal flag the section's last id stays below 2^24, where
+    // the float holds it exactly.
+    return static_cast<float>((id & 0x7FFFFFFFu) / 1000000u * 1000000u + 999999u);
 }
 } // namespace
 

@@ -106,6 +106,7 @@ TEST_F(ControllerTest, TheEngineDescribesTheParameterTheMessageAreaAsksAbout)
         {0, "Link Part Levels", "Master section@"},
         {1, "filter_cutoff", "Part 1@"},
         {2, "filter_cutoff", "Part 2@"},
+        {2, "Filter Env Shown", "Part 2@"},
     };
     for (const auto& one : cases)
     {
