@@ -4,6 +4,7 @@
 
 #include "Preset/PresetData.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct ImportFileRules
     std::string mRoot;
     std::string mOwnedFolder;
     std::vector<std::string> mExtensions;
+    // Set by an import that may be abandoned midway: the file work stops
+    // early once it is set (its result is dropped then).
+    const std::atomic<bool>* mStop = nullptr;
 };
 
 // May rename and move the files and change the rules (they start as the ones
