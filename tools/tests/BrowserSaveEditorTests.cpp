@@ -413,6 +413,9 @@ namespace
 const juce::Point<int> kPresetMenuButton{464, 113};
 const juce::Point<int> kSettingsButton{721, 113};
 const juce::Point<int> kSettingsImport{748, 175};
+// The settings menu's "Export" and its submenu's "Export Preset...".
+const juce::Point<int> kSettingsExport{748, 197};
+const juce::Point<int> kSettingsExportPreset{900, 197};
 const juce::Point<int> kInfoSaveAs{374, 758};
 const juce::Point<int> kMessageFirstButton{320, 430};
 // The playlists window's MULTI, left of the part loaders.
@@ -665,6 +668,65 @@ TEST_P(ToolbarCommandTest, WorksThroughTheDemoInterface)
 
 INSTANTIATE_TEST_SUITE_P(Wiring, ToolbarCommandTest, ::testing::ValuesIn(kToolbarCommands),
                          [](const ::testing::TestParamInfo<ToolbarCommandCase>& info) { return info.param.name; });
+
+// The settings menu's Export Preset: a name typed without the bundle's
+// extension is saved with it; over a bundle of that name the file window
+// asks first, writes nothing before the answer, and Replace writes the
+// export in its place.
+TEST_F(BrowserSaveEditorTest, AnExportNamedWithoutItsExtensionAsksThenReplacesTheBundle)
+{
+    const fs::path folder = mData / "Exports";
+    fs::create_directories(folder);
+    const fs::path bundle = folder / "Keys.tqpreset";
+    std::ofstream(bundle) << "old";
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    // The Keys type's first row, Crystal Pluck, plays.
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstRow, 100, 600);
+    ClickAt(kSettingsButton, 100, 500);
+    ClickAt(kSettingsExport, 100, 500);
+    ClickAt(kSettingsExportPreset, 100, 800);
+    ASSERT_TRUE(WaitForFileWindow(true)) << "Export Preset opens the file window";
+
+    const auto panel = FileWindowPanel(window->getLocalBounds());
+    const juce::Point<int> questionFace{panel.getCentreX() - 210, panel.getY() + 234};
+    const juce::Point<int> action{panel.getRight() - 60, panel.getBottom() - 26};
+    const auto asking = [&] {
+        juce::Colour face;
+        return ReadWindowPixel(window->GetWindowId(), questionFace.x, questionFace.y, face) &&
+               face.getARGB() == 0xFF1E2026u;
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int tries = 0; tries < 40 && !done(); ++tries)
+            PumpMessages(100);
+        return done();
+    };
+    const auto bytes = [&] {
+        std::ifstream in(bundle, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ClickAt({panel.getCentreX() + 25, panel.getY() + 413}, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", (folder / "Keys").string()}));
+    PumpMessages(200);
+    ClickAt(action, 100, 300);
+    ASSERT_TRUE(waitFor(asking)) << "replaced without asking";
+    Snapshot("toolbar-export-asks.png");
+    EXPECT_EQ(bytes(), "old") << "nothing written before the answer";
+    ClickAt(action, 100, 300);
+    ASSERT_TRUE(WaitForFileWindow(false));
+    ASSERT_TRUE(waitFor([&] { return bytes() != "old"; })) << "the export replaced it";
+    Quarvin::ZipFile zip;
+    std::ifstream in(bundle, std::ios::binary);
+    ASSERT_NO_THROW(zip.Read(in)) << "a whole bundle";
+    ASSERT_EQ(zip.mEntries.size(), 1u);
+    EXPECT_NE(zip.mEntries.front().mName.find("Crystal Pluck"), std::string::npos) << zip.mEntries.front().mName;
+    EXPECT_FALSE(fs::exists(folder / "Keys")) << "not written without its extension";
+    EXPECT_FALSE(fs::exists(folder / "Keys.tqpreset.tqpreset"));
+}
 
 // The standalone application (solvane-demo --standalone --editor) raises the
 // settings entry: the header's settings menu then offers "Audio Midi Settings",
