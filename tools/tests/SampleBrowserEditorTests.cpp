@@ -76,6 +76,22 @@ protected:
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.4);
         return Render(*instance, note, 0.4, kHostBlock);
     }
+    // The imported copies of a sample of that name. The plug-in keeps the
+    // data folder it found first in the process: this test's, an earlier
+    // one's or the test program's own.
+    juce::Array<juce::File> CopiesOf(const juce::String& name, const juce::File& original) const
+    {
+        juce::Array<juce::File> homes{mDataHome};
+        mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-e2e-data");
+        mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false,
+                                                      "*.solvane-host-tests");
+        juce::Array<juce::File> copies;
+        for (const auto& home : homes)
+            for (const auto& file : home.findChildFiles(juce::File::findFiles, true, name + "*.wav"))
+                if (file != original)
+                    copies.addIfNotAlreadyThere(file);
+        return copies;
+    }
     void OpenBrowser()
     {
         OpenFocused();
@@ -139,18 +155,8 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
     ClickAt(kImportFile, 100, 1500);
     ChooseFile("Import a sample", outside.getFullPathName().toStdString());
 
-    // The copy is in the user's default bank. The plug-in keeps the data
-    // folder it found first in the process: this test's, an earlier one's or
-    // the test program's own.
-    juce::Array<juce::File> homes{mDataHome};
-    mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-e2e-data");
-    mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-host-tests");
-
-    juce::Array<juce::File> copies;
-    for (const auto& home : homes)
-        for (const auto& file : home.findChildFiles(juce::File::findFiles, true, bellName + "*.wav"))
-            if (file != outside)
-                copies.addIfNotAlreadyThere(file);
+    // The copy is in the user's default bank.
+    const juce::Array<juce::File> copies = CopiesOf(bellName, outside);
     juce::StringArray found;
     for (const auto& copy : copies)
         found.add(copy.getFullPathName());
@@ -180,14 +186,8 @@ TEST_F(SampleBrowserEditor, TheRemoveQuestionClosesByEscapeAndCancelAndOkRemoves
     OpenBrowser();
     ClickAt(kImportFile, 100, 1500);
     ChooseFile("Import a sample", outside.getFullPathName().toStdString());
-    const auto copies = [&] {
-        juce::Array<juce::File> found;
-        for (const auto& file : mDataHome.findChildFiles(juce::File::findFiles, true, bellName + "*.wav"))
-            if (file != outside)
-                found.add(file);
-        return found;
-    };
-    ASSERT_EQ(copies().size(), 1) << "imported into this test's data folder";
+    const auto copies = [&] { return CopiesOf(bellName, outside); };
+    ASSERT_EQ(copies().size(), 1) << "imported";
 
     // The popup (360 x 150) opens centred on the part page's window.
     const juce::Rectangle<int> popup = juce::Rectangle<int>(20, 388, 720, 300).withSizeKeepingCentre(360, 150);
