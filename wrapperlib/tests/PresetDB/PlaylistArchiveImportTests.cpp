@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -590,15 +591,32 @@ TEST_F(LargeSampleImport, GoingMidComparisonEndsThePlacerAtOnce)
     // Two files of the same large size and the same (empty) bytes: read
     // whole, the comparison would take minutes. Sparse, they take no room.
     constexpr uintmax_t kHuge = uintmax_t{256} << 30;
+    // Resized to a size, a file is sparse when it holds next to no blocks; a
+    // file system without holes would fill the disk.
+    const auto sparseAt = [](const fs::path& file, uintmax_t size) {
+        std::ofstream(file, std::ios::binary).put('\0');
+        std::error_code ec;
+        fs::resize_file(file, size, ec);
+        struct stat info {};
+        const bool sparse = !ec && ::stat(file.c_str(), &info) == 0 && info.st_blocks * 512 < (1 << 20);
+        if (!sparse)
+            fs::remove(file, ec);
+        return sparse;
+    };
+    const fs::path probe = mFolder.Path() / "probe";
+    if (!sparseAt(probe, uintmax_t{64} << 20))
+        GTEST_SKIP() << "no sparse files here";
+    fs::remove(probe);
     fs::create_directories(Target().parent_path());
     const fs::path twin = mFolder.Path() / "twin.wav";
     for (const fs::path& file : {Target(), twin})
-    {
-        std::ofstream(file, std::ios::binary).put('\0');
-        std::error_code ec;
-        fs::resize_file(file, kHuge, ec);
-        ASSERT_FALSE(ec) << ec.message();
-    }
+        if (!sparseAt(file, kHuge))
+        {
+            std::error_code ec;
+            fs::remove(Target(), ec);
+            fs::remove(twin, ec);
+            GTEST_SKIP() << "a large file here takes its room";
+        }
     // The plug-in's placing of a preset's samples, its bytes the twin's.
     struct Comparing : SamplesHere
     {
