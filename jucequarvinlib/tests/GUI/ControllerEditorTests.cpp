@@ -183,9 +183,6 @@ public:
     std::vector<int> taken;
 };
 
-// The part's filter row: a converter bound to the filter type lights the
-// button of the mode; a press sets the mode through the converter, which
-// does not hear its own write, and then shows it on demand.
 // The part page's message popup (the sample and preset browsers' questions)
 // reads as large as the main interface's: title, message and buttons.
 TEST(ControllerEditorParts, ThePartsMessagePopupReadsAsLargeAsTheMainOne)
@@ -216,6 +213,9 @@ TEST(ControllerEditorParts, ThePartsMessagePopupReadsAsLargeAsTheMainOne)
     editor.UnloadSlotGui(1);
 }
 
+// The part's filter row: a converter bound to the filter type lights the
+// button of the mode; a press sets the mode through the converter, which
+// does not hear its own write, and then shows it on demand.
 TEST(ControllerEditorParts, FilterRowLightsTheModeAndAPressSetsItOnce)
 {
     CopyResourceFolders();
