@@ -172,12 +172,15 @@ bool ATopLevelComponent::IsEscapeKey(const juce::KeyPress& key) const
 
 void ATopLevelComponent::CloseFrontOnEscape()
 {
-    // A popup opened after this one (a question over a window that kept the
-    // keys) goes first: the window stays under it.
+    // A popup opened after this one over it (a question over a window that
+    // kept the keys) goes first: the window stays under it. One opened
+    // elsewhere in the editor is not this window's to close.
     ATopLevelComponent* front = this;
     if (juce::Component* top = getTopLevelComponent())
         if (ATopLevelComponent* later = FrontEscapeClosable(*top);
-            later != nullptr && later->mOpenedOrder > mOpenedOrder)
+            later != nullptr && later->mOpenedOrder > mOpenedOrder &&
+            (isParentOf(later) ||
+             (later->getParentComponent() != nullptr && later->getParentComponent()->isParentOf(this))))
             front = later;
     front->CloseComponent({});
 }
