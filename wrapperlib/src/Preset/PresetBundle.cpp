@@ -186,6 +186,7 @@ bool Export(const std::string& path, std::vector<PresetData>& presets, const Exp
         CLog::Log("preset", CLog::kError, " [ Export ] ",
                   "This file is already existing, delete it before exporting: ", path);
     ZipFile zip;
+    std::size_t entries = 0;
     for (PresetData& preset : presets)
     {
         if (preset.mId.mInstrumentId == kHostInstrumentId && preset.mId.mMode == 0)
@@ -214,8 +215,16 @@ bool Export(const std::string& path, std::vector<PresetData>& presets, const Exp
             return false;
         }
         std::istringstream input(entry);
-        if (!zip.AddFile(name, input))
+        if (zip.AddFile(name, input))
+            ++entries;
+        else
             CLog::Log("preset", CLog::kWarning, " [ Export ] ", "entry refused by the bundle: ", name);
+    }
+    // A bundle holding no preset would be a success in name only.
+    if (entries == 0)
+    {
+        CLog::Log("preset", CLog::kError, " [ Export ] ", "no preset to export: nothing written to ", QuotePath(path));
+        return false;
     }
     std::ostringstream output;
     zip.Write(output);
