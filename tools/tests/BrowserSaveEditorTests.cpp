@@ -104,6 +104,34 @@ protected:
         PumpMessages(600);
     }
 
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        for (int tries = 0; tries < 40 && !done(); ++tries)
+            PumpMessages(100);
+        return done();
+    }
+    static std::string Bytes(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    juce::Point<int> FileWindowAction() const
+    {
+        const auto panel = FileWindowPanel(window->getLocalBounds());
+        return {panel.getRight() - 60, panel.getBottom() - 26};
+    }
+    // The file window's replace question shows its face over the list.
+    bool FileWindowAsks() const
+    {
+        const auto panel = FileWindowPanel(window->getLocalBounds());
+        juce::Colour face;
+        return ReadWindowPixel(window->GetWindowId(), panel.getCentreX() - 210, panel.getY() + 234, face) &&
+               face.getARGB() == 0xFF1E2026u;
+    }
+    // The settings menu's Export Preset, then the path typed in the file
+    // window and its action button.
+    void ExportPresetTo(const fs::path& file);
+
     fs::path mData;
     fs::path mUser;
     std::string mPreviousData;
@@ -669,15 +697,28 @@ TEST_P(ToolbarCommandTest, WorksThroughTheDemoInterface)
 INSTANTIATE_TEST_SUITE_P(Wiring, ToolbarCommandTest, ::testing::ValuesIn(kToolbarCommands),
                          [](const ::testing::TestParamInfo<ToolbarCommandCase>& info) { return info.param.name; });
 
-// The settings menu's Export Preset: a name typed without the bundle's
-// extension is saved with it; over a bundle of that name the file window
-// asks first, writes nothing before the answer, and Replace writes the
-// export in its place.
-TEST_F(BrowserSaveEditorTest, AnExportNamedWithoutItsExtensionAsksThenReplacesTheBundle)
+void BrowserSaveEditorTest::ExportPresetTo(const fs::path& file)
+{
+    ClickAt(kSettingsButton, 100, 500);
+    ClickAt(kSettingsExport, 100, 500);
+    ClickAt(kSettingsExportPreset, 100, 800);
+    ASSERT_TRUE(WaitForFileWindow(true)) << "Export Preset opens the file window";
+    const auto panel = FileWindowPanel(window->getLocalBounds());
+    ClickAt({panel.getCentreX() + 25, panel.getY() + 413}, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", file.string()}));
+    PumpMessages(200);
+    ClickAt(FileWindowAction(), 100, 300);
+}
+
+// The settings menu's Export Preset: a typed name is used as it is; over a
+// file of that name the file window asks first, writes nothing before the
+// answer, and Replace writes the export in its place.
+TEST_F(BrowserSaveEditorTest, AnExportOverAnExistingFileAsksThenReplacesIt)
 {
     const fs::path folder = mData / "Exports";
     fs::create_directories(folder);
-    const fs::path bundle = folder / "Keys.tqpreset";
+    const fs::path bundle = folder / "Keys";
     std::ofstream(bundle) << "old";
     Render(*instance, {}, 0.05, kHostBlock);
     PumpMessages(1500);
@@ -686,46 +727,45 @@ TEST_F(BrowserSaveEditorTest, AnExportNamedWithoutItsExtensionAsksThenReplacesTh
     // The Keys type's first row, Crystal Pluck, plays.
     ClickAt(kKeysType, 100, 400);
     ClickAt(kFirstRow, 100, 600);
-    ClickAt(kSettingsButton, 100, 500);
-    ClickAt(kSettingsExport, 100, 500);
-    ClickAt(kSettingsExportPreset, 100, 800);
-    ASSERT_TRUE(WaitForFileWindow(true)) << "Export Preset opens the file window";
-
-    const auto panel = FileWindowPanel(window->getLocalBounds());
-    const juce::Point<int> questionFace{panel.getCentreX() - 210, panel.getY() + 234};
-    const juce::Point<int> action{panel.getRight() - 60, panel.getBottom() - 26};
-    const auto asking = [&] {
-        juce::Colour face;
-        return ReadWindowPixel(window->GetWindowId(), questionFace.x, questionFace.y, face) &&
-               face.getARGB() == 0xFF1E2026u;
-    };
-    const auto waitFor = [](const std::function<bool()>& done) {
-        for (int tries = 0; tries < 40 && !done(); ++tries)
-            PumpMessages(100);
-        return done();
-    };
-    const auto bytes = [&] {
-        std::ifstream in(bundle, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    ClickAt({panel.getCentreX() + 25, panel.getY() + 413}, 100, 300);
-    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "20", (folder / "Keys").string()}));
-    PumpMessages(200);
-    ClickAt(action, 100, 300);
-    ASSERT_TRUE(waitFor(asking)) << "replaced without asking";
+    ExportPresetTo(bundle);
+    ASSERT_TRUE(WaitFor([&] { return FileWindowAsks(); })) << "replaced without asking";
     Snapshot("toolbar-export-asks.png");
-    EXPECT_EQ(bytes(), "old") << "nothing written before the answer";
-    ClickAt(action, 100, 300);
+    EXPECT_EQ(Bytes(bundle), "old") << "nothing written before the answer";
+    ClickAt(FileWindowAction(), 100, 300);
     ASSERT_TRUE(WaitForFileWindow(false));
-    ASSERT_TRUE(waitFor([&] { return bytes() != "old"; })) << "the export replaced it";
+    ASSERT_TRUE(WaitFor([&] { return Bytes(bundle) != "old"; })) << "the export replaced it";
     Quarvin::ZipFile zip;
     std::ifstream in(bundle, std::ios::binary);
     ASSERT_NO_THROW(zip.Read(in)) << "a whole bundle";
     ASSERT_EQ(zip.mEntries.size(), 1u);
     EXPECT_NE(zip.mEntries.front().mName.find("Crystal Pluck"), std::string::npos) << zip.mEntries.front().mName;
-    EXPECT_FALSE(fs::exists(folder / "Keys")) << "not written without its extension";
-    EXPECT_FALSE(fs::exists(folder / "Keys.tqpreset.tqpreset"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no other file";
+}
+
+// The unnamed Init sound makes no bundle entry: its export writes nothing and
+// the toolbar's message tells it failed.
+TEST_F(BrowserSaveEditorTest, ExportingTheInitSoundWritesNothingAndSaysSo)
+{
+    const fs::path folder = mData / "Exports";
+    fs::create_directories(folder);
+    const fs::path bundle = folder / "Init";
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    // The message opens centred over the editor.
+    const juce::Point<int> messageFace = window->getLocalBounds().getCentre().translated(0, -40);
+    juce::Colour before;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), messageFace.x, messageFace.y, before));
+    ExportPresetTo(bundle);
+    ASSERT_TRUE(WaitForFileWindow(false));
+    const auto messageUp = [&] {
+        juce::Colour face;
+        return ReadWindowPixel(window->GetWindowId(), messageFace.x, messageFace.y, face) && face != before;
+    };
+    ASSERT_TRUE(WaitFor(messageUp)) << "the failure is told";
+    Snapshot("toolbar-export-init.png");
+    EXPECT_FALSE(fs::exists(bundle)) << "no empty bundle";
 }
 
 // The standalone application (solvane-demo --standalone --editor) raises the

@@ -903,10 +903,6 @@ void PresetToolbar::ChooseExportFile(const std::string& title, const std::string
     mChooser = std::make_unique<FileDialog>(juce::String::fromUTF8(title.c_str()),
                                                    mLastFolder.getChildFile(juce::String::fromUTF8(fileName.c_str())),
                                                    juce::String(PresetWildcard()));
-    // A name typed without the bundle's extension is saved with it, and the
-    // replace question is about that file; the export then replaces it whole.
-    if (!mExtension.empty())
-        mChooser->SetDefaultExtension(juce::String::fromUTF8(mExtension.c_str()));
     std::weak_ptr<bool> alive = mAlive;
     mChooser->LaunchAsync(this, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting,
