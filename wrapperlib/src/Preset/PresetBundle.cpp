@@ -179,7 +179,7 @@ std::string StripNumericSuffix(const std::string& text)
     return bar == std::string::npos ? text : text.substr(0, bar);
 }
 
-bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook)
+bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook, EmptyBundle empty)
 {
     std::error_code ec;
     if (fs::exists(path, ec))
@@ -221,7 +221,7 @@ bool Export(const std::string& path, std::vector<PresetData>& presets, const Exp
             CLog::Log("preset", CLog::kWarning, " [ Export ] ", "entry refused by the bundle: ", name);
     }
     // A bundle holding no preset would be a success in name only.
-    if (entries == 0)
+    if (entries == 0 && empty == EmptyBundle::kRefuse)
     {
         CLog::Log("preset", CLog::kError, " [ Export ] ", "no preset to export: nothing written to ", QuotePath(path));
         return false;

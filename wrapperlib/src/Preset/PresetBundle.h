@@ -52,10 +52,20 @@ struct ImportReport
     explicit operator bool() const { return mRead && mRefused.empty(); }
 };
 
+// Whether an export left with no preset writes its empty bundle (the in-app
+// package always carries one) or fails.
+enum class EmptyBundle
+{
+    kRefuse,
+    kWrite
+};
+
 // Presets are changed in place (host presets in single mode become their
 // slot 1, factory presets user presets). False when the bundle could not be
-// written; the previous file at path then stays as it was.
-bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook);
+// written or would hold no preset (unless empty is kWrite); the previous file
+// at path then stays as it was.
+bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook,
+            EmptyBundle empty = EmptyBundle::kRefuse);
 // All or nothing: every entry and file is checked first, and one refusal
 // leaves the disk and presets untouched. Files are created, never replace
 // one (an identical file already there is kept). Appends the presets.
