@@ -90,6 +90,8 @@ TEST(WindowEscape, ClosesALaterPopupOverItButNoneElsewhere)
     editor.addAndMakeVisible(left);
     editor.addAndMakeVisible(right);
     editor.addToDesktop(0);
+    // Off the desktop however the test ends; the windows go first.
+    const juce::ScopeGuard offDesktop{[&editor] { editor.removeFromDesktop(); }};
     editor.setVisible(true);
     const auto escape = juce::KeyPress(juce::KeyPress::escapeKey);
     const auto window = LoadWindow(left, R"(close-on-escape="1")");
@@ -108,7 +110,6 @@ TEST(WindowEscape, ClosesALaterPopupOverItButNoneElsewhere)
     EXPECT_FALSE(question->isVisible()) << "the question over it closes first";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(elsewhere->isVisible());
-    editor.removeFromDesktop();
 }
 
 TEST(WindowCloseButton, SitsAtTheRightEndOfTheTitleBar)
