@@ -742,8 +742,8 @@ TEST_F(BrowserSaveEditorTest, AnExportOverAnExistingFileAsksThenReplacesIt)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no other file";
 }
 
-// The unnamed Init sound makes no bundle entry: its export writes nothing and
-// the toolbar's message tells it failed.
+// The unnamed Init sound makes no bundle entry: its export writes nothing,
+// the toolbar's error message tells it failed and its Ok closes it.
 TEST_F(BrowserSaveEditorTest, ExportingTheInitSoundWritesNothingAndSaysSo)
 {
     const fs::path folder = mData / "Exports";
@@ -753,19 +753,50 @@ TEST_F(BrowserSaveEditorTest, ExportingTheInitSoundWritesNothingAndSaysSo)
     PumpMessages(1500);
     OpenWindow(800);
     ClickAt(kBrowserButton, 100, 600);
-    // The message opens centred over the editor.
-    const juce::Point<int> messageFace = window->getLocalBounds().getCentre().translated(0, -40);
-    juce::Colour before;
-    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), messageFace.x, messageFace.y, before));
+    const juce::File shot(fs::path(mData / "init-export.png").string());
+    const auto capture = [&] {
+        juce::String error;
+        return WriteWindowScreenshot(window->GetWindowId(), shot, error) ? juce::ImageFileFormat::loadFrom(shot)
+                                                                          : juce::Image();
+    };
+    // How many pixels of a box are text (light over the dark faces).
+    const auto lit = [](const juce::Image& image, juce::Rectangle<int> box) {
+        int count = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                count += image.getPixelAt(x, y).getBrightness() > 0.4f ? 1 : 0;
+        return count;
+    };
+    // The message opens centred (360 wide): its body, its one line from edge
+    // to edge ("An error occured while exporting the preset(s)."; the please
+    // wait line is shorter) and its button's face with the short "Ok" in the
+    // middle (no longer label).
+    const juce::Point<int> body{262, 430}, face{280, 430};
+    const juce::Rectangle<int> lineStart{240, 379, 10, 10}, lineEnd{507, 379, 10, 10};
+    const auto errorShown = [&](const juce::Image& image) {
+        return image.isValid() && image.getPixelAt(body.x, body.y).getARGB() == 0xFF1B1D22u &&
+               image.getPixelAt(face.x, face.y).getARGB() == 0xFF2A2D35u && lit(image, lineStart) > 0 &&
+               lit(image, lineEnd) > 0 && lit(image, {310, 426, 20, 10}) > 0 && lit(image, {272, 421, 36, 20}) == 0 &&
+               lit(image, {332, 421, 36, 20}) == 0;
+    };
+    const juce::Image before = capture();
+    ASSERT_TRUE(before.isValid());
+    ASSERT_FALSE(errorShown(before));
     ExportPresetTo(bundle);
     ASSERT_TRUE(WaitForFileWindow(false));
-    const auto messageUp = [&] {
-        juce::Colour face;
-        return ReadWindowPixel(window->GetWindowId(), messageFace.x, messageFace.y, face) && face != before;
-    };
-    ASSERT_TRUE(WaitFor(messageUp)) << "the failure is told";
+    ASSERT_TRUE(WaitFor([&] { return errorShown(capture()); })) << "the export error is told";
     Snapshot("toolbar-export-init.png");
     EXPECT_FALSE(fs::exists(bundle)) << "no empty bundle";
+
+    ClickAt(kMessageFirstButton, 100, 800);
+    const auto closed = [&] {
+        const juce::Image image = capture();
+        return image.isValid() && !errorShown(image) &&
+               image.getPixelAt(body.x, body.y) == before.getPixelAt(body.x, body.y) &&
+               lit(image, lineStart) == lit(before, lineStart) && lit(image, lineEnd) == lit(before, lineEnd);
+    };
+    EXPECT_TRUE(WaitFor(closed)) << "Ok closes the message";
+    EXPECT_FALSE(fs::exists(bundle));
 }
 
 // The standalone application (solvane-demo --standalone --editor) raises the
