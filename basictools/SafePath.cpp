@@ -196,7 +196,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view text, std::str
     return false;
 }
 
-bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b)
+bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b, const std::atomic<bool>* stop)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(a, error);
@@ -210,6 +210,8 @@ bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& 
     char right[8192];
     while (first && second)
     {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return false;
         first.read(left, sizeof left);
         second.read(right, sizeof right);
         if (first.gcount() != second.gcount() ||

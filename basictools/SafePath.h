@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@ bool IsLexicallyInside(const std::filesystem::path& root, const std::filesystem:
 // path take turns, in any process. False with the reason in error.
 bool WriteFileReplacing(const std::string& path, std::string_view text, std::string& error);
 
-// Both regular files readable and byte for byte the same.
-bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+// Both regular files readable and byte for byte the same. Once stop is set
+// the reading ends, answering false.
+bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b,
+                   const std::atomic<bool>* stop = nullptr);
 
 } // namespace Quarvin

@@ -104,6 +104,34 @@ protected:
         PumpMessages(600);
     }
 
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        for (int tries = 0; tries < 40 && !done(); ++tries)
+            PumpMessages(100);
+        return done();
+    }
+    static std::string Bytes(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    juce::Point<int> FileWindowAction() const
+    {
+        const auto panel = FileWindowPanel(window->getLocalBounds());
+        return {panel.getRight() - 60, panel.getBottom() - 26};
+    }
+    // The file window's replace question shows its face over the list.
+    bool FileWindowAsks() const
+    {
+        const auto panel = FileWindowPanel(window->getLocalBounds());
+        juce::Colour face;
+        return ReadWindowPixel(window->GetWindowId(), panel.getCentreX() - 210, panel.getY() + 234, face) &&
+               face.getARGB() == 0xFF1E2026u;
+    }
+    // The settings menu's Export Preset, then the path typed in the file
+    // window and its action button.
+    void ExportPresetTo(const fs::path& file);
+
     fs::path mData;
     fs::path mUser;
     std::string mPreviousData;
@@ -413,6 +441,9 @@ namespace
 const juce::Point<int> kPresetMenuButton{464, 113};
 const juce::Point<int> kSettingsButton{721, 113};
 const juce::Point<int> kSettingsImport{748, 175};
+// The settings menu's "Export" and its submenu's "Export Preset...".
+const juce::Point<int> kSettingsExport{748, 197};
+const juce::Point<int> kSettingsExportPreset{900, 197};
 const juce::Point<int> kInfoSaveAs{374, 758};
 const juce::Point<int> kMessageFirstButton{320, 430};
 // The playlists window's MULTI, left of the part loaders.
@@ -665,6 +696,108 @@ TEST_P(ToolbarCommandTest, WorksThroughTheDemoInterface)
 
 INSTANTIATE_TEST_SUITE_P(Wiring, ToolbarCommandTest, ::testing::ValuesIn(kToolbarCommands),
                          [](const ::testing::TestParamInfo<ToolbarCommandCase>& info) { return info.param.name; });
+
+void BrowserSaveEditorTest::ExportPresetTo(const fs::path& file)
+{
+    ClickAt(kSettingsButton, 100, 500);
+    ClickAt(kSettingsExport, 100, 500);
+    ClickAt(kSettingsExportPreset, 100, 800);
+    ASSERT_TRUE(WaitForFileWindow(true)) << "Export Preset opens the file window";
+    const auto panel = FileWindowPanel(window->getLocalBounds());
+    ClickAt({panel.getCentreX() + 25, panel.getY() + 413}, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", file.string()}));
+    PumpMessages(200);
+    ClickAt(FileWindowAction(), 100, 300);
+}
+
+// The settings menu's Export Preset: a typed name is used as it is; over a
+// file of that name the file window asks first, writes nothing before the
+// answer, and Replace writes the export in its place.
+TEST_F(BrowserSaveEditorTest, AnExportOverAnExistingFileAsksThenReplacesIt)
+{
+    const fs::path folder = mData / "Exports";
+    fs::create_directories(folder);
+    const fs::path bundle = folder / "Keys";
+    std::ofstream(bundle) << "old";
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    // The Keys type's first row, Crystal Pluck, plays.
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstRow, 100, 600);
+    ExportPresetTo(bundle);
+    ASSERT_TRUE(WaitFor([&] { return FileWindowAsks(); })) << "replaced without asking";
+    Snapshot("toolbar-export-asks.png");
+    EXPECT_EQ(Bytes(bundle), "old") << "nothing written before the answer";
+    ClickAt(FileWindowAction(), 100, 300);
+    ASSERT_TRUE(WaitForFileWindow(false));
+    ASSERT_TRUE(WaitFor([&] { return Bytes(bundle) != "old"; })) << "the export replaced it";
+    Quarvin::ZipFile zip;
+    std::ifstream in(bundle, std::ios::binary);
+    ASSERT_NO_THROW(zip.Read(in)) << "a whole bundle";
+    ASSERT_EQ(zip.mEntries.size(), 1u);
+    EXPECT_NE(zip.mEntries.front().mName.find("Crystal Pluck"), std::string::npos) << zip.mEntries.front().mName;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no other file";
+}
+
+// The unnamed Init sound makes no bundle entry: its export writes nothing,
+// the toolbar's error message tells it failed and its Ok closes it.
+TEST_F(BrowserSaveEditorTest, ExportingTheInitSoundWritesNothingAndSaysSo)
+{
+    const fs::path folder = mData / "Exports";
+    fs::create_directories(folder);
+    const fs::path bundle = folder / "Init";
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    const juce::File shot(fs::path(mData / "init-export.png").string());
+    const auto capture = [&] {
+        juce::String error;
+        return WriteWindowScreenshot(window->GetWindowId(), shot, error) ? juce::ImageFileFormat::loadFrom(shot)
+                                                                          : juce::Image();
+    };
+    // How many pixels of a box are text (light over the dark faces).
+    const auto lit = [](const juce::Image& image, juce::Rectangle<int> box) {
+        int count = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                count += image.getPixelAt(x, y).getBrightness() > 0.4f ? 1 : 0;
+        return count;
+    };
+    // The message opens centred (360 wide): its body, its one line from edge
+    // to edge ("An error occured while exporting the preset(s)."; the please
+    // wait line is shorter) and its button's face with the short "Ok" in the
+    // middle (no longer label).
+    const juce::Point<int> body{262, 430}, face{280, 430};
+    const juce::Rectangle<int> lineStart{240, 379, 10, 10}, lineEnd{507, 379, 10, 10};
+    const auto errorShown = [&](const juce::Image& image) {
+        return image.isValid() && image.getPixelAt(body.x, body.y).getARGB() == 0xFF1B1D22u &&
+               image.getPixelAt(face.x, face.y).getARGB() == 0xFF2A2D35u && lit(image, lineStart) > 0 &&
+               lit(image, lineEnd) > 0 && lit(image, {310, 426, 20, 10}) > 0 && lit(image, {272, 421, 36, 20}) == 0 &&
+               lit(image, {332, 421, 36, 20}) == 0;
+    };
+    const juce::Image before = capture();
+    ASSERT_TRUE(before.isValid());
+    ASSERT_FALSE(errorShown(before));
+    ExportPresetTo(bundle);
+    ASSERT_TRUE(WaitForFileWindow(false));
+    ASSERT_TRUE(WaitFor([&] { return errorShown(capture()); })) << "the export error is told";
+    Snapshot("toolbar-export-init.png");
+    EXPECT_FALSE(fs::exists(bundle)) << "no empty bundle";
+
+    ClickAt(kMessageFirstButton, 100, 800);
+    const auto closed = [&] {
+        const juce::Image image = capture();
+        return image.isValid() && !errorShown(image) &&
+               image.getPixelAt(body.x, body.y) == before.getPixelAt(body.x, body.y) &&
+               lit(image, lineStart) == lit(before, lineStart) && lit(image, lineEnd) == lit(before, lineEnd);
+    };
+    EXPECT_TRUE(WaitFor(closed)) << "Ok closes the message";
+    EXPECT_FALSE(fs::exists(bundle));
+}
 
 // The standalone application (solvane-demo --standalone --editor) raises the
 // settings entry: the header's settings menu then offers "Audio Midi Settings",

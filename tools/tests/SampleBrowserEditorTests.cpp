@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -75,6 +76,22 @@ protected:
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.4);
         return Render(*instance, note, 0.4, kHostBlock);
     }
+    // The imported copies of a sample of that name. The plug-in keeps the
+    // data folder it found first in the process: this test's, an earlier
+    // one's or the test program's own.
+    juce::Array<juce::File> CopiesOf(const juce::String& name, const juce::File& original) const
+    {
+        juce::Array<juce::File> homes{mDataHome};
+        mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-e2e-data");
+        mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false,
+                                                      "*.solvane-host-tests");
+        juce::Array<juce::File> copies;
+        for (const auto& home : homes)
+            for (const auto& file : home.findChildFiles(juce::File::findFiles, true, name + "*.wav"))
+                if (file != original)
+                    copies.addIfNotAlreadyThere(file);
+        return copies;
+    }
     void OpenBrowser()
     {
         OpenFocused();
@@ -138,18 +155,8 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
     ClickAt(kImportFile, 100, 1500);
     ChooseFile("Import a sample", outside.getFullPathName().toStdString());
 
-    // The copy is in the user's default bank. The plug-in keeps the data
-    // folder it found first in the process: this test's, an earlier one's or
-    // the test program's own.
-    juce::Array<juce::File> homes{mDataHome};
-    mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-e2e-data");
-    mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-host-tests");
-
-    juce::Array<juce::File> copies;
-    for (const auto& home : homes)
-        for (const auto& file : home.findChildFiles(juce::File::findFiles, true, bellName + "*.wav"))
-            if (file != outside)
-                copies.addIfNotAlreadyThere(file);
+    // The copy is in the user's default bank.
+    const juce::Array<juce::File> copies = CopiesOf(bellName, outside);
     juce::StringArray found;
     for (const auto& copy : copies)
         found.add(copy.getFullPathName());
@@ -161,6 +168,72 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
     // A copy outside this test's folder is ours to remove.
     if (!copies[0].isAChildOf(mDataHome))
         copies[0].deleteFile();
+}
+
+
+// The part page's question before a user sample goes (the row's x): it
+// closes by Escape (the sample window under it stays) and by Cancel with the
+// sample kept, and Ok removes it.
+TEST_F(SampleBrowserEditor, TheRemoveQuestionClosesByEscapeAndCancelAndOkRemoves)
+{
+    const juce::File bundleSample = juce::File(SOLVANE_TEST_BUNDLE)
+                                        .getChildFile("Contents/Resources/Samples/Solvane/Factory/Plucked/bell_c4.wav");
+    ASSERT_TRUE(bundleSample.existsAsFile());
+    const juce::String bellName = "Gone Bell " + juce::String(static_cast<int>(getpid()));
+    const juce::File outside = mDataHome.getChildFile("outside/" + bellName + ".wav");
+    ASSERT_TRUE(outside.getParentDirectory().createDirectory());
+    ASSERT_TRUE(bundleSample.copyFileTo(outside));
+    OpenBrowser();
+    ClickAt(kImportFile, 100, 1500);
+    ChooseFile("Import a sample", outside.getFullPathName().toStdString());
+    const auto copies = [&] { return CopiesOf(bellName, outside); };
+    ASSERT_EQ(copies().size(), 1) << "imported";
+
+    // The popup (360 x 150) opens centred on the part page's window.
+    const juce::Rectangle<int> popup = juce::Rectangle<int>(20, 388, 720, 300).withSizeKeepingCentre(360, 150);
+    const auto shown = [&] {
+        juce::Colour title, face;
+        return ReadWindowPixel(window->GetWindowId(), popup.getX() + 6, popup.getY() + 4, title) &&
+               ReadWindowPixel(window->GetWindowId(), popup.getX() + 6, popup.getY() + 60, face) &&
+               title.getARGB() == 0xFF15161Au && face.getARGB() == 0xFF26282Fu;
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int tries = 0; tries < 40 && !done(); ++tries)
+            PumpMessages(100);
+        return done();
+    };
+    const auto shoot = [&](const char* name) {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
+    };
+    // The imported sample is the first row of the list shown; its × at the right.
+    const juce::Point<int> remove{20 + 228 + 460 - 12, 414 + 26 + 12};
+    shoot("sample-imported.png");
+    ClickAt(remove, 100, 400);
+    const bool asked = waitFor(shown);
+    shoot("sample-remove-asks.png");
+    ASSERT_TRUE(asked) << "the row's x asks first";
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(300);
+    shoot("sample-remove-escape.png");
+    EXPECT_TRUE(waitFor([&] { return !shown(); })) << "Escape closes the question";
+    EXPECT_EQ(copies().size(), 1) << "and keeps the sample";
+
+    // The window stayed under it: its row's x asks again.
+    ClickAt(remove, 100, 400);
+    ASSERT_TRUE(waitFor(shown));
+    ClickAt({popup.getX() + 250, popup.getY() + 126}, 100, 400);
+    EXPECT_TRUE(waitFor([&] { return !shown(); })) << "Cancel closes the question";
+    EXPECT_EQ(copies().size(), 1) << "and keeps the sample";
+
+    ClickAt(remove, 100, 400);
+    ASSERT_TRUE(waitFor(shown));
+    ClickAt({popup.getX() + 110, popup.getY() + 126}, 100, 400);
+    EXPECT_TRUE(waitFor([&] { return !shown(); })) << "Ok closes the question";
+    EXPECT_TRUE(waitFor([&] { return copies().isEmpty(); })) << "and removes the sample";
 }
 
 }  // namespace

@@ -170,11 +170,26 @@ bool ATopLevelComponent::IsEscapeKey(const juce::KeyPress& key) const
            !mods.isAltDown() && !mods.isCommandDown() && (mFlags & kCloseOnEscape) != 0;
 }
 
+void ATopLevelComponent::CloseFrontOnEscape()
+{
+    // A popup opened after this one over it (a question over a window that
+    // kept the keys) goes first: the window stays under it. One opened
+    // elsewhere in the editor is not this window's to close.
+    ATopLevelComponent* front = this;
+    if (juce::Component* top = getTopLevelComponent())
+        if (ATopLevelComponent* later = FrontEscapeClosable(*top);
+            later != nullptr && later->mOpenedOrder > mOpenedOrder &&
+            (isParentOf(later) ||
+             (later->getParentComponent() != nullptr && later->getParentComponent()->isParentOf(this))))
+            front = later;
+    front->CloseComponent({});
+}
+
 bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)
 {
     if (!IsEscapeKey(key))
         return false;
-    CloseComponent({});
+    CloseFrontOnEscape();
     return true;
 }
 
@@ -185,7 +200,7 @@ bool ATopLevelComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
     {
         if (!isShowing() || !IsEscapeKey(key))
             return false;
-        CloseComponent({});
+        CloseFrontOnEscape();
         return true;
     }
     catch (const std::exception& error)

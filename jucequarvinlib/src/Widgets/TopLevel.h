@@ -50,6 +50,8 @@ public:
     // The open popup of that tree that closes on Escape and opened last;
     // null when none is open.
     static ATopLevelComponent* FrontEscapeClosable(juce::Component& tree);
+    // Escape: closes this one, or the popup opened after it when one shows.
+    void CloseFrontOnEscape();
 
     uint8_t GetFlags() const { return mFlags; }
     juce::Colour GetDarkeningColour() const { return mDarkening; }

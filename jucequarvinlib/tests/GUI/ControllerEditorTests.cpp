@@ -222,6 +222,36 @@ public:
     std::vector<int> taken;
 };
 
+// The part page's message popup (the sample and preset browsers' questions)
+// reads as large as the main interface's: title, message and buttons.
+TEST(ControllerEditorParts, ThePartsMessagePopupReadsAsLargeAsTheMainOne)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, true));
+    SmartComponent* main = editor.GetBuilder()->FindWidget("MessagePopup");
+    SmartComponent* own = editor.GetSlotBuilder(1)->FindWidget("MessagePopup");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(main, own);
+    for (const char* name :
+         {"MessagePopup Title", "MessagePopup Message", "MessagePopup Buttons 1", "MessagePopup Buttons 2"})
+    {
+        SmartComponent* mainPart = main->FindChild(name, true);
+        SmartComponent* ownPart = own->FindChild(name, true);
+        ASSERT_NE(mainPart, nullptr) << name;
+        ASSERT_NE(ownPart, nullptr) << name;
+        EXPECT_GE(ownPart->GetFontSize(), mainPart->GetFontSize()) << name;
+    }
+    editor.UnloadSlotGui(1);
+}
+
 // The part's filter row: a converter bound to the filter type lights the
 // button of the mode; a press sets the mode through the converter, which
 // does not hear its own write, and then shows it on demand.

@@ -79,6 +79,39 @@ TEST_F(WindowOverPage, PanelClickAndEscapeClose)
     EXPECT_FALSE(window->isVisible());
 }
 
+// Escape in a window that kept the keys closes a popup opened later over it
+// (its parent holds the window), and never one opened later elsewhere.
+TEST(WindowEscape, ClosesALaterPopupOverItButNoneElsewhere)
+{
+    Page editor{"editor"}, left{"left"}, right{"right"};
+    editor.setBounds(0, 0, 800, 300);
+    left.setBounds(0, 0, 400, 300);
+    right.setBounds(400, 0, 400, 300);
+    editor.addAndMakeVisible(left);
+    editor.addAndMakeVisible(right);
+    editor.addToDesktop(0);
+    // Off the desktop however the test ends; the windows go first.
+    const juce::ScopeGuard offDesktop{[&editor] { editor.removeFromDesktop(); }};
+    editor.setVisible(true);
+    const auto escape = juce::KeyPress(juce::KeyPress::escapeKey);
+    const auto window = LoadWindow(left, R"(close-on-escape="1")");
+    const auto elsewhere = LoadWindow(right, R"(close-on-escape="1")");
+    window->OpenComponent({});
+    elsewhere->OpenComponent({});
+    ASSERT_TRUE(window->isShowing() && elsewhere->isShowing());
+    EXPECT_TRUE(window->keyPressed(escape));
+    EXPECT_FALSE(window->isVisible()) << "the window with the keys closes";
+    EXPECT_TRUE(elsewhere->isVisible()) << "a popup on another page stays";
+
+    window->OpenComponent({});
+    const auto question = LoadWindow(editor, R"(close-on-escape="1")");
+    question->OpenComponent({});
+    EXPECT_TRUE(window->keyPressed(escape));
+    EXPECT_FALSE(question->isVisible()) << "the question over it closes first";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(elsewhere->isVisible());
+}
+
 TEST(WindowCloseButton, SitsAtTheRightEndOfTheTitleBar)
 {
     Page page{"page"};

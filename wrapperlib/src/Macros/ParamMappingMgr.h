@@ -239,6 +239,16 @@ public:
     void AssignToCurrentMappedParam(int32_t id);
     bool AssignDestinationByName(const std::string& source, const std::string& destination, int64_t row,
                                  int32_t depth);
+    // The same, telling a name that was not found (the row is cleared) from
+    // a choice refused because it would make a loop (the row is kept).
+    enum class EDestinationChoice
+    {
+        kAssigned,
+        kNotFound,
+        kRefused
+    };
+    EDestinationChoice ChooseDestinationByName(const std::string& source, const std::string& destination,
+                                               int64_t row, int32_t depth);
     void ResetMappingRecord(const SMappingRecord& record);
     void SetPartMappingFlag(int32_t on);
     void ReloadCurrentSlot() { LoadCurrentSlot(2, true, true, 0, false); }

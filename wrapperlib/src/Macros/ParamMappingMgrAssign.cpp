@@ -650,13 +650,20 @@ void ParamMappingMgr::AssignToCurrentMappedParam(int32_t id)
 bool ParamMappingMgr::AssignDestinationByName(const std::string& sourceName, const std::string& destinationName,
                                               int64_t row, int32_t depth)
 {
+    return ChooseDestinationByName(sourceName, destinationName, row, depth) == EDestinationChoice::kAssigned;
+}
+
+ParamMappingMgr::EDestinationChoice ParamMappingMgr::ChooseDestinationByName(const std::string& sourceName,
+                                                                             const std::string& destinationName,
+                                                                             int64_t row, int32_t depth)
+{
     SetMappingInProgress(false);
     uint32_t source = 0;
     if (!mDescProxy->FindParamId(0, sourceName, source))
-        return false;
+        return EDestinationChoice::kNotFound;
     const SMappableParam* entry = FindMappable(source);
     if (entry == nullptr || entry->mFamily == nullptr)
-        return false;
+        return EDestinationChoice::kNotFound;
     int32_t slot = entry->mFamily->mSlot;
     if (slot < 0)
         slot = entry->mSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : entry->mSlot;
@@ -678,7 +685,7 @@ bool ParamMappingMgr::AssignDestinationByName(const std::string& sourceName, con
     {
         CLog::Log("macro", CLog::kError, "Refused mapping of ", sourceName, " onto ", destinationName,
                   ": the destination drives its source");
-        return false;
+        return EDestinationChoice::kRefused;
     }
     if (BaseParameter* changed =
             mHost ? mHost->GetControllerParameter(kControllerHardwareMappingChanged, mSelectedSlot) : nullptr)
@@ -695,7 +702,7 @@ bool ParamMappingMgr::AssignDestinationByName(const std::string& sourceName, con
     SetMappedParameterModel(source, destination, static_cast<int32_t>(row));
     if (mHost)
         mHost->MarkPresetModified();
-    return named;
+    return named ? EDestinationChoice::kAssigned : EDestinationChoice::kNotFound;
 }
 
 void ParamMappingMgr::SetPartMappingFlag(int32_t on)

@@ -857,7 +857,7 @@ ImportReport IPresetManager::Import(const std::string& path, std::vector<PresetD
     return report;
 }
 
-bool IPresetManager::Export(const std::string& path, std::vector<PresetData> presets)
+bool IPresetManager::Export(const std::string& path, std::vector<PresetData> presets, EmptyBundle empty)
 {
     if (mPresetParamWrapper)
     {
@@ -877,7 +877,8 @@ bool IPresetManager::Export(const std::string& path, std::vector<PresetData> pre
     return JuceQuarvinLib::Export(
         path, presets, [this](PresetData& preset, std::vector<FileToExport>& files) {
             ExportPresetSamples(preset, files, 0);
-        });
+        },
+        empty);
 }
 
 std::vector<std::string> IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions)

@@ -156,7 +156,7 @@ public:
     // lists the presets taken and each refusal.
     ImportReport Import(const std::string& path, std::vector<PresetData>& presets);
     // Unsaved edits of the current preset travel with it.
-    bool Export(const std::string& path, std::vector<PresetData> presets);
+    bool Export(const std::string& path, std::vector<PresetData> presets, EmptyBundle empty = EmptyBundle::kRefuse);
     // The presets that could not be saved ("pack/name"); empty when all were.
     std::vector<std::string> AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions);
 

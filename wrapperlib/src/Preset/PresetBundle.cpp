@@ -179,13 +179,14 @@ std::string StripNumericSuffix(const std::string& text)
     return bar == std::string::npos ? text : text.substr(0, bar);
 }
 
-bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook)
+bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook, EmptyBundle empty)
 {
     std::error_code ec;
     if (fs::exists(path, ec))
         CLog::Log("preset", CLog::kError, " [ Export ] ",
                   "This file is already existing, delete it before exporting: ", path);
     ZipFile zip;
+    std::size_t entries = 0;
     for (PresetData& preset : presets)
     {
         if (preset.mId.mInstrumentId == kHostInstrumentId && preset.mId.mMode == 0)
@@ -214,8 +215,16 @@ bool Export(const std::string& path, std::vector<PresetData>& presets, const Exp
             return false;
         }
         std::istringstream input(entry);
-        if (!zip.AddFile(name, input))
+        if (zip.AddFile(name, input))
+            ++entries;
+        else
             CLog::Log("preset", CLog::kWarning, " [ Export ] ", "entry refused by the bundle: ", name);
+    }
+    // A bundle holding no preset would be a success in name only.
+    if (entries == 0 && empty == EmptyBundle::kRefuse)
+    {
+        CLog::Log("preset", CLog::kError, " [ Export ] ", "no preset to export: nothing written to ", QuotePath(path));
+        return false;
     }
     std::ostringstream output;
     zip.Write(output);

@@ -4,6 +4,7 @@
 
 #include "Preset/PresetData.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct ImportFileRules
     std::string mRoot;
     std::string mOwnedFolder;
     std::vector<std::string> mExtensions;
+    // Set by an import that may be abandoned midway: the file work stops
+    // early once it is set (its result is dropped then).
+    const std::atomic<bool>* mStop = nullptr;
 };
 
 // May rename and move the files and change the rules (they start as the ones
@@ -48,10 +52,20 @@ struct ImportReport
     explicit operator bool() const { return mRead && mRefused.empty(); }
 };
 
+// Whether an export left with no preset writes its empty bundle (the in-app
+// package always carries one) or fails.
+enum class EmptyBundle
+{
+    kRefuse,
+    kWrite
+};
+
 // Presets are changed in place (host presets in single mode become their
 // slot 1, factory presets user presets). False when the bundle could not be
-// written; the previous file at path then stays as it was.
-bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook);
+// written or would hold no preset (unless empty is kWrite); the previous file
+// at path then stays as it was.
+bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook,
+            EmptyBundle empty = EmptyBundle::kRefuse);
 // All or nothing: every entry and file is checked first, and one refusal
 // leaves the disk and presets untouched. Files are created, never replace
 // one (an identical file already there is kept). Appends the presets.

@@ -461,6 +461,8 @@ struct PlaylistArchiveImporter::State
                     return Prepared::kMore;
                 }
                 placeEnded = false;
+                // Closing mid-comparison (the importer going) ends it early.
+                samples.rules.mStop = &cancel;
                 placer = std::thread([this, &samples, plan = std::move(plan)] {
                     PlaylistController::PlaceImportedSamples(samples, plan);
                     {

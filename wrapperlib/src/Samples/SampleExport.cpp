@@ -67,10 +67,11 @@ bool ImportIsRegularFile(const std::string& path)
     return fs::is_regular_file(path, error);
 }
 
-bool SameImportedContent(const std::string& path, const SamplesManager::ImportEntry& entry)
+bool SameImportedContent(const std::string& path, const SamplesManager::ImportEntry& entry,
+                         const std::atomic<bool>* stop)
 {
     if (!entry.mDataFile.empty())
-        return Quarvin::SameFileBytes(path, entry.mDataFile);
+        return Quarvin::SameFileBytes(path, entry.mDataFile, stop);
     std::istringstream stream(entry.mContent, std::ios::binary);
     return HasSameContent(path, stream, entry.mContent.size());
 }
@@ -176,10 +177,12 @@ void SamplesManager::ExportSamples(JuceQuarvinLib::PresetData& preset, std::vect
 }
 
 void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset, std::vector<ImportEntry>& entries,
-                                              const SampleExportHelper& settings, const std::string& namePrefix)
+                                              const SampleExportHelper& settings, const std::string& namePrefix,
+                                              const std::atomic<bool>* stop)
 {
     const std::string& folder = settings.mSamplesFolder;
-    for (size_t i = 0; i < settings.mSampleParams.size(); ++i)
+    const auto stopped = [stop] { return stop != nullptr && stop->load(); };
+    for (size_t i = 0; i < settings.mSampleParams.size() && !stopped(); ++i)
     {
         const std::string key = namePrefix + settings.mSampleParams[i];
         const auto value = preset.mStringValues.find(key);
@@ -228,7 +231,7 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
             }
             entry->mName = destination;
         }
-        if (ImportIsRegularFile(target) && SameImportedContent(target, *entry))
+        if (ImportIsRegularFile(target) && SameImportedContent(target, *entry, stop))
         {
             entries.erase(entry);
             continue;
@@ -237,10 +240,15 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
         std::string candidate;
         for (;; ++n)
         {
+            if (stopped())
+                return;
             candidate = MakeNumberedFileName(target, n);
-            if (!ImportPathExists(candidate) || (ImportIsRegularFile(candidate) && SameImportedContent(candidate, *entry)))
+            if (!ImportPathExists(candidate) ||
+                (ImportIsRegularFile(candidate) && SameImportedContent(candidate, *entry, stop)))
                 break;
         }
+        if (stopped())
+            return;
         entry->mName = MakeNumberedFileName(entry->mName, n);
         StoreReference(preset, key, AudioSample(entry->mName, 0, reference.mNodeIndex));
         if (!ImportPathExists(candidate))
@@ -252,13 +260,14 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
 
 void SamplesManager::ImportSamplesIntoBundleFiles(JuceQuarvinLib::PresetData& preset,
                                                   std::vector<JuceQuarvinLib::FileToImport>& files,
-                                                  const SampleExportHelper& settings, const std::string& namePrefix)
+                                                  const SampleExportHelper& settings, const std::string& namePrefix,
+                                                  const std::atomic<bool>* stop)
 {
     std::vector<ImportEntry> entries;
     entries.reserve(files.size());
     for (auto& file : files)
         entries.push_back({std::move(file.mFilePath), std::move(file.mFileData), std::move(file.mDataFile)});
-    ImportSamplesFromArchive(preset, entries, settings, namePrefix);
+    ImportSamplesFromArchive(preset, entries, settings, namePrefix, stop);
     const auto root = Quarvin::ResolveUnder(settings.mSamplesFolder, "");
     files.clear();
     for (auto& entry : entries)

@@ -12,6 +12,7 @@
 #include "actions/IParamAction.h"
 #include "xml_tools.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,14 +119,18 @@ public:
                               const SampleExportHelper& settings, const std::string& namePrefix, bool inApp);
     // Chooses where each imported sample lands in the samples folder; entries that need not be
     // written are removed, the others get the full path to write to.
+    // Once stop is set it ends early, leaving the rest of the entries as
+    // they are.
     static void ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset, std::vector<ImportEntry>& entries,
-                                         const SampleExportHelper& settings, const std::string& namePrefix);
+                                         const SampleExportHelper& settings, const std::string& namePrefix,
+                                         const std::atomic<bool>* stop = nullptr);
 
     // The import for the preset bundle's hook, whose files stay relative to
     // the folder they are written under (the settings' samples folder).
     static void ImportSamplesIntoBundleFiles(JuceQuarvinLib::PresetData& preset,
                                              std::vector<JuceQuarvinLib::FileToImport>& files,
-                                             const SampleExportHelper& settings, const std::string& namePrefix);
+                                             const SampleExportHelper& settings, const std::string& namePrefix,
+                                             const std::atomic<bool>* stop = nullptr);
 
     // kSampleOk for an existing file with a sample extension inside the
     // factory, the user or the extra samples folder.

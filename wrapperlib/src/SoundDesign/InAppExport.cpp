@@ -146,7 +146,10 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         }
         SetStatus("Exporting to tonx... (may take some time)", StatusWarning);
         bool bundled = false;
-        RunWithMessageLock([&] { bundled = mPresetManager.Export((dir / (mSelectedPack + ".tonx")).string(), kept); });
+        // The package carries its bundle even when no preset is left for it.
+        RunWithMessageLock([&] {
+            bundled = mPresetManager.Export((dir / (mSelectedPack + ".tonx")).string(), kept, EmptyBundle::kWrite);
+        });
         AddProgress(0.25);
         if (IsCancelRequested())
         {

@@ -612,7 +612,8 @@ JuceQuarvinLib::SampleImportPlan PresetManager::PlanPresetSampleImport(const Pre
         };
         if (!parts)
         {
-            SamplesManager::ImportSamplesIntoBundleFiles(imported, files, slots.front().settings, std::string());
+            SamplesManager::ImportSamplesIntoBundleFiles(imported, files, slots.front().settings, std::string(),
+                                                         rules.mStop);
             allow(slots.front().settings.mSamplesFolder, slots.front().extensions);
             return;
         }
@@ -620,7 +621,7 @@ JuceQuarvinLib::SampleImportPlan PresetManager::PlanPresetSampleImport(const Pre
         for (const Slot& slot : slots)
         {
             std::vector<JuceQuarvinLib::FileToImport> copy = files;
-            SamplesManager::ImportSamplesIntoBundleFiles(imported, copy, slot.settings, slot.prefix);
+            SamplesManager::ImportSamplesIntoBundleFiles(imported, copy, slot.settings, slot.prefix, rules.mStop);
             for (auto& file : copy)
                 if (std::none_of(placed.begin(), placed.end(),
                                  [&](const auto& p) { return p.mFilePath == file.mFilePath; }))

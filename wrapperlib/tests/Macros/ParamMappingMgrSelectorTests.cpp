@@ -394,6 +394,9 @@ TEST_F(MappingSelection, ADestinationThatWouldMakeALoopMakesNoStep)
     now += std::chrono::seconds(5);
 
     EXPECT_FALSE(mgr.AssignDestinationByName("Macro1", "Macro2", 0, 0));
+    EXPECT_EQ(mgr.ChooseDestinationByName("Macro1", "Macro2", 0, 0),
+              ParamMappingMgr::EDestinationChoice::kRefused)
+        << "told from a name not found";
     EXPECT_EQ(held("Macro1_Mapped1"), kept);
     EXPECT_EQ(undo.GetTransactionCount(), before) << "refused: no step";
     EXPECT_EQ(flag.GetValue().GetFloat(), raised);

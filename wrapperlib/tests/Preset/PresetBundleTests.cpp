@@ -101,11 +101,18 @@ TEST_F(PresetBundleTest, ExportThatCannotWriteFailsAndKeepsTheOldBundle)
     std::vector<PresetData> back;
     EXPECT_TRUE(Import(existing.string(), back, nullptr, Rules()));
     EXPECT_EQ(back.size(), 1u);
-    std::vector<PresetData> unsafe = {Preset("..", "One", 0.1f)};
-    ASSERT_TRUE(Export(existing.string(), unsafe, nullptr));
-    back.clear();
-    EXPECT_TRUE(Import(existing.string(), back, nullptr, Rules()));
-    EXPECT_TRUE(back.empty()) << "a preset whose pack is not a plain name is left out";
+    // With every preset left out (a pack that is no plain name, the unnamed
+    // Init sound, no preset at all) the export fails and the old bundle stays.
+    std::vector<PresetData> lists[] = {{Preset("..", "One", 0.1f)}, {Preset("", "", 0.1f)}, {}};
+    for (std::vector<PresetData>& leftOut : lists)
+    {
+        EXPECT_FALSE(Export(existing.string(), leftOut, nullptr));
+        back.clear();
+        EXPECT_TRUE(Import(existing.string(), back, nullptr, Rules()));
+        EXPECT_EQ(back.size(), 1u) << "the old bundle is kept";
+    }
+    EXPECT_FALSE(Export((mRoot / "none.bundle").string(), lists[1], nullptr));
+    EXPECT_FALSE(fs::exists(mRoot / "none.bundle")) << "nothing is written";
 }
 
 // A bundle the import would refuse is never written: the export fails.

@@ -11,6 +11,7 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetBundle.h"
 #include "Preset/PresetFiles.h"
+#include "Samples/SamplesManager.h"
 
 #include "PresetDbFixture.h"
 #include "ZipFile.h"
@@ -27,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -579,6 +581,86 @@ TEST_F(LargeSampleImport, PlacingByTheManagersPlanLeavesTheSteppingThread)
     EXPECT_NE(manager.ranOn, std::this_thread::get_id());
     EXPECT_TRUE(importer.Succeeded()) << (importer.GetRefusals().empty() ? "" : importer.GetRefusals().front());
     EXPECT_EQ(TestSupport::FileBytes(Target()), mSample);
+}
+
+// The importer going (the editor closed) while its placer compares a large
+// sample with the user's file of its name ends the comparison: the placer
+// sees the import's cancel, and the user's file stays as it was.
+TEST_F(LargeSampleImport, GoingMidComparisonEndsThePlacerAtOnce)
+{
+    // Two files of the same large size and the same (empty) bytes: read
+    // whole, the comparison would take minutes. Sparse, they take no room.
+    constexpr uintmax_t kHuge = uintmax_t{256} << 30;
+    // Resized to a size, a file is sparse when it holds next to no blocks; a
+    // file system without holes would fill the disk.
+    const auto sparseAt = [](const fs::path& file, uintmax_t size) {
+        std::ofstream(file, std::ios::binary).put('\0');
+        std::error_code ec;
+        fs::resize_file(file, size, ec);
+        struct stat info {};
+        const bool sparse = !ec && ::stat(file.c_str(), &info) == 0 && info.st_blocks * 512 < (1 << 20);
+        if (!sparse)
+            fs::remove(file, ec);
+        return sparse;
+    };
+    const fs::path probe = mFolder.Path() / "probe";
+    if (!sparseAt(probe, uintmax_t{64} << 20))
+        GTEST_SKIP() << "no sparse files here";
+    fs::remove(probe);
+    fs::create_directories(Target().parent_path());
+    const fs::path twin = mFolder.Path() / "twin.wav";
+    for (const fs::path& file : {Target(), twin})
+        if (!sparseAt(file, kHuge))
+        {
+            std::error_code ec;
+            fs::remove(Target(), ec);
+            fs::remove(twin, ec);
+            GTEST_SKIP() << "a large file here takes its room";
+        }
+    // The plug-in's placing of a preset's samples, its bytes the twin's.
+    struct Comparing : SamplesHere
+    {
+        SampleImportPlan PlanPresetSampleImport(const PresetData&) override
+        {
+            return [this](PresetData& preset, std::vector<FileToImport>& files, ImportFileRules& rules) {
+                WrapperLib::SampleExportHelper settings;
+                settings.mSamplesFolder = root.string();
+                settings.mSampleParams = {"Sample"};
+                preset.mStringValues["Sample"] = ISamplesManager::AudioSample("User/big.wav", 0, 0).Serialize();
+                for (FileToImport& file : files)
+                    file.mDataFile = twinPath.string();
+                started.set_value();
+                WrapperLib::SamplesManager::ImportSamplesIntoBundleFiles(preset, files, settings, "", rules.mStop);
+                rules.mRoot = root.string();
+                rules.mOwnedFolder = "User";
+                rules.mExtensions = {".wav"};
+            };
+        }
+        fs::path twinPath;
+        std::promise<void> started;
+    } manager;
+    manager.root = mManager.root;
+    manager.twinPath = twin;
+    std::future<void> started = manager.started.get_future();
+    PlaylistController::Services services;
+    services.mPresetManager = &manager;
+    PlaylistController playlists(mFolder.DatabasePath(), Playlists().string(), services);
+    auto importer = std::make_unique<PlaylistArchiveImporter>(playlists, mArchive, mKeys);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < bound)
+        ASSERT_TRUE(importer->Step(std::chrono::milliseconds(0)));
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+
+    // The comparison runs on the placer; the importer goes on another thread
+    // so that a placer deaf to the cancel fails the test rather than hangs it.
+    std::future<void> gone = std::async(std::launch::async, [&importer] { importer.reset(); });
+    const bool prompt = gone.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    gone.get();
+    EXPECT_TRUE(prompt) << "the importer waited for the whole comparison";
+    EXPECT_EQ(fs::file_size(Target()), kHuge) << "the user's file is kept";
+    EXPECT_TRUE(Others().empty()) << "nothing of the sample is left";
+    EXPECT_FALSE(playlists.IsImportRunning());
 }
 
 // Takes samples below root/User by a plan, as the plug-in's manager does.

@@ -4,6 +4,7 @@
 #include "SoundDesign/ExportText.h"
 #include "SoundDesign/SoundDesignerModeController.h"
 
+#include "Preset/PresetBundle.h"
 #include "Preset/PresetTables.h"
 #include "SoundDesignFixture.h"
 
@@ -199,6 +200,22 @@ TEST_F(ExportTest, TheInAppPackageHoldsPresetsSamplesAndBundleAndIsZipped)
     fs::remove(sample);
     Run(&SoundDesignerModeController::ExportPackToInAppFormat);
     EXPECT_EQ(Status(), std::make_pair("Error ! The sample " + sample.string() + " doesn't exist", int(StatusError)));
+}
+
+// A pack with no preset listed still makes its package, with an empty bundle.
+TEST_F(ExportTest, AnEmptyPackMakesAPackageWithAnEmptyBundle)
+{
+    mPresets->Add(GoodPreset("Alpha"));
+    mController->SelectPack("Empty Pads");
+    Run(&SoundDesignerModeController::ExportPackToInAppFormat);
+    EXPECT_EQ(Status(), std::make_pair(std::string("Successfully exported Empty Pads to InApp"), int(StatusInfo)));
+    EXPECT_EQ(ZipEntries(mExport.Path() / "Empty Pads_InApp.zip"),
+              std::vector<std::string>{"20240307_14h05/Empty Pads.tonx"});
+    std::vector<PresetData> back;
+    const ImportReport report = JuceQuarvinLib::Import(
+        (mExport.Path() / "Empty Pads_InApp/20240307_14h05/Empty Pads.tonx").string(), back, nullptr, ImportFileRules{});
+    EXPECT_TRUE(report.mRead) << "the bundle is one the import reads";
+    EXPECT_TRUE(back.empty());
 }
 
 TEST_F(ExportTest, AnUnreadablePresetIsRecordedAndTheExportSaysSo)

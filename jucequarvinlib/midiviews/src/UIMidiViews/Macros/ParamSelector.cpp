@@ -285,9 +285,16 @@ void ParamSelector::ApplyMenuResult(int result, const SParamSelectorMenu& menu)
     if (result < 1 || static_cast<size_t>(result) > menu.items.size())
         return;
     const SSelectorItem& item = menu.items[static_cast<size_t>(result - 1)];
+    const std::string shown = GetText();
     ShowText(item.mText);
-    if (!mManager.AssignDestinationByName(mParamName, item.mName, mAttributes.mMappingIndex,
-                                          mAttributes.mIndirection))
+    using EChoice = ParamMappingMgr::EDestinationChoice;
+    const EChoice choice = mManager.ChooseDestinationByName(mParamName, item.mName, mAttributes.mMappingIndex,
+                                                            mAttributes.mIndirection);
+    // A refused loop leaves the row as it was; only a name the slot lacks
+    // clears it.
+    if (choice == EChoice::kRefused)
+        ShowText(shown);
+    else if (choice == EChoice::kNotFound)
         Reset();
     CLog::Log("gui", CLog::kNotice, "[param selector] update text to  ", GetText());
 }

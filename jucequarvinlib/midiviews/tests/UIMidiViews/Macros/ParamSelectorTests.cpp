@@ -5,10 +5,12 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/SShared.h"
 #include "UIMidiViews/Macros/ParamSelector.h"
+#include "VST3/UndoSystem.h"
 
 #include "CException.h"
 #include "xml_tools.h"
 
+#include <chrono>
 #include <memory>
 
 namespace MacroViewTests
@@ -176,6 +178,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, SelectorAnswers,
                                          MenuAnswer{"Clear", "-", "", ""},
                                          MenuAnswer{"UnknownName", "No Such Param", "", ""}),
                          [](const testing::TestParamInfo<MenuAnswer>& info) { return std::string(info.param.name); });
+
+// A macro chosen for a macro that already drives the chooser would make a
+// loop: the row keeps what it held, shows it, and the history has no step.
+TEST_F(Selector, ARefusedLoopKeepsTheRowsDestinationAndMakesNoStep)
+{
+    auto selector = Make("Macro1", 0);
+    mgr.SetMappedParameterModel(IdOf("Macro2"), static_cast<int32_t>(IdOf("Macro1")), 0);
+    mgr.SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("part1_level")), 0);
+    ASSERT_EQ(selector->GetText(), DisplayName("part1_level"));
+    // Later than any step the set-up made, so no step is joined to those.
+    UndoSystem& undo = c->GetUndoSystem();
+    const UndoSystem::TimePoint later = UndoSystem::Clock::now() + std::chrono::hours(1);
+    undo.SetClock([later] { return later; });
+    const std::size_t steps = undo.GetTransactionCount();
+
+    // The demo's lists offer no macro: the entry stands for a list that does.
+    SParamSelectorMenu menu = selector->BuildMenu();
+    menu.items.push_back({0, "Macro2", "Macro 2"});
+    selector->ApplyMenuResult(static_cast<int>(menu.items.size()), menu);
+
+    EXPECT_EQ(Destination("Macro1", 0), static_cast<int32_t>(IdOf("part1_level")));
+    EXPECT_EQ(selector->GetText(), DisplayName("part1_level"));
+    EXPECT_EQ(undo.GetTransactionCount(), steps);
+    EXPECT_EQ(Destination("Macro2", 0), static_cast<int32_t>(IdOf("Macro1")));
+}
 
 TEST_F(Selector, AMacrosOwnSelectorOpensTheMacroPanelOnItsMacro)
 {
