@@ -4,6 +4,7 @@
 #include "../Support/ErrorLogCapture.h"
 
 #include "QuarvinProcessor/PlugInHandler.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "Params/Preferences.h"
 #include "VST3/ControllerTables.h"
