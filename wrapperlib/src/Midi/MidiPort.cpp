@@ -2,6 +2,9 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace Quarvin::WrapperLib
 {
 
@@ -44,6 +47,14 @@ public:
     std::vector<std::string> GetOutputDeviceNames() override
     {
         std::vector<std::string> names;
+        // Without the sequencer there is no device to list, and asking ALSA
+        // would only print its own errors into the host's output.
+        std::error_code error;
+        if (!std::filesystem::exists("/dev/snd/seq", error))
+        {
+            mDevices.clear();
+            return names;
+        }
         mDevices = juce::MidiOutput::getAvailableDevices();
         for (const auto& device : mDevices)
             names.push_back(device.name.toStdString());
