@@ -193,7 +193,6 @@ void XPCServer::RunServer(const MessageHandler& handler)
         mSessions.clear();
     }
     mStopRequested.store(false);
-    mListenerEnded.store(false);
     mHandler = handler;
     mNextSessionNumber = 0;
     mWorker = std::async(std::launch::async, [this] { Work(); });
@@ -240,7 +239,7 @@ void XPCServer::SendMessage(std::weak_ptr<Session> session, const std::string& m
     const bool queued = queue->Async([this, session = std::move(session), message] {
         std::lock_guard<std::mutex> lock(mMutex);
         auto target = std::dynamic_pointer_cast<XPCSession>(session.lock());
-        if (target && target->IsValid() && !target->IsClosed())
+        if (target && !target->IsClosed())
             target->Notify(message);
         --mPendingNotifications;
     });
@@ -281,9 +280,8 @@ bool XPCServer::OpenListener()
     }
     mPath = *path;
     mLockPath = XPCServiceLockPath(*path);
-    const std::string& lockPath = mLockPath;
-    mLockFile = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (mLockFile < 0 || ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0 || !IsLockFileAtPath(mLockFile, lockPath))
+    mLockFile = ::open(mLockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mLockFile < 0 || ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0 || !IsLockFileAtPath(mLockFile, mLockPath))
     {
         // Another server holds the service: its socket file is left alone.
         if (mLockFile >= 0)
@@ -373,7 +371,6 @@ void XPCServer::Work()
     }
     // However the run ended, it ends for every caller: IsRunning turns false
     // before a RunServer still waiting for the start returns.
-    mListenerEnded.store(true);
     mStopRequested.store(true);
     mStarted.store(true);
     CloseListener();

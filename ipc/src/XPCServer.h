@@ -90,7 +90,6 @@ private:
     std::shared_ptr<XPCSerialQueue> mQueue;
     mutable std::mutex mQueueLock;
     std::atomic<bool> mStopRequested{false};
-    std::atomic<bool> mListenerEnded{false};
     std::future<void> mWorker;
     // mWorker is valid: what IsRunning reads from other threads.
     std::atomic<bool> mHasWorker{false};

@@ -761,7 +761,7 @@ juce::Button* ALookAndFeel::createFileBrowserGoUpButton()
     juce::Path arrow;
     arrow.addArrow({50.0f, 100.0f, 50.0f, 0.0f}, 40.0f, 100.0f, 50.0f);
     juce::DrawablePath normal, over;
-    normal.setFill(juce::Colour(0xFFA9AFBAu));
+    normal.setFill(juce::Colour(DialogPalette::kSecondText));
     normal.setPath(arrow);
     over.setFill(kLafWhite);
     over.setPath(arrow);
@@ -790,7 +790,7 @@ void ALookAndFeel::drawFileBrowserRow(juce::Graphics& g, int width, int height, 
     const int sizeX = juce::roundToInt(static_cast<float>(width) * 0.7f);
     const int dateX = juce::roundToInt(static_cast<float>(width) * 0.8f);
     g.setColour(isItemSelected ? colour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId)
-                               : juce::Colour(0xFFA9AFBAu));
+                               : juce::Colour(DialogPalette::kSecondText));
     g.setFont(static_cast<float>(height) * 0.55f);
     g.drawFittedText(fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
     g.drawFittedText(fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);

@@ -408,6 +408,7 @@ std::string OutputMidiManager::FindControllerDeviceName(const std::string& contr
 void OutputMidiManager::ListOutputDevices(std::vector<std::string>& names)
 {
     const std::vector<std::string> devices = mPorts ? mPorts->GetOutputDeviceNames() : std::vector<std::string>();
+    mListedDevices = devices;
     for (const auto& device : devices)
         CLog::Log("midi", CLog::kNotice, "Device found : ", device);
     for (const auto& controller : mControllers)
@@ -533,7 +534,8 @@ void OutputMidiManager::SelectController(const std::string& name)
 {
     if (!IsOnMessageThread())
         return;
-    const std::vector<std::string> devices = mPorts ? mPorts->GetOutputDeviceNames() : std::vector<std::string>();
+    const std::vector<std::string> devices =
+        mListedDevices ? *mListedDevices : mPorts ? mPorts->GetOutputDeviceNames() : std::vector<std::string>();
     SetCurrentController(FindController(name), devices, {}, {});
 }
 

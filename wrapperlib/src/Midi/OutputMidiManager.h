@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -83,6 +84,9 @@ public:
     // Definitions and devices.
     const SHWController& FindController(const std::string& name) const;
     void ListOutputDevices(std::vector<std::string>& names);
+    // The devices ListOutputDevices found serve the selections that follow
+    // until released, so a start lists them once.
+    void ReleaseListedDevices() { mListedDevices.reset(); }
     bool DetectController(const std::string& deviceName);
     bool SetCurrentController(const SHWController& controller, const std::vector<std::string>& deviceNames,
                               const std::string& inputName, const std::string& outputName);
@@ -127,6 +131,7 @@ private:
 
     IOutputMidiHost* mHost;
     std::unique_ptr<IMidiPortSystem> mPorts;
+    std::optional<std::vector<std::string>> mListedDevices;
     std::vector<SHWController> mControllers;
     SHWController mNoController;
     std::atomic<bool> mMidiForward{false};

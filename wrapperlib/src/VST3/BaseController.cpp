@@ -965,13 +965,11 @@ void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
 
 void BaseController::SelectConnectedMidiController()
 {
-    // The devices are listed (and logged) whether or not a list can show the choice.
+    // The devices are listed (and logged) whether or not a list can show the
+    // choice, and serve the selection the list's edit makes.
     std::vector<std::string> connected;
     mOutputMidiManager->ListOutputDevices(connected);
-    const int32_t listId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
-    BaseParameter* list = listId != -1 ? FindParameter(static_cast<uint32_t>(listId)) : nullptr;
-    if (list == nullptr || list->GetItemCount() == 0)
-        return;
+    const juce::ScopeGuard released{[this] { mOutputMidiManager->ReleaseListedDevices(); }};
     // With several devices plugged in, the one chosen last time stays.
     std::string name;
     std::string preferred;
@@ -981,14 +979,22 @@ void BaseController::SelectConnectedMidiController()
         name = mOutputMidiManager->GetCurrentControllerName();
     else
         name = connected.front();
+    ShowMidiControllerInList(name);
+}
+
+void BaseController::ShowMidiControllerInList(const std::string& name)
+{
+    const int32_t listId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
+    BaseParameter* list = listId != -1 ? FindParameter(static_cast<uint32_t>(listId)) : nullptr;
+    if (list == nullptr)
+        return;
     const auto& items = list->GetItems();
     const auto found = std::find(items.begin(), items.end(), name);
     if (found == items.end())
         return;
-    const size_t count = items.size();
-    const float value =
-        count <= 1 ? 0.f : static_cast<float>(found - items.begin()) / static_cast<float>(count - 1);
-    PerformEdit(kOriginInternal, list->GetId(), ParamValue(value));
+    const auto index = static_cast<float>(found - items.begin());
+    const float value = items.size() > 1 ? index / static_cast<float>(items.size() - 1) : 0.f;
+    PerformEdit(kOriginInternal, static_cast<uint32_t>(listId), ParamValue(value));
 }
 
 void BaseController::LoadMidiConfigurationFiles(const std::string& resourcesFolder)

@@ -508,6 +508,8 @@ public:
     void LoadMidiConfigurations(const std::string& resourcesFolder);
     // Makes the definition of the connected hardware controller the current one.
     void SelectConnectedMidiController();
+    // Sets the "MIDI Controller" list to the definition of that name, if listed.
+    void ShowMidiControllerInList(const std::string& name);
     void LoadMidiConfigurationFiles(const std::string& resourcesFolder);
     // Makes the user's data folder (preferences, MIDI configurations, the
     // preset database, user presets) and copies into it what an older

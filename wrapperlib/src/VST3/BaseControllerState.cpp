@@ -89,17 +89,7 @@ void BaseController::ResetMidiControllerFromState()
         mOutputMidiManager->SelectController(name);
     CLog::Log("state", CLog::kNotice, "Reset the midi controller config to ", name,
               " for state except for standalone");
-    const int32_t listId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
-    BaseParameter* list = listId != -1 ? FindParameter(static_cast<uint32_t>(listId)) : nullptr;
-    if (list == nullptr)
-        return;
-    const auto& items = list->GetItems();
-    const auto found = std::find(items.begin(), items.end(), name);
-    if (found == items.end())
-        return;
-    const auto index = static_cast<float>(found - items.begin());
-    const float value = items.size() > 1 ? index / static_cast<float>(items.size() - 1) : 0.f;
-    PerformEdit(kOriginInternal, static_cast<uint32_t>(listId), ParamValue(value));
+    ShowMidiControllerInList(name);
 }
 
 bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag)

@@ -76,16 +76,12 @@ void RegisterUICurves()
                     return DeprecatedVelocityCurveEditor::Create(node, title, shared);
                 return VelocityCurveEditor::Create(node, title, shared);
             });
-        UIBuilder::RegisterLegacySlotCreator(
-            "velocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
-                                       -> DeclarativeUI::SmartComponent* {
-                return DeprecatedVelocityCurveEditor::Create(node, title, shared);
-            });
-        UIBuilder::RegisterComponentCreator(
-            "deprecatedvelocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared,
-                                                bool&) -> DeclarativeUI::SmartComponent* {
-                return DeprecatedVelocityCurveEditor::Create(node, title, shared);
-            });
+        const auto deprecatedEditor = [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                         bool&) -> DeclarativeUI::SmartComponent* {
+            return DeprecatedVelocityCurveEditor::Create(node, title, shared);
+        };
+        UIBuilder::RegisterLegacySlotCreator("velocitycurveeditor", deprecatedEditor);
+        UIBuilder::RegisterComponentCreator("deprecatedvelocitycurveeditor", deprecatedEditor);
         UIBuilder::RegisterComponentCreator(
             "browsablevelocityeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                            -> DeclarativeUI::SmartComponent* {

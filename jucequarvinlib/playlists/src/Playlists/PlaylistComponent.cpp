@@ -903,8 +903,8 @@ void PlaylistComponent::ExportSelectedPlaylists()
                               if (view == nullptr || chooser.GetResult() == juce::File())
                                   return;
                               Guarded("playlist export", [&] {
-                                  const juce::File file =
-                                      chooser.GetResult().withFileExtension(kPlaylistArchiveExtension);
+                                  // The window gave the name its extension.
+                                  const juce::File file = chooser.GetResult();
                                   std::string reason;
                                   if (!view->mController->ExportPlaylists(playlists,
                                                                           file.getFullPathName().toStdString(),

@@ -416,7 +416,7 @@ SDragDelta ISlider::ApplyDragDelta(uint32_t, float value, float delta)
 
 bool ISlider::IsHoverHighlighted() const
 {
-    return isMouseOver(false);
+    return IsMouseSourceOver();
 }
 
 MidiAssignable* ISlider::OverlayOf(uint32_t paramId)

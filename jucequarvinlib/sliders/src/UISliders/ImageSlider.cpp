@@ -248,7 +248,7 @@ void ImageSlider::DrawImageWithOverlays(juce::Graphics& g, const juce::Image& im
         g.setColour(tint);
         draw(true);
     }
-    if (isEnabled() && isMouseOver(false) && GetHoverBackgroundColour().getAlpha() != 0)
+    if (isEnabled() && GetHoverBackgroundColour().getAlpha() != 0 && IsMouseSourceOver())
     {
         g.setColour(GetHoverBackgroundColour());
         draw(true);

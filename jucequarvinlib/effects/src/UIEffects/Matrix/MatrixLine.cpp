@@ -126,7 +126,7 @@ void MatrixLine::UpdateViewFromModel(uint32_t)
 
 bool MatrixLine::IsHovered() const
 {
-    return isMouseOver(false);
+    return IsMouseSourceOver();
 }
 
 int MatrixLine::CurrentBits()

@@ -218,7 +218,7 @@ void Joystick::PaintSmartComponent(juce::Graphics& g)
     if (const MidiAssignable* overlay = GetMidiOverlay(); overlay != nullptr && overlay->PaintOverlay(g))
         g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
                     image.getHeight(), true);
-    if (isEnabled() && isMouseOver(false) && GetHoverBackgroundColour().getAlpha() != 0)
+    if (isEnabled() && GetHoverBackgroundColour().getAlpha() != 0 && IsMouseSourceOver())
     {
         g.setColour(GetHoverBackgroundColour());
         g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
