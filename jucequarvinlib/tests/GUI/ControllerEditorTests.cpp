@@ -38,6 +38,8 @@
 #include "UIMidiViews/Macros/ParamSelector.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
+#include "VST3/VST2/FstInclude.h"
+#include "VST3/VST2/NKSHostNotifier.h"
 #include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
 #include "../Widgets/WidgetTestSupport.h"
 #include "Widgets/Slider.h"
@@ -1478,6 +1480,72 @@ TEST(ControllerEditorInterface, DemoVersionsAgree)
     EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
 }
 
+// Resources of another version open the host's view with the error popup
+// over the interface, which is still used; the controller goes afterwards
+// with its view released and no terminate, as a host that drops it may.
+TEST(ControllerEditorInterface, VersionMismatchOpensTheErrorPopupOverTheInterface)
+{
+    CopyResourceFolders();
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    c->mResourcesVersion = "1.1.0";
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(view, nullptr);
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetBuilder()->GetLastError().rfind(
+                  "The instrument version (3.9.1.1843) does not match its resources version (1.1.0).", 0),
+              0u);
+    SmartComponent* popup = editor->GetBuilder()->FindWidget("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(editor->GetBuilder()->FindWidget("MessagePopup Title")->GetText(), "Error on GUI loading");
+    EXPECT_NE(editor->GetBuilder()->FindWidget("Master Volume"), nullptr) << "the interface is still built";
+    view->release();
+}
+
+// In the standalone application the undo keys tell what they undid in the
+// interface's message line, which hides the text again after a while.
+TEST(ControllerEditorInterface, UndoKeysShowTheChangeInTheMessageLine)
+{
+    CopyResourceFolders();
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    c->mHostName = "Standalone Quarvin";
+    Steinberg::IPlugView* plugView = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(plugView, nullptr);
+    auto* view = dynamic_cast<JucedBaseView*>(plugView);
+    ASSERT_NE(view, nullptr);
+    auto* line = view->GetBuilder()->GetShared().messageManager;
+    ASSERT_NE(line, nullptr);
+
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    const int32_t source = c->NewSourceId();
+    c->BeginEdit(source, id);
+    c->PerformEdit(source, id, Quarvin::WrapperLib::ParamValue(c->GetParamValue(id) > 0.5f ? 0.1f : 0.9f));
+    c->EndEdit(source, id);
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    const std::string name = c->GetUndoSystem().GetTransactionName(
+        static_cast<uint32_t>(c->GetUndoSystem().GetCurrentTransactionNumber() - 1));
+
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Undone !"));
+    EXPECT_TRUE(line->GetNotificationLine().isVisible());
+    EXPECT_TRUE(line->IsHolding());
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Redone !"));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !line->GetNotificationLine().isVisible(); }, 5000))
+        << "hidden again";
+    plugView->release();
+}
+
 // A build asked to record what it uses records the files it includes; the
 // composed sliders come from the slider factory, which reads their children.
 TEST(ControllerEditorInterface, ARecordingBuildRecordsTheFilesItIncludes)
@@ -1832,8 +1900,10 @@ TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsVi
     c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kFirstShowTimer);
     EXPECT_GE(asking->slotAsked[0], 1) << "the status line's builder";
     const std::string name = c->GetParameter(volume).GetName();
-    EXPECT_EQ(area->GetNotificationLine().GetText().rfind(name + " ", 0), 0u)
-        << area->GetNotificationLine().GetText();
+    const std::string status = area->GetNotificationLine().GetText();
+    EXPECT_EQ(status.rfind(name + " ", 0), 0u) << status;
+    EXPECT_GT(status.size(), name.size() + 1) << "the value follows the name";
+    EXPECT_EQ(status, c->GetActions().GetHardwareDisplay()->GetStatusText());
     EXPECT_TRUE(area->GetNotificationLine().isVisible());
     c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kIdleTimer);
     EXPECT_FALSE(area->GetNotificationLine().isVisible()) << "the idle display clears it";
@@ -1983,6 +2053,87 @@ TEST(ControllerEditorSamples, ThePopupListsWhatThePartsMissAndForgetsAGoneManage
     EXPECT_EQ(popup->GetManagerCount(), managers - 1);
     editor.AdoptSamplesManager(1);
     EXPECT_EQ(popup->GetManagerCount(), managers);
+}
+
+// A part whose actions hold a second samples manager, read while the host's
+// view shows the interface: the popup lets the first one go before it is
+// destroyed.
+TEST(ControllerEditorSamples, AManagerReplacedWhileTheInterfaceIsBuiltLeavesThePopupFirst)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (FindSlotSamplesManager(*c, 1) == nullptr)
+        GTEST_SKIP() << "the demo's part has no samples manager";
+    ScopedMessageThreadAccess access;
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(view, nullptr);
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    auto* popup = Quarvin::JuceQuarvinLib::SampleMissingPopup::Find(editor->GetBuilder()->GetShared());
+    ASSERT_NE(popup, nullptr);
+    const std::size_t managers = popup->GetManagerCount();
+
+    xml_tools::Document document;
+    std::string text = R"(<rootnode><samplesmanager>
+        <indexer param="Sample Folders" extension=".wav"/>
+        <with src="LAYER" string="Layer">
+          <sample param="LAYER Sample" processor_param="LAYER Sample Path" export-subfolder="LAYER"/>
+        </with>
+      </samplesmanager></rootnode>)";
+    document.parse<0>(text.data());
+    Quarvin::JuceQuarvinLib::SShared shared;
+    shared.slotIndex = 1;
+    c->BuildActionsNode(1, document.first_node("rootnode"), &shared);
+    ASSERT_NE(FindSlotSamplesManager(*c, 1), nullptr);
+    // One manager per part still: the destroyed one is no longer listed.
+    EXPECT_EQ(popup->GetManagerCount(), managers);
+    editor->ForgetSamplesManager(1);
+    EXPECT_EQ(popup->GetManagerCount(), managers - 1);
+    editor->AdoptSamplesManager(1);
+    view->release();
+}
+
+namespace
+{
+// An NKS host: it answers every capability query.
+long NksHostCallback(AEffect*, int opcode, int, long, void*, float)
+{
+    return opcode == audioMasterCanDo ? 1 : 0;
+}
+} // namespace
+
+// An NKS host that switches the editor's view mode (big, compact, not
+// embedded) has the editor's size check fit the editor again.
+TEST(ControllerEditorNks, AViewModeTheHostSetsIsTakenByTheSizeCheck)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    AEffect effect{};
+    effect.flags = effFlagsHasEditor;
+    Quarvin::NKSHostNotifier notifier;
+    notifier.Attach(&effect, NksHostCallback);
+    c->SetVst2HostLink(&notifier);
+    ASSERT_TRUE(c->IsNksHost());
+    {
+        ScopedMessageThreadAccess access;
+        const ControllerEditorFactory previous = GetControllerEditorFactory();
+        InstallControllerEditor();
+        Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+        SetControllerEditorFactory(previous);
+        ASSERT_NE(view, nullptr);
+        auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->GetBuilder()->IsNksHost());
+        const int32_t compact = 2;
+        EXPECT_EQ(notifier.HandleSetValue(13, &compact, sizeof compact), 1);
+        editor->GetRootView()->UpdateSize();
+        EXPECT_FALSE(notifier.TakeViewModeChanged()) << "the size check took it";
+        view->release();
+    }
+    c->SetVst2HostLink(nullptr);
 }
 
 // A note's start or end for one process call.

@@ -143,6 +143,12 @@ BaseController::~BaseController()
             mProcessDataManager.reset();
             mPlugInsMixer.reset();
             mPlugInsManager.reset();
+            // Released without terminate: the interface's widgets and timers
+            // hold the actions and parameters below, so they go before them.
+            mPartChangeTimer.reset();
+            mNKSColorTimer.reset();
+            mPendingPartChanges.clear();
+            mEditor.reset();
             mMessageListener.reset();
             mActions.reset();
             mSpeech.reset();
