@@ -1572,6 +1572,54 @@ TEST(ControllerEditorInterface, ARecordingBuildRecordsTheFilesItIncludes)
     EXPECT_EQ(untouched, level);
 }
 
+// The editor the bundle installs, noting whether the letter case of files is
+// checked while the build hands the parts' samples managers to its popup.
+struct CaseNotingEditor : ControllerEditor
+{
+    using ControllerEditor::ControllerEditor;
+    void AdoptSamplesManager(uint32_t slot) override
+    {
+        if (slot == 0)
+            sChecking.push_back(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->IsCheckingPathCase());
+        ControllerEditor::AdoptSamplesManager(slot);
+    }
+    static std::unique_ptr<IControllerEditor> Make(BaseController& controller)
+    {
+        return std::make_unique<CaseNotingEditor>(controller);
+    }
+    static inline std::vector<bool> sChecking;
+};
+
+// An author's check build of the interface the host's view shows checks the
+// letter case of the files it locates while it builds, and only then; a
+// plain build checks nothing.
+TEST(ControllerEditorInterface, ACheckBuildChecksTheCaseOfItsFilesWhileItRuns)
+{
+    using Quarvin::JuceQuarvinLib::QuarvinImageManager;
+    CopyResourceFolders();
+    const JuceTestSupport::TempFolder folder;
+    ScopedEnv authorFile("SOLVANE_GUI_FILE", folder
+                                                 .Write("probe_gui.xml", "<rootnode><components x=\"0\" y=\"0\" "
+                                                                         "w=\"200\" h=\"100\"/></rootnode>")
+                                                 .c_str());
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    SetControllerEditorFactory(&CaseNotingEditor::Make);
+    for (const bool check : {true, false})
+    {
+        ScopedEnv checkBuild("SOLVANE_GUI_CHECK", check ? "1" : "0");
+        ControllerPtr c = MakeStoreController();
+        ScopedMessageThreadAccess access;
+        CaseNotingEditor::sChecking.clear();
+        Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(CaseNotingEditor::sChecking, std::vector<bool>{check}) << "while the build runs";
+        EXPECT_FALSE(QuarvinImageManager::GetInstance()->IsCheckingPathCase()) << "the build's end ends it";
+        view->release();
+        c->terminate();
+    }
+    SetControllerEditorFactory(previous);
+}
+
 // The look and the image manager serve the interfaces of every instance:
 // the last running instance's terminate frees them, and the next interface
 // makes them again.

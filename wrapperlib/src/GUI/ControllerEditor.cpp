@@ -173,6 +173,21 @@ public:
     KeptImagesScope& operator=(const KeptImagesScope&) = delete;
 };
 
+// The letter case of every file a build locates is checked against the
+// disk while a check build runs, so that a name that only works on a
+// case-blind file system is found here; the check ends with the build.
+class PathCaseCheckScope
+{
+public:
+    explicit PathCaseCheckScope(bool check)
+    {
+        JuceQuarvinLib::QuarvinImageManager::GetInstance()->SetCheckPathCase(check);
+    }
+    ~PathCaseCheckScope() { JuceQuarvinLib::QuarvinImageManager::GetInstance()->SetCheckPathCase(false); }
+    PathCaseCheckScope(const PathCaseCheckScope&) = delete;
+    PathCaseCheckScope& operator=(const PathCaseCheckScope&) = delete;
+};
+
 // A part's interface is built at the scale 1: its sizes are those of its
 // file, and the layout applies the interface's scale once it is in place.
 class UnitScaleScope
@@ -312,6 +327,7 @@ std::string ControllerEditor::VersionMismatchMessage(const std::string& pluginVe
 
 bool ControllerEditor::LoadGuiDescription(bool keepImages)
 {
+    PathCaseCheckScope caseCheck(keepImages);
     // Menus, dialogs and file choosers take the default look when they are
     // made: it is in place before anything is built.
     JuceQuarvinLib::ALookAndFeel::GetInstance()->InstallAsDefault();
@@ -524,6 +540,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
 {
     if (slot == 0 || slot >= mParts.size())
         return false;
+    PathCaseCheckScope caseCheck(keepImages);
     BuildingGuiScope building(mController.GetSlot(slot).mBuildingGui);
     std::string path;
     if (mRoot == nullptr || mBuilder == nullptr ||
