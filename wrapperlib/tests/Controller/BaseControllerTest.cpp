@@ -1632,4 +1632,44 @@ TEST(ControllerHostEntries, InitializeThrowsAFailureOnOnlyWhenTheLogAsks)
     EXPECT_EQ(c->initialize(nullptr), kResultFalse);
     c->terminate();
 }
+
+// A failure inside a host's value change is the same assertion report,
+// thrown on to the host only when the log configuration asks.
+TEST(ControllerHostEntries, AHostValueFailureIsReportedAndThrownOnOnlyWhenTheLogAsks)
+{
+    TestRoot();
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    uint32_t pan = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_pan", pan));
+    struct Refusing : IParamListener
+    {
+        void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin) override
+        {
+            throw std::runtime_error("listener refused");
+        }
+    } listener;
+    c->RegisterParamListener(pan, &listener);
+    {
+        ErrorLogCapture log({"init"});
+        try
+        {
+            c->setParamNormalized(pan, 0.25);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const std::logic_error& e)
+        {
+            EXPECT_STREQ(e.what(), "false");
+        }
+        EXPECT_TRUE(log.Logged("assert fail  => false\nat file : BaseController:1989\nlistener refused")) << log.Text();
+    }
+    {
+        ErrorLogCapture log({"internal"}, "assert");
+        EXPECT_EQ(c->setParamNormalized(pan, 0.5), kResultFalse);
+        EXPECT_FALSE(log.Logged("assert fail")) << log.Text();
+    }
+    // As shipped, without a configuration: the host gets the failure result.
+    EXPECT_EQ(c->setParamNormalized(pan, 0.75), kResultFalse);
+    c->UnregisterParamListener(pan, &listener);
+}
 } // namespace BaseControllerTestLocal
