@@ -18,6 +18,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1632,6 +1633,124 @@ TEST(ControllerHostEntries, InitializeThrowsAFailureOnOnlyWhenTheLogAsks)
     EXPECT_EQ(c->initialize(nullptr), kResultFalse);
     c->terminate();
 }
+
+// A host that gives its name through its context.
+struct NamedHostApplication : Vst::IHostApplication
+{
+    explicit NamedHostApplication(std::string text) : name(std::move(text)) {}
+    tresult PLUGIN_API getName(Vst::String128 out) override
+    {
+        for (size_t i = 0; i <= name.size() && i < 127; ++i)
+            out[i] = static_cast<Vst::TChar>(i < name.size() ? name[i] : 0);
+        out[127] = 0;
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    std::string name;
+};
+
+struct HostRuleCase
+{
+    const char* host;
+    int32_t family;
+    bool sendsMidi;        // the engines' output notes reach the host
+    bool macroEditToHost;  // a macro driving nothing is told to the host
+    bool destinationGesture;  // a macro's gesture opens its one destination's too
+};
+
+void PrintTo(const HostRuleCase& c, std::ostream* out) { *out << c.host; }
+
+class HostRules : public ::testing::TestWithParam<HostRuleCase>
+{
+};
+
+// The rules a host's name chooses, seen at the host's own calls.
+TEST_P(HostRules, FollowTheNameTheHostGives)
+{
+    const HostRuleCase& rule = GetParam();
+    TestRoot();
+    NamedHostApplication host(rule.host);
+    ControllerPtr c(new TestController());
+    ASSERT_EQ(c->initialize(&host), kResultOk);
+    ScopedMessageThreadAccess access;
+    EXPECT_EQ(c->GetHostFamily(), rule.family);
+    ASSERT_NE(c->GetProcessDataManager(), nullptr);
+    EXPECT_EQ(c->GetProcessDataManager()->SendsMidiToHost(), rule.sendsMidi);
+
+    // Main-slot macros that nothing drives: one of a single mapping, and one
+    // with a single destination (the hardware knob is both).
+    ParamMappingMgr& mapping = c->GetParamMappingMgr();
+    std::optional<uint32_t> lone, linked;
+    uint32_t destination = 0;
+    Vst::ParameterInfo info{};
+    for (int32 i = 0; i < c->getParameterCount() && (!lone || !linked); ++i)
+    {
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        const ParamDescriptor& d = c->GetParamDescriptor(info.id);
+        if (info.id >= kParamIdsPerSlot || (d.mMappingFlags & kMappable) == 0 ||
+            !mapping.GetMappedParamsForDestination(info.id).empty())
+            continue;
+        uint32_t found = 0;
+        if (!linked && mapping.GetUniqueMappedDestination(info.id, found))
+        {
+            linked = info.id;
+            destination = found;
+        }
+        if (!lone && d.mNbMapping == 1)
+            lone = info.id;
+    }
+    ASSERT_TRUE(lone && linked) << "the demo has both";
+
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    const float before = c->GetParameter(*lone).GetValue().GetFloat();
+    c->PerformEdit(kFirstSourceId, *lone, ParamValue(before > 0.5f ? 0.25f : 0.75f));
+    const bool told = std::any_of(handler.edits.begin(), handler.edits.end(),
+                                  [&](const auto& edit) { return edit.first == *lone; });
+    EXPECT_EQ(told, rule.macroEditToHost);
+
+    // The macro engine's own gestures of its destination.
+    handler.gestures.clear();
+    c->BeginEdit(kFirstSourceId, *linked);
+    c->EndEdit(kFirstSourceId, *linked);
+    const uint32_t shown = c->PublishedHostId(destination).value_or(destination);
+    using Gesture = std::pair<char, Vst::ParamID>;
+    const std::vector<Gesture> expected =
+        rule.destinationGesture
+            ? std::vector<Gesture>{{'b', *linked}, {'b', shown}, {'e', shown}, {'e', *linked}}
+            : std::vector<Gesture>{{'b', *linked}, {'e', *linked}};
+    EXPECT_EQ(handler.gestures, expected);
+    c->setComponentHandler(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostRules,
+                         ::testing::Values(HostRuleCase{"Digital Performer 11", 0, false, true, false},
+                                           HostRuleCase{"FL Studio 21", 3, true, false, false},
+                                           HostRuleCase{"Ableton Live 12", 1, true, true, true},
+                                           HostRuleCase{"Bitwig Studio", 0, true, true, false}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.host))
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     name += ch;
+                             return name;
+                         });
 
 // A failure inside a host's value change is the same assertion report,
 // thrown on to the host only when the log configuration asks.
