@@ -470,6 +470,30 @@ TEST_F(ControllerTest, GhostEditsAndWrongKindsNeverStore)
     EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
 }
 
+// A preference the user changes is in its file at once, not only when the
+// instance ends.
+TEST_F(ControllerTest, AnEditedPreferenceIsWrittenToItsFileAtOnce)
+{
+    ScopedMessageThreadAccess access;
+    uint32_t tooltips = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Show Tooltips", tooltips));
+    ASSERT_TRUE(c->GetParamDescriptor(tooltips).HasFlag(kSavedInPrefFile));
+    const float before = c->GetParameter(tooltips).GetValue().GetFloat();
+    const float wanted = before > 0.5f ? 0.f : 1.f;
+    ASSERT_TRUE(c->PerformEdit(kFirstSourceId, tooltips, ParamValue(wanted)));
+
+    Preferences& prefs = *c->GetSlot(0).mPreferences;
+    ASSERT_TRUE(prefs.Load());
+    std::optional<float> saved;
+    prefs.ForEachStoredValue(c->GetParamDescProxy().GetInstrumentParamDesc(0), [&](uint32_t id, const ParamValue& v) {
+        if (id == tooltips && v.IsFloat())
+            saved = v.GetFloat();
+    });
+    ASSERT_TRUE(saved);
+    EXPECT_FLOAT_EQ(*saved, wanted);
+    c->PerformEdit(kFirstSourceId, tooltips, ParamValue(before));
+}
+
 TEST_F(ControllerTest, ListenerSourceIdsAdvanceByTwo)
 {
     ScopedMessageThreadAccess access;
@@ -1751,6 +1775,33 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostRules,
                                      name += ch;
                              return name;
                          });
+
+// A mapping file the macros cannot be read from fails the start: the
+// instrument does not come up without its macros.
+TEST(ControllerHostEntries, AFaultyMacroMappingFileFailsTheStart)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = TestRoot() / "resources" / "mapping.pref.xml";
+    const fs::path kept = TestRoot() / "mapping.pref.xml.kept";
+    ASSERT_TRUE(fs::copy_file(file, kept, fs::copy_options::overwrite_existing));
+    struct Restore
+    {
+        fs::path file, kept;
+        ~Restore()
+        {
+            fs::copy_file(kept, file, fs::copy_options::overwrite_existing);
+            fs::remove(kept);
+        }
+    } restore{file, kept};
+    std::ofstream(file, std::ios::trunc) << "<rootnode><mappedparams>";
+    {
+        ErrorLogCapture log({"parameters"});
+        std::unique_ptr<TestController, ControllerDeleter> c(new TestController());
+        EXPECT_EQ(c->initialize(nullptr), kResultFalse);
+        EXPECT_TRUE(log.Logged("Error on parse mapping file")) << log.Text();
+        c->terminate();
+    }
+}
 
 // A failure inside a host's value change is the same assertion report,
 // thrown on to the host only when the log configuration asks.
