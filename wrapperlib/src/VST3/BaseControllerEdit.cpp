@@ -259,7 +259,6 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
                         return kResultFalse;
                     CLog::Log("midi", CLog::kNotice, "RPN / Param : ", rpn.mNumber, " / ValueNorm : ", normalized);
                     PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(normalized));
-                    mActions->ShowParameterValue(static_cast<uint32_t>(paramId), normalized);
                     return kResultOk;
                 }
             }

@@ -198,18 +198,15 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
 
     if (hasDescriptors)
     {
-        // A faulty mapping description fails the slot's set-up, as the
-        // instrument's macros would be missing.
+        // A faulty mapping description leaves the slot without macros, never the instance.
         try
         {
-            const bool loaded = mParamMappingMgr.LoadConfig(mPresetManager.get(), mSlots[0].mInstrumentId);
+            mParamMappingMgr.LoadConfig(mPresetManager.get(), mSlots[0].mInstrumentId);
             mParamMappingMgr.InitializeSlot(slot, mSlots[slot].mInstrumentId);
-            return loaded;
         }
         catch (const std::exception& e)
         {
             CLog::Log("parameters", CLog::kError, "Macros of slot ", slot, " not set up: ", e.what());
-            return false;
         }
     }
     return true;

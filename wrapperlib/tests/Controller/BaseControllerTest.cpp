@@ -1776,33 +1776,6 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostRules,
                              return name;
                          });
 
-// A mapping file the macros cannot be read from fails the start: the
-// instrument does not come up without its macros.
-TEST(ControllerHostEntries, AFaultyMacroMappingFileFailsTheStart)
-{
-    namespace fs = std::filesystem;
-    const fs::path file = TestRoot() / "resources" / "mapping.pref.xml";
-    const fs::path kept = TestRoot() / "mapping.pref.xml.kept";
-    ASSERT_TRUE(fs::copy_file(file, kept, fs::copy_options::overwrite_existing));
-    struct Restore
-    {
-        fs::path file, kept;
-        ~Restore()
-        {
-            fs::copy_file(kept, file, fs::copy_options::overwrite_existing);
-            fs::remove(kept);
-        }
-    } restore{file, kept};
-    std::ofstream(file, std::ios::trunc) << "<rootnode><mappedparams>";
-    {
-        ErrorLogCapture log({"parameters"});
-        std::unique_ptr<TestController, ControllerDeleter> c(new TestController());
-        EXPECT_EQ(c->initialize(nullptr), kResultFalse);
-        EXPECT_TRUE(log.Logged("Error on parse mapping file")) << log.Text();
-        c->terminate();
-    }
-}
-
 // A failure inside a host's value change is the same assertion report,
 // thrown on to the host only when the log configuration asks.
 TEST(ControllerHostEntries, AHostValueFailureIsReportedAndThrownOnOnlyWhenTheLogAsks)
