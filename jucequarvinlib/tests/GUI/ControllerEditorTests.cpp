@@ -9,6 +9,7 @@
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
 #include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/TooltipManagers.h"
 #include "Params/ParamValue.h"
 #include "VST3/UndoSystem.h"
 #include "TestSupport.h"
@@ -42,6 +43,7 @@
 #include "VST3/VST2/NKSHostNotifier.h"
 #include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
 #include "../Widgets/WidgetTestSupport.h"
+#include "HostWindowTestX11.h"
 #include "Widgets/Slider.h"
 
 #include <gtest/gtest.h>
@@ -2318,6 +2320,195 @@ TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
     EXPECT_EQ(DataText(*c, 2, "Layer Sample Path"), played);
     EXPECT_GT(PlayNote(*c), 0.01f);
     c->setActive(false);
+}
+
+// A host that gives its name through its context, as the host's
+// application interface does.
+struct NamedHost : Steinberg::Vst::IHostApplication
+{
+    explicit NamedHost(std::string text) : name(std::move(text)) {}
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 out) override
+    {
+        for (size_t i = 0; i <= name.size() && i < 127; ++i)
+            out[i] = static_cast<Steinberg::Vst::TChar>(i < name.size() ? name[i] : 0);
+        out[127] = 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+        {
+            addRef();
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
+    Steinberg::uint32 PLUGIN_API release() override { return --refs; }
+    std::string name;
+    std::atomic<Steinberg::uint32> refs{1};
+};
+
+constexpr uint32_t kHostWhite = 0xFFFFFF;
+
+// The demo's editor opened by a named host in a plain white window of the
+// host's, wider than the editor.
+class HostWindowEditor : public ::testing::Test
+{
+protected:
+    void Open(const std::string& hostName)
+    {
+        CopyResourceFolders();
+        mPrevious = GetControllerEditorFactory();
+        InstallControllerEditor();
+        Quarvin::JuceQuarvinLib::InstallSoundStore();
+        TestRoot();
+        mHost = std::make_unique<NamedHost>(hostName);
+        mController.reset(new StoreController());
+        ASSERT_EQ(mController->initialize(mHost.get()), Steinberg::kResultOk);
+        mInitialized = true;
+        ASSERT_EQ(mController->GetHostName(), hostName);
+        mView = mController->createView(Steinberg::Vst::ViewType::kEditor);
+        ASSERT_NE(mView, nullptr);
+        mEditor = dynamic_cast<JucedBaseView*>(mView);
+        ASSERT_NE(mEditor, nullptr);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultTrue);
+        mEditorWidth = size.getWidth();
+        if (mEditorWidth + kMargin > HostX11::ScreenWidth())
+            GTEST_SKIP() << "the screen is too narrow for the host's window";
+        mWindow = HostX11::CreateWindow(0, 0, mEditorWidth + kMargin, size.getHeight(), kHostWhite);
+        ASSERT_NE(mWindow, 0u);
+        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), Steinberg::kPlatformTypeX11EmbedWindowID),
+                  Steinberg::kResultTrue);
+        mAttached = true;
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return mEditor->IsShowingInHost(); }, 4000));
+    }
+
+    void TearDown() override
+    {
+        if (mView != nullptr)
+        {
+            if (mAttached)
+                mView->removed();
+            mView->release();
+        }
+        if (mInitialized)
+            mController->terminate();
+        mController.reset();
+        HostX11::DestroyWindow(mWindow);
+        for (const unsigned long other : mOthers)
+            HostX11::DestroyWindow(other);
+        if (mPrevious)
+            SetControllerEditorFactory(mPrevious);
+    }
+
+    // A point of the host's window beside the editor.
+    uint32_t BesideTheEditor() const { return HostX11::PixelAt(mWindow, mEditorWidth + kMargin / 2, 10); }
+
+    static constexpr int kMargin = 40;
+    ScopedMessageThreadAccess mAccess;
+    ControllerEditorFactory mPrevious;
+    std::unique_ptr<NamedHost> mHost;
+    ControllerPtr mController;
+    bool mInitialized = false;
+    Steinberg::IPlugView* mView = nullptr;
+    JucedBaseView* mEditor = nullptr;
+    bool mAttached = false;
+    int mEditorWidth = 0;
+    unsigned long mWindow = 0;
+    std::vector<unsigned long> mOthers;
+};
+
+struct HostBackgroundCase
+{
+    const char* host;
+    uint32_t beside;
+};
+
+void PrintTo(const HostBackgroundCase& c, std::ostream* out) { *out << c.host; }
+
+class HostWindowBackground : public HostWindowEditor, public ::testing::WithParamInterface<HostBackgroundCase>
+{
+};
+
+// Reason's window keeps its own colour around the editor; every other
+// host's turns black there.
+TEST_P(HostWindowBackground, FollowsTheHostsName)
+{
+    Open(GetParam().host);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return BesideTheEditor() == GetParam().beside; }, 4000))
+        << std::hex << BesideTheEditor();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostWindowBackground,
+                         ::testing::Values(HostBackgroundCase{"Reason 12", kHostWhite},
+                                           HostBackgroundCase{"Reason Rack Plugin", kHostWhite},
+                                           HostBackgroundCase{"Mixbus32C", 0x000000},
+                                           HostBackgroundCase{"Bitwig Studio", 0x000000}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.host))
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     name += ch;
+                             return name;
+                         });
+
+// The parameter line of a hovered knob goes once the keys leave the host's
+// window for another one.
+TEST_F(HostWindowEditor, TheParameterTooltipGoesWhenTheHostWindowLosesTheKeys)
+{
+    Open("Bitwig Studio");
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    HostX11::Focus(mWindow);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return mEditor->HasKeyFocusInHost(); }, 4000));
+
+    // The first start's welcome lies over the page: Escape closes it.
+    if (SmartComponent* welcome = mEditor->GetBuilder()->FindWidget("First Start MessagePopup");
+        welcome != nullptr && welcome->isShowing())
+        mEditor->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    auto& shared = mEditor->GetBuilder()->GetShared();
+    ASSERT_NE(shared.paramTooltipManager, nullptr);
+    juce::Component& window = mEditor->getPeer()->getComponent();
+    SmartComponent* knob = nullptr;
+    juce::Point<int> at;
+    for (const auto& entry : shared.namedComponents)
+    {
+        SmartComponent* widget = entry.second;
+        if (widget == nullptr || !widget->isShowing() || !shared.paramTooltipManager->IsRegistered(widget))
+            continue;
+        const auto centre = window.getLocalPoint(widget, widget->getLocalBounds().getCentre());
+        if (window.getComponentAt(centre) == widget)
+        {
+            knob = widget;
+            at = centre;
+            break;
+        }
+    }
+    ASSERT_NE(knob, nullptr) << "the demo shows a parameter's widget";
+    // The host's window lies at the screen's top left.
+    const auto onScreen = window.getPosition() + at;
+    HostX11::MovePointer(onScreen.x, onScreen.y);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return shared.paramTooltipManager->GetHovered() == knob; }, 4000));
+
+    // Another window, away from the pointer, takes the keys.
+    mOthers.push_back(HostX11::CreateWindow(mEditorWidth + kMargin, 0, 40, 40, kHostWhite));
+    HostX11::Focus(mOthers.back());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !mEditor->HasKeyFocusInHost(); }, 4000));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return shared.paramTooltipManager->GetHovered() == nullptr; }, 4000));
 }
 
 } // namespace

@@ -435,6 +435,8 @@ public:
     using SingleComponentEffect::performEdit;
     void BeginEdit(int32_t origin, uint32_t id) override;
     void EndEdit(int32_t origin, uint32_t id) override;
+    // In Live, the destination whose gesture opens and closes with a macro's.
+    std::optional<uint32_t> LiveGestureDestination(uint32_t id);
     // Forwarded to the editor's view when there is one.
     void NotifyEditBegun(uint32_t id, void* component) override;
     void NotifyEditEnded(uint32_t id, void* component) override;
@@ -653,6 +655,8 @@ public:
     const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
     const std::string& GetHostName() const { return mHostName; }
     int32_t GetHostFamily() const { return mHostFamily; }
+    static constexpr int32_t kHostFamilyLive = 1;
+    static constexpr int32_t kHostFamilyFlStudio = 3;
     PlugInsManager* GetPlugInsManager() { return mPlugInsManager.get(); }
     ContentLoader* GetContentLoader() { return mContentLoader.get(); }
     ProcessDataManager* GetProcessDataManager() { return mProcessDataManager.get(); }

@@ -259,7 +259,6 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
                         return kResultFalse;
                     CLog::Log("midi", CLog::kNotice, "RPN / Param : ", rpn.mNumber, " / ValueNorm : ", normalized);
                     PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(normalized));
-                    mActions->ShowParameterValue(static_cast<uint32_t>(paramId), normalized);
                     return kResultOk;
                 }
             }
@@ -976,6 +975,10 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         if (CLog::IsEnabled("parameters", CLog::kInfo))
             CLog::Log("parameters", CLog::kInfo, "Controller::performEdit(", d.mName, ") ",
                       current.IsFloat() ? current.GetFloat() : 0.f);
+        // FL Studio is not told of a macro that drives nothing.
+        if (mHostFamily == kHostFamilyFlStudio && (d.mMappingFlags & kMappable) != 0 && d.mNbMapping == 1 &&
+            mParamMappingMgr.GetMappedParamsForDestination(id).empty())
+            return true;
         // A main-slot host parameter goes to the host, which sends it back
         // to the engine with the next process call.
         const double normalized = current.IsFloat() ? current.GetFloat() : 0.;
@@ -1034,11 +1037,26 @@ bool UndoGestureApplies(const ParamDescriptor& d, int32_t origin)
 }
 } // namespace
 
+std::optional<uint32_t> BaseController::LiveGestureDestination(uint32_t id)
+{
+    // Live records a macro's automation only while its one destination's
+    // gesture is open too.
+    if (mHostFamily != kHostFamilyLive || (GetParamDescriptor(id).mMappingFlags & kMappable) == 0 ||
+        !mParamMappingMgr.GetMappedParamsForDestination(id).empty())
+        return std::nullopt;
+    uint32_t destination = 0;
+    if (!mParamMappingMgr.GetUniqueMappedDestination(id, destination))
+        return std::nullopt;
+    return destination;
+}
+
 void BaseController::BeginEdit(int32_t origin, uint32_t id)
 {
     if (DropsWidgetEdit(origin))
         return;
     SingleComponentEffect::beginEdit(PublishedHostId(id).value_or(id));
+    if (const auto destination = LiveGestureDestination(id))
+        SingleComponentEffect::beginEdit(PublishedHostId(*destination).value_or(*destination));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())
         return;
@@ -1051,6 +1069,8 @@ void BaseController::EndEdit(int32_t origin, uint32_t id)
 {
     if (DropsWidgetEdit(origin))
         return;
+    if (const auto destination = LiveGestureDestination(id))
+        SingleComponentEffect::endEdit(PublishedHostId(*destination).value_or(*destination));
     SingleComponentEffect::endEdit(PublishedHostId(id).value_or(id));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())

@@ -188,13 +188,21 @@ inline std::vector<float> RenderNote(BaseController& c)
 struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler
 {
     using tresult = Steinberg::tresult;
-    tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
+    {
+        gestures.emplace_back('b', id);
+        return Steinberg::kResultOk;
+    }
     tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
         edits.emplace_back(id, value);
         return Steinberg::kResultOk;
     }
-    tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
+    {
+        gestures.emplace_back('e', id);
+        return Steinberg::kResultOk;
+    }
     tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
     {
         restarts.push_back(flags);
@@ -209,6 +217,8 @@ struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
     std::vector<std::pair<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue>> edits;
     std::vector<Steinberg::int32> restarts;
+    // Begins ('b') and ends ('e') of gestures, in order.
+    std::vector<std::pair<char, Steinberg::Vst::ParamID>> gestures;
 };
 
 } // namespace Quarvin::WrapperLib::Testing
