@@ -47,6 +47,55 @@ HostWindowMapState QueryHostWindowMapState(unsigned long window)
     return attributes.map_state == IsViewable ? HostWindowMapState::kViewable : HostWindowMapState::kUnmapped;
 }
 
+namespace
+{
+
+// The ancestor of a window just below the root; 0 on an X error.
+Window TopLevelOf(Display* display, Window window)
+{
+    constexpr int kMaxDepth = 64;
+    Window current = window;
+    for (int depth = 0; depth < kMaxDepth && current != 0; ++depth)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const Status status = XQueryTree(display, current, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        if (status == 0 || gQueryFailed)
+            return 0;
+        if (parent == root || parent == 0)
+            return current;
+        current = parent;
+    }
+    return current;
+}
+
+}  // namespace
+
+bool QueryHostWindowKey(unsigned long window)
+{
+    Display* display = OwnDisplay();
+    if (display == nullptr || window == 0)
+        return true;
+    XSync(display, False);
+    gQueryFailed = false;
+    const auto previous = XSetErrorHandler(RecordError);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window top = TopLevelOf(display, static_cast<Window>(window));
+    // PointerRoot and None hold no window of ours.
+    const Window focusTop = focus > PointerRoot ? TopLevelOf(display, focus) : 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (gQueryFailed || top == 0)
+        return true;
+    return focusTop == top;
+}
+
 int HostWindowEventFd()
 {
     Display* display = OwnDisplay();

@@ -14,6 +14,10 @@ enum class HostWindowMapState
 // The map state of a window of the host (an X11 window id).
 HostWindowMapState QueryHostWindowMapState(unsigned long window);
 
+// Whether the top-level window holding a host window has the input focus;
+// true when that cannot be told (no X server, the window gone).
+bool QueryHostWindowKey(unsigned long window);
+
 // Map changes of a host window and of its ancestors are reported to our own
 // X connection, so the editor learns of a hidden host window without polling.
 // The socket of that connection (-1 without an X server): readable when

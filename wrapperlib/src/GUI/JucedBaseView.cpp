@@ -10,6 +10,7 @@
 
 #include "DeclarativeUI/UIBuilder.h"
 #include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/TooltipManagers.h"
 #include "Widgets/FileDialog.h"
 #include "Widgets/TopLevel.h"
 
@@ -140,10 +141,12 @@ JucedBaseView::JucedBaseView(BaseController* controller, JucedViewComp* rootView
 {
     setRect(RootRect(rootView));
     setWantsKeyboardFocus(true);
+    mKeyWindowWatch.startTimer(100);
 }
 
 JucedBaseView::~JucedBaseView()
 {
+    mKeyWindowWatch.stopTimer();
     HostWindowEvents::Get().Remove(this);
     mKeyboard.stopTimer();
     // The root view belongs to the controller and outlives this view.
@@ -444,6 +447,34 @@ void JucedBaseView::HostWindowChanged()
     if (mNativeView != nullptr)
         WatchHostWindow(reinterpret_cast<unsigned long>(mNativeView));
     UpdateShowing();
+}
+
+void JucedBaseView::SetHostWindowKey(bool key)
+{
+    if (key == mHostWindowKey)
+        return;
+    mHostWindowKey = key;
+    DUI::UIBuilder* builder = GetBuilder();
+    if (!key && builder != nullptr && builder->GetShared().paramTooltipManager != nullptr)
+        builder->GetShared().paramTooltipManager->HideTooltip(JuceQuarvinLib::ParamTooltipManager::kHideDelayMs);
+}
+
+void JucedBaseView::KeyWindowWatch::timerCallback()
+{
+    // Runs inside the host's event loop: nothing may escape into it.
+    try
+    {
+        bool key = true;
+        if (void* native = mOwner.GetNativeView())
+            key = QueryHostWindowKey(reinterpret_cast<unsigned long>(native));
+        else if (auto* peer = mOwner.getPeer())
+            key = peer->isFocused();
+        mOwner.SetHostWindowKey(key);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "Key window check failed: ", e.what());
+    }
 }
 
 void JucedBaseView::ResizeHostWindow(bool forced)

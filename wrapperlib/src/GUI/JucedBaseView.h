@@ -81,6 +81,10 @@ public:
     void OpenAbout();
     // A map change of the host's window or of one of its ancestors.
     void HostWindowChanged();
+    // Whether the window holding the editor has the keys; when it loses
+    // them, the parameter tooltip goes a moment later.
+    void SetHostWindowKey(bool key);
+    bool IsHostWindowKey() const { return mHostWindowKey; }
 
     JucedViewComp* GetJucedRoot() const;
     BaseController* GetController() const { return mController; }
@@ -125,6 +129,18 @@ private:
     // Set while attached() hides and shows the view: no flicker to report.
     bool mAttaching = false;
     ComputerKeyboard mKeyboard;
+    bool mHostWindowKey = true;
+    // Asks every 100 ms whether the host's window has the keys.
+    class KeyWindowWatch : public juce::Timer
+    {
+    public:
+        explicit KeyWindowWatch(JucedBaseView& owner) : mOwner(owner) {}
+        void timerCallback() override;
+
+    private:
+        JucedBaseView& mOwner;
+    };
+    KeyWindowWatch mKeyWindowWatch{*this};
 };
 
 }  // namespace Quarvin::WrapperLib
