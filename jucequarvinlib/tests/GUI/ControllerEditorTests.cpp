@@ -3,12 +3,14 @@
 // that tied it to the main interface.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 
+#include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
 #include "VST3/ControllerActions.h"
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
 #include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/TooltipManagers.h"
 #include "Params/ParamValue.h"
 #include "VST3/UndoSystem.h"
 #include "TestSupport.h"
@@ -25,6 +27,7 @@
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
 #include "basictools/tests/ScopedEnv.h"
@@ -1464,6 +1467,232 @@ TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
     editor.SetGuiResolution("100%");
     EXPECT_TRUE(root->getTransform().isIdentity());
 }
+
+// The size menu's tooltip names the size the editor opened at, chosen
+// among the constant's values by the size parameter.
+TEST(ControllerEditorInterface, TheSizeMenusTooltipNamesTheSizeItOpenedAt)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    Steinberg::Vst::ParamID size = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "GUI Size", size));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, size, ParamValue(0.75f)));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    SmartComponent* menu = editor.GetBuilder()->FindWidget("Editor Size");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetTooltipText(), "Editor size (opened at 150%)");
+}
+
+// The editor opened through the host's createView, and its teardown.
+struct OpenedEditor
+{
+    OpenedEditor() : previous(GetControllerEditorFactory())
+    {
+        CopyResourceFolders();
+        InstallControllerEditor();
+        c = MakeStoreController();
+    }
+    ~OpenedEditor()
+    {
+        if (view != nullptr)
+            view->release();
+        c->terminate();
+        SetControllerEditorFactory(previous);
+    }
+    bool Open()
+    {
+        view = c->createView(Steinberg::Vst::ViewType::kEditor);
+        return view != nullptr;
+    }
+    JucedBaseView* BaseView() const { return dynamic_cast<JucedBaseView*>(view); }
+    JucedUIBuilder* Builder() const { return static_cast<IBaseController&>(*c).GetMainUIBuilder(); }
+
+    const ControllerEditorFactory previous;
+    ControllerPtr c;
+    Steinberg::IPlugView* view = nullptr;
+};
+
+// Resources of another version open the editor with the error popup over
+// the interface, which is still built and used.
+TEST(ControllerEditorInterface, AVersionMismatchOpensTheErrorPopupOverTheInterface)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    opened.c->mResourcesVersion = "1.1.0";
+    ASSERT_TRUE(opened.Open());
+    JucedUIBuilder* builder = opened.Builder();
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetLastError().rfind(
+                  "The instrument version (3.9.1.1843) does not match its resources version (1.1.0).", 0),
+              0u)
+        << builder->GetLastError();
+    SmartComponent* popup = builder->FindWidget("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(builder->FindWidget("MessagePopup Title")->GetText(), "Error on GUI loading");
+    ASSERT_NE(opened.BaseView(), nullptr);
+    EXPECT_TRUE(opened.BaseView()->IsGuiValid()) << "the popup shows it: no overlay";
+    auto* editor = dynamic_cast<ControllerEditor*>(opened.c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    JucedViewComp* root = editor->GetRootView();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(static_cast<SmartComponent*>(root->GetErrorPopup()), popup);
+    EXPECT_NE(builder->FindWidget("Master Volume"), nullptr) << "the interface is still built";
+}
+
+// In the standalone application the undo keys tell what they undid in the
+// interface's message line, which hides the text again after a while.
+TEST(ControllerEditorInterface, UndoKeysShowTheChangeInTheMessageLine)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    BaseController& c = *opened.c;
+    opened.c->mHostName = "Standalone Quarvin";
+    ASSERT_TRUE(opened.Open());
+    JucedBaseView* view = opened.BaseView();
+    ASSERT_NE(view, nullptr);
+    auto* line = view->GetBuilder()->GetShared().messageManager;
+    ASSERT_NE(line, nullptr);
+
+    const uint32_t id = FindPresetFloatParam(c);
+    ASSERT_NE(id, kInvalidParamId);
+    const int32_t source = c.NewSourceId();
+    c.BeginEdit(source, id);
+    c.PerformEdit(source, id, Quarvin::WrapperLib::ParamValue(c.GetParamValue(id) > 0.5f ? 0.1f : 0.9f));
+    c.EndEdit(source, id);
+    ASSERT_TRUE(c.GetUndoSystem().CanUndo());
+    const std::string name = c.GetUndoSystem().GetTransactionName(
+        static_cast<uint32_t>(c.GetUndoSystem().GetCurrentTransactionNumber() - 1));
+
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Undone !"));
+    EXPECT_TRUE(line->GetNotificationLine().isVisible());
+    EXPECT_TRUE(line->IsHolding());
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Redone !"));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !line->GetNotificationLine().isVisible(); }, 5000))
+        << "hidden again";
+}
+
+// The debug window's Rebuild builds the interface again through the editor
+// view, and the window comes back over the new one.
+TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    JucedUIBuilder* first = opened.Builder();
+    ASSERT_NE(first, nullptr);
+    first->OpenDebugWindow();
+    ASSERT_NE(first->GetDebugWindow(), nullptr);
+    auto& controller = first->GetDebugWindow()->GetController();
+    EXPECT_EQ(controller.GetOwnerView(), opened.BaseView());
+    Button& rebuild = controller.GetRebuildButton();
+    const auto centre = rebuild.getLocalBounds().getCentre().toFloat();
+    rebuild.mouseDown(WidgetTests::MouseAt(rebuild, centre));
+    rebuild.mouseUp(WidgetTests::MouseAt(rebuild, centre));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 5000));
+    JucedUIBuilder* next = opened.Builder();
+    EXPECT_NE(next->FindWidget("Master Volume"), nullptr);
+    EXPECT_NE(next->GetDebugWindow(), nullptr) << "the window comes back";
+    EXPECT_EQ(opened.BaseView()->GetBuilder(), next);
+}
+
+// The window holding the editor losing the keys takes the parameter's
+// tooltip away; keys it keeps leave it.
+TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheWindowLosesTheKeys)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    JucedBaseView* view = opened.BaseView();
+    ASSERT_NE(view, nullptr);
+    auto* tooltips = view->GetBuilder()->GetShared().paramTooltipManager;
+    ASSERT_NE(tooltips, nullptr);
+    SmartComponent* knob = view->GetBuilder()->FindWidget("Master Volume");
+    ASSERT_NE(knob, nullptr);
+    ASSERT_TRUE(tooltips->IsRegistered(knob));
+    const auto hover = [&] {
+        tooltips->onSmartComponentMouseEnter(knob, WidgetTests::MouseAt(*knob, {2.0f, 2.0f}));
+        return tooltips->GetHovered() == knob;
+    };
+    ASSERT_TRUE(hover());
+    view->SetHostWindowKey(true);
+    EXPECT_EQ(tooltips->GetHovered(), knob) << "no change, no hide";
+    view->SetHostWindowKey(false);
+    EXPECT_EQ(tooltips->GetHovered(), nullptr);
+    ASSERT_TRUE(hover());
+    view->SetHostWindowKey(false);
+    EXPECT_EQ(tooltips->GetHovered(), knob) << "hidden once, at the change";
+}
+
+// Constants chosen by a parameter's value: one child per value, each with
+// its "val", through the plug-in's own builder and parameters.
+struct IndexedConstantCase
+{
+    const char* name;
+    const char* constants;
+    const char* error;  // empty: built
+};
+
+class ControllerEditorIndexedConstants : public ::testing::TestWithParam<IndexedConstantCase>
+{
+};
+
+TEST_P(ControllerEditorIndexedConstants, TakeTheValueOfTheParametersIndex)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    Steinberg::Vst::ParamID size = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "GUI Size", size));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, size, ParamValue(0.5f)));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const std::filesystem::path file = TestRoot() / "indexed_constants_gui.xml";
+    std::ofstream(file) << "<rootnode><constants>" << GetParam().constants
+                        << "</constants><components x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
+                           "<smartcomponent title=\"Sized\" x=\"0\" y=\"0\" w=\"SIZED_W\" h=\"10\""
+                           " tooltip=\"SIZED_TEXT\"/></components></rootnode>";
+    JucedUIBuilder& builder = *editor.GetBuilder();
+    const bool built = builder.BuildUI(file.string(), "", true);
+    const std::string error = GetParam().error;
+    if (error.empty())
+    {
+        ASSERT_TRUE(built) << builder.GetLastError();
+        SmartComponent* sized = builder.FindWidget("Sized");
+        ASSERT_NE(sized, nullptr);
+        EXPECT_EQ(sized->getWidth(), 30);
+        EXPECT_EQ(sized->GetTooltipText(), "third");
+    }
+    else
+    {
+        EXPECT_FALSE(built);
+        EXPECT_NE(builder.GetLastError().find(error), std::string::npos) << builder.GetLastError();
+    }
+}
+
+#define SIZED_TEXT(values) "<string name=\"SIZED_TEXT\" param=\"GUI Size\">" values "</string>"
+#define SIZED_W "<double name=\"SIZED_W\" param=\"GUI Size\"><a val=\"10\"/><b val=\"20\"/><c val=\"10 * 3\"/>" \
+                "<d val=\"40\"/><e val=\"50\"/></double>"
+INSTANTIATE_TEST_SUITE_P(
+    ByTheEditorSize, ControllerEditorIndexedConstants,
+    ::testing::Values(
+        IndexedConstantCase{"OneValuePerSize",
+                            SIZED_W SIZED_TEXT("<v val=\"first\"/><v val=\"second\"/><v val=\"third\"/>"
+                                               "<v val=\"fourth\"/><v val=\"fifth\"/>"),
+                            ""},
+        IndexedConstantCase{"TooFewValues", SIZED_W SIZED_TEXT("<v val=\"first\"/><v val=\"second\"/>"),
+                            "Number of values node of constant SIZED_TEXT doesn't match with nb of discrete values of "
+                            "param GUI Size : 2 vs 5 "},
+        IndexedConstantCase{"AValueWithoutVal",
+                            SIZED_W SIZED_TEXT("<v val=\"first\"/><v/><v val=\"third\"/><v val=\"4\"/><v val=\"5\"/>"),
+                            "Attribute (val) required not defined"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef SIZED_W
+#undef SIZED_TEXT
 
 // The demo's resources carry the plug-in's version: its editor opens
 // without an error.
