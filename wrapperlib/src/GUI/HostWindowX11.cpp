@@ -87,11 +87,12 @@ bool QueryHostWindowKey(unsigned long window)
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     const Window top = TopLevelOf(display, static_cast<Window>(window));
-    // PointerRoot and None hold no window of ours.
+    // With the focus following the pointer no window holds the keys for long:
+    // that cannot be told. None holds no window of ours.
     const Window focusTop = focus > PointerRoot ? TopLevelOf(display, focus) : 0;
     XSync(display, False);
     XSetErrorHandler(previous);
-    if (gQueryFailed || top == 0)
+    if (gQueryFailed || top == 0 || focus == PointerRoot)
         return true;
     return focusTop == top;
 }
