@@ -5,12 +5,14 @@
 #include "Widgets/MessagePopup.h"
 
 #include "../JuceTestEnvironment.h"
+#include "../OpenGL/RootViewReadBack.h"
 #include "../TestSupport.h"
 
 #include "xml_tools.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -59,6 +61,44 @@ TEST(RenderContext, CachedFrameOnlyGrows)
     }
     context.RefreshCachedFrame();
     EXPECT_EQ(context.GetCachedFrame().getBounds(), juce::Rectangle<int>(0, 0, 40, 31));
+}
+
+// Draws through the texture program in the root view's frames.
+class ProgramUser : public SmartComponent
+{
+public:
+    ProgramUser() : SmartComponent("Programs") { SetOpenGLRendered(true); }
+    void RenderOpenGLWithinParentContext() override
+    {
+        if (RenderContext* context = FindRenderContext())
+            built = context->GetShaderProgram(RenderContext::kTextureProgram) != nullptr;
+        ++frames;
+    }
+    std::atomic<bool> built{false};
+    std::atomic<int> frames{0};
+};
+
+// The window's context closing deletes the programs but keeps the one in
+// use; the frames of the next context build it again.
+TEST(ViewComp, ClosingTheContextKeepsTheProgramInUseAndTheNextContextBuildsIt)
+{
+    ViewComp root("View Component");
+    ProgramUser user;
+    root.addAndMakeVisible(user);
+    user.setBounds(0, 0, 40, 40);
+    JuceTestSupport::RootViewWindow window{root, 120, 80};
+    ASSERT_TRUE(window.ShowFreshFrame());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return user.frames > 0; }, 5000));
+    ASSERT_TRUE(user.built) << "the display's OpenGL builds the texture program";
+
+    root.DetachOpenGLContext();
+    EXPECT_EQ(root.GetRenderContext().GetCurrentProgram(), RenderContext::kTextureProgram);
+    user.built = false;
+    user.frames = 0;
+    root.UpdateRootViewFromParent();
+    ASSERT_TRUE(window.ShowFreshFrame());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return user.frames > 0; }, 5000));
+    EXPECT_TRUE(user.built) << "built again in the new context";
 }
 
 // The root view's height stops a title bar's height above its display's end;

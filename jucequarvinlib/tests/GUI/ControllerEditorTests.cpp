@@ -12,6 +12,7 @@
 #include "UIControls/Messages/MessageManager.h"
 #include "UIControls/Messages/TooltipManagers.h"
 #include "Params/ParamValue.h"
+#include "VST3/MessageThread.h"
 #include "VST3/UndoSystem.h"
 #include "TestSupport.h"
 #include "GUI/JucedUIBuilder.h"
@@ -60,6 +61,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -1626,6 +1628,77 @@ TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheWindowLosesTheKeys
     ASSERT_TRUE(hover());
     view->SetHostWindowKey(false);
     EXPECT_EQ(tooltips->GetHovered(), knob) << "hidden once, at the change";
+}
+
+// The same through the display: the editor in a host's window, the keys
+// given to another top-level window and back.
+TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheDisplayGivesTheKeysElsewhere)
+{
+    OpenedEditor opened;
+    std::optional<ScopedMessageThreadAccess> access;
+    access.emplace();
+    // Once the editor is in a window the controller's own thread runs the
+    // messages: the test lets it run rather than dispatching them itself,
+    // which would take the edits they post away from that thread.
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            access.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            access.emplace();
+        }
+        return true;
+    };
+    juce::Component host;
+    juce::Component other;
+    bool attached = false;
+    struct Finish
+    {
+        std::function<void()> run;
+        ~Finish() { run(); }
+    } finish{[&] {
+        if (attached)
+            opened.view->removed();
+    }};
+    host.setBounds(0, 0, 1000, 700);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    other.setBounds(1010, 0, 100, 100);
+    other.addToDesktop(0);
+    other.setVisible(true);
+    ASSERT_TRUE(opened.Open());
+    JucedBaseView* view = opened.BaseView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(opened.view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
+              Steinberg::kResultTrue);
+    attached = true;
+    if (!MessageThreadAttachment::IsFallbackRunning())
+        GTEST_SKIP() << "no thread of the controller's runs the messages";
+    ASSERT_TRUE(waitFor([&] { return view->IsShowingInHost(); }));
+    auto* tooltips = view->GetBuilder()->GetShared().paramTooltipManager;
+    ASSERT_NE(tooltips, nullptr);
+    SmartComponent* knob = view->GetBuilder()->FindWidget("Master Volume");
+    ASSERT_NE(knob, nullptr);
+    const auto hover = [&] {
+        tooltips->onSmartComponentMouseEnter(knob, WidgetTests::MouseAt(*knob, {2.0f, 2.0f}));
+        return tooltips->GetHovered() == knob;
+    };
+
+    host.toFront(true);
+    ASSERT_TRUE(waitFor([&] { return view->IsHostWindowKey(); }));
+    ASSERT_TRUE(hover());
+    other.toFront(true);
+    if (!waitFor([&] { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }))
+        GTEST_SKIP() << "the display moves no keys between windows";
+    EXPECT_TRUE(waitFor([&] { return !view->IsHostWindowKey(); }));
+    EXPECT_TRUE(waitFor([&] { return tooltips->GetHovered() == nullptr; }));
+
+    host.toFront(true);
+    ASSERT_TRUE(waitFor([&] { return view->IsHostWindowKey(); })) << "the keys come back";
+    EXPECT_TRUE(hover()) << "the tooltip shows again";
 }
 
 // Constants chosen by a parameter's value: one child per value, each with
