@@ -24,6 +24,11 @@
 #include <mutex>
 #include <vector>
 
+namespace Quarvin::JuceQuarvinLib
+{
+class MessagePopup;
+}
+
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 
@@ -108,6 +113,12 @@ public:
     void UpdateRootViewFromParent() override;
     void resized() override;
     void UpdateLayout() override;
+    // The display under the view's centre gives the render scale.
+    void OnScreenBoundsChanged() override;
+    // The room below the view on its display, less a title bar's height.
+    int GetAvailableScreenHeight() override;
+    // The message popup showing the last loading error; null when none.
+    MessagePopup* GetErrorPopup() const;
     // The width at the first layout that had one; 0 before.
     float GetReferenceWidth() const { return mReferenceWidth; }
 
@@ -255,6 +266,7 @@ private:
     BaseView* mRenderTarget = nullptr;
     bool mSizing = false;
     float mReferenceWidth = 0.0f;
+    juce::Component::SafePointer<MessagePopup> mErrorPopup;
     // The driver's version text, from the render thread to the base view.
     std::mutex mVersionMutex;
     std::string mPendingVersion;
@@ -300,9 +312,12 @@ public:
     // software paint would only be drawn over.
     bool ShouldPaintNatively() const;
     void paint(juce::Graphics& g) override;
-    // A build error is drawn over the interface, in this box at the top.
+    // A build error that no message popup shows is drawn over the
+    // darkened interface, in this box at its centre.
     void paintOverChildren(juce::Graphics& g) override;
     juce::Rectangle<int> ErrorBounds() const;
+    // The display's pictures, then the tree's screen bounds.
+    void OnScreenBoundsChanged() override;
 
     std::string openGLVersion;
 

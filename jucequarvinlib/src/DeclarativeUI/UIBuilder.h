@@ -276,6 +276,9 @@ private:
     };
     // The file being read: the innermost include, else the main file.
     std::string CurrentFile() const;
+    // The "val" text of the child of a constant element that its parameter's
+    // current discrete index chooses.
+    std::string ParamIndexedValue(xml_tools::Node* element, const std::string& name);
     // "file, line n" of an element of an open file (the line only when the
     // element is the file's own text, not a copy made by a loop).
     std::string PlaceOf(const xml_tools::Node* node) const;

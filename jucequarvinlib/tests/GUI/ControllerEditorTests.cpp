@@ -3,6 +3,7 @@
 // that tied it to the main interface.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 
+#include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
 #include "VST3/ControllerActions.h"
@@ -11,6 +12,7 @@
 #include "UIControls/Messages/MessageManager.h"
 #include "UIControls/Messages/TooltipManagers.h"
 #include "Params/ParamValue.h"
+#include "VST3/MessageThread.h"
 #include "VST3/UndoSystem.h"
 #include "TestSupport.h"
 #include "GUI/JucedUIBuilder.h"
@@ -26,6 +28,7 @@
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
 #include "basictools/tests/ScopedEnv.h"
@@ -61,6 +64,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -1469,6 +1473,142 @@ TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
     EXPECT_TRUE(root->getTransform().isIdentity());
 }
 
+// The size menu's tooltip names the size the editor opened at, chosen
+// among the constant's values by the size parameter.
+TEST(ControllerEditorInterface, TheSizeMenusTooltipNamesTheSizeItOpenedAt)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    Steinberg::Vst::ParamID size = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "GUI Size", size));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, size, ParamValue(0.75f)));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    SmartComponent* menu = editor.GetBuilder()->FindWidget("Editor Size");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetTooltipText(), "Editor size (opened at 150%)");
+}
+
+// The editor opened through the host's createView, and its teardown.
+struct OpenedEditor
+{
+    OpenedEditor() : previous(GetControllerEditorFactory())
+    {
+        CopyResourceFolders();
+        InstallControllerEditor();
+        c = MakeStoreController();
+    }
+    ~OpenedEditor()
+    {
+        if (view != nullptr)
+            view->release();
+        c->terminate();
+        SetControllerEditorFactory(previous);
+    }
+    bool Open()
+    {
+        view = c->createView(Steinberg::Vst::ViewType::kEditor);
+        return view != nullptr;
+    }
+    JucedBaseView* BaseView() const { return dynamic_cast<JucedBaseView*>(view); }
+    JucedUIBuilder* Builder() const { return static_cast<IBaseController&>(*c).GetMainUIBuilder(); }
+
+    const ControllerEditorFactory previous;
+    ControllerPtr c;
+    Steinberg::IPlugView* view = nullptr;
+};
+
+// The debug window's Rebuild builds the interface again through the editor
+// view, and the window comes back over the new one.
+TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    JucedUIBuilder* first = opened.Builder();
+    ASSERT_NE(first, nullptr);
+    first->OpenDebugWindow();
+    ASSERT_NE(first->GetDebugWindow(), nullptr);
+    auto& controller = first->GetDebugWindow()->GetController();
+    EXPECT_EQ(controller.GetOwnerView(), opened.BaseView());
+    Button& rebuild = controller.GetRebuildButton();
+    const auto centre = rebuild.getLocalBounds().getCentre().toFloat();
+    rebuild.mouseDown(WidgetTests::MouseAt(rebuild, centre));
+    rebuild.mouseUp(WidgetTests::MouseAt(rebuild, centre));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 5000));
+    JucedUIBuilder* next = opened.Builder();
+    EXPECT_NE(next->FindWidget("Master Volume"), nullptr);
+    EXPECT_NE(next->GetDebugWindow(), nullptr) << "the window comes back";
+    EXPECT_EQ(opened.BaseView()->GetBuilder(), next);
+}
+
+// Constants chosen by a parameter's value: one child per value, each with
+// its "val", through the plug-in's own builder and parameters.
+struct IndexedConstantCase
+{
+    const char* name;
+    const char* constants;
+    const char* error;  // empty: built
+};
+
+class ControllerEditorIndexedConstants : public ::testing::TestWithParam<IndexedConstantCase>
+{
+};
+
+TEST_P(ControllerEditorIndexedConstants, TakeTheValueOfTheParametersIndex)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    Steinberg::Vst::ParamID size = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "GUI Size", size));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, size, ParamValue(0.5f)));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const std::filesystem::path file = TestRoot() / "indexed_constants_gui.xml";
+    std::ofstream(file) << "<rootnode><constants>" << GetParam().constants
+                        << "</constants><components x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
+                           "<smartcomponent title=\"Sized\" x=\"0\" y=\"0\" w=\"SIZED_W\" h=\"10\""
+                           " tooltip=\"SIZED_TEXT\"/></components></rootnode>";
+    JucedUIBuilder& builder = *editor.GetBuilder();
+    const bool built = builder.BuildUI(file.string(), "", true);
+    const std::string error = GetParam().error;
+    if (error.empty())
+    {
+        ASSERT_TRUE(built) << builder.GetLastError();
+        SmartComponent* sized = builder.FindWidget("Sized");
+        ASSERT_NE(sized, nullptr);
+        EXPECT_EQ(sized->getWidth(), 30);
+        EXPECT_EQ(sized->GetTooltipText(), "third");
+    }
+    else
+    {
+        EXPECT_FALSE(built);
+        EXPECT_NE(builder.GetLastError().find(error), std::string::npos) << builder.GetLastError();
+    }
+}
+
+#define SIZED_TEXT(values) "<string name=\"SIZED_TEXT\" param=\"GUI Size\">" values "</string>"
+#define SIZED_W "<double name=\"SIZED_W\" param=\"GUI Size\"><a val=\"10\"/><b val=\"20\"/><c val=\"10 * 3\"/>" \
+                "<d val=\"40\"/><e val=\"50\"/></double>"
+INSTANTIATE_TEST_SUITE_P(
+    ByTheEditorSize, ControllerEditorIndexedConstants,
+    ::testing::Values(
+        IndexedConstantCase{"OneValuePerSize",
+                            SIZED_W SIZED_TEXT("<v val=\"first\"/><v val=\"second\"/><v val=\"third\"/>"
+                                               "<v val=\"fourth\"/><v val=\"fifth\"/>"),
+                            ""},
+        IndexedConstantCase{"TooFewValues", SIZED_W SIZED_TEXT("<v val=\"first\"/><v val=\"second\"/>"),
+                            "Number of values node of constant SIZED_TEXT doesn't match with nb of discrete values of "
+                            "param GUI Size : 2 vs 5 "},
+        IndexedConstantCase{"AValueWithoutVal",
+                            SIZED_W SIZED_TEXT("<v val=\"first\"/><v/><v val=\"third\"/><v val=\"4\"/><v val=\"5\"/>"),
+                            "Attribute (val) required not defined"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef SIZED_W
+#undef SIZED_TEXT
+
 // The demo's resources carry the plug-in's version: its editor opens
 // without an error.
 TEST(ControllerEditorInterface, DemoVersionsAgree)
@@ -1506,6 +1646,11 @@ TEST(ControllerEditorInterface, VersionMismatchOpensTheErrorPopupOverTheInterfac
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(editor->GetBuilder()->FindWidget("MessagePopup Title")->GetText(), "Error on GUI loading");
     EXPECT_NE(editor->GetBuilder()->FindWidget("Master Volume"), nullptr) << "the interface is still built";
+    auto* base = dynamic_cast<JucedBaseView*>(view);
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->IsGuiValid()) << "the popup shows it: no overlay";
+    ASSERT_NE(editor->GetRootView(), nullptr);
+    EXPECT_EQ(static_cast<SmartComponent*>(editor->GetRootView()->GetErrorPopup()), popup);
     view->release();
 }
 

@@ -442,8 +442,8 @@ bool ControllerEditor::RebuildGui()
     mView->removeChildComponent(mRoot.get());
     mView->SetRootView(nullptr);
     mView->SetBuilder(nullptr);
+    // The new root view's pairing with the view decides how an error shows.
     const bool built = LoadGuiDescription(false);
-    mView->SetGuiValid(built);
     mView->ResizeHostWindow(true);
     if (mView->isOnDesktop())
         mRoot->UpdateRootViewFromParent();
