@@ -578,6 +578,68 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The LFO's trace swings many times a second: in an open window each new
+// swing waits for the next animation tick, which draws the bar, and a swing
+// like the last one asks for nothing.
+TEST(ControllerEditorParts, TheLfoTraceDrawsANewSwingAtTheNextTick)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t trace = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "LFO Trace", trace))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* bar = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(editor.GetSlotBuilder(1)->FindWidget("LFO Output"));
+    ASSERT_NE(bar, nullptr);
+    JucedViewComp* root = editor.GetRootView();
+    ASSERT_NE(root, nullptr);
+    for (juce::Component* shown = bar; shown != nullptr && shown != root; shown = shown->getParentComponent())
+        shown->setVisible(true);
+    // The plate's own trace of the same swing waits for the tick too: hidden,
+    // only the bar asks.
+    auto* plate = editor.GetSlotBuilder(1)->FindWidget("LFO Plate Trace");
+    ASSERT_NE(plate, nullptr);
+    plate->setVisible(false);
+    juce::Component host;
+    host.setBounds(40, 40, std::max(1, root->getWidth()), std::max(1, root->getHeight()));
+    host.addToDesktop(0);
+    host.setVisible(true);
+    JucedBaseView view(nullptr, root, nullptr, true);
+    root->SetBaseView(&view);
+    struct Detach
+    {
+        JucedBaseView& view;
+        JucedViewComp& root;
+        ~Detach()
+        {
+            view.removed();
+            root.SetBaseView(nullptr);
+        }
+    } detach{view, *root};
+    ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && bar->isShowing(); }, 4000));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000));
+
+    const auto feed = [&](float low, float high) {
+        std::array<float, 8> window{};
+        for (std::size_t i = 0; i < window.size(); ++i)
+            window[i] = i % 2 == 0 ? low : high;
+        return c->PerformEdit(kOriginInternal, trace, ParamValue(window.data(), sizeof(window)));
+    };
+    ASSERT_TRUE(feed(0.2f, 0.7f));
+    EXPECT_EQ(root->GetPendingRepaintCount(), 1u) << "the new swing waits";
+    EXPECT_TRUE(root->IsAnimationTickRunning());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000))
+        << "the tick draws it";
+    ASSERT_TRUE(feed(0.2f, 0.7f));
+    EXPECT_EQ(root->GetPendingRepaintCount(), 0u) << "the same swing";
+}
+
 // The contrast of two colours as for readable text (4.5 reads well).
 static double TextContrast(juce::Colour a, juce::Colour b)
 {
