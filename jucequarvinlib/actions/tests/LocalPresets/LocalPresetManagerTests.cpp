@@ -314,6 +314,9 @@ TEST_F(LocalPresets, HandlersHearPresetNameChangesOfTheirBlock)
     second.reset();  // a handler that goes is no longer told
     manager->UpdateViewFromModel(kNameA);
     EXPECT_EQ(first.calls.size(), 2u);
+    // A handler that outlives its manager no longer reaches it when it goes.
+    manager.reset();
+    EXPECT_EQ(first.mLocalPresetManager, nullptr);
 }
 
 #define kBlock "<controlled-block><controlled param=\"1\"/></controlled-block>"
