@@ -579,9 +579,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The LFO's trace swings many times a second: in an open window each new
-// swing waits for the next animation tick, which draws the bar, and a swing
-// like the last one asks for nothing.
-TEST(ControllerEditorParts, TheLfoTraceDrawsANewSwingAtTheNextTick)
+// swing waits for the next animation tick, which draws it, and a swing like
+// the last one asks for nothing. The bar and the cutoff depth's knob show
+// it, each tried alone: the other views of the trace are hidden meanwhile.
+class LfoTraceViews : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
 {
     CopyResourceFolders();
     ControllerPtr c = MakeStoreController();
@@ -594,19 +599,26 @@ TEST(ControllerEditorParts, TheLfoTraceDrawsANewSwingAtTheNextTick)
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
         << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
-    auto* bar = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(editor.GetSlotBuilder(1)->FindWidget("LFO Output"));
-    ASSERT_NE(bar, nullptr);
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* shown = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget(GetParam()));
+    ASSERT_NE(shown, nullptr) << GetParam();
     JucedViewComp* root = editor.GetRootView();
     ASSERT_NE(root, nullptr);
-    for (juce::Component* shown = bar; shown != nullptr && shown != root; shown = shown->getParentComponent())
-        shown->setVisible(true);
-    // The plate's own trace of the same swing waits for the tick too: hidden,
-    // only the bar asks.
-    auto* plate = editor.GetSlotBuilder(1)->FindWidget("LFO Plate Trace");
-    ASSERT_NE(plate, nullptr);
-    plate->setVisible(false);
+    // The editor opens at the interface's own size.
+    const auto& constants = editor.GetBuilder()->GetShared().numericConstants;
+    ASSERT_TRUE(constants.count("UI_W") && constants.count("UI_H"));
+    const int width = static_cast<int>(constants.at("UI_W"));
+    const int height = static_cast<int>(constants.at("UI_H"));
+    for (const char* name : {"LFO Output", "lfo_to_cutoff", "LFO Plate Trace"})
+    {
+        auto* view = builder.FindWidget(name);
+        ASSERT_NE(view, nullptr) << name;
+        view->setVisible(view == shown);
+    }
+    for (juce::Component* up = shown; up != nullptr && up != root; up = up->getParentComponent())
+        up->setVisible(true);
     juce::Component host;
-    host.setBounds(40, 40, std::max(1, root->getWidth()), std::max(1, root->getHeight()));
+    host.setBounds(40, 40, width, height);
     host.addToDesktop(0);
     host.setVisible(true);
     JucedBaseView view(nullptr, root, nullptr, true);
@@ -622,7 +634,8 @@ TEST(ControllerEditorParts, TheLfoTraceDrawsANewSwingAtTheNextTick)
         }
     } detach{view, *root};
     ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
-    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && bar->isShowing(); }, 4000));
+    view.setSize(host.getWidth(), host.getHeight());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && shown->isShowing(); }, 4000));
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000));
 
     const auto feed = [&](float low, float high) {
@@ -639,6 +652,11 @@ TEST(ControllerEditorParts, TheLfoTraceDrawsANewSwingAtTheNextTick)
     ASSERT_TRUE(feed(0.2f, 0.7f));
     EXPECT_EQ(root->GetPendingRepaintCount(), 0u) << "the same swing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Demo, LfoTraceViews, testing::Values("LFO Output", "lfo_to_cutoff"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'L' ? "Bar" : "CutoffDepthKnob");
+                         });
 
 // The contrast of two colours as for readable text (4.5 reads well).
 static double TextContrast(juce::Colour a, juce::Colour b)
