@@ -679,6 +679,42 @@ TEST_F(DemoScreenshot, RefusesUnknownParametersAndSizes)
     EXPECT_FALSE(Png().exists());
 }
 
+// A local preset manager whose names give no parameter is built and goes
+// with the interface without an assertion in the log.
+TEST(Demo, APresetManagerControllingNothingGoesWithoutAnAssertion)
+{
+    SolvaneHostTests::StandaloneRun run("solvane-lpm");
+    const std::filesystem::path log = run.Dir() / "log.txt";
+    std::ofstream(run.Bundle() / "Contents" / "Resources" / "log.conf")
+        << "OutputFile " << log.string() << "\nExtendedFilename 0\n";
+    const std::filesystem::path gui = run.Dir() / "page.xml";
+    std::ofstream(gui) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<rootnode>
+  <components x="0" y="0" w="320" h="200">
+    <label title="Banner" x="0" y="0" w="320" h="40" text=""/>
+  </components>
+  <actions>
+    <localpresetmanager title="Empty Presets" extension="e" path="LocalPresets/Empty">
+      <controlled-block><controlled name="Banner"/></controlled-block>
+    </localpresetmanager>
+  </actions>
+</rootnode>
+)";
+    juce::String output;
+    ASSERT_EQ(RunDemo({"--screenshot", (run.Dir() / "shot.png").string(), "--bundle", run.Bundle().string(), "--gui",
+                       gui.string()},
+                      output, true),
+              0)
+        << output;
+    std::ifstream lines(log);
+    ASSERT_TRUE(lines.is_open()) << "the log file was written";
+    std::string line, asserts;
+    while (std::getline(lines, line))
+        if (line.find("assert fail") != std::string::npos)
+            asserts += line + "\n";
+    EXPECT_EQ(asserts, "");
+}
+
 // The builder's hostile files through the bundle: the screenshot run ends
 // with the builder's message, neither crashing nor hanging.
 class DemoHostileGui : public ::testing::TestWithParam<SolvaneTest::HostileCase>

@@ -586,6 +586,86 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The LFO's trace swings many times a second: in an open window each new
+// swing waits for the next animation tick, which draws it, and a swing like
+// the last one asks for nothing. The bar and the cutoff depth's knob show
+// it, each tried alone: the other views of the trace are hidden meanwhile.
+class LfoTraceViews : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t trace = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "LFO Trace", trace))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* shown = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget(GetParam()));
+    ASSERT_NE(shown, nullptr) << GetParam();
+    JucedViewComp* root = editor.GetRootView();
+    ASSERT_NE(root, nullptr);
+    // The editor opens at the interface's own size.
+    const auto& constants = editor.GetBuilder()->GetShared().numericConstants;
+    ASSERT_TRUE(constants.count("UI_W") && constants.count("UI_H"));
+    const int width = static_cast<int>(constants.at("UI_W"));
+    const int height = static_cast<int>(constants.at("UI_H"));
+    for (const char* name : {"LFO Output", "lfo_to_cutoff", "LFO Plate Trace"})
+    {
+        auto* view = builder.FindWidget(name);
+        ASSERT_NE(view, nullptr) << name;
+        view->setVisible(view == shown);
+    }
+    for (juce::Component* up = shown; up != nullptr && up != root; up = up->getParentComponent())
+        up->setVisible(true);
+    juce::Component host;
+    host.setBounds(40, 40, width, height);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    JucedBaseView view(nullptr, root, nullptr, true);
+    root->SetBaseView(&view);
+    struct Detach
+    {
+        JucedBaseView& view;
+        JucedViewComp& root;
+        ~Detach()
+        {
+            view.removed();
+            root.SetBaseView(nullptr);
+        }
+    } detach{view, *root};
+    ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    view.setSize(host.getWidth(), host.getHeight());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && shown->isShowing(); }, 4000));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000));
+
+    const auto feed = [&](float low, float high) {
+        std::array<float, 8> window{};
+        for (std::size_t i = 0; i < window.size(); ++i)
+            window[i] = i % 2 == 0 ? low : high;
+        return c->PerformEdit(kOriginInternal, trace, ParamValue(window.data(), sizeof(window)));
+    };
+    ASSERT_TRUE(feed(0.2f, 0.7f));
+    EXPECT_EQ(root->GetPendingRepaintCount(), 1u) << "the new swing waits";
+    EXPECT_TRUE(root->IsAnimationTickRunning());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000))
+        << "the tick draws it";
+    ASSERT_TRUE(feed(0.2f, 0.7f));
+    EXPECT_EQ(root->GetPendingRepaintCount(), 0u) << "the same swing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, LfoTraceViews, testing::Values("LFO Output", "lfo_to_cutoff"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'L' ? "Bar" : "CutoffDepthKnob");
+                         });
+
 // The contrast of two colours as for readable text (4.5 reads well).
 static double TextContrast(juce::Colour a, juce::Colour b)
 {
