@@ -887,6 +887,86 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     EXPECT_LT(pointCount(), static_cast<int>(before.size())) << "the erased points are gone";
 }
 
+// The harmonics window's LINK row: a click picks the lead, a ctrl-click a
+// follower, and the pen moving the lead moves the followers by its step
+// (clamped), from the lead's level as it is when the press begins, even when
+// something else moved it since; a second ctrl-click lets a follower go.
+TEST(ControllerEditorParts, LinkedHarmonicsFollowTheLeadsPen)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    const auto& proxy = c->GetParamDescProxy();
+    std::vector<uint32_t> harm;
+    for (int i = 1; i <= 16; ++i)
+    {
+        harm.push_back(kInvalidParamId);
+        if (part.empty() || !proxy.FindParamId(1, "harm_" + std::to_string(i), harm.back()))
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+    }
+    uint32_t lead = kInvalidParamId;
+    ASSERT_TRUE(proxy.FindParamId(1, "Harmonics Link Lead", lead));
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    const auto level = [&c, &harm](int n) { return static_cast<float>(c->getParamNormalized(harm[n - 1])); };
+    const auto setLevel = [&c, &harm](int n, float v) {
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, harm[n - 1], ParamValue(v)));
+    };
+    const auto pick = [&builder](int n, bool follow) {
+        auto* item = builder.FindWidget("Harmonics Link_Item_" + std::to_string(n));
+        ASSERT_NE(item, nullptr) << n;
+        const auto centre = item->getLocalBounds().getCentre().toFloat();
+        const juce::ModifierKeys mods(juce::ModifierKeys::leftButtonModifier |
+                                      (follow ? juce::ModifierKeys::ctrlModifier : 0));
+        item->mouseDown(WidgetTests::MouseAt(*item, centre, mods));
+        item->mouseUp(WidgetTests::MouseAt(*item, centre, mods));
+    };
+    auto* bars = builder.FindWidget("Harmonics Bars");
+    ASSERT_NE(bars, nullptr);
+    // The pen on bar n at the height of a level; returns the level it drew.
+    const auto pen = [&](int n, float v) {
+        const float width = static_cast<float>(bars->getWidth());
+        const float height = static_cast<float>(bars->getHeight());
+        const juce::Point<float> at{width * (static_cast<float>(n) - 0.5f) / 16.0f, height * (1.0f - v)};
+        bars->mouseDown(WidgetTests::MouseAt(*bars, at));
+        bars->mouseUp(WidgetTests::MouseAt(*bars, at));
+        return level(n);
+    };
+    setLevel(1, 0.5f);
+    setLevel(3, 0.2f);
+    setLevel(5, 0.9f);
+    setLevel(7, 0.4f);
+    pick(1, false);
+    pick(3, true);
+    pick(5, true);
+    EXPECT_NEAR(c->FindParameterQuiet(lead)->GetValue().GetFloat(), 1.0f / 16.0f, 1e-6f) << "harmonic 1 leads";
+
+    float drawn = pen(1, 0.7f);
+    ASSERT_GT(drawn, 0.6f);
+    EXPECT_NEAR(level(3), 0.2f + drawn - 0.5f, 1e-3f) << "a follower moves by the lead's step";
+    EXPECT_EQ(level(5), 1.0f) << "and stops at the top";
+    EXPECT_NEAR(level(7), 0.4f, 1e-6f) << "a harmonic not linked stays";
+    // Moved from elsewhere, the lead's new level is the base of the next step.
+    const float three = level(3);
+    setLevel(1, 0.2f);
+    drawn = pen(1, 0.3f);
+    EXPECT_NEAR(level(3), three + drawn - 0.2f, 1e-3f);
+    // Let harmonic 3 go: the lead's pen leaves it.
+    pick(3, true);
+    const float released = level(3);
+    pen(1, 0.6f);
+    EXPECT_NEAR(level(3), released, 1e-6f);
+    EXPECT_EQ(level(5), 1.0f);
+    // A follower drawn with the pen moves alone.
+    const float leadLevel = level(1);
+    EXPECT_LT(pen(5, 0.4f), 0.5f);
+    EXPECT_EQ(level(1), leadLevel);
+}
+
 // The part page's editor buttons are laid end to end by the row's layout:
 // a cell left out closes the row up, and shown again it takes its place back.
 TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
@@ -1157,10 +1237,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action exclusive_combobox",
     // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
-    // Makes members of a family of parameters follow a master: the macros'
-    // link groups do that already (their linked view keeps the distances),
-    // and the demo has no other family a musician moves together.
-    "action linkedcompparamdispatcher",
     // Reports the first shown component of a list: the demo's lists of
     // panels are tab groups and folding cards, whose own buttons already
     // say which is shown.
