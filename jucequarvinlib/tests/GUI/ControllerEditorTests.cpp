@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerActions.h"
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
@@ -1350,6 +1351,61 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
     const uint64_t oneCoreAgain = mixer->GetWorkerBlocks();
     RenderNote(*c);
     EXPECT_EQ(mixer->GetWorkerBlocks(), oneCoreAgain) << "off, the audio thread renders both parts";
+}
+
+// Resting on the master knob: the engine's words for it ("Output level")
+// come up in a bubble beside the knob, and the main line still shows them
+// followed by the knob's name and value, which follows the value.
+TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLineKeepsTheValue)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
+        editor.GetBuilder()->GetShared().messageManager);
+    ASSERT_NE(area, nullptr);
+    SmartComponent* knob = editor.GetBuilder()->FindWidget("Master Volume");
+    ASSERT_NE(knob, nullptr);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    // The engine answers from its blocks; the bubble comes up after its delay.
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i)
+        {
+            c->process(block.data);
+            c->GetProcessDataManager()->timerCallback();
+            if (JuceTestSupport::PumpMessagesUntil(done, 10))
+                return true;
+        }
+        return false;
+    };
+    const auto line = [area] { return area->GetNotificationLine().GetText(); };
+    const std::string prefix = "Output level, Master Volume: ";
+    knob->mouseEnter(WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat()));
+    EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop() && area->GetPopup().GetText() == "Output level"; }))
+        << "bubble: \"" << area->GetPopup().GetText() << "\"";
+    ASSERT_TRUE(until([&] { return line().rfind(prefix, 0) == 0; })) << line();
+    const std::string first = line();
+    EXPECT_GT(first.size(), prefix.size()) << "the value stays on the line";
+
+    uint32_t volume = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "master_volume", volume));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, volume, ParamValue(0.2f)));
+    EXPECT_TRUE(until([&] { return line().rfind(prefix, 0) == 0 && line() != first; })) << line();
+    EXPECT_EQ(area->GetPopup().GetText(), "Output level");
+
+    knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
+    EXPECT_FALSE(area->GetPopup().isOnDesktop());
+    EXPECT_FALSE(area->GetNotificationLine().isVisible());
+    c->setProcessing(false);
+    c->setActive(false);
 }
 
 // The spectrum window's wave drains a copy of the output of its own: the
