@@ -1238,10 +1238,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action exclusive_combobox",
     // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
-    // Reports the first shown component of a list: the demo's lists of
-    // panels are tab groups and folding cards, whose own buttons already
-    // say which is shown.
-    "action multicomponentlistener",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action
@@ -2189,6 +2185,49 @@ std::string DataText(BaseController& c, uint32_t slot, const char* name)
 
 // SAMPLE... of the main page: the part on show takes the chosen file and
 // plays it, and the page shows its name; the other part keeps what it had.
+// SAMPLE... names the part whose page the tabs show, and a sample chosen
+// with it goes to that part.
+TEST(ControllerEditorSamples, TheSampleButtonNamesThePartItLoadsInto)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (!EngineBuilt() || FindSlotSamplesManager(*c, 2) == nullptr)
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    UIBuilder& builder = *editor.GetBuilder();
+    SmartComponent* button = builder.FindWidget("Load Sample Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetText(), "SAMPLE \u2192 1") << "part 1's page shows first";
+    auto* navigator = dynamic_cast<Quarvin::JuceQuarvinLib::FileNavigator*>(builder.FindWidget("Sample Navigator"));
+    ASSERT_NE(navigator, nullptr);
+    const std::filesystem::path sample = TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / "saw_c4.wav";
+    ASSERT_TRUE(std::filesystem::exists(sample));
+    juce::Array<juce::File> chosen;
+    chosen.add(juce::File(sample.string()));
+    for (uint32_t part : {2u, 1u})
+    {
+        SmartComponent* tab = builder.FindWidget("Part " + std::to_string(part) + " Tab");
+        ASSERT_NE(tab, nullptr);
+        const auto centre = tab->getLocalBounds().getCentre().toFloat();
+        tab->mouseDown(WidgetTests::MouseAt(*tab, centre));
+        tab->mouseUp(WidgetTests::MouseAt(*tab, centre));
+        EXPECT_EQ(button->GetText(), "SAMPLE \u2192 " + std::to_string(part));
+        ASSERT_TRUE(navigator->ApplyChoice(Quarvin::JuceQuarvinLib::FileNavigator::Mode::kFile, chosen, true));
+        EXPECT_EQ(std::filesystem::path(DataText(*c, part, "Layer Sample Path")).filename(), "saw_c4.wav")
+            << "part " << part;
+    }
+    // Opened again on part 2's page, the button names part 2 from the start.
+    uint32_t editPart = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Edit Part", editPart));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, editPart, ParamValue(1.0f)));
+    ControllerEditor again(*c);
+    ASSERT_TRUE(again.LoadGuiDescription(false));
+    ASSERT_NE(again.GetBuilder()->FindWidget("Load Sample Button"), nullptr);
+    EXPECT_EQ(again.GetBuilder()->FindWidget("Load Sample Button")->GetText(), "SAMPLE \u2192 2");
+}
+
 TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
 {
     CopyResourceFolders();
