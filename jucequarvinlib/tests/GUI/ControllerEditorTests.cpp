@@ -25,6 +25,7 @@
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
+#include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
@@ -966,6 +967,43 @@ TEST(ControllerEditorParts, LinkedHarmonicsFollowTheLeadsPen)
     const float leadLevel = level(1);
     EXPECT_LT(pen(5, 0.4f), 0.5f);
     EXPECT_EQ(level(1), leadLevel);
+}
+
+// ODD ONLY and EVEN ONLY exclude each other: switching from one to the other
+// leaves the bars of the one switched on drawable and the others locked;
+// switching it off again frees every bar.
+TEST(ControllerEditorParts, TheOddAndEvenSwitchesHandTheRestrictionOver)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* bars = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Histogram*>(builder.FindWidget("Harmonics Bars"));
+    ASSERT_NE(bars, nullptr);
+    const auto click = [&builder](const std::string& name) {
+        auto* widget = builder.FindWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const auto centre = widget->getLocalBounds().getCentre().toFloat();
+        widget->mouseDown(WidgetTests::MouseAt(*widget, centre));
+        widget->mouseUp(WidgetTests::MouseAt(*widget, centre));
+    };
+    // Bar 0 is harmonic 1 (odd), bar 1 harmonic 2 (even).
+    const auto locks = [bars] { return std::make_pair(bars->IsLocked(0), bars->IsLocked(1)); };
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(true, false)) << "even only";
+    click("Harmonics Odd");
+    EXPECT_EQ(locks(), std::make_pair(false, true)) << "odd only, after even";
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(true, false)) << "even only, after odd";
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(false, false)) << "neither";
 }
 
 // The part page's editor buttons are laid end to end by the row's layout:
