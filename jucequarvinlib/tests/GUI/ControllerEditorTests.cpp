@@ -1259,9 +1259,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Only the banks have pictures, and their tiles are the smartfilledbank,
     // which draws the same pictures with the counts and the paging.
     "smartfilledwithimage",
-    // No operation of the demo reports its progress as a parameter beyond
-    // those the progressbar and circularstatusbar already show.
-    "statusbar",
     // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
     // envelopes share a panel whose pages the sliding tabbed group slides in,
     // which this group would show without the slide (and leave that kind
