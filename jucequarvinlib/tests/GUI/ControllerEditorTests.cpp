@@ -6,6 +6,7 @@
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerActions.h"
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
@@ -27,6 +28,7 @@
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
+#include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
@@ -975,6 +977,123 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     EXPECT_LT(pointCount(), static_cast<int>(before.size())) << "the erased points are gone";
 }
 
+// The harmonics window's LINK row: a click picks the lead, a ctrl-click a
+// follower, and the pen moving the lead moves the followers by its step
+// (clamped), from the lead's level as it is when the press begins, even when
+// something else moved it since; a second ctrl-click lets a follower go.
+TEST(ControllerEditorParts, LinkedHarmonicsFollowTheLeadsPen)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    const auto& proxy = c->GetParamDescProxy();
+    std::vector<uint32_t> harm;
+    for (int i = 1; i <= 16; ++i)
+    {
+        harm.push_back(kInvalidParamId);
+        if (part.empty() || !proxy.FindParamId(1, "harm_" + std::to_string(i), harm.back()))
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+    }
+    uint32_t lead = kInvalidParamId;
+    ASSERT_TRUE(proxy.FindParamId(1, "Harmonics Link Lead", lead));
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    const auto level = [&c, &harm](int n) { return static_cast<float>(c->getParamNormalized(harm[n - 1])); };
+    const auto setLevel = [&c, &harm](int n, float v) {
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, harm[n - 1], ParamValue(v)));
+    };
+    const auto pick = [&builder](int n, bool follow) {
+        auto* item = builder.FindWidget("Harmonics Link_Item_" + std::to_string(n));
+        ASSERT_NE(item, nullptr) << n;
+        const auto centre = item->getLocalBounds().getCentre().toFloat();
+        const juce::ModifierKeys mods(juce::ModifierKeys::leftButtonModifier |
+                                      (follow ? juce::ModifierKeys::ctrlModifier : 0));
+        item->mouseDown(WidgetTests::MouseAt(*item, centre, mods));
+        item->mouseUp(WidgetTests::MouseAt(*item, centre, mods));
+    };
+    auto* bars = builder.FindWidget("Harmonics Bars");
+    ASSERT_NE(bars, nullptr);
+    // The pen on bar n at the height of a level; returns the level it drew.
+    const auto pen = [&](int n, float v) {
+        const float width = static_cast<float>(bars->getWidth());
+        const float height = static_cast<float>(bars->getHeight());
+        const juce::Point<float> at{width * (static_cast<float>(n) - 0.5f) / 16.0f, height * (1.0f - v)};
+        bars->mouseDown(WidgetTests::MouseAt(*bars, at));
+        bars->mouseUp(WidgetTests::MouseAt(*bars, at));
+        return level(n);
+    };
+    setLevel(1, 0.5f);
+    setLevel(3, 0.2f);
+    setLevel(5, 0.9f);
+    setLevel(7, 0.4f);
+    pick(1, false);
+    pick(3, true);
+    pick(5, true);
+    EXPECT_NEAR(c->FindParameterQuiet(lead)->GetValue().GetFloat(), 1.0f / 16.0f, 1e-6f) << "harmonic 1 leads";
+
+    float drawn = pen(1, 0.7f);
+    ASSERT_GT(drawn, 0.6f);
+    EXPECT_NEAR(level(3), 0.2f + drawn - 0.5f, 1e-3f) << "a follower moves by the lead's step";
+    EXPECT_EQ(level(5), 1.0f) << "and stops at the top";
+    EXPECT_NEAR(level(7), 0.4f, 1e-6f) << "a harmonic not linked stays";
+    // Moved from elsewhere, the lead's new level is the base of the next step.
+    const float three = level(3);
+    setLevel(1, 0.2f);
+    drawn = pen(1, 0.3f);
+    EXPECT_NEAR(level(3), three + drawn - 0.2f, 1e-3f);
+    // Let harmonic 3 go: the lead's pen leaves it.
+    pick(3, true);
+    const float released = level(3);
+    pen(1, 0.6f);
+    EXPECT_NEAR(level(3), released, 1e-6f);
+    EXPECT_EQ(level(5), 1.0f);
+    // A follower drawn with the pen moves alone.
+    const float leadLevel = level(1);
+    EXPECT_LT(pen(5, 0.4f), 0.5f);
+    EXPECT_EQ(level(1), leadLevel);
+}
+
+// ODD ONLY and EVEN ONLY exclude each other: switching from one to the other
+// leaves the bars of the one switched on drawable and the others locked;
+// switching it off again frees every bar.
+TEST(ControllerEditorParts, TheOddAndEvenSwitchesHandTheRestrictionOver)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* bars = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Histogram*>(builder.FindWidget("Harmonics Bars"));
+    ASSERT_NE(bars, nullptr);
+    const auto click = [&builder](const std::string& name) {
+        auto* widget = builder.FindWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const auto centre = widget->getLocalBounds().getCentre().toFloat();
+        widget->mouseDown(WidgetTests::MouseAt(*widget, centre));
+        widget->mouseUp(WidgetTests::MouseAt(*widget, centre));
+    };
+    // Bar 0 is harmonic 1 (odd), bar 1 harmonic 2 (even).
+    const auto locks = [bars] { return std::make_pair(bars->IsLocked(0), bars->IsLocked(1)); };
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(true, false)) << "even only";
+    click("Harmonics Odd");
+    EXPECT_EQ(locks(), std::make_pair(false, true)) << "odd only, after even";
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(true, false)) << "even only, after odd";
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(false, false)) << "neither";
+}
+
 // The part page's editor buttons are laid end to end by the row's layout:
 // a cell left out closes the row up, and shown again it takes its place back.
 TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
@@ -1228,9 +1347,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Only the banks have pictures, and their tiles are the smartfilledbank,
     // which draws the same pictures with the counts and the paging.
     "smartfilledwithimage",
-    // No operation of the demo reports its progress as a parameter beyond
-    // those the progressbar and circularstatusbar already show.
-    "statusbar",
     // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
     // envelopes share a panel whose pages the sliding tabbed group slides in,
     // which this group would show without the slide (and leave that kind
@@ -1245,14 +1361,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action exclusive_combobox",
     // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
-    // Makes members of a family of parameters follow a master: the macros'
-    // link groups do that already (their linked view keeps the distances),
-    // and the demo has no other family a musician moves together.
-    "action linkedcompparamdispatcher",
-    // Reports the first shown component of a list: the demo's lists of
-    // panels are tab groups and folding cards, whose own buttons already
-    // say which is shown.
-    "action multicomponentlistener",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action
@@ -1362,6 +1470,61 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
     const uint64_t oneCoreAgain = mixer->GetWorkerBlocks();
     RenderNote(*c);
     EXPECT_EQ(mixer->GetWorkerBlocks(), oneCoreAgain) << "off, the audio thread renders both parts";
+}
+
+// Resting on the master knob: the engine's words for it ("Output level")
+// come up in a bubble beside the knob, and the main line still shows them
+// followed by the knob's name and value, which follows the value.
+TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLineKeepsTheValue)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
+        editor.GetBuilder()->GetShared().messageManager);
+    ASSERT_NE(area, nullptr);
+    SmartComponent* knob = editor.GetBuilder()->FindWidget("Master Volume");
+    ASSERT_NE(knob, nullptr);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    // The engine answers from its blocks; the bubble comes up after its delay.
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i)
+        {
+            c->process(block.data);
+            c->GetProcessDataManager()->timerCallback();
+            if (JuceTestSupport::PumpMessagesUntil(done, 10))
+                return true;
+        }
+        return false;
+    };
+    const auto line = [area] { return area->GetNotificationLine().GetText(); };
+    const std::string prefix = "Output level, Master Volume: ";
+    knob->mouseEnter(WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat()));
+    EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop() && area->GetPopup().GetText() == "Output level"; }))
+        << "bubble: \"" << area->GetPopup().GetText() << "\"";
+    ASSERT_TRUE(until([&] { return line().rfind(prefix, 0) == 0; })) << line();
+    const std::string first = line();
+    EXPECT_GT(first.size(), prefix.size()) << "the value stays on the line";
+
+    uint32_t volume = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "master_volume", volume));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, volume, ParamValue(0.2f)));
+    EXPECT_TRUE(until([&] { return line().rfind(prefix, 0) == 0 && line() != first; })) << line();
+    EXPECT_EQ(area->GetPopup().GetText(), "Output level");
+
+    knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
+    EXPECT_FALSE(area->GetPopup().isOnDesktop());
+    EXPECT_FALSE(area->GetNotificationLine().isVisible());
+    c->setProcessing(false);
+    c->setActive(false);
 }
 
 // The spectrum window's wave drains a copy of the output of its own: the
@@ -2483,6 +2646,49 @@ std::string DataText(BaseController& c, uint32_t slot, const char* name)
 
 // SAMPLE... of the main page: the part on show takes the chosen file and
 // plays it, and the page shows its name; the other part keeps what it had.
+// SAMPLE... names the part whose page the tabs show, and a sample chosen
+// with it goes to that part.
+TEST(ControllerEditorSamples, TheSampleButtonNamesThePartItLoadsInto)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (!EngineBuilt() || FindSlotSamplesManager(*c, 2) == nullptr)
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    UIBuilder& builder = *editor.GetBuilder();
+    SmartComponent* button = builder.FindWidget("Load Sample Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetText(), "SAMPLE \u2192 1") << "part 1's page shows first";
+    auto* navigator = dynamic_cast<Quarvin::JuceQuarvinLib::FileNavigator*>(builder.FindWidget("Sample Navigator"));
+    ASSERT_NE(navigator, nullptr);
+    const std::filesystem::path sample = TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / "saw_c4.wav";
+    ASSERT_TRUE(std::filesystem::exists(sample));
+    juce::Array<juce::File> chosen;
+    chosen.add(juce::File(sample.string()));
+    for (uint32_t part : {2u, 1u})
+    {
+        SmartComponent* tab = builder.FindWidget("Part " + std::to_string(part) + " Tab");
+        ASSERT_NE(tab, nullptr);
+        const auto centre = tab->getLocalBounds().getCentre().toFloat();
+        tab->mouseDown(WidgetTests::MouseAt(*tab, centre));
+        tab->mouseUp(WidgetTests::MouseAt(*tab, centre));
+        EXPECT_EQ(button->GetText(), "SAMPLE \u2192 " + std::to_string(part));
+        ASSERT_TRUE(navigator->ApplyChoice(Quarvin::JuceQuarvinLib::FileNavigator::Mode::kFile, chosen, true));
+        EXPECT_EQ(std::filesystem::path(DataText(*c, part, "Layer Sample Path")).filename(), "saw_c4.wav")
+            << "part " << part;
+    }
+    // Opened again on part 2's page, the button names part 2 from the start.
+    uint32_t editPart = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Edit Part", editPart));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, editPart, ParamValue(1.0f)));
+    ControllerEditor again(*c);
+    ASSERT_TRUE(again.LoadGuiDescription(false));
+    ASSERT_NE(again.GetBuilder()->FindWidget("Load Sample Button"), nullptr);
+    EXPECT_EQ(again.GetBuilder()->FindWidget("Load Sample Button")->GetText(), "SAMPLE \u2192 2");
+}
+
 TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
 {
     CopyResourceFolders();
