@@ -21,6 +21,7 @@
 #include "UISliders/ISlider.h"
 #include "UISliders/FeatureTags.h"
 #include "LookAndFeel/ALookAndFeel.h"
+#include "Drawables/ADrawable.h"
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
@@ -58,6 +59,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -998,6 +1000,70 @@ TEST(ControllerEditorInterface, DemoSlidersCarryEveryFeatureTag)
 #undef SOLVANE_CHECK_TAG
     EXPECT_EQ(missing, "") << "tags no demo slider carries:";
     EXPECT_EQ(carriedAfterAll, "") << "carried now, take them off the list:";
+}
+
+// Drawable attributes no file of the demo gives, each with why it is not
+// used; an entry stays only with its reason.
+const std::set<std::string> kDrawableAttributesNotInTheDemo = {
+    // The demo's panels keep one dark look in both skins: a text taking the
+    // skin's colour would turn dark on them in the light skin.
+    "text-color-style",
+    // Every text of the demo is there to be read; a text kept but not shown
+    // is nothing a musician sees.
+    "text-display",
+    // Fonts follow the interface's zoom; a font that keeps its size would be
+    // left small at 200 %.
+    "resize-font",
+    // A text turned about its top-left corner swings out of its own box; the
+    // demo's vertical label turns about its centre ("text-rotate").
+    "text-rotate-style",
+};
+
+// The attributes that the drawable readers take: the drawable table, the
+// gradients of the background and the border, and the lines.
+std::set<std::string> DrawableAttributeNames()
+{
+    std::set<std::string> names;
+    for (const auto& [name, entry] : Quarvin::JuceQuarvinLib::ADrawable::DrawableAttributesMap().GetEntries())
+        if (name != "title")
+            names.insert(std::string(name));
+    for (const char* prefix : {"", "border-"})
+        for (const char* name : {"gradient-color", "gradient-size", "grad-invert-hover", "radial-gradient",
+                                 "mirror-gradient", "gradient-direction"})
+            names.insert(std::string(prefix) + name);
+    for (const char* name : {"border-style", "border-gradient", "line-color", "line-thickness", "arrow-width",
+                             "arrow-length", "straight-line", "bg-gradient", "fg-gradient", "dropshadow"})
+        names.insert(name);
+    return names;
+}
+
+// Every drawable attribute the readers know is given by some file of the
+// demo (its interface, actions and styles), but those listed, and none of those.
+TEST(ControllerEditorInterface, DemoArtUsesEveryDrawableAttribute)
+{
+    namespace fs = std::filesystem;
+    std::string text;
+    for (const auto& entry : fs::recursive_directory_iterator(SOLVANE_RESOURCES_DIR))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    const auto given = [&text](const std::string& name) {
+        for (const char* before : {" ", "\n", "\t"})
+            if (text.find(before + name + "=\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    std::string missing;
+    std::string givenAfterAll;
+    for (const auto& name : DrawableAttributeNames())
+        if (!given(name) && !kDrawableAttributesNotInTheDemo.count(name))
+            missing += "\n  " + name;
+        else if (given(name) && kDrawableAttributesNotInTheDemo.count(name))
+            givenAfterAll += "\n  " + name;
+    EXPECT_EQ(missing, "") << "drawable attributes no demo file gives:";
+    EXPECT_EQ(givenAfterAll, "") << "given now, take them off the list:";
 }
 
 // Unison switched on over one voice a note steps the voices menu to two;
