@@ -25,6 +25,7 @@
 #include "UISliders/ISlider.h"
 #include "UISliders/FeatureTags.h"
 #include "LookAndFeel/ALookAndFeel.h"
+#include "Drawables/ADrawable.h"
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
@@ -64,8 +65,10 @@
 #include "Preset/PresetTables.h"
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -390,6 +393,11 @@ struct FeatureProbe
     std::function<float()> value;
     std::function<void(float)> set;
     std::function<void(const char*, float)> setOther;
+    std::function<float(const char*)> valueOf;
+    // An edit of a part parameter as the controller makes it: a data value,
+    // an engine report or a controller's ghost position.
+    std::function<void(const char*, const ParamValue&, ParamChangeOrigin)> edit;
+    std::function<std::vector<uint8_t>(const char*)> dataOf;
 };
 
 struct DemoSliderFeature
@@ -413,6 +421,99 @@ void DragUp(juce::Component& slider, int pixels)
     slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 60.0f}));
     slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
     slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
+}
+
+using FeatureSlider = Quarvin::JuceQuarvinLib::Sliders::ISlider;
+
+// A press at a height of the slider's middle column, a drag by the given
+// pixels (upwards for positive ones) and the release, all with the modifiers.
+void Gesture(juce::Component& slider, float y, int pixels, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+             const std::function<void()>& beforeRelease = {})
+{
+    const float x = static_cast<float>(slider.getWidth()) / 2.0f;
+    const juce::Point<float> down{x, y};
+    const juce::Point<float> to{x, y - static_cast<float>(pixels)};
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = [&](juce::Point<float> where, bool dragged) {
+        return juce::MouseEvent(source, where, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, down, now, 1,
+                                dragged);
+    };
+    slider.mouseDown(at(down, false));
+    slider.mouseDrag(at(to, true));
+    if (beforeRelease)
+        beforeRelease();
+    slider.mouseUp(at(to, true));
+}
+
+// The height of a vertical fader's travel where a value sits (a press there
+// lands on its handle, or jumps to where it is).
+float FaderY(juce::Component& slider, float value)
+{
+    return (1.0f - value) * static_cast<float>(slider.getHeight());
+}
+
+const juce::ModifierKeys kShiftDrag{juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier};
+const juce::ModifierKeys kAltDrag{juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier};
+
+bool SameImage(const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+juce::Image Shown(juce::Component& slider)
+{
+    return slider.createComponentSnapshot(slider.getLocalBounds(), false, 1.0f);
+}
+
+// A tip's range as stored: two floats.
+ParamValue TipRange(float low, float high)
+{
+    uint8_t bytes[8];
+    std::memcpy(bytes, &low, 4);
+    std::memcpy(bytes + 4, &high, 4);
+    return ParamValue(bytes, sizeof(bytes));
+}
+
+std::pair<float, float> TipOf(const FeatureProbe& probe, const char* name)
+{
+    const auto bytes = probe.dataOf(name);
+    std::pair<float, float> range{-2.0f, -2.0f};
+    if (bytes.size() == 8)
+    {
+        std::memcpy(&range.first, bytes.data(), 4);
+        std::memcpy(&range.second, bytes.data() + 4, 4);
+    }
+    return range;
+}
+
+// With EDIT TIPS on, a drag moves the tip's upper edge and leaves the value;
+// with it off the drag moves the value again.
+void ExpectTheTipsEdgeDrags(FeatureSlider& slider, const FeatureProbe& probe, const char* tip)
+{
+    probe.set(0.3f);
+    probe.edit(tip, TipRange(0.2f, 0.4f), kOriginInternal);
+    probe.edit("Tips Edit", ParamValue(1.0f), kOriginInternal);
+    Gesture(slider, 20.0f, 20);
+    const auto range = TipOf(probe, tip);
+    EXPECT_FLOAT_EQ(range.first, 0.2f);
+    EXPECT_GT(range.second, 0.45f);
+    EXPECT_FLOAT_EQ(probe.value(), 0.3f);
+    probe.edit("Tips Edit", ParamValue(0.0f), kOriginInternal);
+}
+
+// An alt drag moves the depth from its neutral middle and leaves the value.
+void ExpectAltDragsTheDepth(FeatureSlider& slider, const FeatureProbe& probe, const char* depth, float y = 20.0f)
+{
+    probe.setOther(depth, 0.5f);
+    const float before = probe.value();
+    Gesture(slider, y, 80, kAltDrag);
+    EXPECT_GT(probe.valueOf(depth), 0.52f) << depth;
+    EXPECT_FLOAT_EQ(probe.value(), before);
 }
 
 TEST_P(ControllerEditorSliderFeatures, TheDemoSliderCarryingItBehavesSo)
@@ -440,10 +541,25 @@ TEST_P(ControllerEditorSliderFeatures, TheDemoSliderCarryingItBehavesSo)
         ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, name, other)) << name;
         ASSERT_EQ(controller.setParamNormalized(other, v), Steinberg::kResultOk);
     };
+    const auto idOf = [&controller](const char* name) {
+        uint32_t other = kInvalidParamId;
+        EXPECT_TRUE(controller.GetParamDescProxy().FindParamId(1, name, other)) << name;
+        return other;
+    };
+    probe.valueOf = [&controller, idOf](const char* name) {
+        return controller.FindParameterQuiet(idOf(name))->GetValue().GetFloat();
+    };
+    probe.edit = [&controller, idOf](const char* name, const ParamValue& value, ParamChangeOrigin origin) {
+        controller.PerformEdit(origin, idOf(name), value);
+    };
+    probe.dataOf = [&controller, idOf](const char* name) {
+        const ParamValue& value = controller.FindParameterQuiet(idOf(name))->GetValue();
+        if (!value.IsData())
+            return std::vector<uint8_t>();
+        return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetSize());
+    };
     GetParam().check(*slider, probe);
 }
-
-using FeatureSlider = Quarvin::JuceQuarvinLib::Sliders::ISlider;
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, ControllerEditorSliderFeatures,
@@ -581,6 +697,209 @@ INSTANTIATE_TEST_SUITE_P(
                               probe.set(96.0f / 127.0f);
                               DragUp(slider, -100);
                               EXPECT_FLOAT_EQ(probe.value(), 64.0f / 127.0f);
+                          }},
+        // The TOUCH window. The key zone's fades: a shift drag moves the fade
+        // out and leaves the fade in.
+        DemoSliderFeature{"double", "Touch Key Fades", "key_fade_low",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.1f);
+                              probe.setOther("key_fade_high", 0.1f);
+                              Gesture(slider, 20.0f, 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.1f);
+                              EXPECT_GT(probe.valueOf("key_fade_high"), 0.15f);
+                          }},
+        // The attack rests at its shortest before it grows; shift moves the release.
+        DemoSliderFeature{"doublemagnetic", "Touch Attack", "amp_attack",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              Gesture(slider, 20.0f, 5);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.0f) << "rests at the shortest";
+                              Gesture(slider, 20.0f, 60);
+                              EXPECT_GT(probe.value(), 0.05f);
+                              const float attack = probe.value();
+                              probe.setOther("amp_release", 0.5f);
+                              Gesture(slider, 20.0f, 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), attack);
+                              EXPECT_GT(probe.valueOf("amp_release"), 0.55f);
+                          }},
+        // The cutoff knob: shift moves the resonance, alt the velocity depth.
+        DemoSliderFeature{"doubleandmod", "Touch Cutoff Knob", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              probe.setOther("filter_resonance", 0.2f);
+                              Gesture(slider, 20.0f, 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                              EXPECT_GT(probe.valueOf("filter_resonance"), 0.25f);
+                              ExpectAltDragsTheDepth(slider, probe, "mod_cutoff_vel");
+                          }},
+        // A controller's position before it takes over the glide shows on
+        // the knob, and the glide keeps its value.
+        DemoSliderFeature{"ghost", "Touch Glide", "glide",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              const juce::Image before = Shown(slider);
+                              probe.edit("glide", ParamValue(0.8f), kOriginGhost);
+                              EXPECT_FALSE(SameImage(Shown(slider), before)) << "no ghost shown";
+                              EXPECT_FLOAT_EQ(probe.value(), 0.0f);
+                          }},
+        // The drawbar fader: a click beside the handle jumps to it, a drag
+        // lands on the nearest of its eight stops, and a controller's
+        // position shows as a ghost.
+        DemoSliderFeature{"ghostfader", "Touch Drawbar", "drawbar_1",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              Gesture(slider, FaderY(slider, 0.7f), 0);
+                              EXPECT_NEAR(probe.value(), 0.7f, 0.01f) << "jumped";
+                              Gesture(slider, FaderY(slider, 0.7f), 6);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.75f);
+                              const juce::Image before = Shown(slider);
+                              probe.edit("drawbar_1", ParamValue(0.25f), kOriginGhost);
+                              EXPECT_FALSE(SameImage(Shown(slider), before)) << "no ghost shown";
+                              EXPECT_FLOAT_EQ(probe.value(), 0.75f);
+                          }},
+        // The cutoff fader jumps to a click, and rests at 1 kHz on a drag.
+        DemoSliderFeature{"magneticfader", "Touch Cutoff", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.9f);
+                              Gesture(slider, FaderY(slider, 0.3f), 0);
+                              EXPECT_LT(probe.value(), 0.45f) << "jumped";
+                              probe.set(0.5f);
+                              const float y = FaderY(slider, 0.5f);
+                              Gesture(slider, y, 20);
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "at 1 kHz";
+                          }},
+        // Oscillator 1's fine fader: a click jumps, alt moves its velocity depth.
+        DemoSliderFeature{"modfader", "Touch Fine", "osc1_fine",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              Gesture(slider, FaderY(slider, 0.8f), 0);
+                              EXPECT_NEAR(probe.value(), 0.8f, 0.02f) << "jumped";
+                              ExpectAltDragsTheDepth(slider, probe, "mod_pitch_vel", FaderY(slider, 0.8f));
+                          }},
+        // The volume fader: a click jumps, shift moves the pan, alt the LFO depth.
+        DemoSliderFeature{"doublemodfader", "Touch Volume", "part_volume",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              Gesture(slider, FaderY(slider, 0.8f), 0);
+                              EXPECT_NEAR(probe.value(), 0.8f, 0.02f) << "jumped";
+                              const float volume = probe.value();
+                              probe.setOther("part_pan", 0.5f);
+                              Gesture(slider, FaderY(slider, volume), 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), volume);
+                              EXPECT_GT(probe.valueOf("part_pan"), 0.55f);
+                              ExpectAltDragsTheDepth(slider, probe, "mod_amp_lfo", FaderY(slider, volume));
+                          }},
+        // The LFO's depth fader: a click jumps, and the LFO's swing shows beside it.
+        DemoSliderFeature{"faderfeedback", "Touch LFO Depth", "lfo_to_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              // Away from the swing's middle, which the handle would cover.
+                              Gesture(slider, FaderY(slider, 0.15f), 0);
+                              EXPECT_NEAR(probe.value(), 0.15f, 0.02f) << "jumped";
+                              const juce::Image before = Shown(slider);
+                              const float swing[8] = {0.1f, 0.3f, 0.6f, 0.9f, 0.9f, 0.6f, 0.3f, 0.1f};
+                              probe.edit("LFO Trace", ParamValue(swing, sizeof(swing)), kOriginInternal);
+                              EXPECT_FALSE(SameImage(Shown(slider), before)) << "no swing shown";
+                          }},
+        // The bend range drags in whole semitones, finer where it is small.
+        DemoSliderFeature{"discretizedmappedsensitivity", "Touch Bend", "pitchbend_range",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              const auto moved = [&slider, &probe](float from) {
+                                  probe.set(from);
+                                  Gesture(slider, 20.0f, 40);
+                                  const float semitones = probe.value() * 24.0f;
+                                  EXPECT_NEAR(semitones, std::round(semitones), 1e-3f);
+                                  return probe.value() - from;
+                              };
+                              const float small = moved(0.0f);
+                              const float large = moved(12.0f / 24.0f);
+                              EXPECT_GT(small, 0.0f);
+                              EXPECT_LT(small, large * 0.6f) << small << " against " << large;
+                          }},
+        // The sample's end: the loop's end follows once the drag ends.
+        DemoSliderFeature{"mouseupnotifier", "Touch End", "sample_end",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("sample_loop_end", 0.5f);
+                              probe.set(0.5f);
+                              Gesture(slider, 40.0f, 30, juce::ModifierKeys::leftButtonModifier, [&probe] {
+                                  EXPECT_GT(probe.value(), 0.55f);
+                                  EXPECT_FLOAT_EQ(probe.valueOf("sample_loop_end"), 0.5f) << "follows only at the end";
+                              });
+                              EXPECT_FLOAT_EQ(probe.valueOf("sample_loop_end"), probe.value());
+                          }},
+        // Holding the roll's knob plays the roll; letting go stops it.
+        DemoSliderFeature{"mousedownparam", "Touch Roll Hold", "roll_length",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("roll_on", 0.0f);
+                              slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 20.0f}));
+                              EXPECT_FLOAT_EQ(probe.valueOf("roll_on"), 1.0f);
+                              slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 20.0f}));
+                              EXPECT_FLOAT_EQ(probe.valueOf("roll_on"), 0.0f);
+                          }},
+        // The roll's rate rests at 8 steps a second; pushed past the top it
+        // turns the roll on.
+        DemoSliderFeature{"magneticswitch", "Touch Roll Rate", "roll_rate",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("roll_on", 0.0f);
+                              probe.set(0.15f);
+                              Gesture(slider, 20.0f, 25);
+                              EXPECT_NEAR(probe.value(), 0.2258f, 1e-4f) << "at 8 steps a second";
+                              probe.set(1.0f);
+                              Gesture(slider, 40.0f, 40);
+                              EXPECT_FLOAT_EQ(probe.valueOf("roll_on"), 1.0f);
+                              EXPECT_FLOAT_EQ(probe.value(), 1.0f);
+                          }},
+        // The sequencer's rate fader: a click jumps, it rests at 8 steps a
+        // second, and pushed past the top it starts the sequencer.
+        DemoSliderFeature{"magneticfaderswitch", "Touch Seq Rate", "seq_rate",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("seq_on", 0.0f);
+                              probe.set(0.9f);
+                              Gesture(slider, FaderY(slider, 0.1f), 0);
+                              EXPECT_LT(probe.value(), 0.2f) << "jumped";
+                              probe.set(0.15f);
+                              Gesture(slider, FaderY(slider, 0.15f), 25);
+                              EXPECT_NEAR(probe.value(), 0.2258f, 1e-4f) << "at 8 steps a second";
+                              probe.set(1.0f);
+                              Gesture(slider, FaderY(slider, 1.0f) + 6.0f, 40);
+                              EXPECT_FLOAT_EQ(probe.valueOf("seq_on"), 1.0f);
+                          }},
+        // The tipped knobs: EDIT TIPS drags a tip's edge, alt the depth, and
+        // each keeps its own drag.
+        DemoSliderFeature{"modulationhighlight", "Tip Amp", "part_volume",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Amp Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_amp_vel", 10.0f);
+                          }},
+        DemoSliderFeature{"modulationhighlightdiscretized", "Tip Fine", "osc1_fine",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Fine Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_pitch_lfo", 10.0f);
+                              probe.set(0.5f);
+                              Gesture(slider, 10.0f, 3);
+                              EXPECT_NEAR(probe.value() * 200.0f, std::round(probe.value() * 200.0f), 1e-3f)
+                                  << "whole cents";
+                              EXPECT_GT(probe.value(), 0.5f);
+                          }},
+        DemoSliderFeature{"magneticmodulationhighlightdiscretized", "Tip Coarse", "osc1_coarse",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Coarse Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_pitch_vel", 10.0f);
+                              probe.set(0.5f);
+                              Gesture(slider, 10.0f, 4);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f) << "rests at no transpose";
+                              Gesture(slider, 10.0f, 40);
+                              EXPECT_NEAR(probe.value() * 48.0f, std::round(probe.value() * 48.0f), 1e-3f)
+                                  << "whole semitones";
+                              EXPECT_GT(probe.value(), 0.5f);
+                          }},
+        DemoSliderFeature{"magneticmodulationhighlight", "Tip Cutoff", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Cutoff Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_cutoff_lfo", 10.0f);
+                              probe.set(0.5f);
+                              Gesture(slider, 10.0f, 20);
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "at 1 kHz";
                           }}),
     [](const testing::TestParamInfo<DemoSliderFeature>& info) {
         std::string name = std::string(info.param.feature) + "_" + info.param.widget;
@@ -733,14 +1052,8 @@ TEST(ControllerEditorParts, PanelPlatesShadeDownToADeeperAccent)
 }
 
 // Feature tags no slider of the demo carries yet, each to be given to a
-// slider where it serves the instrument (most need a second parameter of
-// their kind: a ghost, a secondary, a region or a pressed state).
-const std::set<std::string> kSliderTagsNotInTheDemo = {
-    "double", "faderfeedback", "ghost", "ghostfader", "doublemagnetic", "magneticfader",
-    "doubleandmod", "modfader", "doublemodfader", "discretizedmappedsensitivity", "modulationhighlight",
-    "modulationhighlightdiscretized", "magneticmodulationhighlightdiscretized", "magneticmodulationhighlight",
-    "mouseupnotifier", "mousedownparam", "magneticswitch", "magneticfaderswitch",
-};
+// slider where it serves the instrument; none is left.
+const std::set<std::string> kSliderTagsNotInTheDemo = {};
 
 // The sliders of the main interface and both parts carry every feature tag
 // but those listed, and none of those.
@@ -777,6 +1090,70 @@ TEST(ControllerEditorInterface, DemoSlidersCarryEveryFeatureTag)
 #undef SOLVANE_CHECK_TAG
     EXPECT_EQ(missing, "") << "tags no demo slider carries:";
     EXPECT_EQ(carriedAfterAll, "") << "carried now, take them off the list:";
+}
+
+// Drawable attributes no file of the demo gives, each with why it is not
+// used; an entry stays only with its reason.
+const std::set<std::string> kDrawableAttributesNotInTheDemo = {
+    // The demo's panels keep one dark look in both skins: a text taking the
+    // skin's colour would turn dark on them in the light skin.
+    "text-color-style",
+    // Every text of the demo is there to be read; a text kept but not shown
+    // is nothing a musician sees.
+    "text-display",
+    // Fonts follow the interface's zoom; a font that keeps its size would be
+    // left small at 200 %.
+    "resize-font",
+    // A text turned about its top-left corner swings out of its own box; the
+    // demo's vertical label turns about its centre ("text-rotate").
+    "text-rotate-style",
+};
+
+// The attributes that the drawable readers take: the drawable table, the
+// gradients of the background and the border, and the lines.
+std::set<std::string> DrawableAttributeNames()
+{
+    std::set<std::string> names;
+    for (const auto& [name, entry] : Quarvin::JuceQuarvinLib::ADrawable::DrawableAttributesMap().GetEntries())
+        if (name != "title")
+            names.insert(std::string(name));
+    for (const char* prefix : {"", "border-"})
+        for (const char* name : {"gradient-color", "gradient-size", "grad-invert-hover", "radial-gradient",
+                                 "mirror-gradient", "gradient-direction"})
+            names.insert(std::string(prefix) + name);
+    for (const char* name : {"border-style", "border-gradient", "line-color", "line-thickness", "arrow-width",
+                             "arrow-length", "straight-line", "bg-gradient", "fg-gradient", "dropshadow"})
+        names.insert(name);
+    return names;
+}
+
+// Every drawable attribute the readers know is given by some file of the
+// demo (its interface, actions and styles), but those listed, and none of those.
+TEST(ControllerEditorInterface, DemoArtUsesEveryDrawableAttribute)
+{
+    namespace fs = std::filesystem;
+    std::string text;
+    for (const auto& entry : fs::recursive_directory_iterator(SOLVANE_RESOURCES_DIR))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    const auto given = [&text](const std::string& name) {
+        for (const char* before : {" ", "\n", "\t"})
+            if (text.find(before + name + "=\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    std::string missing;
+    std::string givenAfterAll;
+    for (const auto& name : DrawableAttributeNames())
+        if (!given(name) && !kDrawableAttributesNotInTheDemo.count(name))
+            missing += "\n  " + name;
+        else if (given(name) && kDrawableAttributesNotInTheDemo.count(name))
+            givenAfterAll += "\n  " + name;
+    EXPECT_EQ(missing, "") << "drawable attributes no demo file gives:";
+    EXPECT_EQ(givenAfterAll, "") << "given now, take them off the list:";
 }
 
 // Unison switched on over one voice a note steps the voices menu to two;
@@ -1111,7 +1488,7 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
     UIBuilder& builder = *editor.GetSlotBuilder(1);
     auto* row = builder.FindWidget("Editor Buttons");
     ASSERT_NE(row, nullptr);
-    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase"};
+    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase", "Touch"};
     const auto places = [&] {
         std::vector<int> x;
         for (const auto& cell : cells)
@@ -1121,18 +1498,18 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
         }
         return x;
     };
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 438, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370}));
     auto* button = builder.FindWidget("Mseg Edit Button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(0, 0, 68, 14)) << "the gap is the cell's own";
 
     builder.FindWidget("Mseg Edit Cell")->setVisible(false);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222}));
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 290, 14));
-    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222, 296}));
     EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
+    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 438, 14));
 }
 
 // A file added to the bundle's factory folder of the envelope presets sorts
