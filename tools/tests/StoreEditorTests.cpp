@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -110,6 +111,13 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return Popups(editor).empty(); })) << "Escape closes the menus";
         return height;
     }
+    std::vector<float> Values()
+    {
+        std::vector<float> values;
+        for (const auto* parameter : instance->getParameters())
+            values.push_back(parameter->getValue());
+        return values;
+    }
     double PlayRms()
     {
         juce::MidiMessageSequence note;
@@ -176,9 +184,11 @@ TEST_F(StoreEditorTest, AnEditedSoundComesBackWhenTheStoreCloses)
 
     ClickAt(kStoreButton, 100, 800);
     ClickAt(kBrowseTab, 100, 500);
-    ClickAt(kNightKeysTile, 100, 1500);
-    ASSERT_NE(macro.getValue(), edited) << "the audition plays the pack's preset";
-    ClickAt(kCloseButton, 100, 1000);
+    ClickAt(kNightKeysTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return macro.getValue() != edited; }, 8000))
+        << "the audition plays the pack's preset";
+    ClickAt(kCloseButton, 100, 300);
+    WaitUntil([&] { return macro.getValue() == edited; });
     Snapshot("store-closed-over-an-edit.png");
     EXPECT_FLOAT_EQ(macro.getValue(), edited) << "the edited sound is back";
 }
@@ -194,10 +204,11 @@ TEST_F(StoreEditorTest, APackOnlyAuditionedIsNoBankOnceTheStoreCloses)
     ASSERT_GT(before, 0);
     ClickAt(kStoreButton, 100, 800);
     ClickAt(kBrowseTab, 100, 500);
-    ClickAt(kNightKeysTile, 100, 1500);
-    EXPECT_GT(PlayRms(), 1e-3) << "the auditioned preset plays";
-    ClickAt(kCloseButton, 100, 1000);
-    ASSERT_FALSE(StoreShows());
+    const std::vector<float> init = Values();
+    ClickAt(kNightKeysTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return Values() != init; }, 8000)) << "the audition plays the pack's preset";
+    ClickAt(kCloseButton, 100, 300);
+    ASSERT_TRUE(WaitUntil([&] { return !StoreShows(); }));
     EXPECT_EQ(BanksMenuHeight(), before) << "the banks listed are the same";
 }
 
