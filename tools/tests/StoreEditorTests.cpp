@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,9 @@ const juce::Point<int> kInstallButton{514, 350};
 // The store window's left edge and its close button.
 constexpr int kStoreLeft = 10;
 const juce::Point<int> kCloseButton{728, 196};
+// The header's preset name, whose menu lists the banks, and its "Banks" entry.
+const juce::Point<int> kPresetName{499, 28};
+const juce::Point<int> kBanksEntry{500, 78};
 
 class StoreEditorTest : public DataHomeEditorTest
 {
@@ -64,6 +68,59 @@ protected:
         for (int y = 300; y < 500; ++y)
             border += image.getPixelAt(kStoreLeft, y).getARGB() == 0xFF2E9BFFu ? 1 : 0;
         return border == 200;
+    }
+    juce::StringArray ShownWindows()
+    {
+        auto ids = juce::StringArray::fromLines(
+            XdotoolOutput({"search", "--onlyvisible", "--pid", juce::String(::getpid())}).trim());
+        ids.trim();
+        ids.removeEmptyStrings();
+        return ids;
+    }
+    // The windows this process shows besides those it showed before (the
+    // editor's), each by its left edge.
+    std::map<int, juce::Rectangle<int>> Popups(const juce::StringArray& before)
+    {
+        std::map<int, juce::Rectangle<int>> popups;
+        for (const auto& id : ShownWindows())
+        {
+            if (before.contains(id))
+                continue;
+            std::map<juce::String, int> values;
+            for (const auto& line :
+                 juce::StringArray::fromLines(XdotoolOutput({"getwindowgeometry", "--shell", id.trim()})))
+                values[line.upToFirstOccurrenceOf("=", false, false)] =
+                    line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+            popups[values["X"]] = {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+        }
+        return popups;
+    }
+    // How tall the "Banks" submenu of the header's preset menu is: one row a bank.
+    int BanksMenuHeight()
+    {
+        const juce::StringArray editor = ShownWindows();
+        ClickAt(kPresetName, 100, 300);
+        EXPECT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kBanksEntry.x),
+                             juce::String(kBanksEntry.y)}));
+        int height = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto popups = Popups(editor);
+            if (popups.size() < 2)
+                return false;
+            height = popups.rbegin()->second.getHeight();
+            return true;
+        })) << "the menu and its Banks submenu open";
+        Snapshot("store-banks-menu.png");
+        EXPECT_TRUE(Xdotool({"key", "Escape"}));
+        EXPECT_TRUE(WaitUntil([&] { return Popups(editor).empty(); })) << "Escape closes the menus";
+        return height;
+    }
+    std::vector<float> Values()
+    {
+        std::vector<float> values;
+        for (const auto* parameter : instance->getParameters())
+            values.push_back(parameter->getValue());
+        return values;
     }
     double PlayRms()
     {
@@ -302,11 +359,32 @@ TEST_F(StoreEditorTest, AnEditedSoundComesBackWhenTheStoreCloses)
 
     ClickAt(kStoreButton, 100, 800);
     ClickAt(kBrowseTab, 100, 500);
-    ClickAt(kNightKeysTile, 100, 1500);
-    ASSERT_NE(macro.getValue(), edited) << "the audition plays the pack's preset";
-    ClickAt(kCloseButton, 100, 1000);
+    ClickAt(kNightKeysTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return macro.getValue() != edited; }, 8000))
+        << "the audition plays the pack's preset";
+    ClickAt(kCloseButton, 100, 300);
+    WaitUntil([&] { return macro.getValue() == edited; });
     Snapshot("store-closed-over-an-edit.png");
     EXPECT_FLOAT_EQ(macro.getValue(), edited) << "the edited sound is back";
+}
+
+// A pack only auditioned is installed nowhere: the header's bank menu lists
+// the same banks once the store has closed as before it opened.
+TEST_F(StoreEditorTest, APackOnlyAuditionedIsNoBankOnceTheStoreCloses)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    const int before = BanksMenuHeight();
+    ASSERT_GT(before, 0);
+    ClickAt(kStoreButton, 100, 800);
+    ClickAt(kBrowseTab, 100, 500);
+    const std::vector<float> init = Values();
+    ClickAt(kNightKeysTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return Values() != init; }, 8000)) << "the audition plays the pack's preset";
+    ClickAt(kCloseButton, 100, 300);
+    ASSERT_TRUE(WaitUntil([&] { return !StoreShows(); }));
+    EXPECT_EQ(BanksMenuHeight(), before) << "the banks listed are the same";
 }
 
 namespace

@@ -26,7 +26,7 @@ const juce::Point<int> kStepBoxInside{740, 440};
 const juce::Point<int> kStepClose{705, 676};
 // Outside every zone of the tour's first step, and inside its master zone.
 const juce::Point<int> kDarkened{420, 640};
-const juce::Point<int> kInZone{30, 180};
+const juce::Point<int> kInZone{30, 170};
 constexpr juce::uint32 kPanel = 0xFF1B1D22u;
 
 class Tutorials : public DataHomeEditorTest

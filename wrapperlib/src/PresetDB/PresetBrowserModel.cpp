@@ -1543,6 +1543,8 @@ std::vector<std::string> PresetBrowserModel::GetPackNames(int factorySelector, i
         add("pi.instrument_key = ?", instrumentId);
     if (factorySelector == 0 || factorySelector == 1)
         add("t.factory = ?", factorySelector == 0 ? 1 : 0);
+    // A pack the store only auditions (its presets hidden) is no bank to choose.
+    add("pi.hide_in_browser = ?", 0);
     const std::string join =
         instrumentId != 77 ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : std::string();
     std::vector<std::string> names;

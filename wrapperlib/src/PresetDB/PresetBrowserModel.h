@@ -342,7 +342,7 @@ public:
     // Kind 1: user banks (also empty ones); otherwise every bank but those
     // holding only single presets of the multi-only instrument. Key order.
     std::vector<std::string> GetPacksList(int kind);
-    // Banks used by presets of a mode (2 any) and instrument (77 any);
+    // Banks used by presets the browser lists (not hidden) of a mode (2 any) and instrument (77 any);
     // selector 0 factory banks, 1 user banks, else both. By name.
     std::vector<std::string> GetPackNames(int factorySelector, int mode, int instrumentId);
     // Presets of a mode (2 any) and instrument (77 any), by name.

@@ -70,7 +70,9 @@ void ForEachBankPreset(PresetBrowserModel& model, int mode, const std::string& b
 std::vector<std::string> GetTypeNames(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
                                       unsigned instrument)
 {
-    const ListConditions conditions = MakeListConditions(model, mode, bank, factory, {}, instrument);
+    ListConditions conditions = MakeListConditions(model, mode, bank, factory, {}, instrument);
+    // Only the types of presets the browser lists: not those of a pack only auditioned.
+    conditions.Add("pi.hide_in_browser = 0");
     std::vector<std::string> names;
     model.GetDatabase().Execute("SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = "
                                 "t.key_id INNER JOIN Packs p ON pi.pack = p.key_id" +

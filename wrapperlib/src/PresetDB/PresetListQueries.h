@@ -12,7 +12,8 @@ namespace Quarvin::JuceQuarvinLib
 
 class PresetBrowserModel;
 
-// Distinct type names of the presets that match, by lower-case name.
+// Distinct type names of the presets that match and the browser lists (not
+// hidden), by lower-case name.
 // mode 2: any mode; factory 0 factory banks, 1 user banks, 2 both; an empty
 // bank: any bank; instrument 77: any instrument. The browser's instrument
 // variation, when it has one, narrows them too.
