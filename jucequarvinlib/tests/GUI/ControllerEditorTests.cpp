@@ -13,7 +13,6 @@
 #include "UIControls/Messages/MessageManager.h"
 #include "UIControls/Messages/TooltipManagers.h"
 #include "Params/ParamValue.h"
-#include "VST3/MessageThread.h"
 #include "VST3/UndoSystem.h"
 #include "TestSupport.h"
 #include "GUI/JucedUIBuilder.h"
@@ -69,7 +68,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
