@@ -12,6 +12,7 @@
 // asks JUCE for one, and OpenGL drawing that changes without a repaint asks
 // the root view, which draws at most one frame per tick of the frame limit.
 
+#include <algorithm>
 #include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/SmartComponent.h"
 
@@ -173,6 +174,11 @@ public:
     int AnimationIntervalMs() const;
     bool IsAnimationTickRunning() const { return mAnimationTick.isTimerRunning(); }
     std::size_t GetPendingRepaintCount() const { return mPendingRepaints.size(); }
+    bool IsRepaintPending(const juce::Component& component) const
+    {
+        return std::any_of(mPendingRepaints.begin(), mPendingRepaints.end(),
+                           [&](const SPendingRepaint& p) { return p.component.getComponent() == &component; });
+    }
     bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
     // Whether JUCE's 2D shaders were ready before the first frame that

@@ -971,13 +971,15 @@ TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
             window[i] = i % 2 == 0 ? low : high;
         return c->PerformEdit(kOriginInternal, trace, ParamValue(window.data(), sizeof(window)));
     };
+    // Other widgets may ask for frames meanwhile: only the shown one counts.
+    auto& widget = dynamic_cast<juce::Component&>(*shown);
     ASSERT_TRUE(feed(0.2f, 0.7f));
-    EXPECT_EQ(root->GetPendingRepaintCount(), 1u) << "the new swing waits";
+    EXPECT_TRUE(root->IsRepaintPending(widget)) << "the new swing waits";
     EXPECT_TRUE(root->IsAnimationTickRunning());
-    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000))
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !root->IsRepaintPending(widget); }, 4000))
         << "the tick draws it";
     ASSERT_TRUE(feed(0.2f, 0.7f));
-    EXPECT_EQ(root->GetPendingRepaintCount(), 0u) << "the same swing";
+    EXPECT_FALSE(root->IsRepaintPending(widget)) << "the same swing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, LfoTraceViews, testing::Values("LFO Output", "lfo_to_cutoff"),
