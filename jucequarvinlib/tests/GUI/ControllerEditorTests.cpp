@@ -22,6 +22,7 @@
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
 #include "UISliders/ISlider.h"
+#include "UIControls/Lists/SCList.h"
 #include "UISliders/FeatureTags.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "Drawables/ADrawable.h"
@@ -380,6 +381,49 @@ TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
     const Look most = shown(1.0f, depth, *c);
     EXPECT_LT(none.contrast, some.contrast * 0.6f) << "dimmed at no depth";
     EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
+}
+
+// The modulation matrix's source rows: a row's clean button puts that
+// source's depth back to none and leaves the other row and the selection.
+TEST(ControllerEditorParts, ASourceRowsCleanButtonClearsItsDepthOnly)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t lfo = kInvalidParamId;
+    uint32_t vel = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "mod_pitch_lfo", lfo) ||
+        !c->GetParamDescProxy().FindParamId(1, "mod_pitch_vel", vel))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* list = dynamic_cast<Quarvin::JuceQuarvinLib::Controls::SCList*>(editor.GetSlotBuilder(1)->FindWidget("Mod Sources"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2u);
+    const std::array<uint32_t, 2> depths{lfo, vel};
+    for (std::size_t row = 0; row < depths.size(); ++row)
+    {
+        SCOPED_TRACE(row);
+        for (const uint32_t id : depths)
+            ASSERT_EQ(c->setParamNormalized(id, 0.8), Steinberg::kResultOk);
+        // The other row picked by a click between its button and its knob.
+        auto* other = list->GetItem(1 - row);
+        const auto between = WidgetTests::MouseAt(*other, {88.0f, 12.0f});
+        other->mouseDown(between);
+        other->mouseUp(between);
+        ASSERT_EQ(list->GetSelection(), std::vector<int>{static_cast<int>(1 - row)});
+        auto* clean = list->GetItem(row)->FindChild("Mod Sources_Item_" + std::to_string(row + 1) + "_Clean");
+        ASSERT_NE(clean, nullptr);
+        const auto at = WidgetTests::MouseAt(*clean, {7.0f, 7.0f});
+        clean->mouseDown(at);
+        clean->mouseUp(at);
+        EXPECT_FLOAT_EQ(static_cast<float>(c->getParamNormalized(depths[row])), 0.5f) << "no depth";
+        EXPECT_FLOAT_EQ(static_cast<float>(c->getParamNormalized(depths[1 - row])), 0.8f) << "the other row kept";
+        EXPECT_EQ(list->GetSelection(), std::vector<int>{static_cast<int>(1 - row)});
+    }
 }
 
 // The demo's sliders that carry a feature, each played as a musician plays
