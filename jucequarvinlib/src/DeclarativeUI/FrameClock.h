@@ -45,4 +45,10 @@ private:
 // How many timers run on the frame clock (for tests and diagnostics).
 std::size_t ClockedTimerCount();
 
+// Message thread: a display that shows a root view refreshed. While these
+// come, frames are taken from them rather than from a timer of the clock's.
+void DisplayRefreshed();
+// Whether the frames follow a display's refreshes (for tests and diagnostics).
+bool FrameClockFollowsDisplay();
+
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI
