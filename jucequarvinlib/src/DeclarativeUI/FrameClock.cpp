@@ -50,7 +50,6 @@ public:
         if (!mFollowsDisplay)
         {
             mFollowsDisplay = true;
-            mLastFrame = now - kFrameIntervalMs;
             startTimer(kDisplayWatchMs);
         }
         // Refreshes come every 7 to 17 ms (several views may report the same
@@ -96,6 +95,8 @@ private:
             mFollowsDisplay = false;
             startTimer(kFrameIntervalMs);
         }
+        // The first refresh frame counts from here: no frame twice over.
+        mLastFrame = juce::Time::getMillisecondCounterHiRes();
         RunFrame(kFrameIntervalMs, 0);
     }
 

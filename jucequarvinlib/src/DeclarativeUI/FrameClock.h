@@ -5,6 +5,8 @@
 // The interface is juce::Timer's. A timer is called at the first frame at
 // which its period has passed: one of 40 ms ticks on five frames of six, one
 // shorter than a frame on every frame; the first call comes at the next frame.
+// While a root view shows, the frames come from its display's refreshes and
+// count the time that passed, so periods keep their pace.
 
 #include <cstddef>
 
