@@ -224,6 +224,16 @@ ViewComp::ViewComp(const std::string& name) : SmartComponent(name)
     setOpaque(true);
     // Leaves the areas of the screens the OpenGL pass draws transparent.
     setCachedComponentImage(OpenGLScreens::MakeLayerPainter(*this));
+    mDisplayRefresh = juce::VBlankAttachment(this, [] {
+        try
+        {
+            DisplayRefreshed();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("gui", CLog::kError, "ViewComp [ display refresh ] ", e.what());
+        }
+    });
 }
 
 ViewComp::~ViewComp()

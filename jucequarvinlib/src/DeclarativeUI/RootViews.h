@@ -288,6 +288,8 @@ private:
     };
     std::vector<SPendingRepaint> mPendingRepaints;
     AnimationTick mAnimationTick{*this};
+    // The frame clock's frames come from this view's display while it shows.
+    juce::VBlankAttachment mDisplayRefresh;
 };
 
 // Message thread: the component repaints at its root view's next animation

@@ -427,4 +427,36 @@ TEST(FrameClock, ATimerStoppedOrDeletedDuringAFrameIsNotCalled)
     EXPECT_EQ(again.calls, 2);
 }
 
+// While a root view shows, its display's refreshes pace the frames (nothing
+// else wakes the process for them) and timers keep their own pace: a 40 ms
+// timer runs about five times for six frame-rate calls. When the view goes,
+// the clock's timer takes over.
+TEST(FrameClock, FramesFollowTheDisplayOfAShownRootViewUntilItGoes)
+{
+    Counting frame, meter;
+    frame.startTimer(kFrameIntervalMs);
+    meter.startTimer(40);
+    {
+        ViewComp root{"View Component"};
+        root.setSize(120, 80);
+        root.addToDesktop(0);
+        root.setVisible(true);
+        WaitFor([&] { return FrameClockFollowsDisplay(); });
+        ASSERT_TRUE(FrameClockFollowsDisplay());
+        const int frames = frame.calls, meters = meter.calls;
+        WaitFor([&] { return frame.calls >= frames + 24; });
+        ASSERT_GE(frame.calls, frames + 24);
+        const double ratio = double(meter.calls - meters) / double(frame.calls - frames);
+        EXPECT_GT(ratio, 0.7);
+        EXPECT_LT(ratio, 0.92);
+    }
+    const int atClose = frame.calls;
+    WaitFor([&] { return !FrameClockFollowsDisplay() && frame.calls >= atClose + 3; });
+    EXPECT_FALSE(FrameClockFollowsDisplay());
+    EXPECT_GE(frame.calls, atClose + 3);
+    frame.stopTimer();
+    meter.stopTimer();
+    EXPECT_EQ(ClockedTimerCount(), 0u);
+}
+
 }  // namespace
