@@ -179,6 +179,15 @@ public:
         return std::any_of(mPendingRepaints.begin(), mPendingRepaints.end(),
                            [&](const SPendingRepaint& p) { return p.component.getComponent() == &component; });
     }
+    // The area (local pixels) waiting for the component's next frame: empty
+    // when nothing waits, its whole bounds for a whole repaint.
+    juce::Rectangle<int> PendingRepaintArea(const juce::Component& component) const
+    {
+        for (const auto& p : mPendingRepaints)
+            if (p.component.getComponent() == &component)
+                return p.area.isEmpty() ? component.getLocalBounds() : p.area;
+        return {};
+    }
     bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
     // Whether JUCE's 2D shaders were ready before the first frame that

@@ -24,6 +24,8 @@
 #include "UISliders/ISlider.h"
 #include "UIControls/Lists/SCList.h"
 #include "UISliders/FeatureTags.h"
+#include "UISliders/SliderFeatures.h"
+#include "UISliders/SoftKnob.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "Drawables/ADrawable.h"
 #include "UIActions/SlidingTabbedGroup.h"
@@ -953,7 +955,15 @@ INSTANTIATE_TEST_SUITE_P(
 // swing waits for the next animation tick, which draws it, and a swing like
 // the last one asks for nothing. The bar and the cutoff depth's knob show
 // it, each tried alone: the other views of the trace are hidden meanwhile.
-class LfoTraceViews : public testing::TestWithParam<const char*>
+// The knob redraws only the arcs its swing left and took.
+struct LfoTraceView
+{
+    const char* widget;
+    const char* name;
+    bool arcsOnly;
+};
+
+class LfoTraceViews : public testing::TestWithParam<LfoTraceView>
 {
 };
 
@@ -971,8 +981,8 @@ TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
     ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
         << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
     UIBuilder& builder = *editor.GetSlotBuilder(1);
-    auto* shown = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget(GetParam()));
-    ASSERT_NE(shown, nullptr) << GetParam();
+    auto* shown = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget(GetParam().widget));
+    ASSERT_NE(shown, nullptr) << GetParam().widget;
     JucedViewComp* root = editor.GetRootView();
     ASSERT_NE(root, nullptr);
     // The editor opens at the interface's own size.
@@ -1017,8 +1027,22 @@ TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
     };
     // Other widgets may ask for frames meanwhile: only the shown one counts.
     auto& widget = dynamic_cast<juce::Component&>(*shown);
+    auto* feedback = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::WithFeedback*>(shown);
+    ASSERT_NE(feedback, nullptr);
+    const float was[2] = {feedback->mStats.min, feedback->mStats.max};
     ASSERT_TRUE(feed(0.2f, 0.7f));
+    const float now[2] = {feedback->mStats.min, feedback->mStats.max};
     EXPECT_TRUE(root->IsRepaintPending(widget)) << "the new swing waits";
+    if (GetParam().arcsOnly)
+    {
+        auto* knob = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::SoftKnob*>(shown);
+        ASSERT_NE(knob, nullptr);
+        const auto arcs = knob->GetArcRepaintBounds(was).getUnion(knob->GetArcRepaintBounds(now));
+        const auto waiting = root->PendingRepaintArea(widget);
+        EXPECT_FALSE(waiting.isEmpty());
+        EXPECT_TRUE(arcs.contains(waiting)) << waiting.toString() << " outside " << arcs.toString();
+        EXPECT_NE(waiting, widget.getLocalBounds()) << "not the whole knob";
+    }
     EXPECT_TRUE(root->IsAnimationTickRunning());
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !root->IsRepaintPending(widget); }, 4000))
         << "the tick draws it";
@@ -1026,10 +1050,10 @@ TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
     EXPECT_FALSE(root->IsRepaintPending(widget)) << "the same swing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, LfoTraceViews, testing::Values("LFO Output", "lfo_to_cutoff"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param[0] == 'L' ? "Bar" : "CutoffDepthKnob");
-                         });
+INSTANTIATE_TEST_SUITE_P(Demo, LfoTraceViews,
+                         testing::Values(LfoTraceView{"LFO Output", "Bar", false},
+                                         LfoTraceView{"lfo_to_cutoff", "CutoffDepthKnob", true}),
+                         [](const testing::TestParamInfo<LfoTraceView>& info) { return std::string(info.param.name); });
 
 // The contrast of two colours as for readable text (4.5 reads well).
 static double TextContrast(juce::Colour a, juce::Colour b)
