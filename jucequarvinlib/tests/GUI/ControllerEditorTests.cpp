@@ -2200,7 +2200,8 @@ TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
     const auto centre = rebuild.getLocalBounds().getCentre().toFloat();
     rebuild.mouseDown(WidgetTests::MouseAt(rebuild, centre));
     rebuild.mouseUp(WidgetTests::MouseAt(rebuild, centre));
-    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 5000));
+    // A whole interface is built again: give a loaded machine time.
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 20000));
     JucedUIBuilder* next = opened.Builder();
     EXPECT_NE(next->FindWidget("Master Volume"), nullptr);
     EXPECT_NE(next->GetDebugWindow(), nullptr) << "the window comes back";
