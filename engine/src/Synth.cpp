@@ -466,6 +466,11 @@ void Synth::Mix(float* const* inputs, uint32_t inputCount, float* left, float* r
     const float master = DbToGain(mPlain[kMasterVolume]);
     // A solo silences the other part and leaves both levels as they are.
     const int mode = int(mPlain[kMixMode]);
+    // The VS models sweep from part 1 to part 2 and back at equal power, a
+    // period every kVectorSeconds; the classic one sums them as they are.
+    const bool vector = mPlain[kSynthMode] >= 0.5f;
+    constexpr double kVectorSeconds = 4.0;
+    const double step = 1.0 / (kVectorSeconds * double(mSampleRate));
     for (uint32_t pair = 0; pair * 2 + 1 < inputCount && pair < 2; ++pair)
     {
         const float* inL = inputs[pair * 2];
@@ -473,12 +478,34 @@ void Synth::Mix(float* const* inputs, uint32_t inputCount, float* left, float* r
         if (!inL || !inR) continue;
         const bool silenced = (pair == 0 && mode == 2) || (pair == 1 && mode == 1);
         const float g = silenced ? 0.f : master * (pair == 0 ? mPlain[kPart1Level] : mPlain[kPart2Level]);
+        if (!vector)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] += inL[i] * g;
+                right[i] += inR[i] * g;
+            }
+            continue;
+        }
+        double phase = mVectorPhase;
         for (int i = 0; i < n; ++i)
         {
-            left[i] += inL[i] * g;
-            right[i] += inR[i] * g;
+            // 0 on part 1, 1 on part 2.
+            const float x = 0.5f - 0.5f * float(std::cos(2.0 * double(kPi) * phase));
+            const float angle = x * 0.5f * kPi;
+            const float share = pair == 0 ? std::cos(angle) : std::sin(angle);
+            left[i] += inL[i] * g * share;
+            right[i] += inR[i] * g * share;
+            phase += step;
         }
     }
+    if (vector)
+    {
+        mVectorPhase += step * double(n);
+        mVectorPhase -= std::floor(mVectorPhase);
+    }
+    else
+        mVectorPhase = 0.0;
 }
 
 int Synth::ActiveVoices() const
@@ -500,6 +527,7 @@ void Synth::Reset()
     mLfoShownValue.store(0.5f, std::memory_order_relaxed);
     mLfoFadePosition = 1e6f;
     mLfoRandom = 0x12345678u;
+    mVectorPhase = 0.0;
 }
 
 } // namespace Solvane::Engine

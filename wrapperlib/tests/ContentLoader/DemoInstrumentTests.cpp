@@ -55,7 +55,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1},
+    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1},
                   {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17},
                   {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17}};
     for (const auto& c : counts)
@@ -180,7 +180,7 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
         const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
                                name == "output_peak" || name == "describe_request" || name == "describe_answer" ||
-                               name == "played_freqs" || name == "mix_mode";
+                               name == "played_freqs" || name == "mix_mode" || name == "synth_mode";
         // The MIDI controller parameters keep the names the shell reserves for them.
         const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},
@@ -192,6 +192,7 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"lfo_trace", "LFO Trace"},
                                                                 {"played_freqs", "Scope Notes"},
                                                                 {"mix_mode", "Mix Mode"},
+                                                                {"synth_mode", "SYNTH_MODE"},
                                                                 {"mseg_phase", "MSEG Phase"},
                                                                 {"mseg_phase_position", "MSEG Phase Position"}};
         const auto controller = controllers.find(name);
