@@ -561,6 +561,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     // "__HOSTED__" and the hide-if-hosted rules see the page inside the main interface.
     builder.SetHosted(true);
     builder.SetLegacyInstrumentNames(kFirstLegacyInstrumentName, kSecondLegacyInstrumentName);
+    builder.SetPaddedInstrumentName(kPaddedInstrumentName);
     builder.SetResourcesFolder(GetParentFolder(path));
     builder.SetBuilderFlags(2u);
     // The part's sample widgets store their files through its samples manager.
