@@ -271,6 +271,64 @@ TEST(ControllerEditorParts, OnlyThePaddedOrgansPartPageGetsTheToneHallPadding)
     }
 }
 
+// A part's bottom toolbar goes to its place in the main page's footer and the
+// part's message area shows in that footer; unloaded, both go back to the part.
+TEST(ControllerEditorParts, ThePartsBottomToolbarAndMessagesShowInTheMainFooter)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    std::ofstream(TestRoot() / "resources" / "Footer Test Part_gui.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n"
+           "  <sharedcomponents>\n"
+           "    <messagemanager parent=\"Part Panel\" x=\"400\" y=\"6\" w=\"200\" h=\"20\" text-color=\"FFBCC1CC\"\n"
+           "                    fontsize=\"11\" text-justify=\"l\" popup-active=\"0\"/>\n"
+           "  </sharedcomponents>\n"
+           "  <components x=\"0\" y=\"0\" w=\"760\" h=\"340\">\n"
+           "    <smartcomponent title=\"bottomtoolbarfile\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" hide=\"1\">\n"
+           "      <smartcomponent title=\"Toolbar_bottom_BG\" x=\"0\" y=\"0\" w=\"300\" h=\"30\">\n"
+           "        <smartcomponent title=\"Toolbar_bottom_Specific\" x=\"12\" y=\"3\" w=\"121\" h=\"24\"/>\n"
+           "      </smartcomponent>\n    </smartcomponent>\n"
+           "    <smartcomponent title=\"Part Panel\" x=\"0\" y=\"40\" w=\"760\" h=\"300\"/>\n"
+           "  </components>\n</rootnode>\n";
+    ScopedMessageThreadAccess access;
+    SmartComponent place{"Slot 1 Toolbar_bottom_Specific"};
+    SmartComponent footer{"Toolbar_bottom_BG"};
+    place.setSize(200, 30);
+    footer.setSize(760, 30);
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    auto& mainNames = editor.GetBuilder()->GetShared().namedComponents;
+    mainNames["Slot 1 Toolbar_bottom_Specific"] = &place;
+    mainNames["Toolbar_bottom_BG"] = &footer;
+    struct Forget
+    {
+        std::map<std::string, SmartComponent*>& names;
+        ~Forget()
+        {
+            names.erase("Slot 1 Toolbar_bottom_Specific");
+            names.erase("Toolbar_bottom_BG");
+        }
+    } forget{mainNames};
+
+    editor.BuildSlotGui(1, "Footer Test Part", false);
+    UIBuilder* part = editor.GetSlotBuilder(1);
+    ASSERT_NE(part, nullptr);
+    SmartComponent* bar = part->FindWidget("Toolbar_bottom_Specific");
+    SmartComponent* messages = part->FindWidget("Message Manager");
+    ASSERT_NE(bar, nullptr) << part->GetLastError();
+    ASSERT_NE(messages, nullptr) << part->GetLastError();
+    EXPECT_EQ(bar->getParentComponent(), &place);
+    EXPECT_EQ(place.getWidth(), 120) << "one pixel narrower than the toolbar";
+    EXPECT_EQ(bar->getX(), 0);
+    EXPECT_EQ(messages->getParentComponent(), &footer);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->getBounds(), juce::Rectangle<int>(400, 6, 200, 20)) << "where the part placed it";
+
+    editor.UnloadSlotGui(1);
+    EXPECT_EQ(footer.getNumChildComponents(), 0);
+    EXPECT_EQ(place.getNumChildComponents(), 0);
+}
+
 TEST(ControllerEditorParts, ThePartsMessagePopupReadsAsLargeAsTheMainOne)
 {
     CopyResourceFolders();
