@@ -8,6 +8,7 @@
 #include "GUI/ControllerEditor.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerActions.h"
+#include "VST3/ControllerTables.h"
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
 #include "UIControls/Messages/MessageManager.h"
@@ -31,6 +32,7 @@
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
+#include "Widgets/Combobox.h"
 #include "Widgets/MessagePopup.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
@@ -233,6 +235,107 @@ public:
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
     std::vector<int> taken;
 };
+
+// The catalogue's organ gets room below its tone hall on its part page; any
+// other instrument's page, a name that only starts alike included, does not.
+TEST(ControllerEditorParts, OnlyThePaddedOrgansPartPageGetsTheToneHallPadding)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    std::string page;
+    {
+        std::string path;
+        ASSERT_TRUE(Quarvin::Resources::GetInstance()->FindFile(part + "_gui.xml", path, false));
+        std::ifstream in(path);
+        ASSERT_TRUE(in.good());
+        page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const JuceTestSupport::TempFolder folder;
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    struct Case
+    {
+        std::string instrument;
+        uint32_t slot;
+        bool padded;
+    };
+    for (const Case& test : {Case{kPaddedInstrumentName, 1, true}, Case{kPaddedInstrumentName, 2, true},
+                             Case{std::string(kPaddedInstrumentName) + "2", 1, false}, Case{part, 1, false}})
+    {
+        SCOPED_TRACE(test.instrument + " in part " + std::to_string(test.slot));
+        folder.Write(test.instrument + "_gui.xml", page);
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path());
+        ASSERT_TRUE(editor.BuildSlotGui(test.slot, test.instrument, false))
+            << editor.GetSlotBuilder(test.slot)->GetLastError();
+        const auto& constants = editor.GetSlotBuilder(test.slot)->GetShared().numericConstants;
+        const auto padding = constants.find("TONE_HALL_BOTTOM_PADDING");
+        ASSERT_EQ(padding != constants.end(), test.padded);
+        if (test.padded)
+            EXPECT_EQ(padding->second, 30.0);
+    }
+}
+
+// A part's bottom toolbar goes to its place in the main page's footer and the
+// part's message area shows in that footer; unloaded, both go back to the part.
+TEST(ControllerEditorParts, ThePartsBottomToolbarAndMessagesShowInTheMainFooter)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    std::ofstream(TestRoot() / "resources" / "Footer Test Part_gui.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n"
+           "  <sharedcomponents>\n"
+           "    <messagemanager parent=\"Part Panel\" x=\"400\" y=\"6\" w=\"200\" h=\"20\" text-color=\"FFBCC1CC\"\n"
+           "                    fontsize=\"11\" text-justify=\"l\" popup-active=\"0\"/>\n"
+           "  </sharedcomponents>\n"
+           "  <components x=\"0\" y=\"0\" w=\"760\" h=\"340\">\n"
+           "    <smartcomponent title=\"bottomtoolbarfile\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" hide=\"1\">\n"
+           "      <smartcomponent title=\"Toolbar_bottom_BG\" x=\"0\" y=\"0\" w=\"300\" h=\"30\">\n"
+           "        <smartcomponent title=\"Toolbar_bottom_Specific\" x=\"12\" y=\"3\" w=\"121\" h=\"24\"/>\n"
+           "      </smartcomponent>\n    </smartcomponent>\n"
+           "    <smartcomponent title=\"Part Panel\" x=\"0\" y=\"40\" w=\"760\" h=\"300\"/>\n"
+           "  </components>\n</rootnode>\n";
+    ScopedMessageThreadAccess access;
+    SmartComponent place{"Slot 1 Toolbar_bottom_Specific"};
+    SmartComponent footer{"Toolbar_bottom_BG"};
+    place.setSize(200, 30);
+    footer.setSize(760, 30);
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    auto& mainNames = editor.GetBuilder()->GetShared().namedComponents;
+    mainNames["Slot 1 Toolbar_bottom_Specific"] = &place;
+    mainNames["Toolbar_bottom_BG"] = &footer;
+    struct Forget
+    {
+        std::map<std::string, SmartComponent*>& names;
+        ~Forget()
+        {
+            names.erase("Slot 1 Toolbar_bottom_Specific");
+            names.erase("Toolbar_bottom_BG");
+        }
+    } forget{mainNames};
+
+    editor.BuildSlotGui(1, "Footer Test Part", false);
+    UIBuilder* part = editor.GetSlotBuilder(1);
+    ASSERT_NE(part, nullptr);
+    SmartComponent* bar = part->FindWidget("Toolbar_bottom_Specific");
+    SmartComponent* messages = part->FindWidget("Message Manager");
+    ASSERT_NE(bar, nullptr) << part->GetLastError();
+    ASSERT_NE(messages, nullptr) << part->GetLastError();
+    EXPECT_EQ(bar->getParentComponent(), &place);
+    EXPECT_EQ(place.getWidth(), 120) << "one pixel narrower than the toolbar";
+    EXPECT_EQ(bar->getX(), 0);
+    EXPECT_EQ(messages->getParentComponent(), &footer);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->getBounds(), juce::Rectangle<int>(400, 6, 200, 20)) << "where the part placed it";
+
+    editor.UnloadSlotGui(1);
+    EXPECT_EQ(footer.getNumChildComponents(), 0);
+    EXPECT_EQ(place.getNumChildComponents(), 0);
+}
 
 // The part page's message popup (the sample and preset browsers' questions)
 // reads as large as the main interface's: title, message and buttons.
@@ -1946,6 +2049,98 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
     EXPECT_FALSE(area->GetNotificationLine().isVisible());
     c->setProcessing(false);
     c->setActive(false);
+}
+
+// The PLAY panel's MIDI channel: the instrument plays from that channel
+// alone, and choosing it lets go of what sounded before (the held on-screen
+// keys too), since their note-offs may come on the old channel.
+TEST(ControllerEditorInterface, TheMidiChannelChoicePlaysOneChannelAndLetsHeldNotesGo)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    RecordingComponentHandler host;
+    c->setComponentHandler(&host);
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* channel =
+        dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(editor.GetBuilder()->FindWidget("Play Midi Channel"));
+    ASSERT_NE(channel, nullptr);
+    const int32_t keyBase = c->mSpecialParamIds.mSpecial[0][kSpecialKeyboardNote1];
+    ASSERT_NE(keyBase, -1);
+    const auto heldKey = static_cast<uint32_t>(keyBase) + 60;
+    ASSERT_TRUE(c->PerformEdit(kFirstSourceId, heldKey, ParamValue(1.f)));
+    const auto allSoundsOff = c->GetParamDescProxy().GetParamIndex(0, "VST3_CtrlAllSoundsOff");
+    ASSERT_TRUE(allSoundsOff);
+    const auto channelId = c->GetParamDescProxy().GetParamIndex(0, "MIDI Channel");
+    ASSERT_TRUE(channelId);
+    // The channel is kept with the preferences: later instances must hear every channel again.
+    struct AllChannelsAgain
+    {
+        TestController& c;
+        uint32_t id;
+        ~AllChannelsAgain() { c.PerformEdit(kOriginInternal, id, ParamValue(0.f)); }
+    } allChannelsAgain{*c, *channelId};
+    host.edits.clear();
+
+    channel->OnMenuResult(3); // the third entry: channel 2
+    EXPECT_EQ(c->GetParameter(heldKey).GetValue(), ParamValue(0.f)) << "the held key is let go";
+    std::vector<double> pulse;
+    for (const auto& [id, value] : host.edits)
+        if (id == *allSoundsOff)
+            pulse.push_back(value);
+    EXPECT_EQ(pulse, (std::vector<double>{1., 0.})) << "all sounds off, pressed and released";
+
+    const auto peak = [](const std::vector<float>& samples) {
+        float m = 0.f;
+        for (float v : samples)
+            m = std::max(m, std::abs(v));
+        return m;
+    };
+    EXPECT_LT(peak(RenderNote(*c, 0)), 1e-4f) << "a note on channel 1 is not heard";
+    EXPECT_GT(peak(RenderNote(*c, 1)), 0.01f) << "a note on channel 2 is";
+    c->setComponentHandler(nullptr);
+}
+
+// The PLAY panel's sustain switches: the main slot's pedal holds a part only
+// while that part's switch is on.
+TEST(ControllerEditorInterface, TheSustainSwitchesChooseThePartsThePedalHolds)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* partTwo = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Sustain Part 2"));
+    ASSERT_NE(partTwo, nullptr);
+    const auto click = [partTwo] {
+        const auto centre = partTwo->getLocalBounds().getCentre().toFloat();
+        partTwo->mouseDown(WidgetTests::MouseAt(*partTwo, centre));
+        partTwo->mouseUp(WidgetTests::MouseAt(*partTwo, centre));
+    };
+    uint32_t pedal = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "VST3_CtrlSustainOnOff", pedal));
+    constexpr uint32_t kSustain = 2; // its place among the reserved controllers
+    const auto held = [&c](uint32_t part) {
+        const auto target = c->GetReservedControllerTarget(part, kSustain);
+        return target ? c->GetParameter(*target).GetValue() : ParamValue(-1.f);
+    };
+
+    EXPECT_TRUE(partTwo->GetToggleState()) << "both parts are held at first";
+    click();
+    EXPECT_FALSE(partTwo->GetToggleState());
+    ASSERT_EQ(c->setParamNormalized(pedal, 1.), Steinberg::kResultOk);
+    EXPECT_EQ(held(1), ParamValue(1.f));
+    EXPECT_EQ(held(2), ParamValue(0.f)) << "part 2 is left out";
+    ASSERT_EQ(c->setParamNormalized(pedal, 0.), Steinberg::kResultOk);
+    click();
+    ASSERT_EQ(c->setParamNormalized(pedal, 1.), Steinberg::kResultOk);
+    EXPECT_EQ(held(1), ParamValue(1.f));
+    EXPECT_EQ(held(2), ParamValue(1.f)) << "switched on again, part 2 follows";
 }
 
 // The spectrum window's wave drains a copy of the output of its own: the
