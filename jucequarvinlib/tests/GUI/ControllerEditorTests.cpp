@@ -1630,17 +1630,39 @@ TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheWindowLosesTheKeys
     EXPECT_EQ(tooltips->GetHovered(), knob) << "hidden once, at the change";
 }
 
-// The same through the display: the editor in a host's window, the keys
-// given to another top-level window and back.
-TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheDisplayGivesTheKeysElsewhere)
+// The editor opened in a host's window, beside another top-level window.
+// Once the editor is in a window the controller's own thread runs the
+// messages: the test lets it run rather than dispatching them itself, which
+// would take the edits they post away from that thread.
+struct EditorInHostWindow
 {
-    OpenedEditor opened;
-    std::optional<ScopedMessageThreadAccess> access;
-    access.emplace();
-    // Once the editor is in a window the controller's own thread runs the
-    // messages: the test lets it run rather than dispatching them itself,
-    // which would take the edits they post away from that thread.
-    const auto waitFor = [&](const std::function<bool()>& done) {
+    EditorInHostWindow()
+    {
+        access.emplace();
+        host.setBounds(0, 0, 1000, 700);
+        other.setBounds(1010, 0, 100, 100);
+        for (juce::Component* window : {&host, &other})
+        {
+            window->addToDesktop(0);
+            window->setVisible(true);
+        }
+    }
+    ~EditorInHostWindow()
+    {
+        if (attached)
+            opened.view->removed();
+    }
+    bool Attach()
+    {
+        if (!opened.Open() || opened.BaseView() == nullptr ||
+            opened.view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID) !=
+                Steinberg::kResultTrue)
+            return false;
+        attached = true;
+        return true;
+    }
+    bool WaitFor(const std::function<bool()>& done)
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
         while (!done())
         {
@@ -1651,33 +1673,25 @@ TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheDisplayGivesTheKey
             access.emplace();
         }
         return true;
-    };
+    }
+
+    OpenedEditor opened;
+    std::optional<ScopedMessageThreadAccess> access;
     juce::Component host;
     juce::Component other;
     bool attached = false;
-    struct Finish
-    {
-        std::function<void()> run;
-        ~Finish() { run(); }
-    } finish{[&] {
-        if (attached)
-            opened.view->removed();
-    }};
-    host.setBounds(0, 0, 1000, 700);
-    host.addToDesktop(0);
-    host.setVisible(true);
-    other.setBounds(1010, 0, 100, 100);
-    other.addToDesktop(0);
-    other.setVisible(true);
-    ASSERT_TRUE(opened.Open());
-    JucedBaseView* view = opened.BaseView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(opened.view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
-              Steinberg::kResultTrue);
-    attached = true;
+};
+
+// The same through the display: the keys given to another top-level window
+// and back.
+TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheDisplayGivesTheKeysElsewhere)
+{
+    EditorInHostWindow editor;
+    ASSERT_TRUE(editor.Attach());
     if (!MessageThreadAttachment::IsFallbackRunning())
         GTEST_SKIP() << "no thread of the controller's runs the messages";
-    ASSERT_TRUE(waitFor([&] { return view->IsShowingInHost(); }));
+    JucedBaseView* view = editor.opened.BaseView();
+    ASSERT_TRUE(editor.WaitFor([&] { return view->IsShowingInHost(); }));
     auto* tooltips = view->GetBuilder()->GetShared().paramTooltipManager;
     ASSERT_NE(tooltips, nullptr);
     SmartComponent* knob = view->GetBuilder()->FindWidget("Master Volume");
@@ -1687,18 +1701,63 @@ TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheDisplayGivesTheKey
         return tooltips->GetHovered() == knob;
     };
 
-    host.toFront(true);
-    ASSERT_TRUE(waitFor([&] { return view->IsHostWindowKey(); }));
+    editor.host.toFront(true);
+    ASSERT_TRUE(editor.WaitFor([&] { return view->IsHostWindowKey(); }));
     ASSERT_TRUE(hover());
-    other.toFront(true);
-    if (!waitFor([&] { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }))
+    editor.other.toFront(true);
+    if (!editor.WaitFor([&] { return editor.other.getPeer() != nullptr && editor.other.getPeer()->isFocused(); }))
         GTEST_SKIP() << "the display moves no keys between windows";
-    EXPECT_TRUE(waitFor([&] { return !view->IsHostWindowKey(); }));
-    EXPECT_TRUE(waitFor([&] { return tooltips->GetHovered() == nullptr; }));
+    EXPECT_TRUE(editor.WaitFor([&] { return !view->IsHostWindowKey(); }));
+    EXPECT_TRUE(editor.WaitFor([&] { return tooltips->GetHovered() == nullptr; }));
 
-    host.toFront(true);
-    ASSERT_TRUE(waitFor([&] { return view->IsHostWindowKey(); })) << "the keys come back";
+    editor.host.toFront(true);
+    ASSERT_TRUE(editor.WaitFor([&] { return view->IsHostWindowKey(); })) << "the keys come back";
     EXPECT_TRUE(hover()) << "the tooltip shows again";
+}
+
+// A change of the display's scale under the editor reaches it: the pictures
+// come from the size folder of the sharper display, the root renders at its
+// scale, and all goes back with the scale.
+TEST(ControllerEditorInterface, AChangeOfTheDisplaysScaleReachesTheEditor)
+{
+    EditorInHostWindow editor;
+    ASSERT_TRUE(editor.Attach());
+    if (!MessageThreadAttachment::IsFallbackRunning())
+        GTEST_SKIP() << "no thread of the controller's runs the messages";
+    JucedBaseView* view = editor.opened.BaseView();
+    JucedViewComp* root = view->GetJucedRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(editor.WaitFor([&] { return view->IsShowingInHost(); }));
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    ASSERT_FALSE(displays.displays.isEmpty());
+    // As the desktop tells the windows of a changed display list.
+    const auto setScale = [&](double scale) {
+        for (auto& display : displays.displays)
+            display.scale = scale;
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            juce::ComponentPeer::getPeer(i)->handleScreenSizeChange();
+    };
+    struct Restore
+    {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] { setScale(1.0); }};
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    const std::string first = images->GetSizeFolder();
+    ASSERT_EQ(first, "100%") << "the editor opens at its own size";
+
+    setScale(2.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == "200%"; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() == nullptr)
+        EXPECT_EQ(root->GetRenderContext().renderScale.load(), 2.0f);
+    else
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 2.0f; }))
+            << "the frames see the sharper display";
+
+    setScale(1.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() != nullptr)
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 1.0f; }));
 }
 
 // Constants chosen by a parameter's value: one child per value, each with
