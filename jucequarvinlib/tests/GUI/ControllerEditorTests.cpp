@@ -1602,6 +1602,25 @@ TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
     EXPECT_EQ(opened.BaseView()->GetBuilder(), next);
 }
 
+// The macro editor's AUTO MAP maps the current part again through the root
+// view's slot: the destinations the selectors show are worked out anew.
+TEST(ControllerEditorInterface, TheMacroEditorsAutoMapMapsTheCurrentPartAgain)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    auto* automap = dynamic_cast<Button*>(opened.Builder()->FindWidget("Macro Editor Automap"));
+    ASSERT_NE(automap, nullptr);
+    auto* target = dynamic_cast<ParamSelector*>(opened.Builder()->FindWidget("Macro 1 Target Selector"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->IsRegistered());
+    target->SetMappingText("stale");
+    const auto centre = automap->getLocalBounds().getCentre().toFloat();
+    automap->mouseDown(WidgetTests::MouseAt(*automap, centre));
+    automap->mouseUp(WidgetTests::MouseAt(*automap, centre));
+    EXPECT_NE(target->GetText(), "stale");
+}
+
 // The window holding the editor losing the keys takes the parameter's
 // tooltip away; keys it keeps leave it.
 TEST(ControllerEditorInterface, TheParameterTooltipGoesWhenTheWindowLosesTheKeys)
