@@ -66,6 +66,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -1749,21 +1750,26 @@ TEST(ControllerEditorInterface, AChangeOfTheDisplaysScaleReachesTheEditor)
     ASSERT_TRUE(editor.WaitFor([&] { return view->IsShowingInHost(); }));
     auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
     ASSERT_FALSE(displays.displays.isEmpty());
+    std::vector<double> scales;
+    for (const auto& display : displays.displays)
+        scales.push_back(display.scale);
     // As the desktop tells the windows of a changed display list.
-    const auto setScale = [&](double scale) {
-        for (auto& display : displays.displays)
-            display.scale = scale;
+    const auto setScales = [&](const std::function<double(int)>& scaleOf) {
+        for (int i = 0; i < displays.displays.size(); ++i)
+            displays.displays.getReference(i).scale = scaleOf(i);
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
             juce::ComponentPeer::getPeer(i)->handleScreenSizeChange();
     };
+    const auto setScale = [&](double scale) { setScales([scale](int) { return scale; }); };
     struct Restore
     {
         std::function<void()> run;
         ~Restore() { run(); }
-    } restore{[&] { setScale(1.0); }};
+    } restore{[&] { setScales([&](int i) { return scales[static_cast<size_t>(i)]; }); }};
     auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
-    const std::string first = images->GetSizeFolder();
-    ASSERT_EQ(first, "100%") << "the editor opens at its own size";
+    setScale(1.0);
+    const std::string first = "100%";
+    ASSERT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
 
     setScale(2.0);
     EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == "200%"; })) << images->GetSizeFolder();
