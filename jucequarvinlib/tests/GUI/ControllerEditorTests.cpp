@@ -8,6 +8,7 @@
 #include "GUI/ControllerEditor.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerActions.h"
+#include "VST3/MessageThread.h"
 #include "VST3/ControllerTables.h"
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
@@ -71,10 +72,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -2402,6 +2405,128 @@ TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
     EXPECT_NE(next->GetDebugWindow(), nullptr) << "the window comes back";
     EXPECT_EQ(opened.BaseView()->GetBuilder(), next);
 }
+
+// The macro editor's AUTO MAP maps the current part again through the root
+// view's slot: the destinations the selectors show are worked out anew.
+TEST(ControllerEditorInterface, TheMacroEditorsAutoMapMapsTheCurrentPartAgain)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    auto* automap = dynamic_cast<Button*>(opened.Builder()->FindWidget("Macro Editor Automap"));
+    ASSERT_NE(automap, nullptr);
+    auto* target = dynamic_cast<ParamSelector*>(opened.Builder()->FindWidget("Macro 1 Target Selector"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->IsRegistered());
+    target->SetMappingText("stale");
+    const auto centre = automap->getLocalBounds().getCentre().toFloat();
+    automap->mouseDown(WidgetTests::MouseAt(*automap, centre));
+    automap->mouseUp(WidgetTests::MouseAt(*automap, centre));
+    EXPECT_NE(target->GetText(), "stale");
+}
+
+// The editor opened in a host's window, beside another top-level window.
+// Once the editor is in a window the controller's own thread runs the
+// messages: the test lets it run rather than dispatching them itself, which
+// would take the edits they post away from that thread.
+struct EditorInHostWindow
+{
+    EditorInHostWindow()
+    {
+        access.emplace();
+        host.setBounds(0, 0, 1000, 700);
+        other.setBounds(1010, 0, 100, 100);
+        for (juce::Component* window : {&host, &other})
+        {
+            window->addToDesktop(0);
+            window->setVisible(true);
+        }
+    }
+    ~EditorInHostWindow()
+    {
+        if (attached)
+            opened.view->removed();
+    }
+    bool Attach()
+    {
+        if (!opened.Open() || opened.BaseView() == nullptr ||
+            opened.view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID) !=
+                Steinberg::kResultTrue)
+            return false;
+        attached = true;
+        return true;
+    }
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            access.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            access.emplace();
+        }
+        return true;
+    }
+
+    OpenedEditor opened;
+    std::optional<ScopedMessageThreadAccess> access;
+    juce::Component host;
+    juce::Component other;
+    bool attached = false;
+};
+
+// A change of the display's scale under the editor reaches it: the pictures
+// come from the size folder of the sharper display, the root renders at its
+// scale, and all goes back with the scale.
+TEST(ControllerEditorInterface, AChangeOfTheDisplaysScaleReachesTheEditor)
+{
+    EditorInHostWindow editor;
+    ASSERT_TRUE(editor.Attach());
+    if (!MessageThreadAttachment::IsFallbackRunning())
+        GTEST_SKIP() << "no thread of the controller's runs the messages";
+    JucedBaseView* view = editor.opened.BaseView();
+    JucedViewComp* root = view->GetJucedRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(editor.WaitFor([&] { return view->IsShowingInHost(); }));
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    ASSERT_FALSE(displays.displays.isEmpty());
+    std::vector<double> scales;
+    for (const auto& display : displays.displays)
+        scales.push_back(display.scale);
+    // As the desktop tells the windows of a changed display list.
+    const auto setScales = [&](const std::function<double(int)>& scaleOf) {
+        for (int i = 0; i < displays.displays.size(); ++i)
+            displays.displays.getReference(i).scale = scaleOf(i);
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            juce::ComponentPeer::getPeer(i)->handleScreenSizeChange();
+    };
+    const auto setScale = [&](double scale) { setScales([scale](int) { return scale; }); };
+    struct Restore
+    {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] { setScales([&](int i) { return scales[static_cast<size_t>(i)]; }); }};
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    setScale(1.0);
+    const std::string first = "100%";
+    ASSERT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
+
+    setScale(2.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == "200%"; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() == nullptr)
+        EXPECT_EQ(root->GetRenderContext().renderScale.load(), 2.0f);
+    else
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 2.0f; }))
+            << "the frames see the sharper display";
+
+    setScale(1.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() != nullptr)
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 1.0f; }));
+}
+
 
 // Constants chosen by a parameter's value: one child per value, each with
 // its "val", through the plug-in's own builder and parameters.
