@@ -1442,22 +1442,33 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
     {
         const char* widget;
         const char* engineWords;
-        bool bubble;
+        // The parameter moved under the resting pointer; none for no bubble.
+        const char* param;
     };
-    for (const Case& each : {Case{"Part 1 Level", "Part 1 in the mix", true},
-                             Case{"Part 2 Level", "Part 2 in the mix", true}, Case{"Macro 1", "Master section", false},
-                             Case{"Macro 7", "Master section", false},
-                             Case{"Effects Filter Cutoff", "Master section", false}})
+    for (const Case& each : {Case{"Part 1 Level", "Part 1 in the mix", "part1_level"},
+                             Case{"Part 2 Level", "Part 2 in the mix", "part2_level"},
+                             Case{"Macro 1", "Master section", nullptr}, Case{"Macro 7", "Master section", nullptr},
+                             Case{"Effects Filter Cutoff", "Master section", nullptr}})
     {
         SCOPED_TRACE(each.widget);
         SmartComponent* widget = editor.GetBuilder()->FindWidget(each.widget);
         ASSERT_NE(widget, nullptr);
         const std::string words = std::string(each.engineWords) + ", ";
-        widget->mouseEnter(WidgetTests::MouseAt(*widget, widget->getLocalBounds().getCentre().toFloat()));
+        const auto centre = WidgetTests::MouseAt(*widget, widget->getLocalBounds().getCentre().toFloat());
+        widget->mouseEnter(centre);
+        widget->mouseMove(centre);
         EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0; })) << line();
-        if (each.bubble)
+        if (each.param != nullptr)
         {
             EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop(); }));
+            EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
+            // A fader marks its value as the current entry: the bubble
+            // still keeps the engine's words when the value moves.
+            uint32_t id = kInvalidParamId;
+            ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, each.param, id));
+            const std::string before = line();
+            ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(0.3f)));
+            EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0 && line() != before; })) << line();
             EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
         }
         else
