@@ -2050,6 +2050,48 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
     knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
     EXPECT_FALSE(area->GetPopup().isOnDesktop());
     EXPECT_FALSE(area->GetNotificationLine().isVisible());
+
+    // Only where the engine has words of the control's own does a bubble
+    // come up; its generic section name stays on the line alone.
+    struct Case
+    {
+        const char* widget;
+        const char* engineWords;
+        // The parameter moved under the resting pointer; none for no bubble.
+        const char* param;
+    };
+    for (const Case& each : {Case{"Part 1 Level", "Part 1 in the mix", "part1_level"},
+                             Case{"Part 2 Level", "Part 2 in the mix", "part2_level"},
+                             Case{"Macro 1", "Master section", nullptr}, Case{"Macro 7", "Master section", nullptr},
+                             Case{"Effects Filter Cutoff", "Master section", nullptr}})
+    {
+        SCOPED_TRACE(each.widget);
+        SmartComponent* widget = editor.GetBuilder()->FindWidget(each.widget);
+        ASSERT_NE(widget, nullptr);
+        const std::string words = std::string(each.engineWords) + ", ";
+        const auto centre = WidgetTests::MouseAt(*widget, widget->getLocalBounds().getCentre().toFloat());
+        widget->mouseEnter(centre);
+        widget->mouseMove(centre);
+        EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0; })) << line();
+        if (each.param != nullptr)
+        {
+            EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop(); }));
+            EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
+            // A fader marks its value as the current entry: the bubble
+            // still keeps the engine's words when the value moves.
+            uint32_t id = kInvalidParamId;
+            ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, each.param, id));
+            const std::string before = line();
+            ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(0.3f)));
+            EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0 && line() != before; })) << line();
+            EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
+        }
+        else
+        {
+            EXPECT_FALSE(area->GetPopup().isOnDesktop() || area->GetPopup().IsDelayRunning()) << "no bubble coming";
+        }
+        widget->mouseExit(WidgetTests::MouseAt(*widget, {0.0f, 0.0f}));
+    }
     c->setProcessing(false);
     c->setActive(false);
 }
@@ -3386,9 +3428,7 @@ std::string DataText(BaseController& c, uint32_t slot, const char* name)
     return std::string(text, strnlen(text, value.GetSize()));
 }
 
-// SAMPLE... of the main page: the part on show takes the chosen file and
-// plays it, and the page shows its name; the other part keeps what it had.
-// SAMPLE... names the part whose page the tabs show, and a sample chosen
+// SAMPLE → n names the part whose page the tabs show, and a sample chosen
 // with it goes to that part.
 TEST(ControllerEditorSamples, TheSampleButtonNamesThePartItLoadsInto)
 {
@@ -3431,6 +3471,8 @@ TEST(ControllerEditorSamples, TheSampleButtonNamesThePartItLoadsInto)
     EXPECT_EQ(again.GetBuilder()->FindWidget("Load Sample Button")->GetText(), "SAMPLE \u2192 2");
 }
 
+// SAMPLE... of the main page: the part on show takes the chosen file and
+// plays it, and the page shows its name; the other part keeps what it had.
 TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
 {
     CopyResourceFolders();

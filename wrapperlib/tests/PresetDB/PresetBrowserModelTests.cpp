@@ -605,11 +605,12 @@ TEST(PresetBrowserModelGeneratedTests, RowsPickedInMemoryAreTheStatementsRows)
 
 TEST_F(PresetBrowserModelTests, FeaturedListOrdersTheFeaturedSort)
 {
-    // Items of either form: the path as a child element or as an attribute.
+    // Items of either form: the path as a child element or as an attribute,
+    // with or without a leading separator.
     std::ofstream(mFolder.Path() / "Solvane X3" / "presets.featured.xml")
         << "<rootnode><item><path>/Solvane X3/User/Bank B/Gamma.preset</path></item>"
            "<item path=\"/Solvane X3/Factory/Bank A/Missing.preset\"/>"
-           "<item path=\"/Solvane X3/Factory/Bank A/Beta.preset\"/></rootnode>";
+           "<item path=\"Solvane X3/Factory/Bank A/Beta.preset\"/></rootnode>";
     auto model = MakeModel(false);
     ResultRequest featured;
     featured.mFeaturedFirst = true;
