@@ -1687,7 +1687,7 @@ TEST(ControllerEditorInterface, TheMpeSwitchHandsMemberChannelsTheirOwnExpressio
         button->mouseUp(WidgetTests::MouseAt(*button, centre));
         EXPECT_EQ(button->GetToggleState(), on);
         EXPECT_EQ(c->GetParameter(enabled).GetValue().GetFloat() > 0.5f, on);
-        EXPECT_GT(restarts(), before);
+        EXPECT_EQ(restarts(), before + 1) << "one request per click";
         EXPECT_EQ(bendOfChannel3() == memberBend, on);
     }
     c->setComponentHandler(nullptr);
