@@ -55,7 +55,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 4},
+    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 4},
                   {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4},
                   {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4}};
     for (const auto& c : counts)
@@ -63,7 +63,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
         EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
     }
-    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 81u);
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 1u + 81u);
     EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
 }
 
@@ -95,8 +95,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"fx_highcut_res", 89},
                {"Hardware Knob", 90},
                {"Mapped Control", 91},
-               {"output_peak", 92},
-               {"VST_ProgramChange_0", 93},
+               {"Bypass", 92},
+               {"output_peak", 93},
+               {"VST_ProgramChange_0", 94},
                {"_Slot1_osc1_wave", 1000000},
                {"_Slot2_part_pan", 2000033},
                {"_Slot1_VST3_PitchBend", 1000034},
