@@ -1,8 +1,11 @@
 #include "ContentLoaderFixture.h"
 
 #include "Params/VstParam.h"
+#include "QuarvinProcessor/ContentLoaderDetail.h"
 #include "engine/src/EngineParameters.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -38,6 +41,60 @@ protected:
     std::unique_ptr<InstrumentParamDescProxy> mProxy;
 };
 } // namespace
+
+// Parameter attributes the reader knows and no demo file gives, each with
+// the reason the demo has no use for it.
+const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDemo = {
+    {"processor_instance", "each slot's parameters go to that slot's one engine: naming it changes nothing"},
+    {"sendatendloading", "the reader knows the name and sets nothing"},
+    {"text_desc", "nothing in the product shows a parameter's description"},
+    {"midiprefixname", "nothing in the product reads the prefix"},
+    {"second_name", "nothing in the product reads the second name"},
+    {"hide-on-mono", "nothing in the product reads the flag"},
+    {"part_number", "the parts are processor slots: a parameter's part comes from its slot"},
+    {"vstunitid", "the plug-in lists no units to the host: every parameter is in the root unit"},
+    {"midicc", "the controller pass-throughs are bound by their reserved VST3_Ctrl names"},
+    {"isprogramchange", "the program change parameters are built in, one per channel"},
+    {"automatable", "every host parameter is automatable but the meter, which ismetervalue makes read-only"},
+    {"defaultvalnormeval", "not given yet: a default worked out from the file's constants"},
+    {"resetvalnorm", "not given yet: with resetonload, the value a sound load sets"},
+    {"resetonload", "not given yet: a parameter each sound load sets back"},
+    {"mapped_slot", "not given yet: a macro target in another slot"},
+    {"map_assignable", "not given yet: a mappable parameter the macro assignment leaves out"},
+    {"mapping-flipped", "not given yet: a control whose position runs the other way"},
+    {"savedinpresetifuserchangemacro", "not given yet: a macro setting saved only once the user edits it"},
+    {"historyignorefromprocessor", "not given yet: an engine-reported value kept out of the undo history"},
+    {"can-lose-message-from-processor", "not given yet: engine data that may be dropped when the arena is full"},
+    {"optimizesave", "not given yet: a value saved only when it differs from its default"},
+};
+
+TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)
+{
+    std::string text;
+    for (const auto& entry : fs::recursive_directory_iterator(ResourcesFolder()))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    const auto given = [&text](std::string_view name) {
+        for (const char* before : {" ", "\n", "\t"})
+            if (text.find(before + std::string(name) + "=\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    std::string missing, givenAfterAll;
+    for (const std::string_view name : Quarvin::WrapperLib::ContentLoaderDetail::ParamAttributeNames())
+    {
+        const bool listed = kParamAttributesNotInTheDemo.find(name) != kParamAttributesNotInTheDemo.end();
+        if (!given(name) && !listed)
+            missing += "\n  " + std::string(name);
+        else if (given(name) && listed)
+            givenAfterAll += "\n  " + std::string(name);
+    }
+    EXPECT_EQ(missing, "") << "parameter attributes no demo file gives:";
+    EXPECT_EQ(givenAfterAll, "") << "given now, take them off the list:";
+}
 
 TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
 {

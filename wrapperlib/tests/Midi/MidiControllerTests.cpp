@@ -146,6 +146,25 @@ TEST_F(MidiController, LearnedControllerMovesItsParameterAndSurvivesANewInstance
     next->SetMIDICCAssigned(static_cast<int32_t>(param), -1, -1, false, false);
 }
 
+// Only the host drives its bypass: clicked while learning, it is not taken
+// as the learn target, and the controller moved next drives nothing.
+TEST_F(MidiController, TheHostsBypassIsNeverLearned)
+{
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    uint32_t bypass = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Bypass", bypass));
+    ScopedMessageThreadAccess access;
+    c->SetGlobalTakeoverMode(0);
+    c->SetMidiLearnActive(true);
+    c->SetLastSelectedParameterId(static_cast<int32_t>(bypass), false, false);
+    EXPECT_EQ(SendCc(74, 3, 100), kResultOk);
+    c->SetMidiLearnActive(false);
+    EXPECT_NE(c->GetParamForController(74, 3, 0), static_cast<int32_t>(bypass));
+    EXPECT_EQ(SendCc(74, 3, 127), kResultOk);
+    EXPECT_EQ(c->GetParamValue(bypass), 0.f);
+}
+
 TEST_F(MidiController, DemoPadSendsValuesLightsDisplayAndRpn)
 {
     ScopedMessageThreadAccess access;
