@@ -129,6 +129,8 @@ void BaseController::ReadBypassChanges(Vst::IParameterChanges* changes)
 
 void BaseController::ApplyBypassFade(Vst::ProcessData& data)
 {
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
     const float target = mBypassOn.load() ? 0.f : 1.f;
     if (mBypassGain == target)
     {
