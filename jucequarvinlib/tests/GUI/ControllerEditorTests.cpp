@@ -2188,6 +2188,46 @@ TEST(ControllerEditorInterface, TheSustainSwitchesChooseThePartsThePedalHolds)
     EXPECT_EQ(held(2), ParamValue(1.f)) << "switched on again, part 2 follows";
 }
 
+// The PLAY panel's MPE switch: the host is told to ask again which parameter
+// each controller drives, and a member channel's bend then drives that
+// channel's own bend.
+TEST(ControllerEditorInterface, TheMpeSwitchHandsMemberChannelsTheirOwnExpression)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* button = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Mpe Switch"));
+    ASSERT_NE(button, nullptr);
+    uint32_t enabled = 0, memberBend = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MPE_Enabled", enabled));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MPE_PitchBend_3", memberBend));
+    const auto bendOfChannel3 = [&] {
+        Steinberg::Vst::ParamID id = 0;
+        EXPECT_EQ(c->getMidiControllerAssignment(0, 3, 129, id), Steinberg::kResultOk);
+        return id;
+    };
+    const auto restarts = [&] {
+        return std::count(handler.restarts.begin(), handler.restarts.end(), Steinberg::Vst::kMidiCCAssignmentChanged);
+    };
+    EXPECT_NE(bendOfChannel3(), memberBend);
+    for (const bool on : {true, false})
+    {
+        const auto before = restarts();
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+        EXPECT_EQ(button->GetToggleState(), on);
+        EXPECT_EQ(c->GetParameter(enabled).GetValue().GetFloat() > 0.5f, on);
+        EXPECT_EQ(restarts(), before + 1) << "one request per click";
+        EXPECT_EQ(bendOfChannel3() == memberBend, on);
+    }
+    c->setComponentHandler(nullptr);
+}
+
 // The spectrum window's wave drains a copy of the output of its own: the
 // main page's scope stream is left to the main page's scope.
 TEST(ControllerEditorInterface, TheSpectrumWindowsWaveDrainsAStreamOfItsOwn)
