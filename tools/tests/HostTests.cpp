@@ -269,8 +269,8 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     ASSERT_TRUE(instance);
     const auto& parameters = instance->getParameters();
     EXPECT_EQ(FindParameter(*instance, "Master Volume"), 0);
-    // The output's effects and the hardware knob (automatable) sit before the read-only peak, which nothing
-    // automatable may follow.
+    // The output's effects, the hardware knob and the bypass (automatable) sit before the read-only peak,
+    // which nothing automatable may follow.
     EXPECT_EQ(FindParameter(*instance, "EQ On"), 20);
     EXPECT_EQ(FindParameter(*instance, "FX Board On"), 50);
     EXPECT_EQ(FindParameter(*instance, "Tone High Shelf Gain"), 68);
@@ -280,10 +280,11 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     EXPECT_EQ(FindParameter(*instance, "Stomp 2 Input"), 83);
     EXPECT_EQ(FindParameter(*instance, "FX Filter Slope"), 85);
     EXPECT_EQ(FindParameter(*instance, "FX High Cut Resonance"), 89);
-    EXPECT_EQ(FindParameter(*instance, "Output Peak"), 92);
-    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 93);
-    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 173);
-    constexpr int kEarlierCount = 93 + 81 + 16 * 130;
+    EXPECT_EQ(FindParameter(*instance, "Bypass"), 92);
+    EXPECT_EQ(FindParameter(*instance, "Output Peak"), 93);
+    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 94);
+    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 174);
+    constexpr int kEarlierCount = 94 + 81 + 16 * 130;
     ASSERT_GT(parameters.size(), kEarlierCount);
     EXPECT_TRUE(parameters[kEarlierCount - 1]->getName(64).startsWith("MIDI CC helper 129 [16]"))
         << parameters[kEarlierCount - 1]->getName(64);

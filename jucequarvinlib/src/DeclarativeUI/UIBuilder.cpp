@@ -705,6 +705,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
     {
         ResetGeometryConstants();
         numbers.emplace("__HOSTED__", mShared.hosted ? 1.0 : 0.0);
+        if (mShared.slotIndex != 0 && !mPaddedInstrument.empty() && mInstrumentBaseName == mPaddedInstrument)
+            numbers["TONE_HALL_BOTTOM_PADDING"] = 30.0;
         numbers.emplace("SOUND_DESIGN_MODE",
                         mPresetManager != nullptr && mPresetManager->IsSoundDesignMode() ? 1.0 : 0.0);
         // The main interface counts the browser's instruments and their variations.

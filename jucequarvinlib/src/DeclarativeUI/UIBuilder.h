@@ -162,6 +162,9 @@ public:
         mFirstLegacyInstrument = first;
         mSecondLegacyInstrument = second;
     }
+    // The instrument whose part page gets "TONE_HALL_BOTTOM_PADDING", room
+    // below its tone hall. An empty name matches no instrument.
+    void SetPaddedInstrumentName(const std::string& name) { mPaddedInstrument = name; }
 
     // The composed sliders' factory: whether an element name is one of its
     // views, and the slider it makes of such an element.
@@ -254,6 +257,7 @@ protected:
     std::string mInstrumentBaseName;
     std::string mFirstLegacyInstrument;
     std::string mSecondLegacyInstrument;
+    std::string mPaddedInstrument;
     std::string mLastError;
     SmartComponent* mRoot;
     SShared mShared;

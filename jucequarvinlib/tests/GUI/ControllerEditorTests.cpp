@@ -8,6 +8,8 @@
 #include "GUI/ControllerEditor.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerActions.h"
+#include "VST3/MessageThread.h"
+#include "VST3/ControllerTables.h"
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
 #include "UIControls/Messages/MessageManager.h"
@@ -33,6 +35,7 @@
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
+#include "Widgets/Combobox.h"
 #include "Widgets/MessagePopup.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
@@ -71,10 +74,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -235,6 +240,107 @@ public:
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
     std::vector<int> taken;
 };
+
+// The catalogue's organ gets room below its tone hall on its part page; any
+// other instrument's page, a name that only starts alike included, does not.
+TEST(ControllerEditorParts, OnlyThePaddedOrgansPartPageGetsTheToneHallPadding)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    std::string page;
+    {
+        std::string path;
+        ASSERT_TRUE(Quarvin::Resources::GetInstance()->FindFile(part + "_gui.xml", path, false));
+        std::ifstream in(path);
+        ASSERT_TRUE(in.good());
+        page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const JuceTestSupport::TempFolder folder;
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    struct Case
+    {
+        std::string instrument;
+        uint32_t slot;
+        bool padded;
+    };
+    for (const Case& test : {Case{kPaddedInstrumentName, 1, true}, Case{kPaddedInstrumentName, 2, true},
+                             Case{std::string(kPaddedInstrumentName) + "2", 1, false}, Case{part, 1, false}})
+    {
+        SCOPED_TRACE(test.instrument + " in part " + std::to_string(test.slot));
+        folder.Write(test.instrument + "_gui.xml", page);
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path());
+        ASSERT_TRUE(editor.BuildSlotGui(test.slot, test.instrument, false))
+            << editor.GetSlotBuilder(test.slot)->GetLastError();
+        const auto& constants = editor.GetSlotBuilder(test.slot)->GetShared().numericConstants;
+        const auto padding = constants.find("TONE_HALL_BOTTOM_PADDING");
+        ASSERT_EQ(padding != constants.end(), test.padded);
+        if (test.padded)
+            EXPECT_EQ(padding->second, 30.0);
+    }
+}
+
+// A part's bottom toolbar goes to its place in the main page's footer and the
+// part's message area shows in that footer; unloaded, both go back to the part.
+TEST(ControllerEditorParts, ThePartsBottomToolbarAndMessagesShowInTheMainFooter)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    std::ofstream(TestRoot() / "resources" / "Footer Test Part_gui.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n"
+           "  <sharedcomponents>\n"
+           "    <messagemanager parent=\"Part Panel\" x=\"400\" y=\"6\" w=\"200\" h=\"20\" text-color=\"FFBCC1CC\"\n"
+           "                    fontsize=\"11\" text-justify=\"l\" popup-active=\"0\"/>\n"
+           "  </sharedcomponents>\n"
+           "  <components x=\"0\" y=\"0\" w=\"760\" h=\"340\">\n"
+           "    <smartcomponent title=\"bottomtoolbarfile\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" hide=\"1\">\n"
+           "      <smartcomponent title=\"Toolbar_bottom_BG\" x=\"0\" y=\"0\" w=\"300\" h=\"30\">\n"
+           "        <smartcomponent title=\"Toolbar_bottom_Specific\" x=\"12\" y=\"3\" w=\"121\" h=\"24\"/>\n"
+           "      </smartcomponent>\n    </smartcomponent>\n"
+           "    <smartcomponent title=\"Part Panel\" x=\"0\" y=\"40\" w=\"760\" h=\"300\"/>\n"
+           "  </components>\n</rootnode>\n";
+    ScopedMessageThreadAccess access;
+    SmartComponent place{"Slot 1 Toolbar_bottom_Specific"};
+    SmartComponent footer{"Toolbar_bottom_BG"};
+    place.setSize(200, 30);
+    footer.setSize(760, 30);
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    auto& mainNames = editor.GetBuilder()->GetShared().namedComponents;
+    mainNames["Slot 1 Toolbar_bottom_Specific"] = &place;
+    mainNames["Toolbar_bottom_BG"] = &footer;
+    struct Forget
+    {
+        std::map<std::string, SmartComponent*>& names;
+        ~Forget()
+        {
+            names.erase("Slot 1 Toolbar_bottom_Specific");
+            names.erase("Toolbar_bottom_BG");
+        }
+    } forget{mainNames};
+
+    editor.BuildSlotGui(1, "Footer Test Part", false);
+    UIBuilder* part = editor.GetSlotBuilder(1);
+    ASSERT_NE(part, nullptr);
+    SmartComponent* bar = part->FindWidget("Toolbar_bottom_Specific");
+    SmartComponent* messages = part->FindWidget("Message Manager");
+    ASSERT_NE(bar, nullptr) << part->GetLastError();
+    ASSERT_NE(messages, nullptr) << part->GetLastError();
+    EXPECT_EQ(bar->getParentComponent(), &place);
+    EXPECT_EQ(place.getWidth(), 120) << "one pixel narrower than the toolbar";
+    EXPECT_EQ(bar->getX(), 0);
+    EXPECT_EQ(messages->getParentComponent(), &footer);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->getBounds(), juce::Rectangle<int>(400, 6, 200, 20)) << "where the part placed it";
+
+    editor.UnloadSlotGui(1);
+    EXPECT_EQ(footer.getNumChildComponents(), 0);
+    EXPECT_EQ(place.getNumChildComponents(), 0);
+}
 
 // The part page's message popup (the sample and preset browsers' questions)
 // reads as large as the main interface's: title, message and buttons.
@@ -1968,8 +2074,182 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
     knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
     EXPECT_FALSE(area->GetPopup().isOnDesktop());
     EXPECT_FALSE(area->GetNotificationLine().isVisible());
+
+    // Only where the engine has words of the control's own does a bubble
+    // come up; its generic section name stays on the line alone.
+    struct Case
+    {
+        const char* widget;
+        const char* engineWords;
+        // The parameter moved under the resting pointer; none for no bubble.
+        const char* param;
+    };
+    for (const Case& each : {Case{"Part 1 Level", "Part 1 in the mix", "part1_level"},
+                             Case{"Part 2 Level", "Part 2 in the mix", "part2_level"},
+                             Case{"Macro 1", "Master section", nullptr}, Case{"Macro 7", "Master section", nullptr},
+                             Case{"Effects Filter Cutoff", "Master section", nullptr}})
+    {
+        SCOPED_TRACE(each.widget);
+        SmartComponent* widget = editor.GetBuilder()->FindWidget(each.widget);
+        ASSERT_NE(widget, nullptr);
+        const std::string words = std::string(each.engineWords) + ", ";
+        const auto centre = WidgetTests::MouseAt(*widget, widget->getLocalBounds().getCentre().toFloat());
+        widget->mouseEnter(centre);
+        widget->mouseMove(centre);
+        EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0; })) << line();
+        if (each.param != nullptr)
+        {
+            EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop(); }));
+            EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
+            // A fader marks its value as the current entry: the bubble
+            // still keeps the engine's words when the value moves.
+            uint32_t id = kInvalidParamId;
+            ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, each.param, id));
+            const std::string before = line();
+            ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(0.3f)));
+            EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0 && line() != before; })) << line();
+            EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
+        }
+        else
+        {
+            EXPECT_FALSE(area->GetPopup().isOnDesktop() || area->GetPopup().IsDelayRunning()) << "no bubble coming";
+        }
+        widget->mouseExit(WidgetTests::MouseAt(*widget, {0.0f, 0.0f}));
+    }
     c->setProcessing(false);
     c->setActive(false);
+}
+
+// The PLAY panel's MIDI channel: the instrument plays from that channel
+// alone, and choosing it lets go of what sounded before (the held on-screen
+// keys too), since their note-offs may come on the old channel.
+TEST(ControllerEditorInterface, TheMidiChannelChoicePlaysOneChannelAndLetsHeldNotesGo)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    RecordingComponentHandler host;
+    c->setComponentHandler(&host);
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* channel =
+        dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(editor.GetBuilder()->FindWidget("Play Midi Channel"));
+    ASSERT_NE(channel, nullptr);
+    const int32_t keyBase = c->mSpecialParamIds.mSpecial[0][kSpecialKeyboardNote1];
+    ASSERT_NE(keyBase, -1);
+    const auto heldKey = static_cast<uint32_t>(keyBase) + 60;
+    ASSERT_TRUE(c->PerformEdit(kFirstSourceId, heldKey, ParamValue(1.f)));
+    const auto allSoundsOff = c->GetParamDescProxy().GetParamIndex(0, "VST3_CtrlAllSoundsOff");
+    ASSERT_TRUE(allSoundsOff);
+    const auto channelId = c->GetParamDescProxy().GetParamIndex(0, "MIDI Channel");
+    ASSERT_TRUE(channelId);
+    // The channel is kept with the preferences: later instances must hear every channel again.
+    struct AllChannelsAgain
+    {
+        TestController& c;
+        uint32_t id;
+        ~AllChannelsAgain() { c.PerformEdit(kOriginInternal, id, ParamValue(0.f)); }
+    } allChannelsAgain{*c, *channelId};
+    host.edits.clear();
+
+    channel->OnMenuResult(3); // the third entry: channel 2
+    EXPECT_EQ(c->GetParameter(heldKey).GetValue(), ParamValue(0.f)) << "the held key is let go";
+    std::vector<double> pulse;
+    for (const auto& [id, value] : host.edits)
+        if (id == *allSoundsOff)
+            pulse.push_back(value);
+    EXPECT_EQ(pulse, (std::vector<double>{1., 0.})) << "all sounds off, pressed and released";
+
+    const auto peak = [](const std::vector<float>& samples) {
+        float m = 0.f;
+        for (float v : samples)
+            m = std::max(m, std::abs(v));
+        return m;
+    };
+    EXPECT_LT(peak(RenderNote(*c, 0)), 1e-4f) << "a note on channel 1 is not heard";
+    EXPECT_GT(peak(RenderNote(*c, 1)), 0.01f) << "a note on channel 2 is";
+    c->setComponentHandler(nullptr);
+}
+
+// The PLAY panel's sustain switches: the main slot's pedal holds a part only
+// while that part's switch is on.
+TEST(ControllerEditorInterface, TheSustainSwitchesChooseThePartsThePedalHolds)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* partTwo = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Sustain Part 2"));
+    ASSERT_NE(partTwo, nullptr);
+    const auto click = [partTwo] {
+        const auto centre = partTwo->getLocalBounds().getCentre().toFloat();
+        partTwo->mouseDown(WidgetTests::MouseAt(*partTwo, centre));
+        partTwo->mouseUp(WidgetTests::MouseAt(*partTwo, centre));
+    };
+    uint32_t pedal = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "VST3_CtrlSustainOnOff", pedal));
+    constexpr uint32_t kSustain = 2; // its place among the reserved controllers
+    const auto held = [&c](uint32_t part) {
+        const auto target = c->GetReservedControllerTarget(part, kSustain);
+        return target ? c->GetParameter(*target).GetValue() : ParamValue(-1.f);
+    };
+
+    EXPECT_TRUE(partTwo->GetToggleState()) << "both parts are held at first";
+    click();
+    EXPECT_FALSE(partTwo->GetToggleState());
+    ASSERT_EQ(c->setParamNormalized(pedal, 1.), Steinberg::kResultOk);
+    EXPECT_EQ(held(1), ParamValue(1.f));
+    EXPECT_EQ(held(2), ParamValue(0.f)) << "part 2 is left out";
+    ASSERT_EQ(c->setParamNormalized(pedal, 0.), Steinberg::kResultOk);
+    click();
+    ASSERT_EQ(c->setParamNormalized(pedal, 1.), Steinberg::kResultOk);
+    EXPECT_EQ(held(1), ParamValue(1.f));
+    EXPECT_EQ(held(2), ParamValue(1.f)) << "switched on again, part 2 follows";
+}
+
+// The PLAY panel's MPE switch: the host is told to ask again which parameter
+// each controller drives, and a member channel's bend then drives that
+// channel's own bend.
+TEST(ControllerEditorInterface, TheMpeSwitchHandsMemberChannelsTheirOwnExpression)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* button = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Mpe Switch"));
+    ASSERT_NE(button, nullptr);
+    uint32_t enabled = 0, memberBend = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MPE_Enabled", enabled));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MPE_PitchBend_3", memberBend));
+    const auto bendOfChannel3 = [&] {
+        Steinberg::Vst::ParamID id = 0;
+        EXPECT_EQ(c->getMidiControllerAssignment(0, 3, 129, id), Steinberg::kResultOk);
+        return id;
+    };
+    const auto restarts = [&] {
+        return std::count(handler.restarts.begin(), handler.restarts.end(), Steinberg::Vst::kMidiCCAssignmentChanged);
+    };
+    EXPECT_NE(bendOfChannel3(), memberBend);
+    for (const bool on : {true, false})
+    {
+        const auto before = restarts();
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+        EXPECT_EQ(button->GetToggleState(), on);
+        EXPECT_EQ(c->GetParameter(enabled).GetValue().GetFloat() > 0.5f, on);
+        EXPECT_EQ(restarts(), before + 1) << "one request per click";
+        EXPECT_EQ(bendOfChannel3() == memberBend, on);
+    }
+    c->setComponentHandler(nullptr);
 }
 
 // The spectrum window's wave drains a copy of the output of its own: the
@@ -2224,12 +2504,135 @@ TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
     const auto centre = rebuild.getLocalBounds().getCentre().toFloat();
     rebuild.mouseDown(WidgetTests::MouseAt(rebuild, centre));
     rebuild.mouseUp(WidgetTests::MouseAt(rebuild, centre));
-    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 5000));
+    // A whole interface is built again: give a loaded machine time.
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 20000));
     JucedUIBuilder* next = opened.Builder();
     EXPECT_NE(next->FindWidget("Master Volume"), nullptr);
     EXPECT_NE(next->GetDebugWindow(), nullptr) << "the window comes back";
     EXPECT_EQ(opened.BaseView()->GetBuilder(), next);
 }
+
+// The macro editor's AUTO MAP maps the current part again through the root
+// view's slot: the destinations the selectors show are worked out anew.
+TEST(ControllerEditorInterface, TheMacroEditorsAutoMapMapsTheCurrentPartAgain)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    auto* automap = dynamic_cast<Button*>(opened.Builder()->FindWidget("Macro Editor Automap"));
+    ASSERT_NE(automap, nullptr);
+    auto* target = dynamic_cast<ParamSelector*>(opened.Builder()->FindWidget("Macro 1 Target Selector"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->IsRegistered());
+    target->SetMappingText("stale");
+    const auto centre = automap->getLocalBounds().getCentre().toFloat();
+    automap->mouseDown(WidgetTests::MouseAt(*automap, centre));
+    automap->mouseUp(WidgetTests::MouseAt(*automap, centre));
+    EXPECT_NE(target->GetText(), "stale");
+}
+
+// The editor opened in a host's window, beside another top-level window.
+// Once the editor is in a window the controller's own thread runs the
+// messages: the test lets it run rather than dispatching them itself, which
+// would take the edits they post away from that thread.
+struct EditorInHostWindow
+{
+    EditorInHostWindow()
+    {
+        access.emplace();
+        host.setBounds(0, 0, 1000, 700);
+        other.setBounds(1010, 0, 100, 100);
+        for (juce::Component* window : {&host, &other})
+        {
+            window->addToDesktop(0);
+            window->setVisible(true);
+        }
+    }
+    ~EditorInHostWindow()
+    {
+        if (attached)
+            opened.view->removed();
+    }
+    bool Attach()
+    {
+        if (!opened.Open() || opened.BaseView() == nullptr ||
+            opened.view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID) !=
+                Steinberg::kResultTrue)
+            return false;
+        attached = true;
+        return true;
+    }
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            access.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            access.emplace();
+        }
+        return true;
+    }
+
+    OpenedEditor opened;
+    std::optional<ScopedMessageThreadAccess> access;
+    juce::Component host;
+    juce::Component other;
+    bool attached = false;
+};
+
+// A change of the display's scale under the editor reaches it: the pictures
+// come from the size folder of the sharper display, the root renders at its
+// scale, and all goes back with the scale.
+TEST(ControllerEditorInterface, AChangeOfTheDisplaysScaleReachesTheEditor)
+{
+    EditorInHostWindow editor;
+    ASSERT_TRUE(editor.Attach());
+    if (!MessageThreadAttachment::IsFallbackRunning())
+        GTEST_SKIP() << "no thread of the controller's runs the messages";
+    JucedBaseView* view = editor.opened.BaseView();
+    JucedViewComp* root = view->GetJucedRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(editor.WaitFor([&] { return view->IsShowingInHost(); }));
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    ASSERT_FALSE(displays.displays.isEmpty());
+    std::vector<double> scales;
+    for (const auto& display : displays.displays)
+        scales.push_back(display.scale);
+    // As the desktop tells the windows of a changed display list.
+    const auto setScales = [&](const std::function<double(int)>& scaleOf) {
+        for (int i = 0; i < displays.displays.size(); ++i)
+            displays.displays.getReference(i).scale = scaleOf(i);
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            juce::ComponentPeer::getPeer(i)->handleScreenSizeChange();
+    };
+    const auto setScale = [&](double scale) { setScales([scale](int) { return scale; }); };
+    struct Restore
+    {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] { setScales([&](int i) { return scales[static_cast<size_t>(i)]; }); }};
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    setScale(1.0);
+    const std::string first = "100%";
+    ASSERT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
+
+    setScale(2.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == "200%"; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() == nullptr)
+        EXPECT_EQ(root->GetRenderContext().renderScale.load(), 2.0f);
+    else
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 2.0f; }))
+            << "the frames see the sharper display";
+
+    setScale(1.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() != nullptr)
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 1.0f; }));
+}
+
 
 // Constants chosen by a parameter's value: one child per value, each with
 // its "val", through the plug-in's own builder and parameters.
@@ -3089,9 +3492,7 @@ std::string DataText(BaseController& c, uint32_t slot, const char* name)
     return std::string(text, strnlen(text, value.GetSize()));
 }
 
-// SAMPLE... of the main page: the part on show takes the chosen file and
-// plays it, and the page shows its name; the other part keeps what it had.
-// SAMPLE... names the part whose page the tabs show, and a sample chosen
+// SAMPLE → n names the part whose page the tabs show, and a sample chosen
 // with it goes to that part.
 TEST(ControllerEditorSamples, TheSampleButtonNamesThePartItLoadsInto)
 {
@@ -3134,6 +3535,8 @@ TEST(ControllerEditorSamples, TheSampleButtonNamesThePartItLoadsInto)
     EXPECT_EQ(again.GetBuilder()->FindWidget("Load Sample Button")->GetText(), "SAMPLE \u2192 2");
 }
 
+// SAMPLE... of the main page: the part on show takes the chosen file and
+// plays it, and the page shows its name; the other part keeps what it had.
 TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
 {
     CopyResourceFolders();

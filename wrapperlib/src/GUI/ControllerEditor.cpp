@@ -578,6 +578,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     // "__HOSTED__" and the hide-if-hosted rules see the page inside the main interface.
     builder.SetHosted(true);
     builder.SetLegacyInstrumentNames(kFirstLegacyInstrumentName, kSecondLegacyInstrumentName);
+    builder.SetPaddedInstrumentName(kPaddedInstrumentName);
     builder.SetResourcesFolder(GetParentFolder(path));
     builder.SetBuilderFlags(2u);
     // The part's sample widgets store their files through its samples manager.
@@ -620,6 +621,18 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
                 part.mBottomToolbarHome = bottomParent;
             }
             bottomHolder->CloseComponent({});
+            // The part's messages show in the main page's footer.
+            DUI::SmartComponent* messages = builder.FindWidget("Message Manager");
+            DUI::SmartComponent* footer = mBuilder->FindWidget("Toolbar_bottom_BG");
+            if (messages != nullptr && footer != nullptr && messages->getParentComponent() != footer)
+            {
+                const juce::Rectangle<int> bounds = messages->getBounds();
+                part.mMessagesHome = dynamic_cast<DUI::SmartComponent*>(messages->getParentComponent());
+                part.mMessagesMoved = true;
+                messages->setVisible(true);
+                footer->addChildComponent(messages, -1);
+                messages->setBounds(bounds);
+            }
         }
         DUI::SmartComponent* settings = builder.FindWidget("Settings_Content");
         DUI::SmartComponent* fixed = settings ? settings->FindChild("Settings_Content_Fixed") : nullptr;
@@ -735,6 +748,18 @@ void ControllerEditor::MovePartPiecesBack(uint32_t slot)
     moveBack(PartName("Slot ", slot, " Toolbar_Specific"), "Toolbar_Specific", part.mToolbarHome);
     moveBack(PartName("Slot ", slot, " Toolbar_bottom_Specific"), "Toolbar_bottom_Specific", part.mBottomToolbarHome);
     moveBack(PartName("Settings Slot ", slot, " Content"), "settingsPanel", part.mSettingsHome);
+    DUI::SmartComponent* messages =
+        part.mMessagesMoved && part.mBuilder ? part.mBuilder->FindWidget("Message Manager") : nullptr;
+    if (messages != nullptr && part.mMessagesHome != nullptr)
+    {
+        const juce::Rectangle<int> bounds = messages->getBounds();
+        part.mMessagesHome->addChildComponent(messages, -1);
+        messages->setBounds(bounds);
+    }
+    else if (messages != nullptr && messages->getParentComponent() != nullptr)
+        messages->getParentComponent()->removeChildComponent(messages);
+    part.mMessagesHome = nullptr;
+    part.mMessagesMoved = false;
 }
 
 void ControllerEditor::DisconnectPartFromRoot(uint32_t slot)

@@ -756,12 +756,20 @@ protected:
     void RunSwitchRequests(uint32_t slotCount);
     void CopyHeldNotes(uint32_t fromSlot);
     void AdvanceSlotFades(Steinberg::int32 numSamples);
+    // The host's bypass: the last value among the block's changes, then the
+    // output's fade towards silence or back.
+    void ReadBypassChanges(Steinberg::Vst::IParameterChanges* changes);
+    void ApplyBypassFade(Steinberg::Vst::ProcessData& data);
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     ParamMappingMgr mParamMappingMgr;
     std::unique_ptr<IMappingHost> mMappingHost;
     std::array<std::atomic<bool>, kNbProcessorSlots> mGuiVisible{};
     std::atomic<bool> mMultiCore{false};
+    // The main slot's parameter marked as the host's bypass, and whether it is on.
+    std::atomic<uint32_t> mBypassParamId{kInvalidParamId};
+    std::atomic<bool> mBypassOn{false};
+    float mBypassGain = 1.f; // audio thread only
     // A MIDI learn message waiting for the message thread, 0 when none (RequestMidiLearn).
     std::atomic<uint64_t> mPendingMidiLearn{0};
     // setParamNormalized on the host's audio thread: the values wait here

@@ -850,7 +850,9 @@ bool BaseController::ChangesControllerAssignments(uint32_t id) const
     if (HasReservedInternalParam(kReservedMidiChannel, 0) &&
         static_cast<int32_t>(id) == mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel])
         return true;
-    for (uint32_t role : {kSpecialMpeEnabled, kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
+    // The MPE switch itself asks the host when its value changes (the special
+    // parameters' reaction): asking here as well would ask twice per click.
+    for (uint32_t role : {kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
         if (static_cast<int32_t>(id) == mSpecialParamIds.mSpecial[0][role])
             return true;
     return false;

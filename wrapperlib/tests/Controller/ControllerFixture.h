@@ -140,8 +140,9 @@ struct StereoOutputBlock
     Steinberg::Vst::ProcessData data{};
 };
 
-// One note rendered for 20 blocks of 256 samples, left channel.
-inline std::vector<float> RenderNote(BaseController& c)
+// One note (on the given MIDI channel) rendered for 20 blocks of 256 samples,
+// left channel.
+inline std::vector<float> RenderNote(BaseController& c, Steinberg::int16 midiChannel = 0)
 {
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kOffline, Steinberg::Vst::kSample32, 256, 48000.};
     EXPECT_EQ(c.setupProcessing(setup), Steinberg::kResultOk);
@@ -150,6 +151,7 @@ inline std::vector<float> RenderNote(BaseController& c)
     struct OneNote : Steinberg::Vst::IEventList
     {
         bool sent = false;
+        Steinberg::int16 channel = 0;
         Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
         {
             *obj = nullptr;
@@ -162,6 +164,7 @@ inline std::vector<float> RenderNote(BaseController& c)
         {
             e = {};
             e.type = Steinberg::Vst::Event::kNoteOnEvent;
+            e.noteOn.channel = channel;
             e.noteOn.pitch = 60;
             e.noteOn.velocity = 1.f;
             e.noteOn.noteId = -1;
@@ -169,6 +172,7 @@ inline std::vector<float> RenderNote(BaseController& c)
         }
         Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kResultFalse; }
     } events;
+    events.channel = midiChannel;
     StereoOutputBlock block(256);
     block.data.inputEvents = &events;
     std::vector<float> all;

@@ -443,9 +443,9 @@ void MessageManagerControlled::ShowPopup(const std::vector<STooltipEntry>& entri
         first.name = mNameText;
         first.valueText = mBubbleText;
         first.colour = juce::Colour(DeclarativeUI::kColourNotSet);
-        std::vector<STooltipEntry> all{first};
-        all.insert(all.end(), entries.begin(), entries.end());
-        MessageManager::ShowPopup(all);
+        // The words alone: a fader marks its value entry as the one to
+        // show, which would take the bubble over.
+        MessageManager::ShowPopup({first});
         return;
     }
     if (mHoveredParamId == kNoParam || mDescription.empty())

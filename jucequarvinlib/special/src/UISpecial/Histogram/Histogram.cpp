@@ -260,9 +260,15 @@ void Histogram::Draw(int x, int y, juce::ModifierKeys modifiers)
             SetBar(mCurrentBar, mCurrentValue);
             // Only the pen's bar is told on: the range tools set every bar
             // they cover themselves, and a bar following another would move
-            // twice.
+            // twice. Listeners get the parameter's value, not the bar's shown
+            // one (they differ for stepped or shifted bars).
             if (mCurrentBar >= 0 && mCurrentBar < mBars)
-                EmitValueSignals(IdOf(mCurrentBar), mValues[static_cast<std::size_t>(mCurrentBar)], -1);
+            {
+                const IParameterController* controller = GetParameterController(IdOf(mCurrentBar));
+                const float sent = controller != nullptr ? controller->GetValue()
+                                                         : mValues[static_cast<std::size_t>(mCurrentBar)];
+                EmitValueSignals(IdOf(mCurrentBar), sent, -1);
+            }
             break;
         case 1:
         {
