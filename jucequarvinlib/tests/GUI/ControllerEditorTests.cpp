@@ -32,6 +32,8 @@
 #include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
+#include "Widgets/MessagePopup.h"
+#include "Projects/ProjectList.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/TextBox.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
@@ -1557,6 +1559,66 @@ TEST(ControllerEditorInterface, DemoVersionsAgree)
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
+}
+
+// The concerts' delete question darkens the concerts window under it, as
+// the other questions darken what they ask over; a box with one button
+// has it in the middle, one with two keeps them where the file puts them.
+TEST(ControllerEditorInterface, TheConcertsDeleteQuestionDarkensTheWindowAndALoneOkSitsInTheMiddle)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(true)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    SmartComponent* root = builder.GetRootComponent();
+    auto* opener = builder.FindWidget("Concerts Button");
+    auto* window = builder.FindWidget("Concerts Window");
+    auto* list = dynamic_cast<Quarvin::JuceQuarvinLib::ProjectList*>(builder.FindWidget("Project List"));
+    auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder.FindWidget("MessagePopup"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(popup, nullptr);
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    ASSERT_TRUE(window->isVisible());
+    // A point of the window's title bar, well away from the question.
+    const juce::Point<int> probe = root->getLocalPoint(window, juce::Point<int>(window->getWidth() / 4, 12));
+    const auto brightness = [&] {
+        return root->createComponentSnapshot({probe.x, probe.y, 1, 1}, false, 1.0f).getPixelAt(0, 0).getBrightness();
+    };
+    const float open = brightness();
+    list->DeleteProject("Set", false);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_LT(brightness(), open * 0.75f) << "the window under the question is darkened";
+    auto* first = popup->GetButton(0);
+    auto* second = popup->GetButton(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->isVisible() && second->isVisible());
+    const int middle = popup->getWidth() / 2;
+    EXPECT_LT(first->getBounds().getRight(), middle) << "two buttons: the first on the left";
+    EXPECT_GT(second->getX(), middle) << "the second on the right";
+    popup->CloseComponent({});
+
+    // The save popup's refusal, as it opens it: one Ok.
+    popup->Reset();
+    popup->SetTitle("Missing information");
+    popup->SetMessage("Author's name is mandatory.");
+    popup->OpenComponent({});
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_NEAR(first->getBounds().getCentreX(), middle, 1) << "the lone Ok in the middle";
+    popup->CloseComponent({});
+    popup->Reset();
+    popup->SetButton(1, "Cancel", {}, true, true);
+    popup->OpenComponent({});
+    EXPECT_LT(first->getBounds().getRight(), middle) << "with two buttons again, each back in its place";
+    popup->CloseComponent({});
 }
 
 // A build asked to record what it uses records the files it includes; the
