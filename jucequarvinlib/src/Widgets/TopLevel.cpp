@@ -142,6 +142,8 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     mPanel->toFront(false);
     toFront(false);
     setAlwaysOnTop(true);
+    if ((mFlags & kDarkenParent) != 0)
+        mPanel->toBehind(this);
     setWantsKeyboardFocus(true);
     static uint64_t sOpenings = 0;
     mOpenedOrder = ++sOpenings;
