@@ -41,8 +41,9 @@ const juce::Point<int> kSaveButton{608, 113};
 // The save popup (340 x 330, centred): its name field and its SAVE button.
 const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupOk{484, 536};
-// The message box's first button.
-const juce::Point<int> kMessageOk{320, 442};
+// The message box's first button, where a lone Ok (in the middle) and the
+// first of two meet.
+const juce::Point<int> kMessageOk{350, 442};
 // The INFO button and the comment of the information window (360 x 750, centred).
 const juce::Point<int> kInfoButton{668, 113};
 const juce::Point<int> kInfoComment{380, 233};

@@ -136,14 +136,9 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     SmartComponent::OpenComponent(text);
     if ((mFlags & kCenterOnOpening) != 0)
         Centre();
-    // A darkening panel covers the windows already open too (they stay on
-    // top of the page), not only the page under them.
-    mPanel->setAlwaysOnTop((mFlags & kDarkenParent) != 0);
     mPanel->toFront(false);
     toFront(false);
     setAlwaysOnTop(true);
-    if ((mFlags & kDarkenParent) != 0)
-        mPanel->toBehind(this);
     setWantsKeyboardFocus(true);
     static uint64_t sOpenings = 0;
     mOpenedOrder = ++sOpenings;

@@ -1561,10 +1561,9 @@ TEST(ControllerEditorInterface, DemoVersionsAgree)
     EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
 }
 
-// The concerts' delete question darkens the concerts window under it, as
-// the other questions darken what they ask over; a box with one button
-// has it in the middle, one with two keeps them where the file puts them.
-TEST(ControllerEditorInterface, TheConcertsDeleteQuestionDarkensTheWindowAndALoneOkSitsInTheMiddle)
+// The concerts' delete question keeps its two buttons where the file puts
+// them; a box with one button has it in the middle.
+TEST(ControllerEditorInterface, ALoneOkSitsInTheMiddleOfItsBox)
 {
     CopyResourceFolders();
     ControllerPtr c = MakeStoreController();
@@ -1572,12 +1571,10 @@ TEST(ControllerEditorInterface, TheConcertsDeleteQuestionDarkensTheWindowAndALon
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(true)) << editor.GetBuilder()->GetLastError();
     UIBuilder& builder = *editor.GetBuilder();
-    SmartComponent* root = builder.GetRootComponent();
     auto* opener = builder.FindWidget("Concerts Button");
     auto* window = builder.FindWidget("Concerts Window");
     auto* list = dynamic_cast<Quarvin::JuceQuarvinLib::ProjectList*>(builder.FindWidget("Project List"));
     auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder.FindWidget("MessagePopup"));
-    ASSERT_NE(root, nullptr);
     ASSERT_NE(opener, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(list, nullptr);
@@ -1586,15 +1583,8 @@ TEST(ControllerEditorInterface, TheConcertsDeleteQuestionDarkensTheWindowAndALon
     opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
     opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
     ASSERT_TRUE(window->isVisible());
-    // A point of the window's title bar, well away from the question.
-    const juce::Point<int> probe = root->getLocalPoint(window, juce::Point<int>(window->getWidth() / 4, 12));
-    const auto brightness = [&] {
-        return root->createComponentSnapshot({probe.x, probe.y, 1, 1}, false, 1.0f).getPixelAt(0, 0).getBrightness();
-    };
-    const float open = brightness();
     list->DeleteProject("Set", false);
     ASSERT_TRUE(popup->isVisible());
-    EXPECT_LT(brightness(), open * 0.75f) << "the window under the question is darkened";
     auto* first = popup->GetButton(0);
     auto* second = popup->GetButton(1);
     ASSERT_NE(first, nullptr);
