@@ -267,6 +267,8 @@ def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, 
     a.collection(0)
     # A whole-instrument preset: the sound is part 1, part 2 stays muted.
     floats = {"_Slot2_part_mute": 1.0}
+    # The engine's model, a setting of the main slot: the classic one.
+    floats["SYNTH_MODE"] = 0.0
     for key, value in dict(DEFAULTS, **values).items():
         if key not in MAPPINGS:
             sys.exit("unknown parameter " + key)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -33,10 +34,18 @@ bool Painted(EditorWindow& window)
     return ReadWindowPixel(window.GetWindowId(), kProbeX, kProbeY, colour) && colour != juce::Colours::black;
 }
 
+// SOLVANE_BENCH_BUNDLE names another bundle, so that two builds can be
+// measured in turns by the same program.
+juce::File Bundle()
+{
+    const char* chosen = std::getenv("SOLVANE_BENCH_BUNDLE");
+    return juce::File(chosen != nullptr && *chosen != 0 ? chosen : SOLVANE_TEST_BUNDLE);
+}
+
 std::unique_ptr<juce::AudioPluginInstance> Instance(benchmark::State& state)
 {
     juce::String error;
-    auto instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", 44100.0, 256, error);
+    auto instance = CreateInstance(Bundle(), "Solvane X3", 44100.0, 256, error);
     if (!instance)
         state.SkipWithError(error.toRawUTF8());
     return instance;
@@ -193,7 +202,10 @@ void IdleEditor(benchmark::State& state)
     // Opening and its first paints settle first (JUCE keeps its repaint
     // timer three seconds after the last paint).
     IdleFor(4000);
-    constexpr int kMeasuredMs = 3000;
+    // SOLVANE_BENCH_IDLE_MS measures longer (for a profiler, or less noise).
+    const char* chosen = std::getenv("SOLVANE_BENCH_IDLE_MS");
+    const int asked = chosen != nullptr ? std::atoi(chosen) : 0;
+    const int kMeasuredMs = asked >= 1000 && asked <= 600000 ? asked : 3000;
     Usage usage;
     for (auto _ : state)
         usage = IdleFor(kMeasuredMs);

@@ -81,6 +81,9 @@ enum ParamId : uint32_t
     // The main mix: both parts, or one alone with the other silent (items
     // Both, Part 1 Solo, Part 2 Solo); the part levels stay as they are.
     kMixMode,
+    // The main mix's model (items Solvane 5, Solvane VS, Solvane VS): the
+    // classic sum of the parts, or a vector sweep between them.
+    kSynthMode,
     kParamCount
 };
 
@@ -209,6 +212,7 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"lfo_keytrack", Curve::Linear, 0, 1, 0, 0},
     {"lfo_fade", Curve::Linear, 0, 1, 0, 0},
     {"mix_mode", Curve::List, 0, 2, 0, 3},
+    {"synth_mode", Curve::List, 0, 2, 0, 3},
 };
 
 // The settings that change what the LFO draws: every "lfo_" setting but its

@@ -27,6 +27,7 @@
 #include <iterator>
 #include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -83,7 +84,13 @@ constexpr uint32_t kCurveWidthParam = kFilterCurveParam + 1;
 // that answers, as data.
 constexpr uint32_t kTooltipUpdateParam = kCurveWidthParam + 1;
 constexpr uint32_t kTooltipTextParam = kTooltipUpdateParam + 1;
-constexpr uint32_t kAllParamCount = kTooltipTextParam + 1;
+// Then the per-channel expression the shell names "MPE_PitchBend_<channel>",
+// "MPE_Aftertouch_<channel>" and "MPE_Brightness_<channel>" (16 each), and
+// "MPE_GlobalBrightness".
+constexpr uint32_t kMpeParamBase = kTooltipTextParam + 1;
+constexpr uint32_t kMpeChannelParams = 3 * uint32_t(kMidiChannels);
+constexpr uint32_t kMpeGlobalSlideParam = kMpeParamBase + kMpeChannelParams;
+constexpr uint32_t kAllParamCount = kMpeGlobalSlideParam + 1;
 // The texts: 0 the effects filter's cutoff with the note nearest to it.
 constexpr uint32_t kTooltipTextCount = 1;
 constexpr uint32_t kTooltipTextBytes = 48;
@@ -199,6 +206,17 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (id >= kMpeParamBase && id < kAllParamCount)
+        {
+            if (!value) return false;
+            if (id == kMpeGlobalSlideParam)
+            {
+                *value = mSynth.GetGlobalSlide();
+                return true;
+            }
+            const uint32_t local = id - kMpeParamBase;
+            return mSynth.GetExpression(Expression(local / kMidiChannels), local % kMidiChannels, *value);
+        }
         if (value && (id == kDriveSwitchParam || id == kReverbSwitchParam))
         {
             const FxSwitchState state = id == kDriveSwitchParam ? mEffects.DriveSwitchState() : mEffects.ReverbSwitchState();
@@ -251,6 +269,16 @@ public:
         if (id == kDescribeRequest) return RequestDescription(value);
         if (id == kTooltipUpdateParam) return RequestValueText(value);
         if (id == kTooltipTextParam) return true;
+        if (id >= kMpeParamBase && id < kAllParamCount)
+        {
+            if (id == kMpeGlobalSlideParam)
+            {
+                mSynth.SetGlobalSlide(value);
+                return true;
+            }
+            const uint32_t local = id - kMpeParamBase;
+            return mSynth.SetExpression(Expression(local / kMidiChannels), local % kMidiChannels, value);
+        }
         // The LFO's phase and output are ours to write.
         if (id == kLfoPhaseParam || id == kLfoValueParam) return true;
         // So are the effects' switch states and curves.
@@ -333,6 +361,7 @@ public:
     bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
     {
         if (!id || !info) return false;
+        if (index >= kMpeParamBase && index < kAllParamCount) return GetExpressionParameterInfo(index, id, info);
         if (index >= kParamCount) return GetSampleParameterInfo(index, id, info);
         const ParamRange& param = kParamRanges[index];
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mCurve == Curve::List ? param.mItems : 0);
@@ -599,6 +628,17 @@ private:
     bool StartsFromSilence(const uint8_t bytes[3]) const noexcept
     {
         return ReadNoteMessage(bytes).mOn && mSynth.ActiveVoices() == 0;
+    }
+
+    bool GetExpressionParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index == kMpeGlobalSlideParam) return Describe(index, id, info, "MPE_GlobalBrightness", 0.f, 1.f, 0);
+        static constexpr const char* kPrefixes[3] = {"MPE_PitchBend_", "MPE_Aftertouch_", "MPE_Brightness_"};
+        const uint32_t local = index - kMpeParamBase;
+        const uint32_t kind = local / kMidiChannels;
+        char name[32] = {};
+        std::snprintf(name, sizeof(name), "%s%u", kPrefixes[kind], unsigned(local % kMidiChannels));
+        return Describe(index, id, info, name, kind == 0 ? -1.f : 0.f, 1.f, 0);
     }
 
     bool GetSampleParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)

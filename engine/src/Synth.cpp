@@ -101,7 +101,29 @@ Synth::Synth()
         mPlain[i] = ToPlain(kParamRanges[i], mNorm[i]);
     }
     std::memset(mMono, 0, sizeof(mMono));
+    std::fill(&mExpression[0][0], &mExpression[0][0] + 3 * kMidiChannels, 0.5f);
     UpdateCoefficients();
+}
+
+bool Synth::SetExpression(Expression kind, uint32_t channel, float normalized) noexcept
+{
+    const int row = int(kind);
+    if (row < 0 || row > 2 || channel >= uint32_t(kMidiChannels) || !std::isfinite(normalized)) return false;
+    mExpression[row][channel] = std::clamp(normalized, 0.f, 1.f);
+    return true;
+}
+
+bool Synth::GetExpression(Expression kind, uint32_t channel, float& normalized) const noexcept
+{
+    const int row = int(kind);
+    if (row < 0 || row > 2 || channel >= uint32_t(kMidiChannels)) return false;
+    normalized = mExpression[row][channel];
+    return true;
+}
+
+void Synth::SetGlobalSlide(float normalized) noexcept
+{
+    if (std::isfinite(normalized)) mGlobalSlide = std::clamp(normalized, 0.f, 1.f);
 }
 
 void Synth::SetSampleRate(float rate)
@@ -151,11 +173,12 @@ void Synth::UpdateVoiceLimit()
         if (mVoices[i].mActive) Release(mVoices[i]);
 }
 
-void Synth::NoteOn(uint8_t note, uint8_t velocity)
+void Synth::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
 {
+    channel &= 0x0F;
     if (velocity == 0)
     {
-        NoteOff(note);
+        NoteOff(note, channel);
         return;
     }
     SetParameter(kVelocityPlayed, float(velocity) / 127.f);
@@ -164,11 +187,11 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity)
     for (int i = 0; i < count; ++i)
     {
         mLastPitch = glideFrom;
-        StartVoice(note, velocity, UnisonDetune(i, count), UnisonGain(count));
+        StartVoice(note, velocity, channel, UnisonDetune(i, count), UnisonGain(count));
     }
 }
 
-void Synth::StartVoice(uint8_t note, uint8_t velocity, float detune, float gain)
+void Synth::StartVoice(uint8_t note, uint8_t velocity, uint8_t channel, float detune, float gain)
 {
     const int limit = std::clamp(int(mPlain[kVoices]), 1, kMaxVoices);
     Voice* target = nullptr;
@@ -191,6 +214,7 @@ void Synth::StartVoice(uint8_t note, uint8_t velocity, float detune, float gain)
     v = Voice{};
     v.mActive = true;
     v.mNote = note;
+    v.mChannel = channel;
     v.mVelocity = ApplyVelocityCurve(mPlain[kVelocityCurvePoints], &mPlain[kVelocityCurveX1], &mPlain[kVelocityCurveY1],
                                      float(velocity) / 127.f);
     v.mStartOrder = ++mOrder;
@@ -204,11 +228,17 @@ void Synth::StartVoice(uint8_t note, uint8_t velocity, float detune, float gain)
     mLfoFadePosition = 0.f;
 }
 
-void Synth::NoteOff(uint8_t note)
+void Synth::NoteOff(uint8_t note, uint8_t channel)
 {
+    // The key's voices on the note-off's channel; when none plays there (the
+    // arpeggiator's own notes are on the first channel), the key's voices on any.
+    channel &= 0x0F;
+    bool onChannel = false;
+    for (const Voice& v : mVoices)
+        onChannel = onChannel || (v.mActive && v.mNote == note && v.mChannel == channel);
     for (Voice& v : mVoices)
     {
-        if (!v.mActive || v.mNote != note) continue;
+        if (!v.mActive || v.mNote != note || (onChannel && v.mChannel != channel)) continue;
         if (mSustain)
             v.mSustained = true;
         else
@@ -255,8 +285,8 @@ void Synth::HandleMidi(const uint8_t bytes[3])
     const uint8_t status = bytes[0] & 0xF0;
     switch (status)
     {
-    case 0x90: NoteOn(bytes[1] & 0x7F, bytes[2] & 0x7F); break;
-    case 0x80: NoteOff(bytes[1] & 0x7F); break;
+    case 0x90: NoteOn(bytes[1] & 0x7F, bytes[2] & 0x7F, bytes[0] & 0x0F); break;
+    case 0x80: NoteOff(bytes[1] & 0x7F, bytes[0] & 0x0F); break;
     case 0xE0: PitchBend(int(bytes[1] & 0x7F) | (int(bytes[2] & 0x7F) << 7)); break;
     case 0xB0:
         if (bytes[1] == 64) Sustain(bytes[2] >= 64);
@@ -370,6 +400,13 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const MsegShape mseg = Mseg();
     const float msegDepth = mPlain[kMsegToAmp];
     const float msegStep = float(kControlRate) / (rate * std::max(mPlain[kMsegLength], 0.001f));
+    // The voice's channel: its bend, its pressure (the level, unity at rest)
+    // and its slide with every channel's (the cutoff).
+    const int channel = v.mChannel & 0x0F;
+    const float channelBend = (2.f * mExpression[int(Expression::Bend)][channel] - 1.f) * kMpeBendRange;
+    const float pressureGain = 0.5f + mExpression[int(Expression::Pressure)][channel];
+    const float slideOctaves =
+        4.f * (mExpression[int(Expression::Slide)][channel] - 0.5f) + 4.f * (mGlobalSlide - 0.5f);
 
     for (int start = 0; start < n; start += kControlRate)
     {
@@ -378,7 +415,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         v.mPitch = float(v.mNote) + (v.mPitch - float(v.mNote)) * glideCoef;
         const ModMatrixOffsets mod = ModMatrix(mPlain, mLfoValue, v.mVelocity);
         const float pitch = v.mPitch + v.mDetune + spreadPitch + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
-                            mLfoValue * mPlain[kLfoToPitch] + mod.semitones;
+                            channelBend + mLfoValue * mPlain[kLfoToPitch] + mod.semitones;
         const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
         const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;
         const double dt1 = std::min(440.0 * std::exp2((p1 - 69.0) / 12.0) / rate, 0.49);
@@ -388,13 +425,13 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const float ampEnd = v.mAmpEnv.Advance(len, ampAttack, ampDecay, mPlain[kAmpSustain], ampRelease);
         const float fenv = v.mFilterEnv.Advance(len, fAttack, fDecay, mPlain[kFilterSustain], fRelease);
         const float octaves = mPlain[kFilterEnvAmount] * 5.f * fenv + mLfoValue * mPlain[kLfoToCutoff] * 2.f
-                              + mPlain[kFilterKeytrack] * (float(v.mNote) - 60.f) / 12.f + mod.octaves;
+                              + mPlain[kFilterKeytrack] * (float(v.mNote) - 60.f) / 12.f + mod.octaves + slideOctaves;
         const float cutoff = std::clamp(mPlain[kFilterCutoff] * std::exp2(octaves), 20.f, rate * 0.45f);
         const float g = std::tan(kPi * cutoff / rate);
         const float a1 = 1.f / (1.f + g * (g + k));
         const float a2 = g * a1;
         const float a3 = g * a2;
-        float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain;
+        float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain * pressureGain;
         if (msegDepth > 0.f)
             lfoAmp *= 1.f - msegDepth + msegDepth * mseg.At(v.mMsegPosition);
         v.mMsegPosition = mseg.Advance(v.mMsegPosition, msegStep * float(len) / float(kControlRate), v.mReleased);
@@ -466,6 +503,11 @@ void Synth::Mix(float* const* inputs, uint32_t inputCount, float* left, float* r
     const float master = DbToGain(mPlain[kMasterVolume]);
     // A solo silences the other part and leaves both levels as they are.
     const int mode = int(mPlain[kMixMode]);
+    // The VS models sweep from part 1 to part 2 and back at equal power, a
+    // period every kVectorSeconds; the classic one sums them as they are.
+    const bool vector = mPlain[kSynthMode] >= 0.5f;
+    constexpr double kVectorSeconds = 4.0;
+    const double step = 1.0 / (kVectorSeconds * double(mSampleRate));
     for (uint32_t pair = 0; pair * 2 + 1 < inputCount && pair < 2; ++pair)
     {
         const float* inL = inputs[pair * 2];
@@ -473,12 +515,34 @@ void Synth::Mix(float* const* inputs, uint32_t inputCount, float* left, float* r
         if (!inL || !inR) continue;
         const bool silenced = (pair == 0 && mode == 2) || (pair == 1 && mode == 1);
         const float g = silenced ? 0.f : master * (pair == 0 ? mPlain[kPart1Level] : mPlain[kPart2Level]);
+        if (!vector)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] += inL[i] * g;
+                right[i] += inR[i] * g;
+            }
+            continue;
+        }
+        double phase = mVectorPhase;
         for (int i = 0; i < n; ++i)
         {
-            left[i] += inL[i] * g;
-            right[i] += inR[i] * g;
+            // 0 on part 1, 1 on part 2.
+            const float x = 0.5f - 0.5f * float(std::cos(2.0 * double(kPi) * phase));
+            const float angle = x * 0.5f * kPi;
+            const float share = pair == 0 ? std::cos(angle) : std::sin(angle);
+            left[i] += inL[i] * g * share;
+            right[i] += inR[i] * g * share;
+            phase += step;
         }
     }
+    if (vector)
+    {
+        mVectorPhase += step * double(n);
+        mVectorPhase -= std::floor(mVectorPhase);
+    }
+    else
+        mVectorPhase = 0.0;
 }
 
 int Synth::ActiveVoices() const
@@ -492,6 +556,8 @@ void Synth::Reset()
 {
     for (Voice& v : mVoices) v = Voice{};
     mBend = 0.f;
+    std::fill(&mExpression[0][0], &mExpression[0][0] + 3 * kMidiChannels, 0.5f);
+    mGlobalSlide = 0.5f;
     mSustain = false;
     mLastPitch = -1.f;
     mLfoPhase = 0.0;
@@ -500,6 +566,7 @@ void Synth::Reset()
     mLfoShownValue.store(0.5f, std::memory_order_relaxed);
     mLfoFadePosition = 1e6f;
     mLfoRandom = 0x12345678u;
+    mVectorPhase = 0.0;
 }
 
 } // namespace Solvane::Engine

@@ -23,6 +23,12 @@ inline constexpr int kControlRate = 16; // samples between modulation updates
 inline constexpr int kSpreadVoices = 4;
 enum class Spread : int { Detune, Level };
 inline constexpr int kSpreadKinds = 2;
+// Per-channel expression (one note per channel, as MPE controllers send it):
+// a member channel's bend spans this many semitones each way, its slide
+// moves the cutoff by up to two octaves each way from the middle.
+inline constexpr int kMidiChannels = 16;
+inline constexpr float kMpeBendRange = 48.f;
+enum class Expression : int { Bend, Pressure, Slide };
 
 struct Envelope
 {
@@ -42,6 +48,7 @@ struct Voice
     bool mReleased = false;
     bool mSustained = false; // note-off arrived while the pedal was down
     uint8_t mNote = 0;
+    uint8_t mChannel = 0;
     float mVelocity = 0.f;
     uint64_t mStartOrder = 0;
     float mPitch = 0.f;       // current pitch in semitones (glides toward mNote)
@@ -68,8 +75,15 @@ public:
     bool SetParameter(uint32_t id, float normalized);
     bool GetParameter(uint32_t id, float& normalized) const;
 
-    void NoteOn(uint8_t note, uint8_t velocity);
-    void NoteOff(uint8_t note);
+    void NoteOn(uint8_t note, uint8_t velocity, uint8_t channel = 0);
+    void NoteOff(uint8_t note, uint8_t channel = 0);
+    // One channel's expression, normalized (a bend rests at 0.5); false when
+    // the channel or the value is out of range.
+    bool SetExpression(Expression kind, uint32_t channel, float normalized) noexcept;
+    bool GetExpression(Expression kind, uint32_t channel, float& normalized) const noexcept;
+    // The slide of every channel at once.
+    void SetGlobalSlide(float normalized) noexcept;
+    float GetGlobalSlide() const noexcept { return mGlobalSlide; }
     void AllNotesOff();
     void SetLfoShape(const void* data, uint32_t size) noexcept { mLfoShape.Set(data, size); }
     // One float per voice slot; missing slots keep 0, extra values are dropped. Any thread.
@@ -119,7 +133,7 @@ public:
 
 private:
     // Takes a voice (a free one, else a stolen one) for one sound of a note.
-    void StartVoice(uint8_t note, uint8_t velocity, float detune, float gain);
+    void StartVoice(uint8_t note, uint8_t velocity, uint8_t channel, float detune, float gain);
 
     void UpdateVoiceLimit();
     void UpdateCoefficients();
@@ -150,11 +164,15 @@ private:
     float mHarmonicSoloValue = 0.f;
     uint32_t mLfoRandom = 0x12345678u;
     float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
+    double mVectorPhase = 0.0; // the main mix's sweep between the parts, of a period
     // Per-sample envelope and glide coefficients, kept in step with the parameters.
     float mAmpAttack = 0.f, mAmpDecay = 0.f, mAmpRelease = 0.f;
     float mFilterAttack = 0.f, mFilterDecay = 0.f, mFilterRelease = 0.f, mGlideCoef = 0.f;
     float mMono[4096];
     std::atomic<float> mSpread[kSpreadKinds][kSpreadVoices] = {};
+    // Normalized per-channel expression, each at rest at 0.5.
+    float mExpression[3][kMidiChannels];
+    float mGlobalSlide = 0.5f;
 };
 
 } // namespace Solvane::Engine

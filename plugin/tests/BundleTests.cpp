@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ustring.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -241,6 +243,41 @@ TEST(Audio, AutomationChangesTheSound)
     const double soft = Rms(instance.Render(0.5, &on, &quiet), 4410);
     ASSERT_GT(loud, 1e-3);
     EXPECT_LT(soft, loud * 0.01);
+}
+
+// The host's bypass: the held note fades out within a few milliseconds (no
+// cut), stays silent while bypass is on and sounds again once it is off.
+TEST(Audio, BypassFadesTheOutputToSilenceAndBack)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.Ok());
+    const ParamID bypass = instance.FindParam("Bypass");
+    ASSERT_NE(bypass, kNoParamId);
+    ParameterInfo info{};
+    for (int32 i = 0; i < instance.Controller()->getParameterCount(); ++i)
+        if (instance.Controller()->getParameterInfo(i, info) == kResultOk && info.id == bypass)
+            break;
+    ASSERT_EQ(info.id, bypass);
+    EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
+    EXPECT_EQ(info.stepCount, 1);
+
+    Events on;
+    on.NoteOn(60, 0.8f);
+    ASSERT_GT(Rms(instance.Render(0.3, &on), 4410), 1e-3);
+
+    constexpr size_t kFade = 221; // 5 ms at 44.1 kHz
+    ParamChanges off;
+    off.Set(bypass, 1.0);
+    const std::vector<float> bypassed = instance.Render(0.3, nullptr, &off);
+    EXPECT_GT(Rms(std::vector<float>(bypassed.begin(), bypassed.begin() + 40)), 1e-3) << "a fade, not a cut";
+    EXPECT_TRUE(std::all_of(bypassed.begin() + kFade, bypassed.end(), [](float v) { return v == 0.f; }));
+    EXPECT_EQ(Rms(instance.Render(0.2)), 0.0) << "silent while on";
+
+    ParamChanges back;
+    back.Set(bypass, 0.0);
+    const std::vector<float> again = instance.Render(0.3, nullptr, &back);
+    EXPECT_LT(std::abs(again[0]), 0.05f) << "fades back in";
+    EXPECT_GT(Rms(again, kFade), 1e-3) << "the held note sounds again";
 }
 
 TEST(State, RestoresIntoANewInstance)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -304,6 +305,8 @@ TEST_F(BlockEditor, AbSwitchPlaysTheOtherVersionInOneGestureAndUndoesInOneStep)
     cutoff.addListener(&gestures);
     level.addListener(&gestures);
     Click(kAbSwitch);
+    // A loaded machine may take longer than the click's own pause.
+    WaitUntil([&] { return std::abs(cutoff.getValue() - 0.3f) < 1e-4f && gestures.gestures.size() >= 4; });
     cutoff.removeListener(&gestures);
     level.removeListener(&gestures);
     EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f) << "the other version plays";
@@ -311,6 +314,7 @@ TEST_F(BlockEditor, AbSwitchPlaysTheOtherVersionInOneGestureAndUndoesInOneStep)
     EXPECT_EQ(gestures.gestures, "bbee");
 
     Click(kAbSwitch);
+    WaitUntil([&] { return std::abs(cutoff.getValue() - 0.9f) < 1e-4f; });
     EXPECT_NEAR(cutoff.getValue(), 0.9f, 1e-4f) << "and back";
     Click(kUndo);
     EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f) << "undoing the second switch switches back";

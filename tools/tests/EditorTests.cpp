@@ -981,6 +981,36 @@ TEST_F(Editor, SoloSilencesTheOtherPartAndLeavesTheLevels)
     }
 }
 
+// The model selector of the part strip: the VS model sweeps between the two
+// parts at equal power, so the default sound (both parts alike) plays lower
+// than their classic sum, whatever the point of the sweep.
+TEST_F(Editor, TheVsModelChosenOnThePartStripSweepsBetweenTheParts)
+{
+    Open();
+    const auto play = [this] {
+        Render(*instance, {}, 1.0, kBlock);
+        return PlayRms(*instance);
+    };
+    play();
+    const double classic = play();
+    ASSERT_GT(classic, 0.001);
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "338", "346"}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    // The menu's second item, "Solvane VS".
+    ASSERT_TRUE(Xdotool({"key", "Down", "Down", "Return"}));
+    double vector = play();
+    for (int i = 0; i < 40 && vector > classic * 0.85; ++i)
+    {
+        PumpMessages(100);
+        vector = play();
+    }
+    EXPECT_LT(vector, classic * 0.85) << "the VS model plays the classic sum";
+    EXPECT_GT(vector, classic * 0.3) << "a part falls silent";
+}
+
 TEST_F(Editor, HostResizeZoomsTheInterface)
 {
     Open();

@@ -269,8 +269,8 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     ASSERT_TRUE(instance);
     const auto& parameters = instance->getParameters();
     EXPECT_EQ(FindParameter(*instance, "Master Volume"), 0);
-    // The output's effects and the hardware knob (automatable) sit before the read-only peak, which nothing
-    // automatable may follow.
+    // The output's effects, the hardware knob and the bypass (automatable) sit before the read-only peak,
+    // which nothing automatable may follow.
     EXPECT_EQ(FindParameter(*instance, "EQ On"), 20);
     EXPECT_EQ(FindParameter(*instance, "FX Board On"), 50);
     EXPECT_EQ(FindParameter(*instance, "Tone High Shelf Gain"), 68);
@@ -280,10 +280,11 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     EXPECT_EQ(FindParameter(*instance, "Stomp 2 Input"), 83);
     EXPECT_EQ(FindParameter(*instance, "FX Filter Slope"), 85);
     EXPECT_EQ(FindParameter(*instance, "FX High Cut Resonance"), 89);
-    EXPECT_EQ(FindParameter(*instance, "Output Peak"), 92);
-    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 93);
-    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 173);
-    constexpr int kEarlierCount = 93 + 81 + 16 * 130;
+    EXPECT_EQ(FindParameter(*instance, "Bypass"), 92);
+    EXPECT_EQ(FindParameter(*instance, "Output Peak"), 93);
+    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 94);
+    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 174);
+    constexpr int kEarlierCount = 94 + 81 + 16 * 130;
     ASSERT_GT(parameters.size(), kEarlierCount);
     EXPECT_TRUE(parameters[kEarlierCount - 1]->getName(64).startsWith("MIDI CC helper 129 [16]"))
         << parameters[kEarlierCount - 1]->getName(64);
@@ -677,6 +678,42 @@ TEST_F(DemoScreenshot, RefusesUnknownParametersAndSizes)
     }
     EXPECT_EQ(RunDemo({"--gui", "page.xml"}, output), 2) << "no shot to take";
     EXPECT_FALSE(Png().exists());
+}
+
+// A local preset manager whose names give no parameter is built and goes
+// with the interface without an assertion in the log.
+TEST(Demo, APresetManagerControllingNothingGoesWithoutAnAssertion)
+{
+    SolvaneHostTests::StandaloneRun run("solvane-lpm");
+    const std::filesystem::path log = run.Dir() / "log.txt";
+    std::ofstream(run.Bundle() / "Contents" / "Resources" / "log.conf")
+        << "OutputFile " << log.string() << "\nExtendedFilename 0\n";
+    const std::filesystem::path gui = run.Dir() / "page.xml";
+    std::ofstream(gui) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<rootnode>
+  <components x="0" y="0" w="320" h="200">
+    <label title="Banner" x="0" y="0" w="320" h="40" text=""/>
+  </components>
+  <actions>
+    <localpresetmanager title="Empty Presets" extension="e" path="LocalPresets/Empty">
+      <controlled-block><controlled name="Banner"/></controlled-block>
+    </localpresetmanager>
+  </actions>
+</rootnode>
+)";
+    juce::String output;
+    ASSERT_EQ(RunDemo({"--screenshot", (run.Dir() / "shot.png").string(), "--bundle", run.Bundle().string(), "--gui",
+                       gui.string()},
+                      output, true),
+              0)
+        << output;
+    std::ifstream lines(log);
+    ASSERT_TRUE(lines.is_open()) << "the log file was written";
+    std::string line, asserts;
+    while (std::getline(lines, line))
+        if (line.find("assert fail") != std::string::npos)
+            asserts += line + "\n";
+    EXPECT_EQ(asserts, "");
 }
 
 // The builder's hostile files through the bundle: the screenshot run ends

@@ -17,7 +17,8 @@ namespace
 using namespace Quarvin::Tools;
 
 // The part page sits at (0, 368); the PERFORM window and the piano roll's
-// window (712 x 300 each) open centred on it. The PIANO ROLL button is in
+// window (712 x 300 each) open centred on it, the harmonics window (712 x
+// 328) too. The PIANO ROLL button is in
 // the sequencer card at (152, 32) of the PERFORM window, at (232, 6) in the
 // card; the grid is at (72, 60) in its window, 12 rows of 14 by 16 steps of
 // 36; the key zone's keyboard (C2 to C7, 36 white keys of 16) at (72, 230),
@@ -28,15 +29,15 @@ const juce::Point<int> kRollOrigin{24 + 72, 388 + 60};
 const juce::Point<int> kZoneOrigin{24 + 72, 388 + 230};
 
 // The HARMONICS button in the roll's card at (12, 32), at (520, 6); its
-// window's card at the same place, the SAW button at (610, 112) in it and
+// window's card at (12, 32) in the taller window, the SAW button at (610, 112) in it and
 // the 16 bars of 32 pixels at (10, 30), 190 high.
 const juce::Point<int> kHarmonicsButton{24 + 12 + 520 + 42, 388 + 32 + 6 + 9};
-const juce::Point<int> kSawButton{24 + 12 + 610 + 34, 388 + 32 + 112 + 9};
-const juce::Point<int> kBarsOrigin{24 + 12 + 10, 388 + 32 + 30};
+const juce::Point<int> kSawButton{24 + 12 + 610 + 34, 374 + 32 + 112 + 9};
+const juce::Point<int> kBarsOrigin{24 + 12 + 10, 374 + 32 + 30};
 // The solo row under the bars at (10, 226), items of 30 every 32 pixels; ALL
 // at (610, 196), 68 x 18.
-const juce::Point<int> kSoloOrigin{24 + 12 + 10, 388 + 32 + 226};
-const juce::Point<int> kSoloAll{24 + 12 + 610 + 34, 388 + 32 + 196 + 9};
+const juce::Point<int> kSoloOrigin{24 + 12 + 10, 374 + 32 + 226};
+const juce::Point<int> kSoloAll{24 + 12 + 610 + 34, 374 + 32 + 196 + 9};
 
 // The KEY RANGE button beside it at (428, 6); its window's range selector at
 // (24, 70) in the card, 640 wide, over all 128 keys.

@@ -2,15 +2,19 @@
 // the store's window over the demo catalogue; a free pack's tile downloads
 // it and auditions its first preset, which plays, and INSTALL puts the pack
 // into the data folder's presets. A catalogue named by the preferences is
-// used instead; a pack of it whose archive leaves its folder is refused.
+// used instead; a pack of it whose archive leaves its folder is refused. A
+// download held halfway shows on the information panel's bar.
 
 #include "EditorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace
@@ -155,6 +159,177 @@ TEST_F(StoreEditorTest, AFreePackOfTheDemoCatalogueAuditionsPlaysAndInstalls)
     Snapshot("store-browse.png");
     ClickAt(kLibraryTab, 100, 500);
     Snapshot("store-library.png");
+}
+
+namespace
+{
+
+// The bundle's demo catalogue served over HTTP on 127.0.0.1, with one pack's
+// archive held after its first half until Release: its download stops
+// halfway, for as long as the test looks at it.
+class HeldStore
+{
+public:
+    explicit HeldStore(std::string heldPath) : mHeld(std::move(heldPath))
+    {
+        mListener.createListener(0, "127.0.0.1");
+        mAccepting = std::thread([this] {
+            while (!mClosing)
+            {
+                std::shared_ptr<juce::StreamingSocket> client(mListener.waitForNextConnection());
+                if (client == nullptr || mClosing)
+                    break;
+                mServing.emplace_back([this, client] { Serve(*client); });
+            }
+        });
+    }
+    ~HeldStore()
+    {
+        Release();
+        mClosing = true;
+        mListener.close();
+        mAccepting.join();
+        for (auto& serving : mServing)
+            serving.join();
+    }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mListener.getBoundPort()) + "/store"; }
+    void Release() { mReleased = true; }
+
+private:
+    void Serve(juce::StreamingSocket& client)
+    {
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384 &&
+               client.waitUntilReady(true, 4000) == 1)
+        {
+            const int got = client.read(buffer, sizeof buffer, false);
+            if (got <= 0)
+                return;
+            request.append(buffer, static_cast<size_t>(got));
+        }
+        const std::string prefix = "GET /store/";
+        const size_t end = request.find(' ', prefix.size());
+        if (request.rfind(prefix, 0) != 0 || end == std::string::npos)
+            return;
+        const std::string path = request.substr(prefix.size(), end - prefix.size());
+        const fs::path file = fs::path(SOLVANE_TEST_BUNDLE) / "Contents" / "Resources" / "store" / path;
+        std::ifstream in(file, std::ios::binary);
+        if (path.find("..") != std::string::npos || !in)
+        {
+            Write(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Write(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\nConnection: close\r\n\r\n");
+        const size_t half = path == mHeld ? body.size() / 2 : body.size();
+        Write(client, body.substr(0, half));
+        for (int i = 0; i < 3000 && half < body.size() && !mReleased; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Write(client, body.substr(half));
+    }
+    static void Write(juce::StreamingSocket& client, const std::string& text)
+    {
+        if (!text.empty())
+            client.write(text.data(), static_cast<int>(text.size()));
+    }
+
+    const std::string mHeld;
+    juce::StreamingSocket mListener;
+    std::atomic<bool> mReleased{false};
+    std::atomic<bool> mClosing{false};
+    std::thread mAccepting;
+    std::vector<std::thread> mServing;
+};
+
+// The information panel's download bar (the window's panel at (466, 216)):
+// 168 x 16 beside the install button.
+const juce::Rectangle<int> kPackBar{570, 342, 168, 16};
+
+class HeldDownloadEditorTest : public StoreEditorTest
+{
+protected:
+    void PrepareDataHome() override
+    {
+        const fs::path settings = DataHomePath() / "Quarvin" / "Solvane X3" / "tmp";
+        fs::create_directories(settings);
+        std::ofstream(settings / "plugin.pref.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n  <guiStr name=\"Pref_SoundStore_BaseUrl\" value=\""
+            << mStore.BaseUrl() << "\"/>\n  <gui name=\"StartTutoOnLaunch\" value=\"0.000000\"/>\n</rootnode>\n";
+    }
+    // The bar's pixels: how many are filled in the accent colour left and
+    // right of its middle, and how many of its middle are neither filled
+    // nor background: the percentage's (the fill's edge passes there too).
+    struct BarPixels
+    {
+        int mFilledLeft = 0;
+        int mFilledRight = 0;
+        int mText = 0;
+    };
+    BarPixels ReadBar()
+    {
+        const juce::File shot = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                    .getChildFile("solvane-store-bar-" + juce::String(::getpid()) + ".png");
+        juce::String error;
+        EXPECT_TRUE(WriteWindowScreenshot(window->GetWindowId(), shot, error)) << error;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(shot);
+        shot.deleteFile();
+        BarPixels pixels;
+        for (int y = kPackBar.getY(); y < kPackBar.getBottom(); ++y)
+            for (int x = kPackBar.getX(); x < kPackBar.getRight(); ++x)
+            {
+                const juce::Colour colour = image.getPixelAt(x, y);
+                const bool left = x < kPackBar.getCentreX();
+                if (colour.getARGB() == 0xFF2E9BFFu)
+                    ++(left ? pixels.mFilledLeft : pixels.mFilledRight);
+                else if (colour.getARGB() != 0xFF2A2D35u && std::abs(x - kPackBar.getCentreX()) < 25)
+                    ++pixels.mText;
+            }
+        return pixels;
+    }
+    template <typename Check>
+    BarPixels WaitForBar(Check check)
+    {
+        BarPixels pixels = ReadBar();
+        for (int i = 0; i < 60 && !check(pixels); ++i)
+        {
+            PumpMessages(100);
+            pixels = ReadBar();
+        }
+        return pixels;
+    }
+
+    HeldStore mStore{"packs/101.zip"};
+};
+
+} // namespace
+
+// A pack whose download stops halfway: the panel's bar fills its left half
+// and writes the percentage across it; once the rest arrives the bar goes
+// and the pack installs.
+TEST_F(HeldDownloadEditorTest, TheDownloadBarShowsHowFarThePackHasCome)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    ClickAt(kStoreButton, 100, 800);
+    ClickAt(kBrowseTab, 100, 500);
+    ClickAt(kNightKeysTile, 100, 300);
+    const BarPixels half = WaitForBar([](const BarPixels& p) { return p.mFilledLeft > 400 && p.mText > 50; });
+    Snapshot("store-downloading.png");
+    EXPECT_GT(half.mFilledLeft, 400) << "the left half is filled";
+    EXPECT_LT(half.mFilledRight, 100) << "the right half is not";
+    EXPECT_GT(half.mText, 50) << "the percentage is written across it";
+
+    mStore.Release();
+    const BarPixels done = WaitForBar([](const BarPixels& p) { return p.mFilledLeft == 0; });
+    EXPECT_EQ(done.mFilledLeft, 0) << "the bar goes once the pack has arrived";
+    const fs::path presets = DataHomePath() / "Quarvin" / "Solvane X3" / "preset";
+    ClickAt(kInstallButton, 100, 500);
+    for (int i = 0; i < 100 && !fs::exists(presets / "Night Keys.json"); ++i)
+        PumpMessages(100);
+    EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Midnight EP"));
 }
 
 // A pack auditioned over an edited sound: the audition plays the pack's

@@ -12,7 +12,11 @@ namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 
 // One for the process, on the message thread; stopped while no timer runs,
-// so that the one left at exit holds no JUCE timer.
+// so that the one left at exit holds no JUCE timer. While a root view is on
+// screen the frames ride on its display's refresh, which wakes the process
+// anyway: a timer of its own would wake it once more every frame, out of step.
+// Its own timer then only watches for the refresh to stop (the window went
+// away) and takes over again.
 class FrameClock : private juce::Timer
 {
 public:
@@ -29,9 +33,35 @@ public:
         // Called at the next frame.
         client->mGatheredMs = std::max(0, client->mIntervalMs - kFrameIntervalMs);
         mClients.push_back(client);
+        // The display that refreshed last may have gone meanwhile.
+        if (mFollowsDisplay && juce::Time::getMillisecondCounterHiRes() - mLastRefresh >= kDisplayWatchMs)
+            mFollowsDisplay = false;
         if (!isTimerRunning())
-            startTimer(kFrameIntervalMs);
+            startTimer(mFollowsDisplay ? kDisplayWatchMs : kFrameIntervalMs);
     }
+
+    // A refresh of a display that shows a root view.
+    void DisplayRefreshed()
+    {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        mLastRefresh = now;
+        if (mClients.empty() || mTicking)
+            return;
+        if (!mFollowsDisplay)
+        {
+            mFollowsDisplay = true;
+            startTimer(kDisplayWatchMs);
+        }
+        // Refreshes come every 7 to 17 ms (several views may report the same
+        // one): a frame takes those that make up its interval best.
+        const double elapsed = now - mLastFrame;
+        if (elapsed < kFrameIntervalMs - kRefreshSlackMs)
+            return;
+        mLastFrame = now;
+        RunFrame(int(std::min(elapsed, 2.0 * kFrameIntervalMs) + 0.5), kRefreshSlackMs);
+    }
+
+    bool FollowsDisplay() const { return mFollowsDisplay; }
 
     void Remove(ClockedTimer* client)
     {
@@ -58,6 +88,22 @@ private:
 
     void timerCallback() override
     {
+        if (mFollowsDisplay)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() - mLastRefresh < kDisplayWatchMs)
+                return;
+            mFollowsDisplay = false;
+            startTimer(kFrameIntervalMs);
+        }
+        // The first refresh frame counts from here: no frame twice over.
+        mLastFrame = juce::Time::getMillisecondCounterHiRes();
+        RunFrame(kFrameIntervalMs, 0);
+    }
+
+    // Each timer gathers the frame's milliseconds; one short of its period by
+    // at most the slack is due (refresh frames do not divide every period).
+    void RunFrame(int frameMs, int slackMs)
+    {
         // Timers started during this frame are called from the next one.
         const std::size_t count = mClients.size();
         mTicking = true;
@@ -66,11 +112,12 @@ private:
             ClockedTimer* client = mClients[i];
             if (client == nullptr)
                 continue;
-            client->mGatheredMs += kFrameIntervalMs;
-            if (client->mGatheredMs < client->mIntervalMs)
+            client->mGatheredMs += frameMs;
+            if (client->mGatheredMs + slackMs < client->mIntervalMs)
                 continue;
             // A late frame does not bunch the calls that follow it.
-            client->mGatheredMs = std::min(client->mGatheredMs - client->mIntervalMs, client->mIntervalMs);
+            client->mGatheredMs =
+                std::clamp(client->mGatheredMs - client->mIntervalMs, 0, client->mIntervalMs);
             try
             {
                 client->timerCallback();
@@ -86,8 +133,15 @@ private:
             stopTimer();
     }
 
+    // Without a refresh for this long the clock's own timer paces the frames.
+    static constexpr int kDisplayWatchMs = 250;
+    static constexpr int kRefreshSlackMs = 5;
+
     std::vector<ClockedTimer*> mClients;
     bool mTicking = false;
+    bool mFollowsDisplay = false;
+    double mLastRefresh = 0.0;
+    double mLastFrame = 0.0;
 };
 
 ClockedTimer::~ClockedTimer()
@@ -120,6 +174,16 @@ void ClockedTimer::stopTimer()
 std::size_t ClockedTimerCount()
 {
     return FrameClock::Get().Count();
+}
+
+void DisplayRefreshed()
+{
+    FrameClock::Get().DisplayRefreshed();
+}
+
+bool FrameClockFollowsDisplay()
+{
+    return FrameClock::Get().FollowsDisplay();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -5,6 +5,8 @@
 // The interface is juce::Timer's. A timer is called at the first frame at
 // which its period has passed: one of 40 ms ticks on five frames of six, one
 // shorter than a frame on every frame; the first call comes at the next frame.
+// While a root view shows, the frames come from its display's refreshes and
+// count the time that passed, so periods keep their pace.
 
 #include <cstddef>
 
@@ -44,5 +46,11 @@ private:
 
 // How many timers run on the frame clock (for tests and diagnostics).
 std::size_t ClockedTimerCount();
+
+// Message thread: a display that shows a root view refreshed. While these
+// come, frames are taken from them rather than from a timer of the clock's.
+void DisplayRefreshed();
+// Whether the frames follow a display's refreshes (for tests and diagnostics).
+bool FrameClockFollowsDisplay();
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -56,7 +56,8 @@ bool RenderContext::NeedsNewCachedFrame() const
     if (!mRoot)
         return false;
     const auto size = CachedFrameSize(mRoot->getBounds(), renderScale.load());
-    return !mCachedFrame.isValid() || mCachedFrame.getWidth() != size.x || mCachedFrame.getHeight() != size.y;
+    // The frame only grows: a smaller root reads the corner it covers.
+    return !mCachedFrame.isValid() || mCachedFrame.getWidth() < size.x || mCachedFrame.getHeight() < size.y;
 }
 
 void RenderContext::RefreshCachedFrame()
@@ -159,8 +160,8 @@ void RenderContext::DeleteShaderPrograms()
 {
     for (auto& program : mPrograms)
         program.reset();
+    // The index stays: the next use of that program builds it again.
     mProgramFailed.fill(false);
-    mCurrentProgram = kNoProgram;
 }
 
 juce::Rectangle<int> RenderContext::ScaledRegion(juce::Rectangle<int> region) const
@@ -223,6 +224,16 @@ ViewComp::ViewComp(const std::string& name) : SmartComponent(name)
     setOpaque(true);
     // Leaves the areas of the screens the OpenGL pass draws transparent.
     setCachedComponentImage(OpenGLScreens::MakeLayerPainter(*this));
+    mDisplayRefresh = juce::VBlankAttachment(this, [] {
+        try
+        {
+            DisplayRefreshed();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("gui", CLog::kError, "ViewComp [ display refresh ] ", e.what());
+        }
+    });
 }
 
 ViewComp::~ViewComp()
@@ -392,6 +403,8 @@ void ViewComp::UpdateRootViewFromParent()
     mContext->setRenderer(this);
     ApplyOpenGLSettings();
     mContext->attachTo(*mRenderTarget);
+    if (MessagePopup* popup = GetErrorPopup())
+        popup->UpdateLayout();
     mRenderContext.SetContext(mContext.get());
     StartFrameTimer();
 }
@@ -773,6 +786,33 @@ void ViewComp::UpdateLayout()
         mReferenceWidth = static_cast<float>(getWidth());
 }
 
+void ViewComp::OnScreenBoundsChanged()
+{
+    SmartComponent::OnScreenBoundsChanged();
+    const auto bounds = getScreenBounds();
+    if (bounds.getWidth() > 0 && bounds.getHeight() > 0 && juce::MessageManager::getInstanceWithoutCreating())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(bounds.getCentre()))
+            if (std::isfinite(display->scale) && display->scale > 0.0)
+                mRenderContext.renderScale = static_cast<float>(display->scale);
+    mRenderContext.RefreshCachedFrame();
+}
+
+int ViewComp::GetAvailableScreenHeight()
+{
+    constexpr int kTitleBar = 22;
+    const auto* display = juce::MessageManager::getInstanceWithoutCreating()
+                              ? juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition())
+                              : nullptr;
+    if (!display)
+        return std::numeric_limits<int>::max() - kTitleBar;
+    return display->userArea.getHeight() - getY() - kTitleBar;
+}
+
+MessagePopup* ViewComp::GetErrorPopup() const
+{
+    return mErrorPopup.getComponent();
+}
+
 void ViewComp::resized()
 {
     SmartComponent::resized();
@@ -789,6 +829,7 @@ void ViewComp::SetBaseView(BaseView* baseView)
     baseView->addAndMakeVisible(this);
     setBounds(0, 0, getWidth(), getHeight());
     UIBuilder* builder = baseView->GetBuilder();
+    mErrorPopup = nullptr;
     if (!builder || builder->GetLastError().empty())
     {
         baseView->SetGuiValid(true);
@@ -802,6 +843,7 @@ void ViewComp::SetBaseView(BaseView* baseView)
         baseView->SetGuiValid(false);
         return;
     }
+    mErrorPopup = popup;
     const std::string& error = builder->GetLastError();
     popup->Reset();
     popup->SetTitle("Error on GUI loading");
@@ -872,40 +914,44 @@ void BaseView::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(0xEE2A2A2Au));
 }
 
-namespace
-{
-constexpr float kErrorFontHeight = 13.0f;
-constexpr int kErrorMaxLines = 7;
-}  // namespace
-
 juce::Rectangle<int> BaseView::ErrorBounds() const
 {
-    if (mGuiValid || !mBuilder || mBuilder->GetLastError().empty())
+    if (mGuiValid)
         return {};
-    // As tall as the text needs, so that most of the interface stays in view.
-    const auto area = getLocalBounds().reduced(8);
-    const juce::String text = juce::String::fromUTF8(mBuilder->GetLastError().c_str());
-    const float width = juce::Font(kErrorFontHeight).getStringWidthFloat(text);
-    const int wrapped = static_cast<int>(width / static_cast<float>(std::max(1, area.getWidth() - 16))) + 1;
-    const int lines = std::clamp(wrapped + text.containsChar('\n'), 1, kErrorMaxLines);
-    return area.withHeight(std::min(area.getHeight(), 16 + lines * 17));
+    const int w = getWidth();
+    const int h = getHeight();
+    return {w / 4, h / 4, w / 2, h / 2};
 }
 
 void BaseView::paintOverChildren(juce::Graphics& g)
 {
-    // Over whatever could be built: the error stays readable and the rest of
-    // the interface stays usable below it.
     const auto box = ErrorBounds();
     if (box.isEmpty())
         return;
-    g.setColour(juce::Colour(0xF0401418u));
+    const int w = getWidth();
+    const int h = getHeight();
+    g.fillAll(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x80)));
+    g.setColour(juce::Colours::black);
     g.fillRect(box);
-    g.setColour(juce::Colour(0xFFFF5A5Au));
-    g.drawRect(box);
     g.setColour(juce::Colours::white);
-    g.setFont(kErrorFontHeight);
-    g.drawFittedText(juce::String::fromUTF8(mBuilder->GetLastError().c_str()), box.reduced(8),
-                     juce::Justification::topLeft, kErrorMaxLines);
+    g.drawRect(box, 1);
+    g.setFont(juce::Font(13.0f));
+    g.drawText("Unexpected error on gui loading", juce::Rectangle<int>(w / 4, h / 4, w / 2, h / 8),
+               juce::Justification::centred, false);
+    const std::string error = mBuilder ? mBuilder->GetLastError() : std::string("Unknown error");
+    g.drawMultiLineText(juce::String::fromUTF8(error.c_str()), w / 4 + w / 16, h / 4 + h / 8, w / 2 - w / 8,
+                        juce::Justification::left);
+}
+
+void BaseView::OnScreenBoundsChanged()
+{
+    SmartComponent::OnScreenBoundsChanged();
+    if (!mBuilder)
+        return;
+    mBuilder->UpdateImageSizeFolder();
+    if (mRootView)
+        mRootView->OnScreenBoundsChanged();
+    repaint();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -12,6 +12,7 @@
 // asks JUCE for one, and OpenGL drawing that changes without a repaint asks
 // the root view, which draws at most one frame per tick of the frame limit.
 
+#include <algorithm>
 #include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/SmartComponent.h"
 
@@ -23,6 +24,11 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+class MessagePopup;
+}
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -108,6 +114,12 @@ public:
     void UpdateRootViewFromParent() override;
     void resized() override;
     void UpdateLayout() override;
+    // The display under the view's centre gives the render scale.
+    void OnScreenBoundsChanged() override;
+    // The room below the view on its display, less a title bar's height.
+    int GetAvailableScreenHeight() override;
+    // The message popup showing the last loading error; null when none.
+    MessagePopup* GetErrorPopup() const;
     // The width at the first layout that had one; 0 before.
     float GetReferenceWidth() const { return mReferenceWidth; }
 
@@ -162,6 +174,11 @@ public:
     int AnimationIntervalMs() const;
     bool IsAnimationTickRunning() const { return mAnimationTick.isTimerRunning(); }
     std::size_t GetPendingRepaintCount() const { return mPendingRepaints.size(); }
+    bool IsRepaintPending(const juce::Component& component) const
+    {
+        return std::any_of(mPendingRepaints.begin(), mPendingRepaints.end(),
+                           [&](const SPendingRepaint& p) { return p.component.getComponent() == &component; });
+    }
     bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
     // Whether JUCE's 2D shaders were ready before the first frame that
@@ -255,6 +272,7 @@ private:
     BaseView* mRenderTarget = nullptr;
     bool mSizing = false;
     float mReferenceWidth = 0.0f;
+    juce::Component::SafePointer<MessagePopup> mErrorPopup;
     // The driver's version text, from the render thread to the base view.
     std::mutex mVersionMutex;
     std::string mPendingVersion;
@@ -270,6 +288,8 @@ private:
     };
     std::vector<SPendingRepaint> mPendingRepaints;
     AnimationTick mAnimationTick{*this};
+    // The frame clock's frames come from this view's display while it shows.
+    juce::VBlankAttachment mDisplayRefresh;
 };
 
 // Message thread: the component repaints at its root view's next animation
@@ -300,9 +320,12 @@ public:
     // software paint would only be drawn over.
     bool ShouldPaintNatively() const;
     void paint(juce::Graphics& g) override;
-    // A build error is drawn over the interface, in this box at the top.
+    // A build error that no message popup shows is drawn over the
+    // darkened interface, in this box at its centre.
     void paintOverChildren(juce::Graphics& g) override;
     juce::Rectangle<int> ErrorBounds() const;
+    // The display's pictures, then the tree's screen bounds.
+    void OnScreenBoundsChanged() override;
 
     std::string openGLVersion;
 

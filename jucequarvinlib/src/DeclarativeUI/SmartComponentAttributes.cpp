@@ -5,6 +5,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Drawables/DrawableImage.h"
 #include "Drawables/DrawableXml.h"
+#include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
 
 #include "CException.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <string_view>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -109,7 +112,22 @@ struct SmartComponentAttributeReader
         {
             int w = -1;
             int h = -1;
-            if (!component->GetImageSize("bg-image", w, h))
+            const std::string& file = component->GetImageName("bg-image");
+            if (QuarvinImageManager::IsSvgFile(file))
+            {
+                // A vector picture's size is its drawable's bounds.
+                if (const juce::Drawable* drawable = QuarvinImageManager::GetInstance()->GetDrawable(file))
+                {
+                    const auto bounds = drawable->getDrawableBounds();
+                    if (std::isfinite(bounds.getWidth()) && std::isfinite(bounds.getHeight()) &&
+                        bounds.getWidth() < 1.0e6f && bounds.getHeight() < 1.0e6f)
+                    {
+                        w = juce::roundToInt(bounds.getWidth());
+                        h = juce::roundToInt(bounds.getHeight());
+                    }
+                }
+            }
+            else if (!component->GetImageSize("bg-image", w, h))
                 w = h = -1;
             imageWidth = w;
             imageHeight = h;
@@ -324,6 +342,12 @@ struct SmartComponentAttributeReader
             const std::string image = ReplaceConstants(UIBuilderUtils::AttributeText(attribute), shared.stringConstants);
             if (!component->LoadImage(key, image, true))
                 Fail("Can't find background image " + image + " for component " + name, __LINE__);
+            if (std::string_view(key) == "bg-image")
+            {
+                component->AdjustSizeToImage(key);
+                // The hover picture is the same one unless its own attribute follows.
+                component->LoadImage("bg-image-hover", image, true);
+            }
         }
     }
 

@@ -705,6 +705,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
     {
         ResetGeometryConstants();
         numbers.emplace("__HOSTED__", mShared.hosted ? 1.0 : 0.0);
+        if (mShared.slotIndex != 0 && !mPaddedInstrument.empty() && mInstrumentBaseName == mPaddedInstrument)
+            numbers["TONE_HALL_BOTTOM_PADDING"] = 30.0;
         numbers.emplace("SOUND_DESIGN_MODE",
                         mPresetManager != nullptr && mPresetManager->IsSoundDesignMode() ? 1.0 : 0.0);
         // The main interface counts the browser's instruments and their variations.
@@ -738,8 +740,14 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
             {
                 if (numbers.count(name) && IgnoreIfExists(e))
                     continue;
-                ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
-                const double number = UIBuilderUtils::EvaluateAttribute(value, numbers);
+                double number = 0;
+                if (!value && e->first_attribute("param"))
+                    number = ExpressionEvaluator::evaluate(ParamIndexedValue(e, name), numbers);
+                else
+                {
+                    ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
+                    number = UIBuilderUtils::EvaluateAttribute(value, numbers);
+                }
                 CheckConstantName(numbers, name, "Conflict in constant names (one is a substring of the other): ");
                 numbers.emplace(name, number);
             }
@@ -790,8 +798,15 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
                         mShared.sizeName = size->GetValueText();
                     continue;
                 }
-                ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
-                mShared.stringConstants.emplace(name, ReplaceConstants(AttributeText(value), mShared.stringConstants));
+                std::string text;
+                if (!value && param)
+                    text = ParamIndexedValue(e, name);
+                else
+                {
+                    ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
+                    text = AttributeText(value);
+                }
+                mShared.stringConstants.emplace(name, ReplaceConstants(text, mShared.stringConstants));
             }
             else
             {
@@ -802,6 +817,35 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
         }
     AddMicros(mConstantsTime, NowMicros() - start);
     return true;
+}
+
+std::string UIBuilder::ParamIndexedValue(Node* element, const std::string& name)
+{
+    const SParameterAttribute parameter = ParametersAttributes::GetParameterAttribute(element, name, mShared, "param");
+    const std::unique_ptr<IParameterController> controller(
+        CreateParameterController(parameter.paramId, nullptr, nullptr));
+    if (!controller)
+        throw CException("No parameter " + parameter.paramName + " for constant " + name, __FILE__, __LINE__);
+    const int32_t discrete = controller->GetNbDiscreteValues();
+    const int32_t index = controller->GetDiscreteIndex();
+    int32_t count = 0;
+    std::string chosen;
+    for (Node* child = element->first_node(); child; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const auto* val = child->first_attribute("val");
+        ThrowRequiredAttributeMissing(val, __FILE__, __LINE__, "val");
+        if (count == index)
+            chosen = AttributeText(val);
+        ++count;
+    }
+    if (count != discrete)
+        throw CException("Number of values node of constant " + name +
+                             " doesn't match with nb of discrete values of param " + controller->GetName() + " : " +
+                             std::to_string(count) + " vs " + std::to_string(discrete) + " ",
+                         __FILE__, __LINE__);
+    return chosen;
 }
 
 void UIBuilder::ReadXmlFileNode(Node* node)

@@ -162,6 +162,9 @@ public:
         mFirstLegacyInstrument = first;
         mSecondLegacyInstrument = second;
     }
+    // The instrument whose part page gets "TONE_HALL_BOTTOM_PADDING", room
+    // below its tone hall. An empty name matches no instrument.
+    void SetPaddedInstrumentName(const std::string& name) { mPaddedInstrument = name; }
 
     // The composed sliders' factory: whether an element name is one of its
     // views, and the slider it makes of such an element.
@@ -254,6 +257,7 @@ protected:
     std::string mInstrumentBaseName;
     std::string mFirstLegacyInstrument;
     std::string mSecondLegacyInstrument;
+    std::string mPaddedInstrument;
     std::string mLastError;
     SmartComponent* mRoot;
     SShared mShared;
@@ -276,6 +280,9 @@ private:
     };
     // The file being read: the innermost include, else the main file.
     std::string CurrentFile() const;
+    // The "val" text of the child of a constant element that its parameter's
+    // current discrete index chooses.
+    std::string ParamIndexedValue(xml_tools::Node* element, const std::string& name);
     // "file, line n" of an element of an open file (the line only when the
     // element is the file's own text, not a copy made by a loop).
     std::string PlaceOf(const xml_tools::Node* node) const;

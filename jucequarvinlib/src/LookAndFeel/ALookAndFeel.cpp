@@ -518,6 +518,61 @@ void ALookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)
     CLog::Log("gui", CLog::kError, "ALookAndFeel:", 433, " [ drawTooltip ] ", "A reactiver si c'est necessaire");
 }
 
+// ---- progress bars
+
+void ALookAndFeel::drawProgressBar(juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
+                                   double progress, const juce::String& textToShow)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const juce::Rectangle<float> area(0.0f, 0.0f, float(width), float(height));
+    const float corner = std::min(3.0f, 0.5f * float(height));
+    juce::Path outline;
+    outline.addRoundedRectangle(area, corner);
+    if (bar.isColourSpecified(juce::ProgressBar::backgroundColourId))
+    {
+        g.setColour(bar.findColour(juce::ProgressBar::backgroundColourId));
+        g.fillPath(outline);
+    }
+    juce::Rectangle<float> filled;
+    if (std::isfinite(progress) && progress >= 0.0 && progress <= 1.0)
+        filled = area.withWidth(float(width) * float(progress));
+    else
+    {
+        // Busy: a third of the bar going to and fro, once in two seconds.
+        const float block = float(width) / 3.0f;
+        const float phase = float(juce::Time::getMillisecondCounter() % 2000u) / 1000.0f;
+        const float along = phase < 1.0f ? phase : 2.0f - phase;
+        filled = area.withX(along * (float(width) - block)).withWidth(block);
+    }
+    const juce::Colour fill = bar.findColour(juce::ProgressBar::foregroundColourId);
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(outline);
+        g.setColour(fill);
+        g.fillRect(filled);
+    }
+    if (textToShow.isEmpty())
+        return;
+    const juce::Font font(std::max(1.0f, std::min(float(height) - 2.0f, 12.0f)), juce::Font::bold);
+    const juce::Rectangle<int> box = area.toNearestInt();
+    const juce::Rectangle<int> over = filled.toNearestInt();
+    g.setFont(font);
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.excludeClipRegion(over);
+        g.setColour(juce::Colour(0xFFE8ECF4));
+        g.drawText(textToShow, box, juce::Justification::centred, false);
+    }
+    if (!over.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(over);
+        g.setColour(fill.getPerceivedBrightness() > 0.5f ? juce::Colour(0xFF0B0C0F) : juce::Colour(0xFFE8ECF4));
+        g.drawText(textToShow, box, juce::Justification::centred, false);
+    }
+}
+
 // ---- glows
 
 std::array<juce::uint8, 4> ALookAndFeel::GlowAlphas(juce::uint8 alpha)

@@ -61,6 +61,12 @@ public:
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                           float maxSliderPos, const juce::Slider::SliderStyle, juce::Slider&) override;
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
+    // A rounded fill in the bar's foreground colour (a sliding block while
+    // busy) over the status bar's own background; the text in the interface's
+    // font, dark over the fill and light beside it.
+    void drawProgressBar(juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
+                         const juce::String& textToShow) override;
+    bool isProgressBarOpaque(juce::ProgressBar&) override { return false; }
 
     // Menus and windows.
     void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;

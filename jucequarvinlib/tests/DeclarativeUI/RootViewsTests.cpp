@@ -5,12 +5,14 @@
 #include "Widgets/MessagePopup.h"
 
 #include "../JuceTestEnvironment.h"
+#include "../OpenGL/RootViewReadBack.h"
 #include "../TestSupport.h"
 
 #include "xml_tools.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -38,6 +40,80 @@ TEST(RenderContext, CachedFrameCoversTheRootAtTheRenderScale)
     context.RefreshCachedFrame();
     EXPECT_EQ(context.GetCachedFrame().getWidth(), 80);
     EXPECT_FALSE(context.NeedsNewCachedFrame());
+}
+
+TEST(RenderContext, CachedFrameOnlyGrows)
+{
+    SmartComponent root("root");
+    root.setBounds(0, 0, 40, 30);
+    RenderContext context(&root);
+    context.RegisterOpenGLUse();
+    context.RefreshCachedFrame();
+    const juce::Image first = context.GetCachedFrame();
+    root.setSize(20, 10);
+    EXPECT_FALSE(context.NeedsNewCachedFrame());
+    context.RefreshCachedFrame();
+    EXPECT_EQ(context.GetCachedFrame(), first);
+    for (const auto size : {juce::Point<int>(41, 30), juce::Point<int>(40, 31)})
+    {
+        root.setSize(size.x, size.y);
+        EXPECT_TRUE(context.NeedsNewCachedFrame()) << size.toString();
+    }
+    context.RefreshCachedFrame();
+    EXPECT_EQ(context.GetCachedFrame().getBounds(), juce::Rectangle<int>(0, 0, 40, 31));
+}
+
+// Draws through the texture program in the root view's frames.
+class ProgramUser : public SmartComponent
+{
+public:
+    ProgramUser() : SmartComponent("Programs") { SetOpenGLRendered(true); }
+    void RenderOpenGLWithinParentContext() override
+    {
+        if (RenderContext* context = FindRenderContext())
+            built = context->GetShaderProgram(RenderContext::kTextureProgram) != nullptr;
+        ++frames;
+    }
+    std::atomic<bool> built{false};
+    std::atomic<int> frames{0};
+};
+
+// The window's context closing deletes the programs but keeps the one in
+// use; the frames of the next context build it again.
+TEST(ViewComp, ClosingTheContextKeepsTheProgramInUseAndTheNextContextBuildsIt)
+{
+    ViewComp root("View Component");
+    ProgramUser user;
+    root.addAndMakeVisible(user);
+    user.setBounds(0, 0, 40, 40);
+    JuceTestSupport::RootViewWindow window{root, 120, 80};
+    ASSERT_TRUE(window.ShowFreshFrame());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return user.frames > 0; }, 5000));
+    ASSERT_TRUE(user.built) << "the display's OpenGL builds the texture program";
+
+    root.DetachOpenGLContext();
+    EXPECT_EQ(root.GetRenderContext().GetCurrentProgram(), RenderContext::kTextureProgram);
+    user.built = false;
+    user.frames = 0;
+    root.UpdateRootViewFromParent();
+    ASSERT_TRUE(window.ShowFreshFrame());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return user.frames > 0; }, 5000));
+    EXPECT_TRUE(user.built) << "built again in the new context";
+}
+
+// The root view's height stops a title bar's height above its display's end;
+// the height asked for is kept.
+TEST(ViewComp, SetSizeLeavesRoomForATitleBar)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    ViewComp root("root");
+    root.setTopLeftPosition(0, 10);
+    root.SetSize(100, 100000);
+    EXPECT_EQ(root.getHeight(), display->userArea.getHeight() - 10 - 22);
+    EXPECT_EQ(root.GetRequestedHeight(), 100000);
+    root.SetSize(100, 50);
+    EXPECT_EQ(root.getHeight(), 50);
 }
 
 TEST(RenderContext, ClipRegionsNest)
@@ -168,27 +244,33 @@ public:
     void SetError(const std::string& text) { mLastError = text; }
 };
 
-// A build error is drawn over what could be built, in a box only as tall as
-// its text: the interface below stays in view.
-TEST(BaseView, DrawsTheBuildErrorOverTheInterface)
+// A build error that no popup shows darkens the interface and is drawn in
+// a box at its centre.
+TEST(BaseView, DrawsTheBuildErrorOverTheDarkenedInterface)
 {
     ViewComp root("root");
     root.setBounds(0, 0, 400, 300);
+    root.mBackgroundColour = juce::Colour(0xFF808080u);
     ErrorBuilder builder(&root);
     ASSERT_FALSE(builder.BuildUI("/nonexistent/none_gui.xml", "", false));
     BaseView view(&builder, &root, true);
     view.setBounds(0, 0, 400, 300);
     root.SetBaseView(&view);
     ASSERT_FALSE(view.IsGuiValid());
-    const auto box = view.ErrorBounds();
-    EXPECT_EQ(box.getY(), 8);
-    EXPECT_LT(box.getHeight(), 80);
-    // The root paints its page opaque; the box is drawn on top of it.
+    EXPECT_EQ(view.ErrorBounds(), juce::Rectangle<int>(100, 75, 200, 150));
+    view.SetGuiValid(true);
+    const auto clean = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    view.SetGuiValid(false);
     const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
-    const auto inBox = shot.getPixelAt(box.getX() + 4, box.getY() + 4);
-    const auto below = shot.getPixelAt(200, 250);
-    EXPECT_NE(inBox, below);
-    EXPECT_GT(inBox.getRed(), inBox.getBlue());
+    EXPECT_LT(shot.getPixelAt(20, 20).getBrightness(), clean.getPixelAt(20, 20).getBrightness()) << "darkened";
+    EXPECT_EQ(shot.getPixelAt(100, 75), juce::Colour(0xFFFFFFFFu)) << "the box's outline";
+    EXPECT_EQ(shot.getPixelAt(290, 215), juce::Colour(0xFF000000u)) << "the box";
+    // Its title and the error's text are drawn in it.
+    int lit = 0;
+    for (int y = 76; y < 224; ++y)
+        for (int x = 101; x < 299; ++x)
+            lit += shot.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT(lit, 100);
     view.SetGuiValid(true);
     EXPECT_TRUE(view.ErrorBounds().isEmpty());
 }
@@ -343,6 +425,38 @@ TEST(FrameClock, ATimerStoppedOrDeletedDuringAFrameIsNotCalled)
     again.startTimer(kFrameIntervalMs);
     WaitFor([&] { return !again.isTimerRunning(); });
     EXPECT_EQ(again.calls, 2);
+}
+
+// While a root view shows, its display's refreshes pace the frames (nothing
+// else wakes the process for them) and timers keep their own pace: a 40 ms
+// timer runs about five times for six frame-rate calls. When the view goes,
+// the clock's timer takes over.
+TEST(FrameClock, FramesFollowTheDisplayOfAShownRootViewUntilItGoes)
+{
+    Counting frame, meter;
+    frame.startTimer(kFrameIntervalMs);
+    meter.startTimer(40);
+    {
+        ViewComp root{"View Component"};
+        root.setSize(120, 80);
+        root.addToDesktop(0);
+        root.setVisible(true);
+        WaitFor([&] { return FrameClockFollowsDisplay(); });
+        ASSERT_TRUE(FrameClockFollowsDisplay());
+        const int frames = frame.calls, meters = meter.calls;
+        WaitFor([&] { return frame.calls >= frames + 24; });
+        ASSERT_GE(frame.calls, frames + 24);
+        const double ratio = double(meter.calls - meters) / double(frame.calls - frames);
+        EXPECT_GT(ratio, 0.7);
+        EXPECT_LT(ratio, 0.92);
+    }
+    const int atClose = frame.calls;
+    WaitFor([&] { return !FrameClockFollowsDisplay() && frame.calls >= atClose + 3; });
+    EXPECT_FALSE(FrameClockFollowsDisplay());
+    EXPECT_GE(frame.calls, atClose + 3);
+    frame.stopTimer();
+    meter.stopTimer();
+    EXPECT_EQ(ClockedTimerCount(), 0u);
 }
 
 }  // namespace

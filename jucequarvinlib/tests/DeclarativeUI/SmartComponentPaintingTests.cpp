@@ -420,6 +420,17 @@ TEST_F(ComponentReader, BackgroundImageGivesTheSize)
     EXPECT_EQ(Read(R"(<e x="0" y="0" w="64" h="scale" bg-image="images/knob1.png"/>)")->getHeight(), 64);
 }
 
+// A vector background is sized by its drawable; the background is also the
+// hover picture until "bg-image-hover" names another.
+TEST_F(ComponentReader, VectorBackgroundsHaveASizeAndTheBackgroundIsTheHoverPicture)
+{
+    EXPECT_EQ(Read(R"(<e x="0" y="0" bg-image="images/logo.svg"/>)")->getBounds(), juce::Rectangle<int>(0, 0, 20, 20));
+    const auto* plain = Read(R"(<e x="0" y="0" bg-image="images/knob1.png"/>)");
+    EXPECT_EQ(plain->GetImageName("bg-image-hover"), plain->GetImageName("bg-image"));
+    const auto* own = Read(R"(<e x="0" y="0" bg-image="images/knob1.png" bg-image-hover="images/knob2.png"/>)");
+    EXPECT_NE(own->GetImageName("bg-image-hover"), own->GetImageName("bg-image"));
+}
+
 TEST_F(ComponentReader, RefusesMissingImagesAndUnknownDrawables)
 {
     EXPECT_EQ(ErrorOf(R"(<e x="0" y="0" w="5" h="5" bg-image="images/none.png"/>)"),

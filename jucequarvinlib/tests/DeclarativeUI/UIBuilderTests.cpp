@@ -292,7 +292,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SkippedCase{"BadAttributeValue", "bad_attribute_gui.xml", {"Fine", "Last"}, "Broken",
                                   "Height is negative or null for component Broken (h=0.000000)", 4},
                       SkippedCase{"MissingImage", "missing_image_gui.xml", {"Before", "Panel", "Inside"}, "Pictured",
-                                  "Can't find background image images/nothing_there.png", 6}),
+                                  "Can't find background image images/nothing_there.png", 6},
+                      // A style is found as written or through a text constant, else refused.
+                      SkippedCase{"UndeclaredStyle", "undeclared_style_gui.xml", {"Named", "Through"}, "Unstyled",
+                                  "Style row not existing", 11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Builder, UnreadAttributesAreWarnedOfOnceEach)

@@ -3,12 +3,17 @@
 // that tied it to the main interface.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 
+#include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerActions.h"
+#include "VST3/MessageThread.h"
+#include "VST3/ControllerTables.h"
 #include "actions/OutputHWDisplay.h"
 #include "GUI/JucedBaseView.h"
 #include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/TooltipManagers.h"
 #include "Params/ParamValue.h"
 #include "VST3/UndoSystem.h"
 #include "TestSupport.h"
@@ -19,12 +24,17 @@
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
 #include "UISliders/ISlider.h"
+#include "UIControls/Lists/SCList.h"
 #include "UISliders/FeatureTags.h"
 #include "LookAndFeel/ALookAndFeel.h"
+#include "Drawables/ADrawable.h"
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
+#include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
+#include "Widgets/Combobox.h"
+#include "Widgets/MessagePopup.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "UIMeters/Scope/Oscilloscope.h"
 #include "basictools/tests/ScopedEnv.h"
@@ -40,8 +50,11 @@
 #include "UIMidiViews/Macros/ParamSelector.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
+#include "VST3/VST2/FstInclude.h"
+#include "VST3/VST2/NKSHostNotifier.h"
 #include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
 #include "../Widgets/WidgetTestSupport.h"
+#include "HostWindowTestX11.h"
 #include "Widgets/Slider.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +70,16 @@
 #include "Preset/PresetTables.h"
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -223,6 +240,107 @@ public:
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
     std::vector<int> taken;
 };
+
+// The catalogue's organ gets room below its tone hall on its part page; any
+// other instrument's page, a name that only starts alike included, does not.
+TEST(ControllerEditorParts, OnlyThePaddedOrgansPartPageGetsTheToneHallPadding)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    std::string page;
+    {
+        std::string path;
+        ASSERT_TRUE(Quarvin::Resources::GetInstance()->FindFile(part + "_gui.xml", path, false));
+        std::ifstream in(path);
+        ASSERT_TRUE(in.good());
+        page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const JuceTestSupport::TempFolder folder;
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    struct Case
+    {
+        std::string instrument;
+        uint32_t slot;
+        bool padded;
+    };
+    for (const Case& test : {Case{kPaddedInstrumentName, 1, true}, Case{kPaddedInstrumentName, 2, true},
+                             Case{std::string(kPaddedInstrumentName) + "2", 1, false}, Case{part, 1, false}})
+    {
+        SCOPED_TRACE(test.instrument + " in part " + std::to_string(test.slot));
+        folder.Write(test.instrument + "_gui.xml", page);
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path());
+        ASSERT_TRUE(editor.BuildSlotGui(test.slot, test.instrument, false))
+            << editor.GetSlotBuilder(test.slot)->GetLastError();
+        const auto& constants = editor.GetSlotBuilder(test.slot)->GetShared().numericConstants;
+        const auto padding = constants.find("TONE_HALL_BOTTOM_PADDING");
+        ASSERT_EQ(padding != constants.end(), test.padded);
+        if (test.padded)
+            EXPECT_EQ(padding->second, 30.0);
+    }
+}
+
+// A part's bottom toolbar goes to its place in the main page's footer and the
+// part's message area shows in that footer; unloaded, both go back to the part.
+TEST(ControllerEditorParts, ThePartsBottomToolbarAndMessagesShowInTheMainFooter)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    std::ofstream(TestRoot() / "resources" / "Footer Test Part_gui.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n"
+           "  <sharedcomponents>\n"
+           "    <messagemanager parent=\"Part Panel\" x=\"400\" y=\"6\" w=\"200\" h=\"20\" text-color=\"FFBCC1CC\"\n"
+           "                    fontsize=\"11\" text-justify=\"l\" popup-active=\"0\"/>\n"
+           "  </sharedcomponents>\n"
+           "  <components x=\"0\" y=\"0\" w=\"760\" h=\"340\">\n"
+           "    <smartcomponent title=\"bottomtoolbarfile\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" hide=\"1\">\n"
+           "      <smartcomponent title=\"Toolbar_bottom_BG\" x=\"0\" y=\"0\" w=\"300\" h=\"30\">\n"
+           "        <smartcomponent title=\"Toolbar_bottom_Specific\" x=\"12\" y=\"3\" w=\"121\" h=\"24\"/>\n"
+           "      </smartcomponent>\n    </smartcomponent>\n"
+           "    <smartcomponent title=\"Part Panel\" x=\"0\" y=\"40\" w=\"760\" h=\"300\"/>\n"
+           "  </components>\n</rootnode>\n";
+    ScopedMessageThreadAccess access;
+    SmartComponent place{"Slot 1 Toolbar_bottom_Specific"};
+    SmartComponent footer{"Toolbar_bottom_BG"};
+    place.setSize(200, 30);
+    footer.setSize(760, 30);
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    auto& mainNames = editor.GetBuilder()->GetShared().namedComponents;
+    mainNames["Slot 1 Toolbar_bottom_Specific"] = &place;
+    mainNames["Toolbar_bottom_BG"] = &footer;
+    struct Forget
+    {
+        std::map<std::string, SmartComponent*>& names;
+        ~Forget()
+        {
+            names.erase("Slot 1 Toolbar_bottom_Specific");
+            names.erase("Toolbar_bottom_BG");
+        }
+    } forget{mainNames};
+
+    editor.BuildSlotGui(1, "Footer Test Part", false);
+    UIBuilder* part = editor.GetSlotBuilder(1);
+    ASSERT_NE(part, nullptr);
+    SmartComponent* bar = part->FindWidget("Toolbar_bottom_Specific");
+    SmartComponent* messages = part->FindWidget("Message Manager");
+    ASSERT_NE(bar, nullptr) << part->GetLastError();
+    ASSERT_NE(messages, nullptr) << part->GetLastError();
+    EXPECT_EQ(bar->getParentComponent(), &place);
+    EXPECT_EQ(place.getWidth(), 120) << "one pixel narrower than the toolbar";
+    EXPECT_EQ(bar->getX(), 0);
+    EXPECT_EQ(messages->getParentComponent(), &footer);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->getBounds(), juce::Rectangle<int>(400, 6, 200, 20)) << "where the part placed it";
+
+    editor.UnloadSlotGui(1);
+    EXPECT_EQ(footer.getNumChildComponents(), 0);
+    EXPECT_EQ(place.getNumChildComponents(), 0);
+}
 
 // The part page's message popup (the sample and preset browsers' questions)
 // reads as large as the main interface's: title, message and buttons.
@@ -454,6 +572,49 @@ INSTANTIATE_TEST_SUITE_P(ControllerEditorParts, MsegKnobShowsItsValue,
                                                               MsegKnobCase{"Mseg Depth", "mseg_to_amp", 15.0f}),
                                             ::testing::Values(1.0f, 2.0f)));
 
+// The modulation matrix's source rows: a row's clean button puts that
+// source's depth back to none and leaves the other row and the selection.
+TEST(ControllerEditorParts, ASourceRowsCleanButtonClearsItsDepthOnly)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t lfo = kInvalidParamId;
+    uint32_t vel = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "mod_pitch_lfo", lfo) ||
+        !c->GetParamDescProxy().FindParamId(1, "mod_pitch_vel", vel))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    auto* list = dynamic_cast<Quarvin::JuceQuarvinLib::Controls::SCList*>(editor.GetSlotBuilder(1)->FindWidget("Mod Sources"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2u);
+    const std::array<uint32_t, 2> depths{lfo, vel};
+    for (std::size_t row = 0; row < depths.size(); ++row)
+    {
+        SCOPED_TRACE(row);
+        for (const uint32_t id : depths)
+            ASSERT_EQ(c->setParamNormalized(id, 0.8), Steinberg::kResultOk);
+        // The other row picked by a click between its button and its knob.
+        auto* other = list->GetItem(1 - row);
+        const auto between = WidgetTests::MouseAt(*other, {88.0f, 12.0f});
+        other->mouseDown(between);
+        other->mouseUp(between);
+        ASSERT_EQ(list->GetSelection(), std::vector<int>{static_cast<int>(1 - row)});
+        auto* clean = list->GetItem(row)->FindChild("Mod Sources_Item_" + std::to_string(row + 1) + "_Clean");
+        ASSERT_NE(clean, nullptr);
+        const auto at = WidgetTests::MouseAt(*clean, {7.0f, 7.0f});
+        clean->mouseDown(at);
+        clean->mouseUp(at);
+        EXPECT_FLOAT_EQ(static_cast<float>(c->getParamNormalized(depths[row])), 0.5f) << "no depth";
+        EXPECT_FLOAT_EQ(static_cast<float>(c->getParamNormalized(depths[1 - row])), 0.8f) << "the other row kept";
+        EXPECT_EQ(list->GetSelection(), std::vector<int>{static_cast<int>(1 - row)});
+    }
+}
+
 // The demo's sliders that carry a feature, each played as a musician plays
 // it through the part built from the demo's files: the feature shows in
 // what the gesture does to the parameter.
@@ -463,6 +624,11 @@ struct FeatureProbe
     std::function<float()> value;
     std::function<void(float)> set;
     std::function<void(const char*, float)> setOther;
+    std::function<float(const char*)> valueOf;
+    // An edit of a part parameter as the controller makes it: a data value,
+    // an engine report or a controller's ghost position.
+    std::function<void(const char*, const ParamValue&, ParamChangeOrigin)> edit;
+    std::function<std::vector<uint8_t>(const char*)> dataOf;
 };
 
 struct DemoSliderFeature
@@ -486,6 +652,99 @@ void DragUp(juce::Component& slider, int pixels)
     slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 60.0f}));
     slider.mouseDrag(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
     slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 60.0f - static_cast<float>(pixels)}));
+}
+
+using FeatureSlider = Quarvin::JuceQuarvinLib::Sliders::ISlider;
+
+// A press at a height of the slider's middle column, a drag by the given
+// pixels (upwards for positive ones) and the release, all with the modifiers.
+void Gesture(juce::Component& slider, float y, int pixels, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+             const std::function<void()>& beforeRelease = {})
+{
+    const float x = static_cast<float>(slider.getWidth()) / 2.0f;
+    const juce::Point<float> down{x, y};
+    const juce::Point<float> to{x, y - static_cast<float>(pixels)};
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = [&](juce::Point<float> where, bool dragged) {
+        return juce::MouseEvent(source, where, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, down, now, 1,
+                                dragged);
+    };
+    slider.mouseDown(at(down, false));
+    slider.mouseDrag(at(to, true));
+    if (beforeRelease)
+        beforeRelease();
+    slider.mouseUp(at(to, true));
+}
+
+// The height of a vertical fader's travel where a value sits (a press there
+// lands on its handle, or jumps to where it is).
+float FaderY(juce::Component& slider, float value)
+{
+    return (1.0f - value) * static_cast<float>(slider.getHeight());
+}
+
+const juce::ModifierKeys kShiftDrag{juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier};
+const juce::ModifierKeys kAltDrag{juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier};
+
+bool SameImage(const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+juce::Image Shown(juce::Component& slider)
+{
+    return slider.createComponentSnapshot(slider.getLocalBounds(), false, 1.0f);
+}
+
+// A tip's range as stored: two floats.
+ParamValue TipRange(float low, float high)
+{
+    uint8_t bytes[8];
+    std::memcpy(bytes, &low, 4);
+    std::memcpy(bytes + 4, &high, 4);
+    return ParamValue(bytes, sizeof(bytes));
+}
+
+std::pair<float, float> TipOf(const FeatureProbe& probe, const char* name)
+{
+    const auto bytes = probe.dataOf(name);
+    std::pair<float, float> range{-2.0f, -2.0f};
+    if (bytes.size() == 8)
+    {
+        std::memcpy(&range.first, bytes.data(), 4);
+        std::memcpy(&range.second, bytes.data() + 4, 4);
+    }
+    return range;
+}
+
+// With EDIT TIPS on, a drag moves the tip's upper edge and leaves the value;
+// with it off the drag moves the value again.
+void ExpectTheTipsEdgeDrags(FeatureSlider& slider, const FeatureProbe& probe, const char* tip)
+{
+    probe.set(0.3f);
+    probe.edit(tip, TipRange(0.2f, 0.4f), kOriginInternal);
+    probe.edit("Tips Edit", ParamValue(1.0f), kOriginInternal);
+    Gesture(slider, 20.0f, 20);
+    const auto range = TipOf(probe, tip);
+    EXPECT_FLOAT_EQ(range.first, 0.2f);
+    EXPECT_GT(range.second, 0.45f);
+    EXPECT_FLOAT_EQ(probe.value(), 0.3f);
+    probe.edit("Tips Edit", ParamValue(0.0f), kOriginInternal);
+}
+
+// An alt drag moves the depth from its neutral middle and leaves the value.
+void ExpectAltDragsTheDepth(FeatureSlider& slider, const FeatureProbe& probe, const char* depth, float y = 20.0f)
+{
+    probe.setOther(depth, 0.5f);
+    const float before = probe.value();
+    Gesture(slider, y, 80, kAltDrag);
+    EXPECT_GT(probe.valueOf(depth), 0.52f) << depth;
+    EXPECT_FLOAT_EQ(probe.value(), before);
 }
 
 TEST_P(ControllerEditorSliderFeatures, TheDemoSliderCarryingItBehavesSo)
@@ -513,10 +772,25 @@ TEST_P(ControllerEditorSliderFeatures, TheDemoSliderCarryingItBehavesSo)
         ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, name, other)) << name;
         ASSERT_EQ(controller.setParamNormalized(other, v), Steinberg::kResultOk);
     };
+    const auto idOf = [&controller](const char* name) {
+        uint32_t other = kInvalidParamId;
+        EXPECT_TRUE(controller.GetParamDescProxy().FindParamId(1, name, other)) << name;
+        return other;
+    };
+    probe.valueOf = [&controller, idOf](const char* name) {
+        return controller.FindParameterQuiet(idOf(name))->GetValue().GetFloat();
+    };
+    probe.edit = [&controller, idOf](const char* name, const ParamValue& value, ParamChangeOrigin origin) {
+        controller.PerformEdit(origin, idOf(name), value);
+    };
+    probe.dataOf = [&controller, idOf](const char* name) {
+        const ParamValue& value = controller.FindParameterQuiet(idOf(name))->GetValue();
+        if (!value.IsData())
+            return std::vector<uint8_t>();
+        return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetSize());
+    };
     GetParam().check(*slider, probe);
 }
-
-using FeatureSlider = Quarvin::JuceQuarvinLib::Sliders::ISlider;
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, ControllerEditorSliderFeatures,
@@ -654,12 +928,297 @@ INSTANTIATE_TEST_SUITE_P(
                               probe.set(96.0f / 127.0f);
                               DragUp(slider, -100);
                               EXPECT_FLOAT_EQ(probe.value(), 64.0f / 127.0f);
+                          }},
+        // The TOUCH window. The key zone's fades: a shift drag moves the fade
+        // out and leaves the fade in.
+        DemoSliderFeature{"double", "Touch Key Fades", "key_fade_low",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.1f);
+                              probe.setOther("key_fade_high", 0.1f);
+                              Gesture(slider, 20.0f, 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.1f);
+                              EXPECT_GT(probe.valueOf("key_fade_high"), 0.15f);
+                          }},
+        // The attack rests at its shortest before it grows; shift moves the release.
+        DemoSliderFeature{"doublemagnetic", "Touch Attack", "amp_attack",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              Gesture(slider, 20.0f, 5);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.0f) << "rests at the shortest";
+                              Gesture(slider, 20.0f, 60);
+                              EXPECT_GT(probe.value(), 0.05f);
+                              const float attack = probe.value();
+                              probe.setOther("amp_release", 0.5f);
+                              Gesture(slider, 20.0f, 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), attack);
+                              EXPECT_GT(probe.valueOf("amp_release"), 0.55f);
+                          }},
+        // The cutoff knob: shift moves the resonance, alt the velocity depth.
+        DemoSliderFeature{"doubleandmod", "Touch Cutoff Knob", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              probe.setOther("filter_resonance", 0.2f);
+                              Gesture(slider, 20.0f, 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                              EXPECT_GT(probe.valueOf("filter_resonance"), 0.25f);
+                              ExpectAltDragsTheDepth(slider, probe, "mod_cutoff_vel");
+                          }},
+        // A controller's position before it takes over the glide shows on
+        // the knob, and the glide keeps its value.
+        DemoSliderFeature{"ghost", "Touch Glide", "glide",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              const juce::Image before = Shown(slider);
+                              probe.edit("glide", ParamValue(0.8f), kOriginGhost);
+                              EXPECT_FALSE(SameImage(Shown(slider), before)) << "no ghost shown";
+                              EXPECT_FLOAT_EQ(probe.value(), 0.0f);
+                          }},
+        // The drawbar fader: a click beside the handle jumps to it, a drag
+        // lands on the nearest of its eight stops, and a controller's
+        // position shows as a ghost.
+        DemoSliderFeature{"ghostfader", "Touch Drawbar", "drawbar_1",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              Gesture(slider, FaderY(slider, 0.7f), 0);
+                              EXPECT_NEAR(probe.value(), 0.7f, 0.01f) << "jumped";
+                              Gesture(slider, FaderY(slider, 0.7f), 6);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.75f);
+                              const juce::Image before = Shown(slider);
+                              probe.edit("drawbar_1", ParamValue(0.25f), kOriginGhost);
+                              EXPECT_FALSE(SameImage(Shown(slider), before)) << "no ghost shown";
+                              EXPECT_FLOAT_EQ(probe.value(), 0.75f);
+                          }},
+        // The cutoff fader jumps to a click, and rests at 1 kHz on a drag.
+        DemoSliderFeature{"magneticfader", "Touch Cutoff", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.9f);
+                              Gesture(slider, FaderY(slider, 0.3f), 0);
+                              EXPECT_LT(probe.value(), 0.45f) << "jumped";
+                              probe.set(0.5f);
+                              const float y = FaderY(slider, 0.5f);
+                              Gesture(slider, y, 20);
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "at 1 kHz";
+                          }},
+        // Oscillator 1's fine fader: a click jumps, alt moves its velocity depth.
+        DemoSliderFeature{"modfader", "Touch Fine", "osc1_fine",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              Gesture(slider, FaderY(slider, 0.8f), 0);
+                              EXPECT_NEAR(probe.value(), 0.8f, 0.02f) << "jumped";
+                              ExpectAltDragsTheDepth(slider, probe, "mod_pitch_vel", FaderY(slider, 0.8f));
+                          }},
+        // The volume fader: a click jumps, shift moves the pan, alt the LFO depth.
+        DemoSliderFeature{"doublemodfader", "Touch Volume", "part_volume",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.5f);
+                              Gesture(slider, FaderY(slider, 0.8f), 0);
+                              EXPECT_NEAR(probe.value(), 0.8f, 0.02f) << "jumped";
+                              const float volume = probe.value();
+                              probe.setOther("part_pan", 0.5f);
+                              Gesture(slider, FaderY(slider, volume), 30, kShiftDrag);
+                              EXPECT_FLOAT_EQ(probe.value(), volume);
+                              EXPECT_GT(probe.valueOf("part_pan"), 0.55f);
+                              ExpectAltDragsTheDepth(slider, probe, "mod_amp_lfo", FaderY(slider, volume));
+                          }},
+        // The LFO's depth fader: a click jumps, and the LFO's swing shows beside it.
+        DemoSliderFeature{"faderfeedback", "Touch LFO Depth", "lfo_to_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.set(0.0f);
+                              // Away from the swing's middle, which the handle would cover.
+                              Gesture(slider, FaderY(slider, 0.15f), 0);
+                              EXPECT_NEAR(probe.value(), 0.15f, 0.02f) << "jumped";
+                              const juce::Image before = Shown(slider);
+                              const float swing[8] = {0.1f, 0.3f, 0.6f, 0.9f, 0.9f, 0.6f, 0.3f, 0.1f};
+                              probe.edit("LFO Trace", ParamValue(swing, sizeof(swing)), kOriginInternal);
+                              EXPECT_FALSE(SameImage(Shown(slider), before)) << "no swing shown";
+                          }},
+        // The bend range drags in whole semitones, finer where it is small.
+        DemoSliderFeature{"discretizedmappedsensitivity", "Touch Bend", "pitchbend_range",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              const auto moved = [&slider, &probe](float from) {
+                                  probe.set(from);
+                                  Gesture(slider, 20.0f, 40);
+                                  const float semitones = probe.value() * 24.0f;
+                                  EXPECT_NEAR(semitones, std::round(semitones), 1e-3f);
+                                  return probe.value() - from;
+                              };
+                              const float small = moved(0.0f);
+                              const float large = moved(12.0f / 24.0f);
+                              EXPECT_GT(small, 0.0f);
+                              EXPECT_LT(small, large * 0.6f) << small << " against " << large;
+                          }},
+        // The sample's end: the loop's end follows once the drag ends.
+        DemoSliderFeature{"mouseupnotifier", "Touch End", "sample_end",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("sample_loop_end", 0.5f);
+                              probe.set(0.5f);
+                              Gesture(slider, 40.0f, 30, juce::ModifierKeys::leftButtonModifier, [&probe] {
+                                  EXPECT_GT(probe.value(), 0.55f);
+                                  EXPECT_FLOAT_EQ(probe.valueOf("sample_loop_end"), 0.5f) << "follows only at the end";
+                              });
+                              EXPECT_FLOAT_EQ(probe.valueOf("sample_loop_end"), probe.value());
+                          }},
+        // Holding the roll's knob plays the roll; letting go stops it.
+        DemoSliderFeature{"mousedownparam", "Touch Roll Hold", "roll_length",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("roll_on", 0.0f);
+                              slider.mouseDown(WidgetTests::MouseAt(slider, {20.0f, 20.0f}));
+                              EXPECT_FLOAT_EQ(probe.valueOf("roll_on"), 1.0f);
+                              slider.mouseUp(WidgetTests::MouseAt(slider, {20.0f, 20.0f}));
+                              EXPECT_FLOAT_EQ(probe.valueOf("roll_on"), 0.0f);
+                          }},
+        // The roll's rate rests at 8 steps a second; pushed past the top it
+        // turns the roll on.
+        DemoSliderFeature{"magneticswitch", "Touch Roll Rate", "roll_rate",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("roll_on", 0.0f);
+                              probe.set(0.15f);
+                              Gesture(slider, 20.0f, 25);
+                              EXPECT_NEAR(probe.value(), 0.2258f, 1e-4f) << "at 8 steps a second";
+                              probe.set(1.0f);
+                              Gesture(slider, 40.0f, 40);
+                              EXPECT_FLOAT_EQ(probe.valueOf("roll_on"), 1.0f);
+                              EXPECT_FLOAT_EQ(probe.value(), 1.0f);
+                          }},
+        // The sequencer's rate fader: a click jumps, it rests at 8 steps a
+        // second, and pushed past the top it starts the sequencer.
+        DemoSliderFeature{"magneticfaderswitch", "Touch Seq Rate", "seq_rate",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              probe.setOther("seq_on", 0.0f);
+                              probe.set(0.9f);
+                              Gesture(slider, FaderY(slider, 0.1f), 0);
+                              EXPECT_LT(probe.value(), 0.2f) << "jumped";
+                              probe.set(0.15f);
+                              Gesture(slider, FaderY(slider, 0.15f), 25);
+                              EXPECT_NEAR(probe.value(), 0.2258f, 1e-4f) << "at 8 steps a second";
+                              probe.set(1.0f);
+                              Gesture(slider, FaderY(slider, 1.0f) + 6.0f, 40);
+                              EXPECT_FLOAT_EQ(probe.valueOf("seq_on"), 1.0f);
+                          }},
+        // The tipped knobs: EDIT TIPS drags a tip's edge, alt the depth, and
+        // each keeps its own drag.
+        DemoSliderFeature{"modulationhighlight", "Tip Amp", "part_volume",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Amp Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_amp_vel", 10.0f);
+                          }},
+        DemoSliderFeature{"modulationhighlightdiscretized", "Tip Fine", "osc1_fine",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Fine Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_pitch_lfo", 10.0f);
+                              probe.set(0.5f);
+                              Gesture(slider, 10.0f, 3);
+                              EXPECT_NEAR(probe.value() * 200.0f, std::round(probe.value() * 200.0f), 1e-3f)
+                                  << "whole cents";
+                              EXPECT_GT(probe.value(), 0.5f);
+                          }},
+        DemoSliderFeature{"magneticmodulationhighlightdiscretized", "Tip Coarse", "osc1_coarse",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Coarse Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_pitch_vel", 10.0f);
+                              probe.set(0.5f);
+                              Gesture(slider, 10.0f, 4);
+                              EXPECT_FLOAT_EQ(probe.value(), 0.5f) << "rests at no transpose";
+                              Gesture(slider, 10.0f, 40);
+                              EXPECT_NEAR(probe.value() * 48.0f, std::round(probe.value() * 48.0f), 1e-3f)
+                                  << "whole semitones";
+                              EXPECT_GT(probe.value(), 0.5f);
+                          }},
+        DemoSliderFeature{"magneticmodulationhighlight", "Tip Cutoff", "filter_cutoff",
+                          [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              ExpectTheTipsEdgeDrags(slider, probe, "Cutoff Tip");
+                              ExpectAltDragsTheDepth(slider, probe, "mod_cutoff_lfo", 10.0f);
+                              probe.set(0.5f);
+                              Gesture(slider, 10.0f, 20);
+                              EXPECT_NEAR(probe.value(), 0.5663f, 1e-4f) << "at 1 kHz";
                           }}),
     [](const testing::TestParamInfo<DemoSliderFeature>& info) {
         std::string name = std::string(info.param.feature) + "_" + info.param.widget;
         std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
     });
+
+// The LFO's trace swings many times a second: in an open window each new
+// swing waits for the next animation tick, which draws it, and a swing like
+// the last one asks for nothing. The bar and the cutoff depth's knob show
+// it, each tried alone: the other views of the trace are hidden meanwhile.
+class LfoTraceViews : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t trace = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "LFO Trace", trace))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* shown = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget(GetParam()));
+    ASSERT_NE(shown, nullptr) << GetParam();
+    JucedViewComp* root = editor.GetRootView();
+    ASSERT_NE(root, nullptr);
+    // The editor opens at the interface's own size.
+    const auto& constants = editor.GetBuilder()->GetShared().numericConstants;
+    ASSERT_TRUE(constants.count("UI_W") && constants.count("UI_H"));
+    const int width = static_cast<int>(constants.at("UI_W"));
+    const int height = static_cast<int>(constants.at("UI_H"));
+    for (const char* name : {"LFO Output", "lfo_to_cutoff", "LFO Plate Trace"})
+    {
+        auto* view = builder.FindWidget(name);
+        ASSERT_NE(view, nullptr) << name;
+        view->setVisible(view == shown);
+    }
+    for (juce::Component* up = shown; up != nullptr && up != root; up = up->getParentComponent())
+        up->setVisible(true);
+    juce::Component host;
+    host.setBounds(40, 40, width, height);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    JucedBaseView view(nullptr, root, nullptr, true);
+    root->SetBaseView(&view);
+    struct Detach
+    {
+        JucedBaseView& view;
+        JucedViewComp& root;
+        ~Detach()
+        {
+            view.removed();
+            root.SetBaseView(nullptr);
+        }
+    } detach{view, *root};
+    ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    view.setSize(host.getWidth(), host.getHeight());
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && shown->isShowing(); }, 4000));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000));
+
+    const auto feed = [&](float low, float high) {
+        std::array<float, 8> window{};
+        for (std::size_t i = 0; i < window.size(); ++i)
+            window[i] = i % 2 == 0 ? low : high;
+        return c->PerformEdit(kOriginInternal, trace, ParamValue(window.data(), sizeof(window)));
+    };
+    // Other widgets may ask for frames meanwhile: only the shown one counts.
+    auto& widget = dynamic_cast<juce::Component&>(*shown);
+    ASSERT_TRUE(feed(0.2f, 0.7f));
+    EXPECT_TRUE(root->IsRepaintPending(widget)) << "the new swing waits";
+    EXPECT_TRUE(root->IsAnimationTickRunning());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !root->IsRepaintPending(widget); }, 4000))
+        << "the tick draws it";
+    ASSERT_TRUE(feed(0.2f, 0.7f));
+    EXPECT_FALSE(root->IsRepaintPending(widget)) << "the same swing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, LfoTraceViews, testing::Values("LFO Output", "lfo_to_cutoff"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'L' ? "Bar" : "CutoffDepthKnob");
+                         });
 
 // The contrast of two colours as for readable text (4.5 reads well).
 static double TextContrast(juce::Colour a, juce::Colour b)
@@ -726,14 +1285,8 @@ TEST(ControllerEditorParts, PanelPlatesShadeDownToADeeperAccent)
 }
 
 // Feature tags no slider of the demo carries yet, each to be given to a
-// slider where it serves the instrument (most need a second parameter of
-// their kind: a ghost, a secondary, a region or a pressed state).
-const std::set<std::string> kSliderTagsNotInTheDemo = {
-    "double", "faderfeedback", "ghost", "ghostfader", "doublemagnetic", "magneticfader",
-    "doubleandmod", "modfader", "doublemodfader", "discretizedmappedsensitivity", "modulationhighlight",
-    "modulationhighlightdiscretized", "magneticmodulationhighlightdiscretized", "magneticmodulationhighlight",
-    "mouseupnotifier", "mousedownparam", "magneticswitch", "magneticfaderswitch",
-};
+// slider where it serves the instrument; none is left.
+const std::set<std::string> kSliderTagsNotInTheDemo = {};
 
 // The sliders of the main interface and both parts carry every feature tag
 // but those listed, and none of those.
@@ -770,6 +1323,70 @@ TEST(ControllerEditorInterface, DemoSlidersCarryEveryFeatureTag)
 #undef SOLVANE_CHECK_TAG
     EXPECT_EQ(missing, "") << "tags no demo slider carries:";
     EXPECT_EQ(carriedAfterAll, "") << "carried now, take them off the list:";
+}
+
+// Drawable attributes no file of the demo gives, each with why it is not
+// used; an entry stays only with its reason.
+const std::set<std::string> kDrawableAttributesNotInTheDemo = {
+    // The demo's panels keep one dark look in both skins: a text taking the
+    // skin's colour would turn dark on them in the light skin.
+    "text-color-style",
+    // Every text of the demo is there to be read; a text kept but not shown
+    // is nothing a musician sees.
+    "text-display",
+    // Fonts follow the interface's zoom; a font that keeps its size would be
+    // left small at 200 %.
+    "resize-font",
+    // A text turned about its top-left corner swings out of its own box; the
+    // demo's vertical label turns about its centre ("text-rotate").
+    "text-rotate-style",
+};
+
+// The attributes that the drawable readers take: the drawable table, the
+// gradients of the background and the border, and the lines.
+std::set<std::string> DrawableAttributeNames()
+{
+    std::set<std::string> names;
+    for (const auto& [name, entry] : Quarvin::JuceQuarvinLib::ADrawable::DrawableAttributesMap().GetEntries())
+        if (name != "title")
+            names.insert(std::string(name));
+    for (const char* prefix : {"", "border-"})
+        for (const char* name : {"gradient-color", "gradient-size", "grad-invert-hover", "radial-gradient",
+                                 "mirror-gradient", "gradient-direction"})
+            names.insert(std::string(prefix) + name);
+    for (const char* name : {"border-style", "border-gradient", "line-color", "line-thickness", "arrow-width",
+                             "arrow-length", "straight-line", "bg-gradient", "fg-gradient", "dropshadow"})
+        names.insert(name);
+    return names;
+}
+
+// Every drawable attribute the readers know is given by some file of the
+// demo (its interface, actions and styles), but those listed, and none of those.
+TEST(ControllerEditorInterface, DemoArtUsesEveryDrawableAttribute)
+{
+    namespace fs = std::filesystem;
+    std::string text;
+    for (const auto& entry : fs::recursive_directory_iterator(SOLVANE_RESOURCES_DIR))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    const auto given = [&text](const std::string& name) {
+        for (const char* before : {" ", "\n", "\t"})
+            if (text.find(before + name + "=\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    std::string missing;
+    std::string givenAfterAll;
+    for (const auto& name : DrawableAttributeNames())
+        if (!given(name) && !kDrawableAttributesNotInTheDemo.count(name))
+            missing += "\n  " + name;
+        else if (given(name) && kDrawableAttributesNotInTheDemo.count(name))
+            givenAfterAll += "\n  " + name;
+    EXPECT_EQ(missing, "") << "drawable attributes no demo file gives:";
+    EXPECT_EQ(givenAfterAll, "") << "given now, take them off the list:";
 }
 
 // Unison switched on over one voice a note steps the voices menu to two;
@@ -970,6 +1587,123 @@ TEST(ControllerEditorParts, TheMsegPenDrawsAndRandomisesTheShape)
     EXPECT_LT(pointCount(), static_cast<int>(before.size())) << "the erased points are gone";
 }
 
+// The harmonics window's LINK row: a click picks the lead, a ctrl-click a
+// follower, and the pen moving the lead moves the followers by its step
+// (clamped), from the lead's level as it is when the press begins, even when
+// something else moved it since; a second ctrl-click lets a follower go.
+TEST(ControllerEditorParts, LinkedHarmonicsFollowTheLeadsPen)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    const auto& proxy = c->GetParamDescProxy();
+    std::vector<uint32_t> harm;
+    for (int i = 1; i <= 16; ++i)
+    {
+        harm.push_back(kInvalidParamId);
+        if (part.empty() || !proxy.FindParamId(1, "harm_" + std::to_string(i), harm.back()))
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+    }
+    uint32_t lead = kInvalidParamId;
+    ASSERT_TRUE(proxy.FindParamId(1, "Harmonics Link Lead", lead));
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    const auto level = [&c, &harm](int n) { return static_cast<float>(c->getParamNormalized(harm[n - 1])); };
+    const auto setLevel = [&c, &harm](int n, float v) {
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, harm[n - 1], ParamValue(v)));
+    };
+    const auto pick = [&builder](int n, bool follow) {
+        auto* item = builder.FindWidget("Harmonics Link_Item_" + std::to_string(n));
+        ASSERT_NE(item, nullptr) << n;
+        const auto centre = item->getLocalBounds().getCentre().toFloat();
+        const juce::ModifierKeys mods(juce::ModifierKeys::leftButtonModifier |
+                                      (follow ? juce::ModifierKeys::ctrlModifier : 0));
+        item->mouseDown(WidgetTests::MouseAt(*item, centre, mods));
+        item->mouseUp(WidgetTests::MouseAt(*item, centre, mods));
+    };
+    auto* bars = builder.FindWidget("Harmonics Bars");
+    ASSERT_NE(bars, nullptr);
+    // The pen on bar n at the height of a level; returns the level it drew.
+    const auto pen = [&](int n, float v) {
+        const float width = static_cast<float>(bars->getWidth());
+        const float height = static_cast<float>(bars->getHeight());
+        const juce::Point<float> at{width * (static_cast<float>(n) - 0.5f) / 16.0f, height * (1.0f - v)};
+        bars->mouseDown(WidgetTests::MouseAt(*bars, at));
+        bars->mouseUp(WidgetTests::MouseAt(*bars, at));
+        return level(n);
+    };
+    setLevel(1, 0.5f);
+    setLevel(3, 0.2f);
+    setLevel(5, 0.9f);
+    setLevel(7, 0.4f);
+    pick(1, false);
+    pick(3, true);
+    pick(5, true);
+    EXPECT_NEAR(c->FindParameterQuiet(lead)->GetValue().GetFloat(), 1.0f / 16.0f, 1e-6f) << "harmonic 1 leads";
+
+    float drawn = pen(1, 0.7f);
+    ASSERT_GT(drawn, 0.6f);
+    EXPECT_NEAR(level(3), 0.2f + drawn - 0.5f, 1e-3f) << "a follower moves by the lead's step";
+    EXPECT_EQ(level(5), 1.0f) << "and stops at the top";
+    EXPECT_NEAR(level(7), 0.4f, 1e-6f) << "a harmonic not linked stays";
+    // Moved from elsewhere, the lead's new level is the base of the next step.
+    const float three = level(3);
+    setLevel(1, 0.2f);
+    drawn = pen(1, 0.3f);
+    EXPECT_NEAR(level(3), three + drawn - 0.2f, 1e-3f);
+    // Let harmonic 3 go: the lead's pen leaves it.
+    pick(3, true);
+    const float released = level(3);
+    pen(1, 0.6f);
+    EXPECT_NEAR(level(3), released, 1e-6f);
+    EXPECT_EQ(level(5), 1.0f);
+    // A follower drawn with the pen moves alone.
+    const float leadLevel = level(1);
+    EXPECT_LT(pen(5, 0.4f), 0.5f);
+    EXPECT_EQ(level(1), leadLevel);
+}
+
+// ODD ONLY and EVEN ONLY exclude each other: switching from one to the other
+// leaves the bars of the one switched on drawable and the others locked;
+// switching it off again frees every bar.
+TEST(ControllerEditorParts, TheOddAndEvenSwitchesHandTheRestrictionOver)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* bars = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Histogram*>(builder.FindWidget("Harmonics Bars"));
+    ASSERT_NE(bars, nullptr);
+    const auto click = [&builder](const std::string& name) {
+        auto* widget = builder.FindWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const auto centre = widget->getLocalBounds().getCentre().toFloat();
+        widget->mouseDown(WidgetTests::MouseAt(*widget, centre));
+        widget->mouseUp(WidgetTests::MouseAt(*widget, centre));
+    };
+    // Bar 0 is harmonic 1 (odd), bar 1 harmonic 2 (even).
+    const auto locks = [bars] { return std::make_pair(bars->IsLocked(0), bars->IsLocked(1)); };
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(true, false)) << "even only";
+    click("Harmonics Odd");
+    EXPECT_EQ(locks(), std::make_pair(false, true)) << "odd only, after even";
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(true, false)) << "even only, after odd";
+    click("Harmonics Even");
+    EXPECT_EQ(locks(), std::make_pair(false, false)) << "neither";
+}
+
 // The part page's editor buttons are laid end to end by the row's layout:
 // a cell left out closes the row up, and shown again it takes its place back.
 TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
@@ -987,7 +1721,7 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
     UIBuilder& builder = *editor.GetSlotBuilder(1);
     auto* row = builder.FindWidget("Editor Buttons");
     ASSERT_NE(row, nullptr);
-    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase"};
+    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase", "Touch"};
     const auto places = [&] {
         std::vector<int> x;
         for (const auto& cell : cells)
@@ -997,18 +1731,18 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
         }
         return x;
     };
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 438, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370}));
     auto* button = builder.FindWidget("Mseg Edit Button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(0, 0, 68, 14)) << "the gap is the cell's own";
 
     builder.FindWidget("Mseg Edit Cell")->setVisible(false);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222}));
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 290, 14));
-    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296}));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222, 296}));
     EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
+    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 438, 14));
 }
 
 // A file added to the bundle's factory folder of the envelope presets sorts
@@ -1223,9 +1957,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Only the banks have pictures, and their tiles are the smartfilledbank,
     // which draws the same pictures with the counts and the paging.
     "smartfilledwithimage",
-    // No operation of the demo reports its progress as a parameter beyond
-    // those the progressbar and circularstatusbar already show.
-    "statusbar",
     // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
     // envelopes share a panel whose pages the sliding tabbed group slides in,
     // which this group would show without the slide (and leave that kind
@@ -1240,14 +1971,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     "action exclusive_combobox",
     // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
-    // Makes members of a family of parameters follow a master: the macros'
-    // link groups do that already (their linked view keeps the distances),
-    // and the demo has no other family a musician moves together.
-    "action linkedcompparamdispatcher",
-    // Reports the first shown component of a list: the demo's lists of
-    // panels are tab groups and folding cards, whose own buttons already
-    // say which is shown.
-    "action multicomponentlistener",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action
@@ -1357,6 +2080,235 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
     const uint64_t oneCoreAgain = mixer->GetWorkerBlocks();
     RenderNote(*c);
     EXPECT_EQ(mixer->GetWorkerBlocks(), oneCoreAgain) << "off, the audio thread renders both parts";
+}
+
+// Resting on the master knob: the engine's words for it ("Output level")
+// come up in a bubble beside the knob, and the main line still shows them
+// followed by the knob's name and value, which follows the value.
+TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLineKeepsTheValue)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
+        editor.GetBuilder()->GetShared().messageManager);
+    ASSERT_NE(area, nullptr);
+    SmartComponent* knob = editor.GetBuilder()->FindWidget("Master Volume");
+    ASSERT_NE(knob, nullptr);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    // The engine answers from its blocks; the bubble comes up after its delay.
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i)
+        {
+            c->process(block.data);
+            c->GetProcessDataManager()->timerCallback();
+            if (JuceTestSupport::PumpMessagesUntil(done, 10))
+                return true;
+        }
+        return false;
+    };
+    const auto line = [area] { return area->GetNotificationLine().GetText(); };
+    const std::string prefix = "Output level, Master Volume: ";
+    knob->mouseEnter(WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat()));
+    EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop() && area->GetPopup().GetText() == "Output level"; }))
+        << "bubble: \"" << area->GetPopup().GetText() << "\"";
+    ASSERT_TRUE(until([&] { return line().rfind(prefix, 0) == 0; })) << line();
+    const std::string first = line();
+    EXPECT_GT(first.size(), prefix.size()) << "the value stays on the line";
+
+    uint32_t volume = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "master_volume", volume));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, volume, ParamValue(0.2f)));
+    EXPECT_TRUE(until([&] { return line().rfind(prefix, 0) == 0 && line() != first; })) << line();
+    EXPECT_EQ(area->GetPopup().GetText(), "Output level");
+
+    knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
+    EXPECT_FALSE(area->GetPopup().isOnDesktop());
+    EXPECT_FALSE(area->GetNotificationLine().isVisible());
+
+    // Only where the engine has words of the control's own does a bubble
+    // come up; its generic section name stays on the line alone.
+    struct Case
+    {
+        const char* widget;
+        const char* engineWords;
+        // The parameter moved under the resting pointer; none for no bubble.
+        const char* param;
+    };
+    for (const Case& each : {Case{"Part 1 Level", "Part 1 in the mix", "part1_level"},
+                             Case{"Part 2 Level", "Part 2 in the mix", "part2_level"},
+                             Case{"Macro 1", "Master section", nullptr}, Case{"Macro 7", "Master section", nullptr},
+                             Case{"Effects Filter Cutoff", "Master section", nullptr}})
+    {
+        SCOPED_TRACE(each.widget);
+        SmartComponent* widget = editor.GetBuilder()->FindWidget(each.widget);
+        ASSERT_NE(widget, nullptr);
+        const std::string words = std::string(each.engineWords) + ", ";
+        const auto centre = WidgetTests::MouseAt(*widget, widget->getLocalBounds().getCentre().toFloat());
+        widget->mouseEnter(centre);
+        widget->mouseMove(centre);
+        EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0; })) << line();
+        if (each.param != nullptr)
+        {
+            EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop(); }));
+            EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
+            // A fader marks its value as the current entry: the bubble
+            // still keeps the engine's words when the value moves.
+            uint32_t id = kInvalidParamId;
+            ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, each.param, id));
+            const std::string before = line();
+            ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(0.3f)));
+            EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0 && line() != before; })) << line();
+            EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
+        }
+        else
+        {
+            EXPECT_FALSE(area->GetPopup().isOnDesktop() || area->GetPopup().IsDelayRunning()) << "no bubble coming";
+        }
+        widget->mouseExit(WidgetTests::MouseAt(*widget, {0.0f, 0.0f}));
+    }
+    c->setProcessing(false);
+    c->setActive(false);
+}
+
+// The PLAY panel's MIDI channel: the instrument plays from that channel
+// alone, and choosing it lets go of what sounded before (the held on-screen
+// keys too), since their note-offs may come on the old channel.
+TEST(ControllerEditorInterface, TheMidiChannelChoicePlaysOneChannelAndLetsHeldNotesGo)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    RecordingComponentHandler host;
+    c->setComponentHandler(&host);
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* channel =
+        dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(editor.GetBuilder()->FindWidget("Play Midi Channel"));
+    ASSERT_NE(channel, nullptr);
+    const int32_t keyBase = c->mSpecialParamIds.mSpecial[0][kSpecialKeyboardNote1];
+    ASSERT_NE(keyBase, -1);
+    const auto heldKey = static_cast<uint32_t>(keyBase) + 60;
+    ASSERT_TRUE(c->PerformEdit(kFirstSourceId, heldKey, ParamValue(1.f)));
+    const auto allSoundsOff = c->GetParamDescProxy().GetParamIndex(0, "VST3_CtrlAllSoundsOff");
+    ASSERT_TRUE(allSoundsOff);
+    const auto channelId = c->GetParamDescProxy().GetParamIndex(0, "MIDI Channel");
+    ASSERT_TRUE(channelId);
+    // The channel is kept with the preferences: later instances must hear every channel again.
+    struct AllChannelsAgain
+    {
+        TestController& c;
+        uint32_t id;
+        ~AllChannelsAgain() { c.PerformEdit(kOriginInternal, id, ParamValue(0.f)); }
+    } allChannelsAgain{*c, *channelId};
+    host.edits.clear();
+
+    channel->OnMenuResult(3); // the third entry: channel 2
+    EXPECT_EQ(c->GetParameter(heldKey).GetValue(), ParamValue(0.f)) << "the held key is let go";
+    std::vector<double> pulse;
+    for (const auto& [id, value] : host.edits)
+        if (id == *allSoundsOff)
+            pulse.push_back(value);
+    EXPECT_EQ(pulse, (std::vector<double>{1., 0.})) << "all sounds off, pressed and released";
+
+    const auto peak = [](const std::vector<float>& samples) {
+        float m = 0.f;
+        for (float v : samples)
+            m = std::max(m, std::abs(v));
+        return m;
+    };
+    EXPECT_LT(peak(RenderNote(*c, 0)), 1e-4f) << "a note on channel 1 is not heard";
+    EXPECT_GT(peak(RenderNote(*c, 1)), 0.01f) << "a note on channel 2 is";
+    c->setComponentHandler(nullptr);
+}
+
+// The PLAY panel's sustain switches: the main slot's pedal holds a part only
+// while that part's switch is on.
+TEST(ControllerEditorInterface, TheSustainSwitchesChooseThePartsThePedalHolds)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* partTwo = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Sustain Part 2"));
+    ASSERT_NE(partTwo, nullptr);
+    const auto click = [partTwo] {
+        const auto centre = partTwo->getLocalBounds().getCentre().toFloat();
+        partTwo->mouseDown(WidgetTests::MouseAt(*partTwo, centre));
+        partTwo->mouseUp(WidgetTests::MouseAt(*partTwo, centre));
+    };
+    uint32_t pedal = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "VST3_CtrlSustainOnOff", pedal));
+    constexpr uint32_t kSustain = 2; // its place among the reserved controllers
+    const auto held = [&c](uint32_t part) {
+        const auto target = c->GetReservedControllerTarget(part, kSustain);
+        return target ? c->GetParameter(*target).GetValue() : ParamValue(-1.f);
+    };
+
+    EXPECT_TRUE(partTwo->GetToggleState()) << "both parts are held at first";
+    click();
+    EXPECT_FALSE(partTwo->GetToggleState());
+    ASSERT_EQ(c->setParamNormalized(pedal, 1.), Steinberg::kResultOk);
+    EXPECT_EQ(held(1), ParamValue(1.f));
+    EXPECT_EQ(held(2), ParamValue(0.f)) << "part 2 is left out";
+    ASSERT_EQ(c->setParamNormalized(pedal, 0.), Steinberg::kResultOk);
+    click();
+    ASSERT_EQ(c->setParamNormalized(pedal, 1.), Steinberg::kResultOk);
+    EXPECT_EQ(held(1), ParamValue(1.f));
+    EXPECT_EQ(held(2), ParamValue(1.f)) << "switched on again, part 2 follows";
+}
+
+// The PLAY panel's MPE switch: the host is told to ask again which parameter
+// each controller drives, and a member channel's bend then drives that
+// channel's own bend.
+TEST(ControllerEditorInterface, TheMpeSwitchHandsMemberChannelsTheirOwnExpression)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* button = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Play Mpe Switch"));
+    ASSERT_NE(button, nullptr);
+    uint32_t enabled = 0, memberBend = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MPE_Enabled", enabled));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MPE_PitchBend_3", memberBend));
+    const auto bendOfChannel3 = [&] {
+        Steinberg::Vst::ParamID id = 0;
+        EXPECT_EQ(c->getMidiControllerAssignment(0, 3, 129, id), Steinberg::kResultOk);
+        return id;
+    };
+    const auto restarts = [&] {
+        return std::count(handler.restarts.begin(), handler.restarts.end(), Steinberg::Vst::kMidiCCAssignmentChanged);
+    };
+    EXPECT_NE(bendOfChannel3(), memberBend);
+    for (const bool on : {true, false})
+    {
+        const auto before = restarts();
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, centre));
+        button->mouseUp(WidgetTests::MouseAt(*button, centre));
+        EXPECT_EQ(button->GetToggleState(), on);
+        EXPECT_EQ(c->GetParameter(enabled).GetValue().GetFloat() > 0.5f, on);
+        EXPECT_EQ(restarts(), before + 1) << "one request per click";
+        EXPECT_EQ(bendOfChannel3() == memberBend, on);
+    }
+    c->setComponentHandler(nullptr);
 }
 
 // The spectrum window's wave drains a copy of the output of its own: the
@@ -1548,6 +2500,265 @@ TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
     EXPECT_TRUE(root->getTransform().isIdentity());
 }
 
+// The size menu's tooltip names the size the editor opened at, chosen
+// among the constant's values by the size parameter.
+TEST(ControllerEditorInterface, TheSizeMenusTooltipNamesTheSizeItOpenedAt)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    Steinberg::Vst::ParamID size = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "GUI Size", size));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, size, ParamValue(0.75f)));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    SmartComponent* menu = editor.GetBuilder()->FindWidget("Editor Size");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetTooltipText(), "Editor size (opened at 150%)");
+}
+
+// The editor opened through the host's createView, and its teardown.
+struct OpenedEditor
+{
+    OpenedEditor() : previous(GetControllerEditorFactory())
+    {
+        CopyResourceFolders();
+        InstallControllerEditor();
+        c = MakeStoreController();
+    }
+    ~OpenedEditor()
+    {
+        if (view != nullptr)
+            view->release();
+        c->terminate();
+        SetControllerEditorFactory(previous);
+    }
+    bool Open()
+    {
+        view = c->createView(Steinberg::Vst::ViewType::kEditor);
+        return view != nullptr;
+    }
+    JucedBaseView* BaseView() const { return dynamic_cast<JucedBaseView*>(view); }
+    JucedUIBuilder* Builder() const { return static_cast<IBaseController&>(*c).GetMainUIBuilder(); }
+
+    const ControllerEditorFactory previous;
+    ControllerPtr c;
+    Steinberg::IPlugView* view = nullptr;
+};
+
+// The debug window's Rebuild builds the interface again through the editor
+// view, and the window comes back over the new one.
+TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    JucedUIBuilder* first = opened.Builder();
+    ASSERT_NE(first, nullptr);
+    first->OpenDebugWindow();
+    ASSERT_NE(first->GetDebugWindow(), nullptr);
+    auto& controller = first->GetDebugWindow()->GetController();
+    EXPECT_EQ(controller.GetOwnerView(), opened.BaseView());
+    Button& rebuild = controller.GetRebuildButton();
+    const auto centre = rebuild.getLocalBounds().getCentre().toFloat();
+    rebuild.mouseDown(WidgetTests::MouseAt(rebuild, centre));
+    rebuild.mouseUp(WidgetTests::MouseAt(rebuild, centre));
+    // A whole interface is built again: give a loaded machine time.
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 20000));
+    JucedUIBuilder* next = opened.Builder();
+    EXPECT_NE(next->FindWidget("Master Volume"), nullptr);
+    EXPECT_NE(next->GetDebugWindow(), nullptr) << "the window comes back";
+    EXPECT_EQ(opened.BaseView()->GetBuilder(), next);
+}
+
+// The macro editor's AUTO MAP maps the current part again through the root
+// view's slot: the destinations the selectors show are worked out anew.
+TEST(ControllerEditorInterface, TheMacroEditorsAutoMapMapsTheCurrentPartAgain)
+{
+    OpenedEditor opened;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(opened.Open());
+    auto* automap = dynamic_cast<Button*>(opened.Builder()->FindWidget("Macro Editor Automap"));
+    ASSERT_NE(automap, nullptr);
+    auto* target = dynamic_cast<ParamSelector*>(opened.Builder()->FindWidget("Macro 1 Target Selector"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->IsRegistered());
+    target->SetMappingText("stale");
+    const auto centre = automap->getLocalBounds().getCentre().toFloat();
+    automap->mouseDown(WidgetTests::MouseAt(*automap, centre));
+    automap->mouseUp(WidgetTests::MouseAt(*automap, centre));
+    EXPECT_NE(target->GetText(), "stale");
+}
+
+// The editor opened in a host's window, beside another top-level window.
+// Once the editor is in a window the controller's own thread runs the
+// messages: the test lets it run rather than dispatching them itself, which
+// would take the edits they post away from that thread.
+struct EditorInHostWindow
+{
+    EditorInHostWindow()
+    {
+        access.emplace();
+        host.setBounds(0, 0, 1000, 700);
+        other.setBounds(1010, 0, 100, 100);
+        for (juce::Component* window : {&host, &other})
+        {
+            window->addToDesktop(0);
+            window->setVisible(true);
+        }
+    }
+    ~EditorInHostWindow()
+    {
+        if (attached)
+            opened.view->removed();
+    }
+    bool Attach()
+    {
+        if (!opened.Open() || opened.BaseView() == nullptr ||
+            opened.view->attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID) !=
+                Steinberg::kResultTrue)
+            return false;
+        attached = true;
+        return true;
+    }
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            access.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            access.emplace();
+        }
+        return true;
+    }
+
+    OpenedEditor opened;
+    std::optional<ScopedMessageThreadAccess> access;
+    juce::Component host;
+    juce::Component other;
+    bool attached = false;
+};
+
+// A change of the display's scale under the editor reaches it: the pictures
+// come from the size folder of the sharper display, the root renders at its
+// scale, and all goes back with the scale.
+TEST(ControllerEditorInterface, AChangeOfTheDisplaysScaleReachesTheEditor)
+{
+    EditorInHostWindow editor;
+    ASSERT_TRUE(editor.Attach());
+    if (!MessageThreadAttachment::IsFallbackRunning())
+        GTEST_SKIP() << "no thread of the controller's runs the messages";
+    JucedBaseView* view = editor.opened.BaseView();
+    JucedViewComp* root = view->GetJucedRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(editor.WaitFor([&] { return view->IsShowingInHost(); }));
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    ASSERT_FALSE(displays.displays.isEmpty());
+    std::vector<double> scales;
+    for (const auto& display : displays.displays)
+        scales.push_back(display.scale);
+    // As the desktop tells the windows of a changed display list.
+    const auto setScales = [&](const std::function<double(int)>& scaleOf) {
+        for (int i = 0; i < displays.displays.size(); ++i)
+            displays.displays.getReference(i).scale = scaleOf(i);
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            juce::ComponentPeer::getPeer(i)->handleScreenSizeChange();
+    };
+    const auto setScale = [&](double scale) { setScales([scale](int) { return scale; }); };
+    struct Restore
+    {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] { setScales([&](int i) { return scales[static_cast<size_t>(i)]; }); }};
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    setScale(1.0);
+    const std::string first = "100%";
+    ASSERT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
+
+    setScale(2.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == "200%"; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() == nullptr)
+        EXPECT_EQ(root->GetRenderContext().renderScale.load(), 2.0f);
+    else
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 2.0f; }))
+            << "the frames see the sharper display";
+
+    setScale(1.0);
+    EXPECT_TRUE(editor.WaitFor([&] { return images->GetSizeFolder() == first; })) << images->GetSizeFolder();
+    if (root->GetOpenGLContext() != nullptr)
+        EXPECT_TRUE(editor.WaitFor([&] { return root->GetRenderContext().displayScale.load() == 1.0f; }));
+}
+
+
+// Constants chosen by a parameter's value: one child per value, each with
+// its "val", through the plug-in's own builder and parameters.
+struct IndexedConstantCase
+{
+    const char* name;
+    const char* constants;
+    const char* error;  // empty: built
+};
+
+class ControllerEditorIndexedConstants : public ::testing::TestWithParam<IndexedConstantCase>
+{
+};
+
+TEST_P(ControllerEditorIndexedConstants, TakeTheValueOfTheParametersIndex)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    Steinberg::Vst::ParamID size = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "GUI Size", size));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, size, ParamValue(0.5f)));
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const std::filesystem::path file = TestRoot() / "indexed_constants_gui.xml";
+    std::ofstream(file) << "<rootnode><constants>" << GetParam().constants
+                        << "</constants><components x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
+                           "<smartcomponent title=\"Sized\" x=\"0\" y=\"0\" w=\"SIZED_W\" h=\"10\""
+                           " tooltip=\"SIZED_TEXT\"/></components></rootnode>";
+    JucedUIBuilder& builder = *editor.GetBuilder();
+    const bool built = builder.BuildUI(file.string(), "", true);
+    const std::string error = GetParam().error;
+    if (error.empty())
+    {
+        ASSERT_TRUE(built) << builder.GetLastError();
+        SmartComponent* sized = builder.FindWidget("Sized");
+        ASSERT_NE(sized, nullptr);
+        EXPECT_EQ(sized->getWidth(), 30);
+        EXPECT_EQ(sized->GetTooltipText(), "third");
+    }
+    else
+    {
+        EXPECT_FALSE(built);
+        EXPECT_NE(builder.GetLastError().find(error), std::string::npos) << builder.GetLastError();
+    }
+}
+
+#define SIZED_TEXT(values) "<string name=\"SIZED_TEXT\" param=\"GUI Size\">" values "</string>"
+#define SIZED_W "<double name=\"SIZED_W\" param=\"GUI Size\"><a val=\"10\"/><b val=\"20\"/><c val=\"10 * 3\"/>" \
+                "<d val=\"40\"/><e val=\"50\"/></double>"
+INSTANTIATE_TEST_SUITE_P(
+    ByTheEditorSize, ControllerEditorIndexedConstants,
+    ::testing::Values(
+        IndexedConstantCase{"OneValuePerSize",
+                            SIZED_W SIZED_TEXT("<v val=\"first\"/><v val=\"second\"/><v val=\"third\"/>"
+                                               "<v val=\"fourth\"/><v val=\"fifth\"/>"),
+                            ""},
+        IndexedConstantCase{"TooFewValues", SIZED_W SIZED_TEXT("<v val=\"first\"/><v val=\"second\"/>"),
+                            "Number of values node of constant SIZED_TEXT doesn't match with nb of discrete values of "
+                            "param GUI Size : 2 vs 5 "},
+        IndexedConstantCase{"AValueWithoutVal",
+                            SIZED_W SIZED_TEXT("<v val=\"first\"/><v/><v val=\"third\"/><v val=\"4\"/><v val=\"5\"/>"),
+                            "Attribute (val) required not defined"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef SIZED_W
+#undef SIZED_TEXT
+
 // The demo's resources carry the plug-in's version: its editor opens
 // without an error.
 TEST(ControllerEditorInterface, DemoVersionsAgree)
@@ -1611,6 +2822,77 @@ TEST(ControllerEditorInterface, ALoneOkSitsInTheMiddleOfItsBox)
     popup->CloseComponent({});
 }
 
+// Resources of another version open the host's view with the error popup
+// over the interface, which is still used; the controller goes afterwards
+// with its view released and no terminate, as a host that drops it may.
+TEST(ControllerEditorInterface, VersionMismatchOpensTheErrorPopupOverTheInterface)
+{
+    CopyResourceFolders();
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    c->mResourcesVersion = "1.1.0";
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(view, nullptr);
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetBuilder()->GetLastError().rfind(
+                  "The instrument version (3.9.1.1843) does not match its resources version (1.1.0).", 0),
+              0u);
+    SmartComponent* popup = editor->GetBuilder()->FindWidget("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(editor->GetBuilder()->FindWidget("MessagePopup Title")->GetText(), "Error on GUI loading");
+    EXPECT_NE(editor->GetBuilder()->FindWidget("Master Volume"), nullptr) << "the interface is still built";
+    auto* base = dynamic_cast<JucedBaseView*>(view);
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->IsGuiValid()) << "the popup shows it: no overlay";
+    ASSERT_NE(editor->GetRootView(), nullptr);
+    EXPECT_EQ(static_cast<SmartComponent*>(editor->GetRootView()->GetErrorPopup()), popup);
+    view->release();
+}
+
+// In the standalone application the undo keys tell what they undid in the
+// interface's message line, which hides the text again after a while.
+TEST(ControllerEditorInterface, UndoKeysShowTheChangeInTheMessageLine)
+{
+    CopyResourceFolders();
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    c->mHostName = "Standalone Quarvin";
+    Steinberg::IPlugView* plugView = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(plugView, nullptr);
+    auto* view = dynamic_cast<JucedBaseView*>(plugView);
+    ASSERT_NE(view, nullptr);
+    auto* line = view->GetBuilder()->GetShared().messageManager;
+    ASSERT_NE(line, nullptr);
+
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    const int32_t source = c->NewSourceId();
+    c->BeginEdit(source, id);
+    c->PerformEdit(source, id, Quarvin::WrapperLib::ParamValue(c->GetParamValue(id) > 0.5f ? 0.1f : 0.9f));
+    c->EndEdit(source, id);
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    const std::string name = c->GetUndoSystem().GetTransactionName(
+        static_cast<uint32_t>(c->GetUndoSystem().GetCurrentTransactionNumber() - 1));
+
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Undone !"));
+    EXPECT_TRUE(line->GetNotificationLine().isVisible());
+    EXPECT_TRUE(line->IsHolding());
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y')));
+    EXPECT_EQ(line->GetNotificationLine().GetText(), JucedBaseView::UndoMessage(name, " Redone !"));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !line->GetNotificationLine().isVisible(); }, 5000))
+        << "hidden again";
+    plugView->release();
+}
+
 // A build asked to record what it uses records the files it includes; the
 // composed sliders come from the slider factory, which reads their children.
 TEST(ControllerEditorInterface, ARecordingBuildRecordsTheFilesItIncludes)
@@ -1635,6 +2917,54 @@ TEST(ControllerEditorInterface, ARecordingBuildRecordsTheFilesItIncludes)
     SmartComponent* untouched = level;
     EXPECT_FALSE(editor.GetBuilder()->BuildSliderComponent(untouched, nullptr, "label", "L"));
     EXPECT_EQ(untouched, level);
+}
+
+// The editor the bundle installs, noting whether the letter case of files is
+// checked while the build hands the parts' samples managers to its popup.
+struct CaseNotingEditor : ControllerEditor
+{
+    using ControllerEditor::ControllerEditor;
+    void AdoptSamplesManager(uint32_t slot) override
+    {
+        if (slot == 0)
+            sChecking.push_back(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->IsCheckingPathCase());
+        ControllerEditor::AdoptSamplesManager(slot);
+    }
+    static std::unique_ptr<IControllerEditor> Make(BaseController& controller)
+    {
+        return std::make_unique<CaseNotingEditor>(controller);
+    }
+    static inline std::vector<bool> sChecking;
+};
+
+// An author's check build of the interface the host's view shows checks the
+// letter case of the files it locates while it builds, and only then; a
+// plain build checks nothing.
+TEST(ControllerEditorInterface, ACheckBuildChecksTheCaseOfItsFilesWhileItRuns)
+{
+    using Quarvin::JuceQuarvinLib::QuarvinImageManager;
+    CopyResourceFolders();
+    const JuceTestSupport::TempFolder folder;
+    ScopedEnv authorFile("SOLVANE_GUI_FILE", folder
+                                                 .Write("probe_gui.xml", "<rootnode><components x=\"0\" y=\"0\" "
+                                                                         "w=\"200\" h=\"100\"/></rootnode>")
+                                                 .c_str());
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    SetControllerEditorFactory(&CaseNotingEditor::Make);
+    for (const bool check : {true, false})
+    {
+        ScopedEnv checkBuild("SOLVANE_GUI_CHECK", check ? "1" : "0");
+        ControllerPtr c = MakeStoreController();
+        ScopedMessageThreadAccess access;
+        CaseNotingEditor::sChecking.clear();
+        Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(CaseNotingEditor::sChecking, std::vector<bool>{check}) << "while the build runs";
+        EXPECT_FALSE(QuarvinImageManager::GetInstance()->IsCheckingPathCase()) << "the build's end ends it";
+        view->release();
+        c->terminate();
+    }
+    SetControllerEditorFactory(previous);
 }
 
 // The look and the image manager serve the interfaces of every instance:
@@ -1965,8 +3295,10 @@ TEST(ControllerEditorInterface, TheControllerGivesTheBuildersOfTheInterfaceItsVi
     c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kFirstShowTimer);
     EXPECT_GE(asking->slotAsked[0], 1) << "the status line's builder";
     const std::string name = c->GetParameter(volume).GetName();
-    EXPECT_EQ(area->GetNotificationLine().GetText().rfind(name + " ", 0), 0u)
-        << area->GetNotificationLine().GetText();
+    const std::string status = area->GetNotificationLine().GetText();
+    EXPECT_EQ(status.rfind(name + " ", 0), 0u) << status;
+    EXPECT_GT(status.size(), name.size() + 1) << "the value follows the name";
+    EXPECT_EQ(status, c->GetActions().GetHardwareDisplay()->GetStatusText());
     EXPECT_TRUE(area->GetNotificationLine().isVisible());
     c->GetActions().GetHardwareDisplay()->timerCallback(OutputHWDisplay::kIdleTimer);
     EXPECT_FALSE(area->GetNotificationLine().isVisible()) << "the idle display clears it";
@@ -2118,6 +3450,87 @@ TEST(ControllerEditorSamples, ThePopupListsWhatThePartsMissAndForgetsAGoneManage
     EXPECT_EQ(popup->GetManagerCount(), managers);
 }
 
+// A part whose actions hold a second samples manager, read while the host's
+// view shows the interface: the popup lets the first one go before it is
+// destroyed.
+TEST(ControllerEditorSamples, AManagerReplacedWhileTheInterfaceIsBuiltLeavesThePopupFirst)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (FindSlotSamplesManager(*c, 1) == nullptr)
+        GTEST_SKIP() << "the demo's part has no samples manager";
+    ScopedMessageThreadAccess access;
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(view, nullptr);
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    auto* popup = Quarvin::JuceQuarvinLib::SampleMissingPopup::Find(editor->GetBuilder()->GetShared());
+    ASSERT_NE(popup, nullptr);
+    const std::size_t managers = popup->GetManagerCount();
+
+    xml_tools::Document document;
+    std::string text = R"(<rootnode><samplesmanager>
+        <indexer param="Sample Folders" extension=".wav"/>
+        <with src="LAYER" string="Layer">
+          <sample param="LAYER Sample" processor_param="LAYER Sample Path" export-subfolder="LAYER"/>
+        </with>
+      </samplesmanager></rootnode>)";
+    document.parse<0>(text.data());
+    Quarvin::JuceQuarvinLib::SShared shared;
+    shared.slotIndex = 1;
+    c->BuildActionsNode(1, document.first_node("rootnode"), &shared);
+    ASSERT_NE(FindSlotSamplesManager(*c, 1), nullptr);
+    // One manager per part still: the destroyed one is no longer listed.
+    EXPECT_EQ(popup->GetManagerCount(), managers);
+    editor->ForgetSamplesManager(1);
+    EXPECT_EQ(popup->GetManagerCount(), managers - 1);
+    editor->AdoptSamplesManager(1);
+    view->release();
+}
+
+namespace
+{
+// An NKS host: it answers every capability query.
+long NksHostCallback(AEffect*, int opcode, int, long, void*, float)
+{
+    return opcode == audioMasterCanDo ? 1 : 0;
+}
+} // namespace
+
+// An NKS host that switches the editor's view mode (big, compact, not
+// embedded) has the editor's size check fit the editor again.
+TEST(ControllerEditorNks, AViewModeTheHostSetsIsTakenByTheSizeCheck)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    AEffect effect{};
+    effect.flags = effFlagsHasEditor;
+    Quarvin::NKSHostNotifier notifier;
+    notifier.Attach(&effect, NksHostCallback);
+    c->SetVst2HostLink(&notifier);
+    ASSERT_TRUE(c->IsNksHost());
+    {
+        ScopedMessageThreadAccess access;
+        const ControllerEditorFactory previous = GetControllerEditorFactory();
+        InstallControllerEditor();
+        Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+        SetControllerEditorFactory(previous);
+        ASSERT_NE(view, nullptr);
+        auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->GetBuilder()->IsNksHost());
+        const int32_t compact = 2;
+        EXPECT_EQ(notifier.HandleSetValue(13, &compact, sizeof compact), 1);
+        editor->GetRootView()->UpdateSize();
+        EXPECT_FALSE(notifier.TakeViewModeChanged()) << "the size check took it";
+        view->release();
+    }
+    c->SetVst2HostLink(nullptr);
+}
+
 // A note's start or end for one process call.
 struct NoteEvents final : Steinberg::Vst::IEventList
 {
@@ -2188,6 +3601,49 @@ std::string DataText(BaseController& c, uint32_t slot, const char* name)
     return std::string(text, strnlen(text, value.GetSize()));
 }
 
+// SAMPLE → n names the part whose page the tabs show, and a sample chosen
+// with it goes to that part.
+TEST(ControllerEditorSamples, TheSampleButtonNamesThePartItLoadsInto)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (!EngineBuilt() || FindSlotSamplesManager(*c, 2) == nullptr)
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    UIBuilder& builder = *editor.GetBuilder();
+    SmartComponent* button = builder.FindWidget("Load Sample Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetText(), "SAMPLE \u2192 1") << "part 1's page shows first";
+    auto* navigator = dynamic_cast<Quarvin::JuceQuarvinLib::FileNavigator*>(builder.FindWidget("Sample Navigator"));
+    ASSERT_NE(navigator, nullptr);
+    const std::filesystem::path sample = TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / "saw_c4.wav";
+    ASSERT_TRUE(std::filesystem::exists(sample));
+    juce::Array<juce::File> chosen;
+    chosen.add(juce::File(sample.string()));
+    for (uint32_t part : {2u, 1u})
+    {
+        SmartComponent* tab = builder.FindWidget("Part " + std::to_string(part) + " Tab");
+        ASSERT_NE(tab, nullptr);
+        const auto centre = tab->getLocalBounds().getCentre().toFloat();
+        tab->mouseDown(WidgetTests::MouseAt(*tab, centre));
+        tab->mouseUp(WidgetTests::MouseAt(*tab, centre));
+        EXPECT_EQ(button->GetText(), "SAMPLE \u2192 " + std::to_string(part));
+        ASSERT_TRUE(navigator->ApplyChoice(Quarvin::JuceQuarvinLib::FileNavigator::Mode::kFile, chosen, true));
+        EXPECT_EQ(std::filesystem::path(DataText(*c, part, "Layer Sample Path")).filename(), "saw_c4.wav")
+            << "part " << part;
+    }
+    // Opened again on part 2's page, the button names part 2 from the start.
+    uint32_t editPart = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Edit Part", editPart));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, editPart, ParamValue(1.0f)));
+    ControllerEditor again(*c);
+    ASSERT_TRUE(again.LoadGuiDescription(false));
+    ASSERT_NE(again.GetBuilder()->FindWidget("Load Sample Button"), nullptr);
+    EXPECT_EQ(again.GetBuilder()->FindWidget("Load Sample Button")->GetText(), "SAMPLE \u2192 2");
+}
+
 // SAMPLE... of the main page: the part on show takes the chosen file and
 // plays it, and the page shows its name; the other part keeps what it had.
 TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
@@ -2252,6 +3708,195 @@ TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
     EXPECT_EQ(DataText(*c, 2, "Layer Sample Path"), played);
     EXPECT_GT(PlayNote(*c), 0.01f);
     c->setActive(false);
+}
+
+// A host that gives its name through its context, as the host's
+// application interface does.
+struct NamedHost : Steinberg::Vst::IHostApplication
+{
+    explicit NamedHost(std::string text) : name(std::move(text)) {}
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 out) override
+    {
+        for (size_t i = 0; i <= name.size() && i < 127; ++i)
+            out[i] = static_cast<Steinberg::Vst::TChar>(i < name.size() ? name[i] : 0);
+        out[127] = 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+        {
+            addRef();
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
+    Steinberg::uint32 PLUGIN_API release() override { return --refs; }
+    std::string name;
+    std::atomic<Steinberg::uint32> refs{1};
+};
+
+constexpr uint32_t kHostWhite = 0xFFFFFF;
+
+// The demo's editor opened by a named host in a plain white window of the
+// host's, wider than the editor.
+class HostWindowEditor : public ::testing::Test
+{
+protected:
+    void Open(const std::string& hostName)
+    {
+        CopyResourceFolders();
+        mPrevious = GetControllerEditorFactory();
+        InstallControllerEditor();
+        Quarvin::JuceQuarvinLib::InstallSoundStore();
+        TestRoot();
+        mHost = std::make_unique<NamedHost>(hostName);
+        mController.reset(new StoreController());
+        ASSERT_EQ(mController->initialize(mHost.get()), Steinberg::kResultOk);
+        mInitialized = true;
+        ASSERT_EQ(mController->GetHostName(), hostName);
+        mView = mController->createView(Steinberg::Vst::ViewType::kEditor);
+        ASSERT_NE(mView, nullptr);
+        mEditor = dynamic_cast<JucedBaseView*>(mView);
+        ASSERT_NE(mEditor, nullptr);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultTrue);
+        mEditorWidth = size.getWidth();
+        if (mEditorWidth + kMargin > HostX11::ScreenWidth())
+            GTEST_SKIP() << "the screen is too narrow for the host's window";
+        mWindow = HostX11::CreateWindow(0, 0, mEditorWidth + kMargin, size.getHeight(), kHostWhite);
+        ASSERT_NE(mWindow, 0u);
+        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), Steinberg::kPlatformTypeX11EmbedWindowID),
+                  Steinberg::kResultTrue);
+        mAttached = true;
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return mEditor->IsShowingInHost(); }, 4000));
+    }
+
+    void TearDown() override
+    {
+        if (mView != nullptr)
+        {
+            if (mAttached)
+                mView->removed();
+            mView->release();
+        }
+        if (mInitialized)
+            mController->terminate();
+        mController.reset();
+        HostX11::DestroyWindow(mWindow);
+        for (const unsigned long other : mOthers)
+            HostX11::DestroyWindow(other);
+        if (mPrevious)
+            SetControllerEditorFactory(mPrevious);
+    }
+
+    // A point of the host's window beside the editor.
+    uint32_t BesideTheEditor() const { return HostX11::PixelAt(mWindow, mEditorWidth + kMargin / 2, 10); }
+
+    static constexpr int kMargin = 40;
+    ScopedMessageThreadAccess mAccess;
+    ControllerEditorFactory mPrevious;
+    std::unique_ptr<NamedHost> mHost;
+    ControllerPtr mController;
+    bool mInitialized = false;
+    Steinberg::IPlugView* mView = nullptr;
+    JucedBaseView* mEditor = nullptr;
+    bool mAttached = false;
+    int mEditorWidth = 0;
+    unsigned long mWindow = 0;
+    std::vector<unsigned long> mOthers;
+};
+
+struct HostBackgroundCase
+{
+    const char* host;
+    uint32_t beside;
+};
+
+void PrintTo(const HostBackgroundCase& c, std::ostream* out) { *out << c.host; }
+
+class HostWindowBackground : public HostWindowEditor, public ::testing::WithParamInterface<HostBackgroundCase>
+{
+};
+
+// Reason's window keeps its own colour around the editor; every other
+// host's turns black there.
+TEST_P(HostWindowBackground, FollowsTheHostsName)
+{
+    Open(GetParam().host);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return BesideTheEditor() == GetParam().beside; }, 4000))
+        << std::hex << BesideTheEditor();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostWindowBackground,
+                         ::testing::Values(HostBackgroundCase{"Reason 12", kHostWhite},
+                                           HostBackgroundCase{"Reason Rack Plugin", kHostWhite},
+                                           HostBackgroundCase{"Mixbus32C", 0x000000},
+                                           HostBackgroundCase{"Bitwig Studio", 0x000000}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.host))
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     name += ch;
+                             return name;
+                         });
+
+// The parameter line of a hovered knob goes once the keys leave the host's
+// window for another one.
+TEST_F(HostWindowEditor, TheParameterTooltipGoesWhenTheHostWindowLosesTheKeys)
+{
+    Open("Bitwig Studio");
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    HostX11::Focus(mWindow);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return mEditor->HasKeyFocusInHost(); }, 4000));
+
+    // The first start's welcome lies over the page: Escape closes it.
+    if (SmartComponent* welcome = mEditor->GetBuilder()->FindWidget("First Start MessagePopup");
+        welcome != nullptr && welcome->isShowing())
+        mEditor->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    auto& shared = mEditor->GetBuilder()->GetShared();
+    ASSERT_NE(shared.paramTooltipManager, nullptr);
+    juce::Component& window = mEditor->getPeer()->getComponent();
+    SmartComponent* knob = nullptr;
+    juce::Point<int> at;
+    for (const auto& entry : shared.namedComponents)
+    {
+        SmartComponent* widget = entry.second;
+        if (widget == nullptr || !widget->isShowing() || !shared.paramTooltipManager->IsRegistered(widget))
+            continue;
+        const auto centre = window.getLocalPoint(widget, widget->getLocalBounds().getCentre());
+        if (window.getComponentAt(centre) == widget)
+        {
+            knob = widget;
+            at = centre;
+            break;
+        }
+    }
+    ASSERT_NE(knob, nullptr) << "the demo shows a parameter's widget";
+    // The host's window lies at the screen's top left.
+    const auto onScreen = window.getPosition() + at;
+    HostX11::MovePointer(onScreen.x, onScreen.y);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return shared.paramTooltipManager->GetHovered() == knob; }, 4000));
+
+    // Another window, away from the pointer, takes the keys.
+    mOthers.push_back(HostX11::CreateWindow(mEditorWidth + kMargin, 0, 40, 40, kHostWhite));
+    HostX11::Focus(mOthers.back());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !mEditor->HasKeyFocusInHost(); }, 4000));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return shared.paramTooltipManager->GetHovered() == nullptr; }, 4000));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -373,6 +374,69 @@ TEST_F(LookAndFeel, InstalledLookDrawsEveryNamedFontWithTheBundledOnes)
     EXPECT_NE(&juce::LookAndFeel::getDefaultLookAndFeel(), mLaf);
     EXPECT_NE(typeface(juce::Font(14.0f)), inter);
 }
+
+// A progress bar over its status bar's background, at 100 % and 200 %: the
+// fill and the percentage in the product's look (JUCE's stock bar painted a
+// light grey box with a shaded fill over the dark panel).
+class ProgressBarLook : public LookAndFeel, public ::testing::WithParamInterface<int>
+{
+protected:
+    static constexpr juce::uint32 kPanel = 0xFF2A2D35u;
+    static constexpr juce::uint32 kFill = 0xFF2E9BFFu;
+    juce::Image Paint(double progress, const juce::String& text)
+    {
+        const int scale = GetParam();
+        juce::ProgressBar bar(progress);
+        bar.setColour(juce::ProgressBar::foregroundColourId, juce::Colour(kFill));
+        bar.setLookAndFeel(mLaf);
+        juce::Image image(juce::Image::ARGB, 167 * scale, 14 * scale, true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(kPanel));
+        g.addTransform(juce::AffineTransform::scale(float(scale)));
+        mLaf->drawProgressBar(g, bar, 167, 14, progress, text);
+        bar.setLookAndFeel(nullptr);
+        return image;
+    }
+};
+
+TEST_P(ProgressBarLook, FillsItsShareAndWritesThePercentageReadably)
+{
+    mLaf->InstallAsDefault();
+    const int scale = GetParam();
+    const juce::Image half = Paint(0.5, "50%");
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::PNGImageFormat png;
+        juce::FileOutputStream out(juce::File(folder).getChildFile("progressbar-" + juce::String(scale * 100) + ".png"));
+        out.setPosition(0);
+        out.truncate();
+        png.writeImageToStream(half, out);
+    }
+    EXPECT_EQ(Pixel(half, 20 * scale, 2 * scale), kFill);
+    EXPECT_EQ(Pixel(half, 150 * scale, 2 * scale), kPanel) << "no box of its own over the panel";
+    int dark = 0;
+    int light = 0;
+    for (int y = 0; y < half.getHeight(); ++y)
+        for (int x = 0; x < half.getWidth(); ++x)
+        {
+            const juce::Colour colour = half.getPixelAt(x, y);
+            if (x < half.getWidth() / 2 && colour.getBrightness() < 0.3f)
+                ++dark;
+            if (x >= half.getWidth() / 2 && colour.getBrightness() > 0.8f)
+                ++light;
+        }
+    EXPECT_GT(dark, 4 * scale * scale) << "dark over the fill";
+    EXPECT_GT(light, 4 * scale * scale) << "light beside it";
+    const juce::Image busy = Paint(-1.0, {});
+    int filled = 0;
+    for (int x = 0; x < busy.getWidth(); ++x)
+        filled += Pixel(busy, x, 7 * scale) == kFill ? 1 : 0;
+    EXPECT_GT(filled, 0) << "busy: a block slides";
+    EXPECT_LE(filled, busy.getWidth() / 3 + 1);
+    ALookAndFeel::UninstallDefault();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgressBarLook, ::testing::Values(1, 2));
 
 TEST_F(LookAndFeel, GoingWhileInstalledLeavesJucesOwnLook)
 {

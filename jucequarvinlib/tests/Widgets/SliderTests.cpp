@@ -621,7 +621,7 @@ TEST(SliderPainting, KnobShowsTheNewSkinsFramesAfterASkinChange)
     EXPECT_EQ(centre(), 0xFFFF0000u);
     generator.Change(1, 1.0f);
     EXPECT_EQ(centre(), 0xFFFFFF00u);
-    SSignalSlotEntry setSkin;
+    DeclarativeUI::SSignalSlotEntry setSkin;
     ASSERT_TRUE(knob.GetSlot("SetSkin", setSkin));
     boost::any_cast<std::function<void(const std::string&)>>(setSkin.value)("b");
     EXPECT_EQ(centre(), 0xFF00FFFFu) << "the frame shown under the old skin";

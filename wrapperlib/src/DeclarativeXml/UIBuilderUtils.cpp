@@ -616,8 +616,15 @@ Node* GetPredefinedStyle(const Node* node, const SShared& shared)
     const auto* attribute = node ? FindAttribute(node, "predefined-style") : nullptr;
     if (!attribute)
         return nullptr;
-    const auto it = shared.predefinedStyles.find(ReplaceConstants(AttributeText(attribute), shared.stringConstants));
-    return it == shared.predefinedStyles.end() ? nullptr : it->second;
+    // As written first, then with the text constants replaced; a style the
+    // page does not declare stops the element.
+    const std::string name = AttributeText(attribute);
+    if (const auto it = shared.predefinedStyles.find(name); it != shared.predefinedStyles.end())
+        return it->second;
+    if (const auto it = shared.predefinedStyles.find(ReplaceConstants(name, shared.stringConstants));
+        it != shared.predefinedStyles.end())
+        return it->second;
+    throw CException("Style " + name + " not existing", __FILE__, __LINE__);
 }
 
 double EvaluateAttribute(const Attribute* attribute, const NumericTable& constants)

@@ -173,6 +173,21 @@ public:
     KeptImagesScope& operator=(const KeptImagesScope&) = delete;
 };
 
+// The letter case of every file a build locates is checked against the
+// disk while a check build runs, so that a name that only works on a
+// case-blind file system is found here; the check ends with the build.
+class PathCaseCheckScope
+{
+public:
+    explicit PathCaseCheckScope(bool check)
+    {
+        JuceQuarvinLib::QuarvinImageManager::GetInstance()->SetCheckPathCase(check);
+    }
+    ~PathCaseCheckScope() { JuceQuarvinLib::QuarvinImageManager::GetInstance()->SetCheckPathCase(false); }
+    PathCaseCheckScope(const PathCaseCheckScope&) = delete;
+    PathCaseCheckScope& operator=(const PathCaseCheckScope&) = delete;
+};
+
 // A part's interface is built at the scale 1: its sizes are those of its
 // file, and the layout applies the interface's scale once it is in place.
 class UnitScaleScope
@@ -312,6 +327,7 @@ std::string ControllerEditor::VersionMismatchMessage(const std::string& pluginVe
 
 bool ControllerEditor::LoadGuiDescription(bool keepImages)
 {
+    PathCaseCheckScope caseCheck(keepImages);
     // Menus, dialogs and file choosers take the default look when they are
     // made: it is in place before anything is built.
     JuceQuarvinLib::ALookAndFeel::GetInstance()->InstallAsDefault();
@@ -426,8 +442,8 @@ bool ControllerEditor::RebuildGui()
     mView->removeChildComponent(mRoot.get());
     mView->SetRootView(nullptr);
     mView->SetBuilder(nullptr);
+    // The new root view's pairing with the view decides how an error shows.
     const bool built = LoadGuiDescription(false);
-    mView->SetGuiValid(built);
     mView->ResizeHostWindow(true);
     if (mView->isOnDesktop())
         mRoot->UpdateRootViewFromParent();
@@ -524,6 +540,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
 {
     if (slot == 0 || slot >= mParts.size())
         return false;
+    PathCaseCheckScope caseCheck(keepImages);
     BuildingGuiScope building(mController.GetSlot(slot).mBuildingGui);
     std::string path;
     if (mRoot == nullptr || mBuilder == nullptr ||
@@ -561,6 +578,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     // "__HOSTED__" and the hide-if-hosted rules see the page inside the main interface.
     builder.SetHosted(true);
     builder.SetLegacyInstrumentNames(kFirstLegacyInstrumentName, kSecondLegacyInstrumentName);
+    builder.SetPaddedInstrumentName(kPaddedInstrumentName);
     builder.SetResourcesFolder(GetParentFolder(path));
     builder.SetBuilderFlags(2u);
     // The part's sample widgets store their files through its samples manager.
@@ -603,6 +621,18 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
                 part.mBottomToolbarHome = bottomParent;
             }
             bottomHolder->CloseComponent({});
+            // The part's messages show in the main page's footer.
+            DUI::SmartComponent* messages = builder.FindWidget("Message Manager");
+            DUI::SmartComponent* footer = mBuilder->FindWidget("Toolbar_bottom_BG");
+            if (messages != nullptr && footer != nullptr && messages->getParentComponent() != footer)
+            {
+                const juce::Rectangle<int> bounds = messages->getBounds();
+                part.mMessagesHome = dynamic_cast<DUI::SmartComponent*>(messages->getParentComponent());
+                part.mMessagesMoved = true;
+                messages->setVisible(true);
+                footer->addChildComponent(messages, -1);
+                messages->setBounds(bounds);
+            }
         }
         DUI::SmartComponent* settings = builder.FindWidget("Settings_Content");
         DUI::SmartComponent* fixed = settings ? settings->FindChild("Settings_Content_Fixed") : nullptr;
@@ -718,6 +748,18 @@ void ControllerEditor::MovePartPiecesBack(uint32_t slot)
     moveBack(PartName("Slot ", slot, " Toolbar_Specific"), "Toolbar_Specific", part.mToolbarHome);
     moveBack(PartName("Slot ", slot, " Toolbar_bottom_Specific"), "Toolbar_bottom_Specific", part.mBottomToolbarHome);
     moveBack(PartName("Settings Slot ", slot, " Content"), "settingsPanel", part.mSettingsHome);
+    DUI::SmartComponent* messages =
+        part.mMessagesMoved && part.mBuilder ? part.mBuilder->FindWidget("Message Manager") : nullptr;
+    if (messages != nullptr && part.mMessagesHome != nullptr)
+    {
+        const juce::Rectangle<int> bounds = messages->getBounds();
+        part.mMessagesHome->addChildComponent(messages, -1);
+        messages->setBounds(bounds);
+    }
+    else if (messages != nullptr && messages->getParentComponent() != nullptr)
+        messages->getParentComponent()->removeChildComponent(messages);
+    part.mMessagesHome = nullptr;
+    part.mMessagesMoved = false;
 }
 
 void ControllerEditor::DisconnectPartFromRoot(uint32_t slot)

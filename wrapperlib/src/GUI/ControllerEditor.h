@@ -115,6 +115,10 @@ private:
         JuceQuarvinLib::DeclarativeUI::SmartComponent* mToolbarHome = nullptr;
         JuceQuarvinLib::DeclarativeUI::SmartComponent* mBottomToolbarHome = nullptr;
         JuceQuarvinLib::DeclarativeUI::SmartComponent* mSettingsHome = nullptr;
+        // Where the part's message area, shown in the main page's footer,
+        // goes back to.
+        JuceQuarvinLib::DeclarativeUI::SmartComponent* mMessagesHome = nullptr;
+        bool mMessagesMoved = false;
     };
     std::array<PartInterface, 3> mParts;
 };

@@ -26,6 +26,31 @@ int RecordError(Display*, XErrorEvent*)
     return 0;
 }
 
+// The ancestor of the window just below the root: its top-level window
+// (0 when the tree cannot be read). Errors must be trapped by the caller.
+Window TopLevelOf(Display* display, Window window)
+{
+    // Bounded: a broken tree must not keep the editor walking.
+    constexpr int kMaxDepth = 64;
+    Window current = window;
+    for (int depth = 0; depth < kMaxDepth && current != 0; ++depth)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const Status status = XQueryTree(display, current, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        if (status == 0 || gQueryFailed)
+            return 0;
+        if (parent == root || parent == 0)
+            return current == root ? 0 : current;
+        current = parent;
+    }
+    return 0;
+}
+
 }  // namespace
 
 HostWindowMapState QueryHostWindowMapState(unsigned long window)
@@ -47,6 +72,49 @@ HostWindowMapState QueryHostWindowMapState(unsigned long window)
     return attributes.map_state == IsViewable ? HostWindowMapState::kViewable : HostWindowMapState::kUnmapped;
 }
 
+HostWindowFocus QueryHostWindowFocus(unsigned long window)
+{
+    Display* display = OwnDisplay();
+    if (display == nullptr || window == 0)
+        return HostWindowFocus::kUnknown;
+    XSync(display, False);
+    gQueryFailed = false;
+    const auto previous = XSetErrorHandler(RecordError);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    HostWindowFocus result = HostWindowFocus::kUnknown;
+    if (!gQueryFailed)
+    {
+        if (focus == None)
+            result = HostWindowFocus::kElsewhere;
+        else if (focus != PointerRoot)
+        {
+            const Window host = TopLevelOf(display, static_cast<Window>(window));
+            const Window focused = host != 0 ? TopLevelOf(display, focus) : 0;
+            if (host != 0 && !gQueryFailed)
+                result = focused == host ? HostWindowFocus::kInHostWindow : HostWindowFocus::kElsewhere;
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return result;
+}
+
+void SetHostWindowBackgroundBlack(unsigned long window)
+{
+    Display* display = OwnDisplay();
+    if (display == nullptr || window == 0)
+        return;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(RecordError);
+    const auto id = static_cast<Window>(window);
+    XSetWindowBackground(display, id, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, id);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
 int HostWindowEventFd()
 {
     Display* display = OwnDisplay();
@@ -66,7 +134,7 @@ void WatchHostWindow(unsigned long window)
     for (int depth = 0; depth < kMaxDepth && current != 0; ++depth)
     {
         gQueryFailed = false;
-        XSelectInput(display, current, StructureNotifyMask);
+        XSelectInput(display, current, StructureNotifyMask | FocusChangeMask);
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
@@ -98,6 +166,8 @@ bool DrainHostWindowEvents()
             case UnmapNotify:
             case ReparentNotify:
             case DestroyNotify:
+            case FocusIn:
+            case FocusOut:
                 changed = true;
                 break;
             default:

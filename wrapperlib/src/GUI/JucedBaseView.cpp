@@ -10,6 +10,7 @@
 
 #include "DeclarativeUI/UIBuilder.h"
 #include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/TooltipManagers.h"
 #include "Widgets/FileDialog.h"
 #include "Widgets/TopLevel.h"
 
@@ -236,6 +237,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     setVisible(false);
     // The host's X11 window becomes the parent of our own window.
     addToDesktop(0, parent);
+    AdjustHostWindow(parent);
     mScalePeer = getPeer();
     if (mScalePeer != nullptr)
         mScalePeer->addScaleFactorListener(this);
@@ -253,6 +255,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     }
     mAttaching = false;
     UpdateShowing();
+    UpdateKeyFocus();
     CLog::Log("gui", CLog::kNotice, "Out : ", "JucedBaseView::attached");
     if (IsStandalone(mController))
         ResizeHostWindow(true);
@@ -273,6 +276,7 @@ tresult PLUGIN_API JucedBaseView::removed()
     LeaveDesktop();
     mNativeView = nullptr;
     UpdateShowing();
+    UpdateKeyFocus();
     EditorView::removed();
     return kResultTrue;
 }
@@ -444,6 +448,51 @@ void JucedBaseView::HostWindowChanged()
     if (mNativeView != nullptr)
         WatchHostWindow(reinterpret_cast<unsigned long>(mNativeView));
     UpdateShowing();
+    UpdateKeyFocus();
+}
+
+void JucedBaseView::AdjustHostWindow(void* parent)
+{
+    // Reason paints the window it gives the editor itself; every other host's
+    // shows black around and behind the editor, not the host's colour while
+    // the editor grows. The host's own top-level window is left alone: its
+    // toolkit draws into it, and a background there would flash over that
+    // drawing at every exposure.
+    const std::string hostName = mController != nullptr ? mController->GetHostName() : std::string();
+    if (hostName.find("Reason") == std::string::npos)
+        SetHostWindowBackgroundBlack(reinterpret_cast<unsigned long>(parent));
+}
+
+bool JucedBaseView::EditorHasKeyFocus() const
+{
+    if (mNativeView != nullptr)
+    {
+        const HostWindowFocus focus = QueryHostWindowFocus(reinterpret_cast<unsigned long>(mNativeView));
+        if (focus != HostWindowFocus::kUnknown)
+            return focus == HostWindowFocus::kInHostWindow;
+    }
+    return hasKeyboardFocus(true);
+}
+
+void JucedBaseView::UpdateKeyFocus()
+{
+    if (mAttaching)
+        return;
+    try
+    {
+        const bool focused = EditorHasKeyFocus();
+        HostWindowEvents::Get().ProcessQueuedSoon();
+        if (mKeyFocus.exchange(focused) == focused || focused)
+            return;
+        // A tooltip left by a pointer that then went to another window.
+        DUI::UIBuilder* builder = GetBuilder();
+        if (builder != nullptr && builder->GetShared().paramTooltipManager != nullptr)
+            builder->GetShared().paramTooltipManager->HideTooltip(JuceQuarvinLib::ParamTooltipManager::kHideDelayMs);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "Following the host window's keys failed: ", error.what());
+    }
 }
 
 void JucedBaseView::ResizeHostWindow(bool forced)
@@ -595,6 +644,12 @@ bool JucedBaseView::keyStateChanged(bool isKeyDown)
 void JucedBaseView::focusLost(FocusChangeType)
 {
     mKeyboard.ReleaseAll();
+    UpdateKeyFocus();
+}
+
+void JucedBaseView::focusGained(FocusChangeType)
+{
+    UpdateKeyFocus();
 }
 
 // A field of the page taking the keys (a name being typed) must not leave a
@@ -602,6 +657,7 @@ void JucedBaseView::focusLost(FocusChangeType)
 void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
 {
     mKeyboard.ReleaseAll();
+    UpdateKeyFocus();
 }
 
 void JucedBaseView::UpdateShowing()

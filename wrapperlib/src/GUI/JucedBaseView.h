@@ -68,6 +68,7 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void focusLost(FocusChangeType cause) override;
+    void focusGained(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
     void resized() override;
     void moved() override;
@@ -79,8 +80,12 @@ public:
     void Rebuild() override;
     void ResizeHostWindow(bool forced);
     void OpenAbout();
-    // A map change of the host's window or of one of its ancestors.
+    // A map or focus change of the host's window or of one of its ancestors.
     void HostWindowChanged();
+    // The host's window is the active one (the keys go to it); without an
+    // answer of the X server, the editor or one of its children has the keys.
+    bool EditorHasKeyFocus() const;
+    bool HasKeyFocusInHost() const { return mKeyFocus.load(); }
 
     JucedViewComp* GetJucedRoot() const;
     BaseController* GetController() const { return mController; }
@@ -105,6 +110,11 @@ private:
     void nativeScaleFactorChanged(double newScaleFactor) override;
     // Reads whether the editor can be seen and tells the controller on change.
     void UpdateShowing();
+    // Reads whether the host's window has the keys; when it loses them, the
+    // parameter tooltip goes.
+    void UpdateKeyFocus();
+    // The host-named adjustments of the host's window when the editor joins it.
+    void AdjustHostWindow(void* parent);
     void LeaveDesktop();
     // The zoom the host's size asks for: a listed resolution becomes the
     // current one (the size parameter follows); another size scales the
@@ -121,6 +131,7 @@ private:
     int mHeightBeforeResize = 0;
     std::string mPlatformType;
     std::atomic<bool> mShowing{true};
+    std::atomic<bool> mKeyFocus{false};
     juce::ComponentPeer* mScalePeer = nullptr;
     // Set while attached() hides and shows the view: no flicker to report.
     bool mAttaching = false;

@@ -365,10 +365,9 @@ void JucedViewComp::UpdateSize()
             if (scale != mLastDisplayScale)
             {
                 mLastDisplayScale = scale;
-                // The display's pictures, the tree's screen bounds, the root's layout.
-                if (view->GetBuilder() != nullptr)
-                    view->GetBuilder()->UpdateImageSizeFolder();
-                OnScreenBoundsChanged();
+                // The display's pictures and the tree's screen bounds, through
+                // the view; then the root's layout.
+                view->OnScreenBoundsChanged();
                 resized();
                 repaint();
             }

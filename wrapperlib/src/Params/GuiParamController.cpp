@@ -10,7 +10,9 @@ namespace Quarvin::WrapperLib
 GuiParamController::GuiParamController(IParamManager* manager, uint32_t paramId, void* context)
     : mManager(manager), mParamId(paramId), mContext(context)
 {
-    if (mManager)
+    // A binding that controls nothing holds the invalid id: there is no
+    // parameter to listen to, and none to leave when it goes.
+    if (mManager && mParamId != kInvalidParamId)
         mSourceNumber = mManager->RegisterParamListener(mParamId, this);
 }
 
@@ -19,7 +21,7 @@ GuiParamController::~GuiParamController()
     // Destructors run while widgets are torn down: nothing may escape.
     try
     {
-        if (mManager)
+        if (mManager && mParamId != kInvalidParamId)
             mManager->UnregisterParamListener(mParamId, this);
     }
     catch (const std::exception& e)
@@ -65,7 +67,14 @@ void GuiParamController::ChangeParamId(uint32_t newParamId)
     if (newParamId == mParamId)
         return;
     if (mManager)
-        mManager->ChangeRegisteredController(this, mParamId, newParamId);
+    {
+        if (mParamId == kInvalidParamId)
+            mSourceNumber = mManager->RegisterParamListener(newParamId, this);
+        else if (newParamId == kInvalidParamId)
+            mManager->UnregisterParamListener(mParamId, this);
+        else
+            mManager->ChangeRegisteredController(this, mParamId, newParamId);
+    }
     mParamId = newParamId;
 }
 

@@ -881,6 +881,12 @@ bool IPresetManager::Export(const std::string& path, std::vector<PresetData> pre
         empty);
 }
 
+bool IPresetManager::IsPresetInDatabase(const PresetDataId& id, bool sameFactory) const
+{
+    IPresetBrowser* browser = Browser();
+    return browser != nullptr && !browser->FindPresetFile(id, sameFactory).empty();
+}
+
 std::vector<std::string> IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions)
 {
     std::vector<std::string> failed;
@@ -890,7 +896,7 @@ std::vector<std::string> IPresetManager::AddPresetsToDataBase(std::vector<Preset
     if (Browser())
     {
         const bool known = std::any_of(presets.begin(), presets.end(), [this](const PresetData& preset) {
-            return !Browser()->FindPresetFile(preset.mId, false).empty();
+            return IsPresetInDatabase(preset.mId, false);
         });
         if (known)
         {
@@ -903,7 +909,7 @@ std::vector<std::string> IPresetManager::AddPresetsToDataBase(std::vector<Preset
     for (PresetData& preset : presets)
     {
         preset.mId.mPackName = pack;
-        if (Browser() && !Browser()->FindPresetFile(preset.mId, true).empty())
+        if (IsPresetInDatabase(preset.mId, true))
         {
             const std::string name = preset.mId.mName;
             std::string candidate = StripNumericSuffix(name);

@@ -159,6 +159,9 @@ public:
     bool Export(const std::string& path, std::vector<PresetData> presets, EmptyBundle empty = EmptyBundle::kRefuse);
     // The presets that could not be saved ("pack/name"); empty when all were.
     std::vector<std::string> AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions);
+    // True when the browser knows a file for the identity (with the same
+    // factory flag when asked); false without a browser.
+    bool IsPresetInDatabase(const PresetDataId& id, bool sameFactory) const;
 
     // ---- The edited preset
     std::string GetModifiedMarker() const { return mState.mModified ? "*" : ""; }

@@ -39,7 +39,7 @@ std::map<int32_t, InstrumentVariation> BuildVariations()
 {
     std::map<int32_t, InstrumentVariation> table;
     table.emplace(0, InstrumentVariation{"", {"Undefined"}, false});
-    // The demo instruments have a single model: their presets carry no selector.
+    table.emplace(6, InstrumentVariation{"SYNTH_MODE", {"Solvane 5", "Solvane VS", "Solvane VS"}, true});
     table.emplace(16, InstrumentVariation{"Mic Setup Type", {"Piano Upright", "Piano Grand"}, true});
     table.emplace(28, InstrumentVariation{"Mic Setup Type", {"Piano Upright", "Piano Grand"}, true});
     for (const int32_t id : {20, 29, 30, 33, 40, 41, 42, 44, 45, 46, 54, 55, 56, 61, 63, 64})

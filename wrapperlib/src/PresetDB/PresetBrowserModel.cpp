@@ -528,15 +528,20 @@ void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::vector<std
     XMLReader reader(file);
     if (!reader.IsOpen())
         return;
+    // Listed paths are relative to the folder, with or without a leading
+    // separator (the default-preset lookup reads the same list without one).
+    const auto under = [&base](const std::string& listed) {
+        return !listed.empty() && listed.front() == '/' ? base + listed : base + "/" + listed;
+    };
     std::vector<std::string> paths;
     for (const xml_tools::Node* item = reader.GetRootNode()->first_node("item"); item != nullptr;
          item = item->next_sibling("item"))
     {
         // Writers give the path as a child element or as an attribute.
         if (const auto* attribute = item->first_attribute("path"))
-            paths.push_back(base + std::string(attribute->value(), attribute->value_size()));
+            paths.push_back(under(std::string(attribute->value(), attribute->value_size())));
         else
-            paths.push_back(base + xml_tools::GetRequiredChildValue(item, "path"));
+            paths.push_back(under(xml_tools::GetRequiredChildValue(item, "path")));
     }
     db.Execute("DELETE FROM Featured WHERE instrument_key = ?", {kOwnInstrumentId});
     TransactionGuard transaction(db);

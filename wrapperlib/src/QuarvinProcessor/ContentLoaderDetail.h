@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Helpers shared by the files of the contents reader.
 namespace Quarvin::WrapperLib::ContentLoaderDetail
@@ -28,6 +29,9 @@ inline int32_t CheckedProcessorValue(int64_t value, const std::string& owner, in
         Throw(owner + ": processor value " + std::to_string(value) + " beyond the 32-bit range.", line);
     return static_cast<int32_t>(value);
 }
+
+// The attribute names a parameter element may carry.
+std::vector<std::string_view> ParamAttributeNames();
 
 inline std::string_view NodeName(const xml_tools::Node* node)
 {

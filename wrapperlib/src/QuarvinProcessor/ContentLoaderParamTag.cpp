@@ -136,6 +136,11 @@ bool HasChild(xml_tools::Node* node, const char* name)
 }
 } // namespace
 
+std::vector<std::string_view> ContentLoaderDetail::ParamAttributeNames()
+{
+    return {kAttrNames.begin(), kAttrNames.end()};
+}
+
 ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorContents& contents, bool isVst,
                                             const std::string& namePrefix, const std::string& displayNamePrefix,
                                             const std::string& engineNamePrefix, bool useUnderscore,

@@ -147,6 +147,7 @@ public:
     SProcessQueues::PerIndex& GetQueues(uint32_t index) { return mQueues->mIndex[index]; }
     bool IsOutputOverflow(uint32_t index) const { return mOutputOverflow[index]; }
     void SetSendMidiToHost(bool on) { mSendMidiToHost = on; }
+    bool SendsMidiToHost() const { return mSendMidiToHost; }
     IEngineHostController* GetController() const { return mController; }
 
     // Held notes per index (key -> note given to the engine, 255 = not held).

@@ -143,6 +143,12 @@ BaseController::~BaseController()
             mProcessDataManager.reset();
             mPlugInsMixer.reset();
             mPlugInsManager.reset();
+            // Released without terminate: the interface's widgets and timers
+            // hold the actions and parameters below, so they go before them.
+            mPartChangeTimer.reset();
+            mNKSColorTimer.reset();
+            mPendingPartChanges.clear();
+            mEditor.reset();
             mMessageListener.reset();
             mActions.reset();
             mSpeech.reset();
@@ -376,7 +382,11 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         for (uint32_t k = 1; k <= kNbProcessorSlots; ++k)
             SetSlotActiveParam(k, mSlots[k - 1].mInstrumentId);
 
-        const int hostKind = GetHostApplicationType();
+        int hostKind = GetHostApplicationType();
+        // A host run through a compatibility layer or a bridge process shows
+        // nothing in the executable's path: the name it gives then counts.
+        if (hostKind == 0 && !mHostName.empty())
+            hostKind = GetHostApplicationTypeFromPath(mHostName, "");
         mHostFamily = GetHostGroup(hostKind);
         // Digital Performer is given none of the engines' output MIDI events.
         constexpr int kDigitalPerformer = 14;

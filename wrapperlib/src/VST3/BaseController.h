@@ -435,6 +435,8 @@ public:
     using SingleComponentEffect::performEdit;
     void BeginEdit(int32_t origin, uint32_t id) override;
     void EndEdit(int32_t origin, uint32_t id) override;
+    // In Live, the destination whose gesture opens and closes with a macro's.
+    std::optional<uint32_t> LiveGestureDestination(uint32_t id);
     // Forwarded to the editor's view when there is one.
     void NotifyEditBegun(uint32_t id, void* component) override;
     void NotifyEditEnded(uint32_t id, void* component) override;
@@ -653,6 +655,8 @@ public:
     const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
     const std::string& GetHostName() const { return mHostName; }
     int32_t GetHostFamily() const { return mHostFamily; }
+    static constexpr int32_t kHostFamilyLive = 1;
+    static constexpr int32_t kHostFamilyFlStudio = 3;
     PlugInsManager* GetPlugInsManager() { return mPlugInsManager.get(); }
     ContentLoader* GetContentLoader() { return mContentLoader.get(); }
     ProcessDataManager* GetProcessDataManager() { return mProcessDataManager.get(); }
@@ -752,12 +756,20 @@ protected:
     void RunSwitchRequests(uint32_t slotCount);
     void CopyHeldNotes(uint32_t fromSlot);
     void AdvanceSlotFades(Steinberg::int32 numSamples);
+    // The host's bypass: the last value among the block's changes, then the
+    // output's fade towards silence or back.
+    void ReadBypassChanges(Steinberg::Vst::IParameterChanges* changes);
+    void ApplyBypassFade(Steinberg::Vst::ProcessData& data);
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     ParamMappingMgr mParamMappingMgr;
     std::unique_ptr<IMappingHost> mMappingHost;
     std::array<std::atomic<bool>, kNbProcessorSlots> mGuiVisible{};
     std::atomic<bool> mMultiCore{false};
+    // The main slot's parameter marked as the host's bypass, and whether it is on.
+    std::atomic<uint32_t> mBypassParamId{kInvalidParamId};
+    std::atomic<bool> mBypassOn{false};
+    float mBypassGain = 1.f; // audio thread only
     // A MIDI learn message waiting for the message thread, 0 when none (RequestMidiLearn).
     std::atomic<uint64_t> mPendingMidiLearn{0};
     // setParamNormalized on the host's audio thread: the values wait here

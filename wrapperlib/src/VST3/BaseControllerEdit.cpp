@@ -259,7 +259,6 @@ tresult BaseController::SetHostValue(Vst::ParamID id, Vst::ParamValue value)
                         return kResultFalse;
                     CLog::Log("midi", CLog::kNotice, "RPN / Param : ", rpn.mNumber, " / ValueNorm : ", normalized);
                     PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(normalized));
-                    mActions->ShowParameterValue(static_cast<uint32_t>(paramId), normalized);
                     return kResultOk;
                 }
             }
@@ -851,7 +850,9 @@ bool BaseController::ChangesControllerAssignments(uint32_t id) const
     if (HasReservedInternalParam(kReservedMidiChannel, 0) &&
         static_cast<int32_t>(id) == mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel])
         return true;
-    for (uint32_t role : {kSpecialMpeEnabled, kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
+    // The MPE switch itself asks the host when its value changes (the special
+    // parameters' reaction): asking here as well would ask twice per click.
+    for (uint32_t role : {kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
         if (static_cast<int32_t>(id) == mSpecialParamIds.mSpecial[0][role])
             return true;
     return false;
@@ -976,6 +977,10 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         if (CLog::IsEnabled("parameters", CLog::kInfo))
             CLog::Log("parameters", CLog::kInfo, "Controller::performEdit(", d.mName, ") ",
                       current.IsFloat() ? current.GetFloat() : 0.f);
+        // FL Studio is not told of a macro that drives nothing.
+        if (mHostFamily == kHostFamilyFlStudio && (d.mMappingFlags & kMappable) != 0 && d.mNbMapping == 1 &&
+            mParamMappingMgr.GetMappedParamsForDestination(id).empty())
+            return true;
         // A main-slot host parameter goes to the host, which sends it back
         // to the engine with the next process call.
         const double normalized = current.IsFloat() ? current.GetFloat() : 0.;
@@ -1034,11 +1039,26 @@ bool UndoGestureApplies(const ParamDescriptor& d, int32_t origin)
 }
 } // namespace
 
+std::optional<uint32_t> BaseController::LiveGestureDestination(uint32_t id)
+{
+    // Live records a macro's automation only while its one destination's
+    // gesture is open too.
+    if (mHostFamily != kHostFamilyLive || (GetParamDescriptor(id).mMappingFlags & kMappable) == 0 ||
+        !mParamMappingMgr.GetMappedParamsForDestination(id).empty())
+        return std::nullopt;
+    uint32_t destination = 0;
+    if (!mParamMappingMgr.GetUniqueMappedDestination(id, destination))
+        return std::nullopt;
+    return destination;
+}
+
 void BaseController::BeginEdit(int32_t origin, uint32_t id)
 {
     if (DropsWidgetEdit(origin))
         return;
     SingleComponentEffect::beginEdit(PublishedHostId(id).value_or(id));
+    if (const auto destination = LiveGestureDestination(id))
+        SingleComponentEffect::beginEdit(PublishedHostId(*destination).value_or(*destination));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())
         return;
@@ -1051,6 +1071,8 @@ void BaseController::EndEdit(int32_t origin, uint32_t id)
 {
     if (DropsWidgetEdit(origin))
         return;
+    if (const auto destination = LiveGestureDestination(id))
+        SingleComponentEffect::endEdit(PublishedHostId(*destination).value_or(*destination));
     SingleComponentEffect::endEdit(PublishedHostId(id).value_or(id));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())

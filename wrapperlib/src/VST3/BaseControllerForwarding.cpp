@@ -1,7 +1,8 @@
 // Main-slot parameters that the parts receive as well: "Panic", the
 // parameters standing for host MIDI controllers (pitch bend, sustain, ...),
 // each optionally gated by a per-part transfer switch, and the performance
-// settings both parts share, to a part parameter of the same name.
+// settings both parts share and the per-channel expression (the host maps
+// MPE controllers to the main slot's), to a part parameter of the same name.
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -52,7 +54,12 @@ void BaseController::UpdatePartForwarding(uint32_t part)
                     add(sourceId, static_cast<int32_t>(reserved), target, switchId, hasSwitch);
             }
         }
-        for (const char* name : kSharedSettingNames)
+        std::vector<std::string> sameNames(kSharedSettingNames.begin(), kSharedSettingNames.end());
+        for (const char* prefix : {"MPE_PitchBend_", "MPE_Aftertouch_", "MPE_Brightness_"})
+            for (int channel = 0; channel < 16; ++channel)
+                sameNames.push_back(prefix + std::to_string(channel));
+        sameNames.emplace_back("MPE_GlobalBrightness");
+        for (const std::string& name : sameNames)
             if (mParamDescProxy.FindParamId(0, name, sourceId))
                 for (int32_t target = kFirstPart; target <= kLastPart; ++target)
                     add(sourceId, kSameName, target, 0, false);

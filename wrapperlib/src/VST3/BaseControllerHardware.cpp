@@ -104,6 +104,8 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
         return 0.f;
     };
 
+    if (paramId == mBypassParamId.load() && value.IsFloat())
+        mBypassOn.store(value.GetFloat() > 0.5f);
     if (const int32_t keyBase = mSpecialParamIds.mSpecial[0][kSpecialKeyboardNote1];
         keyBase != -1 && id >= keyBase && id < keyBase + 128)
         OnKeyboardNote(static_cast<uint32_t>(id - keyBase), value.IsFloat() ? value.GetFloat() : 0.f);

@@ -229,8 +229,22 @@ void BaseController::PublishExtraHostParameters()
 {
     mPublishedPartParams.clear();
     mPublishedSettingParams.clear();
+    mBypassParamId.store(kInvalidParamId);
     if (mParamDescProxy.GetSlotDescriptorsIndex(0) >= 0)
     {
+        const ParamDescRange vst = mParamDescProxy.GetVstParamRange(0);
+        uint32_t vstId = vst.mFirstId;
+        for (const ParamDescriptor& d : vst)
+        {
+            if ((d.mVstFlags & kVstIsBypass) != 0 && d.mDefaultValue.IsFloat())
+            {
+                mBypassParamId.store(vstId);
+                mBypassOn.store(d.mDefaultValue.GetFloat() > 0.5f);
+                break;
+            }
+            ++vstId;
+        }
+
         const ParamDescRange range = mParamDescProxy.GetInternalParamRange(0);
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)

@@ -12,6 +12,8 @@
 #include "QuarvinProcessor/PlugInsMixer.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -57,6 +59,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             NoteInstanceStarting();
             mProcessDataManager->RequestDrain();
         }
+        ReadBypassChanges(data.inputParameterChanges);
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
             if (data.inputParameterChanges != nullptr && mPlugInsMixer)
@@ -94,6 +97,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         AdvanceSlotFades(data.numSamples);
         if (!processed || !mIsInitialized.load())
             SilenceOutputs(data);
+        ApplyBypassFade(data);
         return kResultOk;
     }
     catch (...)
@@ -102,6 +106,69 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
                   __LINE__, "\nUnknown error in BaseController process");
         return kResultFalse;
     }
+}
+
+void BaseController::ReadBypassChanges(Vst::IParameterChanges* changes)
+{
+    const uint32_t bypassId = mBypassParamId.load();
+    if (changes == nullptr || bypassId == kInvalidParamId)
+        return;
+    const int32 count = changes->getParameterCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(i);
+        if (queue == nullptr || queue->getParameterId() != bypassId)
+            continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value))
+            mBypassOn.store(value > 0.5);
+    }
+}
+
+void BaseController::ApplyBypassFade(Vst::ProcessData& data)
+{
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
+    const float target = mBypassOn.load() ? 0.f : 1.f;
+    if (mBypassGain == target)
+    {
+        if (target == 0.f)
+            SilenceOutputs(data);
+        return;
+    }
+    // A few milliseconds each way: a cut would click.
+    constexpr double kFadeSeconds = 0.005;
+    const double rate = processSetup.sampleRate > 0. && std::isfinite(processSetup.sampleRate)
+                            ? processSetup.sampleRate
+                            : 44100.;
+    const float step = static_cast<float>(1. / std::max(1., kFadeSeconds * rate));
+    const auto next = [step, target](float g) {
+        return target > g ? std::min(target, g + step) : std::max(target, g - step);
+    };
+    float end = mBypassGain;
+    for (int32 bus = 0; bus < data.numOutputs; ++bus)
+    {
+        Vst::AudioBusBuffers& b = data.outputs[bus];
+        if (b.channelBuffers32 == nullptr)
+            continue;
+        for (int32 ch = 0; ch < b.numChannels; ++ch)
+        {
+            float* samples = b.channelBuffers32[ch];
+            if (samples == nullptr)
+                continue;
+            float g = mBypassGain;
+            for (int32 n = 0; n < data.numSamples; ++n)
+            {
+                g = next(g);
+                samples[n] *= g;
+            }
+            end = g;
+        }
+        b.silenceFlags = 0;
+    }
+    mBypassGain = end;
 }
 
 bool BaseController::CommitSlotFromAudio(uint32_t slot)

@@ -1,8 +1,11 @@
 #include "ContentLoaderFixture.h"
 
 #include "Params/VstParam.h"
+#include "QuarvinProcessor/ContentLoaderDetail.h"
 #include "engine/src/EngineParameters.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -39,6 +42,60 @@ protected:
 };
 } // namespace
 
+// Parameter attributes the reader knows and no demo file gives, each with
+// the reason the demo has no use for it.
+const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDemo = {
+    {"processor_instance", "each slot's parameters go to that slot's one engine: naming it changes nothing"},
+    {"sendatendloading", "the reader knows the name and sets nothing"},
+    {"text_desc", "nothing in the product shows a parameter's description"},
+    {"midiprefixname", "nothing in the product reads the prefix"},
+    {"second_name", "nothing in the product reads the second name"},
+    {"hide-on-mono", "nothing in the product reads the flag"},
+    {"part_number", "the parts are processor slots: a parameter's part comes from its slot"},
+    {"vstunitid", "the plug-in lists no units to the host: every parameter is in the root unit"},
+    {"midicc", "the controller pass-throughs are bound by their reserved VST3_Ctrl names"},
+    {"isprogramchange", "the program change parameters are built in, one per channel"},
+    {"automatable", "every host parameter is automatable but the meter, which ismetervalue makes read-only"},
+    {"defaultvalnormeval", "not given yet: a default worked out from the file's constants"},
+    {"resetvalnorm", "not given yet: with resetonload, the value a sound load sets"},
+    {"resetonload", "not given yet: a parameter each sound load sets back"},
+    {"mapped_slot", "not given yet: a macro target in another slot"},
+    {"map_assignable", "not given yet: a mappable parameter the macro assignment leaves out"},
+    {"mapping-flipped", "not given yet: a control whose position runs the other way"},
+    {"savedinpresetifuserchangemacro", "not given yet: a macro setting saved only once the user edits it"},
+    {"historyignorefromprocessor", "not given yet: an engine-reported value kept out of the undo history"},
+    {"can-lose-message-from-processor", "not given yet: engine data that may be dropped when the arena is full"},
+    {"optimizesave", "not given yet: a value saved only when it differs from its default"},
+};
+
+TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)
+{
+    std::string text;
+    for (const auto& entry : fs::recursive_directory_iterator(ResourcesFolder()))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    const auto given = [&text](std::string_view name) {
+        for (const char* before : {" ", "\n", "\t"})
+            if (text.find(before + std::string(name) + "=\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    std::string missing, givenAfterAll;
+    for (const std::string_view name : Quarvin::WrapperLib::ContentLoaderDetail::ParamAttributeNames())
+    {
+        const bool listed = kParamAttributesNotInTheDemo.find(name) != kParamAttributesNotInTheDemo.end();
+        if (!given(name) && !listed)
+            missing += "\n  " + std::string(name);
+        else if (given(name) && listed)
+            givenAfterAll += "\n  " + std::string(name);
+    }
+    EXPECT_EQ(missing, "") << "parameter attributes no demo file gives:";
+    EXPECT_EQ(givenAfterAll, "") << "given now, take them off the list:";
+}
+
 TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
 {
     const ProcessorDescriptors* processors = ProcessorDescriptors::GetInstance();
@@ -55,15 +112,15 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4}};
+    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1 + 2 + 4},
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
         EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
     }
-    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 81u);
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 1u + 81u);
     EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
 }
 
@@ -95,8 +152,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"fx_highcut_res", 89},
                {"Hardware Knob", 90},
                {"Mapped Control", 91},
-               {"output_peak", 92},
-               {"VST_ProgramChange_0", 93},
+               {"Bypass", 92},
+               {"output_peak", 93},
+               {"VST_ProgramChange_0", 94},
                {"_Slot1_osc1_wave", 1000000},
                {"_Slot2_part_pan", 2000033},
                {"_Slot1_VST3_PitchBend", 1000034},
@@ -180,7 +238,7 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
         const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
                                name == "output_peak" || name == "describe_request" || name == "describe_answer" ||
-                               name == "played_freqs" || name == "mix_mode";
+                               name == "played_freqs" || name == "mix_mode" || name == "synth_mode";
         // The MIDI controller parameters keep the names the shell reserves for them.
         const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},
@@ -192,6 +250,7 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"lfo_trace", "LFO Trace"},
                                                                 {"played_freqs", "Scope Notes"},
                                                                 {"mix_mode", "Mix Mode"},
+                                                                {"synth_mode", "SYNTH_MODE"},
                                                                 {"mseg_phase", "MSEG Phase"},
                                                                 {"mseg_phase_position", "MSEG Phase Position"}};
         const auto controller = controllers.find(name);

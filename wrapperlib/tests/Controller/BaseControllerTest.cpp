@@ -18,6 +18,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 
 #include <algorithm>
 #include <chrono>
@@ -467,6 +468,30 @@ TEST_F(ControllerTest, GhostEditsAndWrongKindsNeverStore)
     const uint8_t bytes[20] = {};
     EXPECT_FALSE(c->PerformEdit(kFirstSourceId, id, ParamValue(bytes, sizeof(bytes))));
     EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
+}
+
+// A preference the user changes is in its file at once, not only when the
+// instance ends.
+TEST_F(ControllerTest, AnEditedPreferenceIsWrittenToItsFileAtOnce)
+{
+    ScopedMessageThreadAccess access;
+    uint32_t tooltips = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Show Tooltips", tooltips));
+    ASSERT_TRUE(c->GetParamDescriptor(tooltips).HasFlag(kSavedInPrefFile));
+    const float before = c->GetParameter(tooltips).GetValue().GetFloat();
+    const float wanted = before > 0.5f ? 0.f : 1.f;
+    ASSERT_TRUE(c->PerformEdit(kFirstSourceId, tooltips, ParamValue(wanted)));
+
+    Preferences& prefs = *c->GetSlot(0).mPreferences;
+    ASSERT_TRUE(prefs.Load());
+    std::optional<float> saved;
+    prefs.ForEachStoredValue(c->GetParamDescProxy().GetInstrumentParamDesc(0), [&](uint32_t id, const ParamValue& v) {
+        if (id == tooltips && v.IsFloat())
+            saved = v.GetFloat();
+    });
+    ASSERT_TRUE(saved);
+    EXPECT_FLOAT_EQ(*saved, wanted);
+    c->PerformEdit(kFirstSourceId, tooltips, ParamValue(before));
 }
 
 TEST_F(ControllerTest, ListenerSourceIdsAdvanceByTwo)
@@ -1631,5 +1656,163 @@ TEST(ControllerHostEntries, InitializeThrowsAFailureOnOnlyWhenTheLogAsks)
     std::unique_ptr<RefusingController, ControllerDeleter> c(new RefusingController());
     EXPECT_EQ(c->initialize(nullptr), kResultFalse);
     c->terminate();
+}
+
+// A host that gives its name through its context.
+struct NamedHostApplication : Vst::IHostApplication
+{
+    explicit NamedHostApplication(std::string text) : name(std::move(text)) {}
+    tresult PLUGIN_API getName(Vst::String128 out) override
+    {
+        for (size_t i = 0; i <= name.size() && i < 127; ++i)
+            out[i] = static_cast<Vst::TChar>(i < name.size() ? name[i] : 0);
+        out[127] = 0;
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    std::string name;
+};
+
+struct HostRuleCase
+{
+    const char* host;
+    int32_t family;
+    bool sendsMidi;        // the engines' output notes reach the host
+    bool macroEditToHost;  // a macro driving nothing is told to the host
+    bool destinationGesture;  // a macro's gesture opens its one destination's too
+};
+
+void PrintTo(const HostRuleCase& c, std::ostream* out) { *out << c.host; }
+
+class HostRules : public ::testing::TestWithParam<HostRuleCase>
+{
+};
+
+// The rules a host's name chooses, seen at the host's own calls.
+TEST_P(HostRules, FollowTheNameTheHostGives)
+{
+    const HostRuleCase& rule = GetParam();
+    TestRoot();
+    NamedHostApplication host(rule.host);
+    ControllerPtr c(new TestController());
+    ASSERT_EQ(c->initialize(&host), kResultOk);
+    ScopedMessageThreadAccess access;
+    EXPECT_EQ(c->GetHostFamily(), rule.family);
+    ASSERT_NE(c->GetProcessDataManager(), nullptr);
+    EXPECT_EQ(c->GetProcessDataManager()->SendsMidiToHost(), rule.sendsMidi);
+
+    // Main-slot macros that nothing drives: one of a single mapping, and one
+    // with a single destination (the hardware knob is both).
+    ParamMappingMgr& mapping = c->GetParamMappingMgr();
+    std::optional<uint32_t> lone, linked;
+    uint32_t destination = 0;
+    Vst::ParameterInfo info{};
+    for (int32 i = 0; i < c->getParameterCount() && (!lone || !linked); ++i)
+    {
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        const ParamDescriptor& d = c->GetParamDescriptor(info.id);
+        if (info.id >= kParamIdsPerSlot || (d.mMappingFlags & kMappable) == 0 ||
+            !mapping.GetMappedParamsForDestination(info.id).empty())
+            continue;
+        uint32_t found = 0;
+        if (!linked && mapping.GetUniqueMappedDestination(info.id, found))
+        {
+            linked = info.id;
+            destination = found;
+        }
+        if (!lone && d.mNbMapping == 1)
+            lone = info.id;
+    }
+    ASSERT_TRUE(lone && linked) << "the demo has both";
+
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    const float before = c->GetParameter(*lone).GetValue().GetFloat();
+    c->PerformEdit(kFirstSourceId, *lone, ParamValue(before > 0.5f ? 0.25f : 0.75f));
+    const bool told = std::any_of(handler.edits.begin(), handler.edits.end(),
+                                  [&](const auto& edit) { return edit.first == *lone; });
+    EXPECT_EQ(told, rule.macroEditToHost);
+
+    // The macro engine's own gestures of its destination.
+    handler.gestures.clear();
+    c->BeginEdit(kFirstSourceId, *linked);
+    c->EndEdit(kFirstSourceId, *linked);
+    const uint32_t shown = c->PublishedHostId(destination).value_or(destination);
+    using Gesture = std::pair<char, Vst::ParamID>;
+    const std::vector<Gesture> expected =
+        rule.destinationGesture
+            ? std::vector<Gesture>{{'b', *linked}, {'b', shown}, {'e', shown}, {'e', *linked}}
+            : std::vector<Gesture>{{'b', *linked}, {'e', *linked}};
+    EXPECT_EQ(handler.gestures, expected);
+    c->setComponentHandler(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostRules,
+                         ::testing::Values(HostRuleCase{"Digital Performer 11", 0, false, true, false},
+                                           HostRuleCase{"FL Studio 21", 3, true, false, false},
+                                           HostRuleCase{"Ableton Live 12", 1, true, true, true},
+                                           HostRuleCase{"Bitwig Studio", 0, true, true, false}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.host))
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     name += ch;
+                             return name;
+                         });
+
+// A failure inside a host's value change is the same assertion report,
+// thrown on to the host only when the log configuration asks.
+TEST(ControllerHostEntries, AHostValueFailureIsReportedAndThrownOnOnlyWhenTheLogAsks)
+{
+    TestRoot();
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    uint32_t pan = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_pan", pan));
+    struct Refusing : IParamListener
+    {
+        void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin) override
+        {
+            throw std::runtime_error("listener refused");
+        }
+    } listener;
+    c->RegisterParamListener(pan, &listener);
+    {
+        ErrorLogCapture log({"init"});
+        try
+        {
+            c->setParamNormalized(pan, 0.25);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const std::logic_error& e)
+        {
+            EXPECT_STREQ(e.what(), "false");
+        }
+        EXPECT_TRUE(log.Logged("assert fail  => false\nat file : BaseController:1989\nlistener refused")) << log.Text();
+    }
+    {
+        ErrorLogCapture log({"internal"}, "assert");
+        EXPECT_EQ(c->setParamNormalized(pan, 0.5), kResultFalse);
+        EXPECT_FALSE(log.Logged("assert fail")) << log.Text();
+    }
+    // As shipped, without a configuration: the host gets the failure result.
+    EXPECT_EQ(c->setParamNormalized(pan, 0.75), kResultFalse);
+    c->UnregisterParamListener(pan, &listener);
 }
 } // namespace BaseControllerTestLocal

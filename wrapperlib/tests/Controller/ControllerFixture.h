@@ -140,8 +140,9 @@ struct StereoOutputBlock
     Steinberg::Vst::ProcessData data{};
 };
 
-// One note rendered for 20 blocks of 256 samples, left channel.
-inline std::vector<float> RenderNote(BaseController& c)
+// One note (on the given MIDI channel) rendered for 20 blocks of 256 samples,
+// left channel.
+inline std::vector<float> RenderNote(BaseController& c, Steinberg::int16 midiChannel = 0)
 {
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kOffline, Steinberg::Vst::kSample32, 256, 48000.};
     EXPECT_EQ(c.setupProcessing(setup), Steinberg::kResultOk);
@@ -150,6 +151,7 @@ inline std::vector<float> RenderNote(BaseController& c)
     struct OneNote : Steinberg::Vst::IEventList
     {
         bool sent = false;
+        Steinberg::int16 channel = 0;
         Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
         {
             *obj = nullptr;
@@ -162,6 +164,7 @@ inline std::vector<float> RenderNote(BaseController& c)
         {
             e = {};
             e.type = Steinberg::Vst::Event::kNoteOnEvent;
+            e.noteOn.channel = channel;
             e.noteOn.pitch = 60;
             e.noteOn.velocity = 1.f;
             e.noteOn.noteId = -1;
@@ -169,6 +172,7 @@ inline std::vector<float> RenderNote(BaseController& c)
         }
         Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kResultFalse; }
     } events;
+    events.channel = midiChannel;
     StereoOutputBlock block(256);
     block.data.inputEvents = &events;
     std::vector<float> all;
@@ -188,13 +192,21 @@ inline std::vector<float> RenderNote(BaseController& c)
 struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler
 {
     using tresult = Steinberg::tresult;
-    tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
+    {
+        gestures.emplace_back('b', id);
+        return Steinberg::kResultOk;
+    }
     tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
         edits.emplace_back(id, value);
         return Steinberg::kResultOk;
     }
-    tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
+    {
+        gestures.emplace_back('e', id);
+        return Steinberg::kResultOk;
+    }
     tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
     {
         restarts.push_back(flags);
@@ -209,6 +221,8 @@ struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
     std::vector<std::pair<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue>> edits;
     std::vector<Steinberg::int32> restarts;
+    // Begins ('b') and ends ('e') of gestures, in order.
+    std::vector<std::pair<char, Steinberg::Vst::ParamID>> gestures;
 };
 
 } // namespace Quarvin::WrapperLib::Testing

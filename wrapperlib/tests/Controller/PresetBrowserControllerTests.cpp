@@ -288,8 +288,19 @@ TEST_F(PresetBrowserControllerTests, TheConsoleImportsABundleAndKnownPresetsCome
     EXPECT_FALSE(console->ImportPresets("export/Pads.tonx"));
     EXPECT_FALSE(console->ImportPresets(bundle.parent_path().string()));
     EXPECT_FALSE(console->BankExists("Bank B_1"));
+    // The database knows the exported preset, so its import takes a new bank.
+    J::IPresetManager& manager = *c->GetPresetManager();
+    J::PresetDataId inNewBank = soft.mId;
+    inNewBank.mPackName = "Bank B_1";
+    inNewBank.mIsFactory = false;
+    EXPECT_TRUE(manager.IsPresetInDatabase(soft.mId, false));
+    EXPECT_FALSE(manager.IsPresetInDatabase(inNewBank, false));
     EXPECT_TRUE(console->ImportPresets(bundle.string()));
     EXPECT_TRUE(console->BankExists("Bank B_1"));
+    EXPECT_TRUE(manager.IsPresetInDatabase(inNewBank, true)) << "imported as a user preset";
+    inNewBank.mIsFactory = true;
+    EXPECT_FALSE(manager.IsPresetInDatabase(inNewBank, true));
+    EXPECT_TRUE(manager.IsPresetInDatabase(inNewBank, false));
     const auto imported = console->FindPresetFiles("Soft Pad", "Bank B_1", 0);
     ASSERT_EQ(imported.size(), 1u);
     EXPECT_TRUE(console->LoadPresetFromPath(0, imported[0].first, 3));

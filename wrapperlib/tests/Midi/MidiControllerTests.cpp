@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 // The file's own names: its unity batch holds other test files.
@@ -143,6 +144,25 @@ TEST_F(MidiController, LearnedControllerMovesItsParameterAndSurvivesANewInstance
     EXPECT_EQ(next->GetCurrentMIDIConfigName(), name);
     EXPECT_EQ(next->GetParamForController(74, 3, 0), static_cast<int32_t>(param));
     next->SetMIDICCAssigned(static_cast<int32_t>(param), -1, -1, false, false);
+}
+
+// Only the host drives its bypass: clicked while learning, it is not taken
+// as the learn target, and the controller moved next drives nothing.
+TEST_F(MidiController, TheHostsBypassIsNeverLearned)
+{
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    uint32_t bypass = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Bypass", bypass));
+    ScopedMessageThreadAccess access;
+    c->SetGlobalTakeoverMode(0);
+    c->SetMidiLearnActive(true);
+    c->SetLastSelectedParameterId(static_cast<int32_t>(bypass), false, false);
+    EXPECT_EQ(SendCc(74, 3, 100), kResultOk);
+    c->SetMidiLearnActive(false);
+    EXPECT_NE(c->GetParamForController(74, 3, 0), static_cast<int32_t>(bypass));
+    EXPECT_EQ(SendCc(74, 3, 127), kResultOk);
+    EXPECT_EQ(c->GetParamValue(bypass), 0.f);
 }
 
 TEST_F(MidiController, DemoPadSendsValuesLightsDisplayAndRpn)
@@ -572,6 +592,121 @@ TEST_F(MidiController, AMovedCutoffShowsTheTextTheEngineWritesForIt)
     c->setProcessing(false);
     c->setActive(false);
 }
+
+// MPE through the host's controller mapping: with MPE on, a controller of a
+// member channel drives that channel's expression, and only the notes played
+// on that channel follow it (each note here is the only one on its channel).
+struct MpeCase
+{
+    const char* name;
+    int16 controller;
+    double value;
+    double movedFrequency; // a partial of the note on channel 1
+    double lowest, highest; // its level after the move over before
+};
+
+void PrintTo(const MpeCase& t, std::ostream* os)
+{
+    *os << t.name;
+}
+
+class MpeExpression : public MidiController, public ::testing::WithParamInterface<MpeCase>
+{
+};
+
+// A partial's level over samples [from, from + n) of the left channel (Hann window).
+double PartialLevel(const std::vector<float>& x, size_t from, size_t n, double frequency, double rate)
+{
+    const double w = 2.0 * M_PI * frequency / rate;
+    double re = 0, im = 0;
+    for (size_t i = 0; i < n && from + i < x.size(); ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
+        re += hann * x[from + i] * std::cos(w * double(i));
+        im -= hann * x[from + i] * std::sin(w * double(i));
+    }
+    return std::sqrt(re * re + im * im);
+}
+
+TEST_P(MpeExpression, MovesOnlyTheNoteOfItsChannel)
+{
+    const MpeCase& t = GetParam();
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ScopedMessageThreadAccess access;
+    const uint32_t enabled = Id("MPE_Enabled");
+    ASSERT_NE(enabled, kInvalidParamId);
+    Vst::ParamID mapped = 0;
+    ASSERT_EQ(c->getMidiControllerAssignment(0, 1, t.controller, mapped), kResultOk);
+    const Vst::ParamID plain = mapped;
+    c->PerformEdit(kOriginInternal, enabled, ParamValue(1.f));
+    ASSERT_EQ(c->getMidiControllerAssignment(0, 1, t.controller, mapped), kResultOk);
+    EXPECT_NE(mapped, plain) << "MPE off maps the controller to a parameter of every channel";
+
+    constexpr double kRate = 48000.;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, kRate};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    // C4 on channel 1 and G4 on channel 2, held 0.2 s, then released and let die.
+    const auto play = [&](bool move) {
+        EngineTest::EventList on, off;
+        on.NoteOn(0, 60, 0.8f, 1);
+        on.NoteOn(0, 67, 0.8f, 2);
+        off.NoteOff(0, 60, 1);
+        off.NoteOff(0, 67, 2);
+        EngineTest::ParamChanges changes;
+        if (move)
+            changes.Add(mapped, {{0, t.value}});
+        std::vector<float> out;
+        for (int i = 0; i < 40; ++i)
+        {
+            block.data.inputEvents = i == 0 ? &on : nullptr;
+            block.data.inputParameterChanges = i == 0 ? &changes : nullptr;
+            EXPECT_EQ(c->process(block.data), kResultOk);
+            out.insert(out.end(), block.left.begin(), block.left.end());
+        }
+        block.data.inputParameterChanges = nullptr;
+        block.data.inputEvents = &off;
+        for (int i = 0; i < 200; ++i)
+        {
+            c->process(block.data);
+            block.data.inputEvents = nullptr;
+        }
+        return out;
+    };
+    const std::vector<float> before = play(false);
+    const std::vector<float> after = play(true);
+    const auto ratio = [&](double frequency) {
+        const double was = PartialLevel(before, 2048, 8192, frequency, kRate);
+        EXPECT_GT(was, 1e-3) << frequency << " Hz sounds";
+        return PartialLevel(after, 2048, 8192, frequency, kRate) / was;
+    };
+    const double moved = ratio(t.movedFrequency);
+    EXPECT_GE(moved, t.lowest);
+    EXPECT_LE(moved, t.highest);
+    // G4 on channel 2: its fundamental and its fifth partial stay.
+    for (const double steady : {392.0, 5 * 392.0})
+    {
+        const double kept = ratio(steady);
+        EXPECT_GT(kept, 0.8) << steady << " Hz";
+        EXPECT_LT(kept, 1.25) << steady << " Hz";
+    }
+    c->setProcessing(false);
+    c->setActive(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, MpeExpression,
+    ::testing::Values(
+        // Two semitones up of the member channel's 48: C4's fundamental is gone.
+        MpeCase{"Bend", 129, 0.5 + 2.0 / 96.0, 261.63, 0.0, 0.1},
+        // Full pressure: half as loud again.
+        MpeCase{"Pressure", 128, 1.0, 261.63, 1.3, 1.7},
+        // No slide: two octaves darker, so C4's eighth partial falls.
+        MpeCase{"Slide", 74, 0.0, 8 * 261.63, 0.0, 0.5}),
+    [](const ::testing::TestParamInfo<MpeCase>& info) { return std::string(info.param.name); });
 
 // No selection is -1 on the way back too (as an unsigned id it reads as
 // parameter 0), and the assignment list hears of every selection.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <memory>
+#include <vector>
 
 // The file's own names: its unity batch holds other test files.
 namespace BaseParameterTestsLocal
@@ -143,6 +144,44 @@ TEST(GuiParamController, FailedUnregisteringDoesNotEscapeTheDestructor)
     auto param = MakeParam();
     manager.Add(param.get());
     EXPECT_NO_THROW({ RecordingGuiController controller(&manager, param->GetId()); });
+}
+
+// A binding to no parameter asks the manager about no id: moving onto a
+// parameter registers it, moving off leaves it.
+TEST(GuiParamController, ABindingToNoParameterAsksAboutNoId)
+{
+    struct AskedManager : FakeParamManager
+    {
+        int32_t RegisterParamListener(uint32_t id, IParamListener* listener) override
+        {
+            asked.push_back(id);
+            return FakeParamManager::RegisterParamListener(id, listener);
+        }
+        void UnregisterParamListener(uint32_t id, IParamListener* listener) override
+        {
+            asked.push_back(id);
+            FakeParamManager::UnregisterParamListener(id, listener);
+        }
+        void ChangeRegisteredController(IParamListener* listener, uint32_t oldId, uint32_t newId) override
+        {
+            asked.push_back(oldId);
+            FakeParamManager::ChangeRegisteredController(listener, oldId, newId);
+        }
+        std::vector<uint32_t> asked;
+    } manager;
+    auto param = MakeParam();
+    manager.Add(param.get());
+    {
+        RecordingGuiController none(&manager, kInvalidParamId);
+        none.ChangeParamId(param->GetId());
+        EXPECT_TRUE(param->HasListener(&none));
+        EXPECT_GE(none.GetSourceNumber(), kFirstSourceId);
+        manager.performEdit(kOriginInternal, param->GetId(), ParamValue(0.4f));
+        EXPECT_EQ(none.shown, std::vector<float>{0.4f});
+        none.ChangeParamId(kInvalidParamId);
+        EXPECT_FALSE(param->HasListener(&none));
+    }
+    EXPECT_EQ(manager.asked, (std::vector<uint32_t>{param->GetId(), param->GetId()}));
 }
 
 TEST(SourceNumberCounter, SkipsTheFixedOrigins)

@@ -177,8 +177,9 @@ TEST_F(IPresetManagerTest, SavingNeedsSafeNamesAndRegistersTheFile)
 
 TEST_F(IPresetManagerTest, ImportedPresetsGetFreeNames)
 {
-    mManager.SetPresetBrowser(&mBrowser);
     mBrowser.known = {"Strings_2/Pad"};
+    EXPECT_FALSE(mManager.IsPresetInDatabase(Preset("Strings_2", "Pad").mId, false)) << "no browser knows it";
+    mManager.SetPresetBrowser(&mBrowser);
     mBrowser.packs = {"Strings", "Strings_2"};
     mBrowser.names = {"Pad"};
     std::vector<PresetData> presets = {Preset("Strings_2", "Pad"), Preset("Strings_2", "Lead")};

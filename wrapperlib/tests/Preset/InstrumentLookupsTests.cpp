@@ -26,11 +26,11 @@ TEST_P(CountInstrumentVariationsTest, EachIdOnceWithItsVariations)
     EXPECT_EQ(CountInstrumentVariations(GetParam().ids), GetParam().expected);
 }
 
-// Id 0 is always counted; 16 and 28 have two variations, the demo's 6 and 7
-// none; 20's are not listed.
+// Id 0 is always counted; the demo's 6 has three variations, 16 and 28 two,
+// 7 none; 20's are not listed.
 INSTANTIATE_TEST_SUITE_P(Lists, CountInstrumentVariationsTest,
                          ::testing::Values(CountCase{{}, 1}, CountCase{{"28", "28", "7"}, 4},
-                                           CountCase{{"16", "6"}, 4}, CountCase{{"20", "x", ""}, 2}));
+                                           CountCase{{"16", "6"}, 6}, CountCase{{"20", "x", ""}, 2}));
 
 struct FindCase
 {
@@ -54,8 +54,9 @@ TEST_P(FindInstrumentVariationTest, FlatIndexAndName)
 
 INSTANTIATE_TEST_SUITE_P(
     Variations, FindInstrumentVariationTest,
-    ::testing::Values(FindCase{{"6", "16"}, 16, 1, 3, "Piano Grand"}, FindCase{{"16", "28"}, 28, 1, 4, "Piano Grand"},
-                      FindCase{{"6"}, 6, 9, 1, FindInstrument(6)->mName}, FindCase{{"6"}, 80, 0, 2, ""}));
+    ::testing::Values(FindCase{{"6", "16"}, 16, 1, 5, "Piano Grand"}, FindCase{{"6", "16"}, 6, 2, 3, "Solvane VS"},
+                      FindCase{{"16", "28"}, 28, 1, 4, "Piano Grand"}, FindCase{{"6"}, 6, 9, 1, FindInstrument(6)->mName},
+                      FindCase{{"6"}, 80, 0, 4, ""}));
 
 TEST(InstrumentLookupsTest, HostIdsMeanAnyInstrument)
 {

@@ -125,8 +125,11 @@ TEST(PresetTables, SelectorDefaultsAndVariationsNameCatalogueRows)
     const auto& piano = InstrumentVariationTable().at(28);
     EXPECT_EQ(piano.mParameterName, "Mic Setup Type");
     EXPECT_EQ(piano.mNames.size(), 2u);
-    // The demo instruments have one model each: no selector their presets lack.
-    EXPECT_EQ(InstrumentVariationTable().count(kOwnInstrumentId), 0u);
+    // The demo instrument's models, listed apart; the FM instrument has one.
+    const auto& own = InstrumentVariationTable().at(kOwnInstrumentId);
+    EXPECT_EQ(own.mParameterName, "SYNTH_MODE");
+    EXPECT_EQ(own.mNames, (std::vector<std::string>{"Solvane 5", "Solvane VS", "Solvane VS"}));
+    EXPECT_TRUE(own.mListedSeparately);
     EXPECT_EQ(InstrumentVariationTable().count(kFmInstrumentId), 0u);
     EXPECT_EQ(InstrumentVariationTable().count(1), 0u);
 }

@@ -8,6 +8,7 @@
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetSchema.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetInstruments.h"
 #include "Preset/PresetTables.h"
 
 #include "PresetDbFixture.h"
@@ -142,6 +143,31 @@ TEST_F(PresetBrowserModelTests, SearchAndFiltersNarrowTheListAndASearchLoadsItsP
     ASSERT_EQ(types.size(), 3u);
     EXPECT_EQ(types[0].mName, "Bass");
     EXPECT_EQ(types[0].mCount, 2);
+}
+
+// The demo's model selector: a preset saved on a VS value (the save stores
+// the model its selector names, the third) is listed under that model's name
+// by the instruments filter, which narrows the list to it.
+TEST_F(PresetBrowserModelTests, APresetSavedOnAVsModelIsListedUnderItsModel)
+{
+    PresetData vector;
+    vector.mId = MakeId("Sweep", "Bank B", false, "Pad", "Wide", "Ada");
+    vector.mValues["SYNTH_MODE"] = 0.9f;
+    ASSERT_TRUE(DeriveVariationIndex(vector));
+    ASSERT_EQ(vector.mId.mVariationIndex, 2);
+    std::ofstream(mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Sweep.preset", std::ios::binary)
+        << WritePresetDataToString(vector);
+    auto model = MakeModel(false);
+    ASSERT_TRUE(model->GetFilter(FilterKind::kVariations).IsEnabled());
+    std::vector<std::pair<std::string, int>> items;
+    for (const auto& item : model->GetFilterItems(FilterKind::kVariations))
+        items.emplace_back(item.mName, item.mCount);
+    // The presets without the selector play the classic model.
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{{"Solvane 5", 4}, {"Solvane VS", 1}}));
+    model->SetFilterItemSelected(FilterKind::kVariations, "Solvane VS", true);
+    EXPECT_EQ(Names(*model), std::vector<std::string>{"Sweep"});
+    ASSERT_EQ(model->LoadPresetFromIndex(0), PresetLoadResult::kLoaded);
+    EXPECT_FLOAT_EQ(mTarget.mLoaded.at(0).mValues.at("SYNTH_MODE"), 0.9f);
 }
 
 namespace
@@ -537,7 +563,7 @@ TEST(PresetBrowserModelGeneratedTests, RowsPickedInMemoryAreTheStatementsRows)
         {{FilterKind::kPacks, "Bank 1"}, {FilterKind::kPacks, "Bank 7"}},
         {{FilterKind::kTypes, "Pad"}, {FilterKind::kSubtypes, "Pad 1"}, {FilterKind::kTypes, "Bass"}},
         {{FilterKind::kCharacteristics, "Timbre 2"}, {FilterKind::kDesigners, "Ada"}, {FilterKind::kDesigners, "Bo"}},
-        {{FilterKind::kTags, "warm"}, {FilterKind::kVariations, "Solvane X3"}}};
+        {{FilterKind::kTags, "warm"}, {FilterKind::kVariations, "Solvane 5"}}};
     int compared = 0;
     for (const auto& selection : selections)
     {
@@ -579,11 +605,12 @@ TEST(PresetBrowserModelGeneratedTests, RowsPickedInMemoryAreTheStatementsRows)
 
 TEST_F(PresetBrowserModelTests, FeaturedListOrdersTheFeaturedSort)
 {
-    // Items of either form: the path as a child element or as an attribute.
+    // Items of either form: the path as a child element or as an attribute,
+    // with or without a leading separator.
     std::ofstream(mFolder.Path() / "Solvane X3" / "presets.featured.xml")
         << "<rootnode><item><path>/Solvane X3/User/Bank B/Gamma.preset</path></item>"
            "<item path=\"/Solvane X3/Factory/Bank A/Missing.preset\"/>"
-           "<item path=\"/Solvane X3/Factory/Bank A/Beta.preset\"/></rootnode>";
+           "<item path=\"Solvane X3/Factory/Bank A/Beta.preset\"/></rootnode>";
     auto model = MakeModel(false);
     ResultRequest featured;
     featured.mFeaturedFirst = true;

@@ -91,8 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                      p.mValues["Mic Setup Type"] = std::numeric_limits<float>::quiet_NaN();
                  },
                  {"E7"}},
-        // The demo instrument has no selector: its presets carry none.
-        RuleCase{"demo_instrument_without_selector", [](PresetData& p) { p.mValues.erase("SYNTH_MODE"); }, {}},
+        // The demo instrument's model selector: a preset without it names no model.
+        RuleCase{"demo_instrument_without_selector", [](PresetData& p) { p.mValues.erase("SYNTH_MODE"); }, {"E7"}},
+        RuleCase{"demo_instrument_vs_model", [](PresetData& p) { p.mValues["SYNTH_MODE"] = 0.9f, p.mId.mVariationIndex = 2; },
+                 {}},
         RuleCase{"unknown_type", [](PresetData& p) { p.mId.mType = "Weird"; }, {"E15"}},
         RuleCase{"subtype_of_another_type", [](PresetData& p) { p.mId.mSubtype = "Kick"; }, {"E16"}},
         RuleCase{"template_without_subtype", [](PresetData& p) { p.mId.mType = "Template", p.mId.mSubtype = ""; },

@@ -66,9 +66,11 @@ ISmartComponentListener* LinkedComponentParamDispatcher::Create(xml_tools::Node*
     for (int32_t i = 1; i <= count; ++i)
     {
         const std::string member = *prefix + std::to_string(i) + suffix;
-        bool found = false;
-        const uint32_t id = shared.paramIdLookup ? shared.paramIdLookup(name, member, found) : kNoParam;
-        if (!found)
+        // The lookup's flag asks for (and reports) an internal parameter;
+        // an unknown name gives no id.
+        bool internal = false;
+        const uint32_t id = shared.paramIdLookup ? shared.paramIdLookup(name, member, internal) : kNoParam;
+        if (id == kNoParam)
             throw CException("Param id not found " + member, __FILE__, __LINE__);
         ids.push_back(id);
     }

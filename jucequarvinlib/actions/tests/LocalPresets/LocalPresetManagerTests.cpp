@@ -314,6 +314,9 @@ TEST_F(LocalPresets, HandlersHearPresetNameChangesOfTheirBlock)
     second.reset();  // a handler that goes is no longer told
     manager->UpdateViewFromModel(kNameA);
     EXPECT_EQ(first.calls.size(), 2u);
+    // A handler that outlives its manager no longer reaches it when it goes.
+    manager.reset();
+    EXPECT_EQ(first.mLocalPresetManager, nullptr);
 }
 
 #define kBlock "<controlled-block><controlled param=\"1\"/></controlled-block>"
@@ -388,6 +391,33 @@ TEST_F(LocalPresetElement, RecursiveTargetTakesEveryBoundWidgetBelowIt)
     EXPECT_FLOAT_EQ(builder.params[2].value, 1.0f) << "the nested widget belongs to the target";
 }
 
+// Names that give no parameter do not fail the interface: without a block
+// every load and save fails; an empty block saves and loads an empty list.
+TEST_F(LocalPresetElement, AManagerWithoutBlocksIsBuiltAndItsLoadsAndSavesFail)
+{
+    ASSERT_TRUE(Build("<localpresetmanager title=\"lpm\" extension=\"e\" path=\"p\"/>")) << builder.GetLastError();
+    auto* bare = Action<LocalPresetManager>(builder, "lpm");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->SavePreset("One", 0, false));
+    EXPECT_EQ(bare->GetErrorMessage(), "Could not create file.");
+    EXPECT_FALSE(bare->LoadPreset(0, 0));
+    EXPECT_EQ(bare->GetErrorMessage(), "Could not load/save parameters.");
+}
+
+TEST_F(LocalPresetElement, ABlockWhoseNamesGiveNoParameterSavesAndLoadsNothing)
+{
+    ASSERT_TRUE(Build("<localpresetmanager title=\"named\" extension=\"e\" path=\"q\"><controlled-block>"
+                      "<controlled name=\"plain\"/><controlled name=\"nothing\"/></controlled-block>"
+                      "</localpresetmanager>"))
+        << builder.GetLastError();
+    auto* named = Action<LocalPresetManager>(builder, "named");
+    ASSERT_NE(named, nullptr);
+    ASSERT_TRUE(named->SavePreset("Empty", 0, false)) << named->GetErrorMessage();
+    EXPECT_TRUE(named->LoadPreset(0, 0)) << named->GetErrorMessage();
+    EXPECT_FALSE(named->LoadPreset(0, 1));
+    EXPECT_EQ(named->GetLastError(), 1);
+}
+
 struct ElementError
 {
     const char* label;
@@ -419,8 +449,6 @@ INSTANTIATE_TEST_SUITE_P(
         ElementError{"EmptyPath", "<localpresetmanager title=\"lpm\" extension=\"e\" path=\"\">" kBlock "</localpresetmanager>",
                      "Local Preset Manager : The preset path is empty."},
         ElementError{"MissingExtension", "<localpresetmanager title=\"lpm\" path=\"p\">" kBlock "</localpresetmanager>", "extension"},
-        ElementError{"NoParameter", "<localpresetmanager title=\"lpm\" extension=\"e\" path=\"p\"/>",
-                     "lpm: localpresetmanager controls no parameter."},
         ElementError{"HandlerNotFound", "<localpresetmanager title=\"lpm\" extension=\"e\" path=\"p\" handler=\"x\">" kBlock "</localpresetmanager>",
                      "Local Preset Manager : handler x not found."},
         ElementError{"HandlerOfAnotherKind",

@@ -13,6 +13,7 @@
 #include "Browser/SmartFilledIcon.h"
 #include "Browser/SmartFilledTypes.h"
 #include "TestSupport.h"
+#include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ public:
         mModel->ProcessDatabaseChanges();
     }
     PresetBrowserModel& Model() { return *mModel; }
+    RecordingLoadTarget& Target() { return mTarget; }
     // The demo's browser page over the model, bound to it once built.
     std::unique_ptr<BrowserPage> OpenPage()
     {
@@ -163,6 +165,56 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
     EXPECT_GT(CountColour(image, typeItem, juce::Colour(0xFF2A2D35u)), 100) << "filter items are drawn";
     EXPECT_GT(CountColour(image, list.withHeight(rowH).withTrimmedLeft(30), juce::Colour(0xFFE8ECF4u)), 10)
         << "row text is drawn";
+}
+
+// The page's list under the pointer: a release dragged out below the list
+// loads the first preset, and a drag takes the row under the pointer, not
+// the one pressed.
+TEST(BrowserPageTests, TheListActsOnTheFirstRowBelowItAndDragsTheRowUnderThePointer)
+{
+    GeneratedCorpus corpus("page-pointer", 40);
+    const auto page = corpus.OpenPage();
+    ASSERT_TRUE(page->IsBuilt()) << page->GetError();
+    auto* body = page->Find<PresetBrowserResultList>("PRL Body");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->GetZoomableParent(), nullptr);
+    struct Holder : juce::Component, juce::DragAndDropContainer
+    {
+    } holder;
+    holder.addChildComponent(page->Root());
+    struct Remove
+    {
+        Holder& holder;
+        juce::Component& root;
+        ~Remove() { holder.removeChildComponent(&root); }
+    } remove{holder, page->Root()};
+    const int rowH = body->GetRowHeight();
+    const juce::Range<int> heart = body->HeartZone();
+    const float x = static_cast<float>(heart.getStart() > 8 ? heart.getStart() / 2 : heart.getEnd() + 8);
+    const auto rowY = [rowH](int row) { return static_cast<float>(row * rowH + rowH / 2); };
+    const auto release = [&](float y) {
+        body->mouseUp(WidgetTests::MouseAt(*body, {x, y}));
+        if (body->isTimerRunning(Quarvin::JuceQuarvinLib::Controls::ResultList::kClickTimer))
+            body->timerCallback(Quarvin::JuceQuarvinLib::Controls::ResultList::kClickTimer);
+    };
+    const auto& rows = corpus.Model().GetRows();
+    ASSERT_GT(rows.size(), 5u);
+
+    release(rowY(3));
+    ASSERT_EQ(corpus.Target().mLoaded.size(), 1u);
+    EXPECT_EQ(corpus.Target().mLoaded.back().mId.mName, rows[3].mId.mName);
+    release(static_cast<float>(body->getHeight() + 200));
+    ASSERT_EQ(corpus.Target().mLoaded.size(), 2u);
+    EXPECT_EQ(corpus.Target().mLoaded.back().mId.mName, rows[0].mId.mName);
+    EXPECT_EQ(body->GetSelection(), std::vector<int>{0});
+
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent drag(source, {x, rowY(4)}, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f,
+                                0.0f, body, body, now, {x, rowY(1)}, now, 1, false);
+    body->mouseDrag(drag);
+    EXPECT_EQ(body->GetSingleDraggedPresetPath(), rows[4].mFilePath);
+    EXPECT_EQ(corpus.Target().mLoaded.size(), 2u) << "a drag loads nothing";
 }
 
 TEST(BrowserPageTests, TheSubtypesWindowShowsEachTypeWithItsOwnSubtypes)

@@ -6,6 +6,7 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "NumberText.h"
 #include "math/ExpressionEvaluator.h"
 #include "math/SaturatingCast.h"
 #include "math/mapping/PotardMappingUtils.h"
@@ -58,6 +59,17 @@ bool FineHeld(const juce::MouseEvent& event)
     return event.mods.isCtrlDown() || event.mods.isRightButtonDown();
 }
 
+// The leading number of the text, as atof reads it but locale-free; a bound
+// that no float holds would reach the mapping as infinity.
+float ReadMappingBound(const xml_tools::Node* node, const xml_tools::Node* style, const char* name)
+{
+    const std::string text = Utils::AttributeText(Utils::GetAttribute(name, node, style));
+    const double value = ReadDouble(text);
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(kMaxFloat))
+        throw CException(std::string(name) + ": not a finite number '" + text + "'", __FILE__, __LINE__);
+    return static_cast<float>(value);
+}
+
 }  // namespace
 
 // ---- Attributes -----------------------------------------------------------------------
@@ -95,8 +107,8 @@ void ReadISliderAttributes(const xml_tools::Node* node, const SShared& shared, I
         for (const char* bound : {"mapping-min", "mapping-max"})
             if (!Utils::GetAttribute(bound, node, style))
                 throw CException(std::string("Attribute (") + bound + ") required not defined", __FILE__, __LINE__);
-        const float min = Utils::GetMandatoryAttributeFloat(context, "mapping-min", node, style, constants);
-        const float max = Utils::GetMandatoryAttributeFloat(context, "mapping-max", node, style, constants);
+        const float min = ReadMappingBound(node, style, "mapping-min");
+        const float max = ReadMappingBound(node, style, "mapping-max");
         const std::string tag = mappingTag ? Utils::AttributeText(mappingTag) : std::string("linear");
         record.mMapping = MappingTools::ParseMappingTag(tag, -1, min, max);
         record.mHasOwnMapping = true;
@@ -127,6 +139,10 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& record, IParam
         if (!binding.controller)
             throw CException(name + ": no parameter controller for parameter " + std::to_string(binding.paramId),
                              __FILE__, __LINE__);
+    mValueScaledChanged = std::make_unique<boost::signals2::signal<void(double, double)>>();
+    RegisterSignal("ValueScaledChanged", e_void_double_double, mValueScaledChanged.get());
+    mMouseWheelMove = std::make_unique<boost::signals2::signal<void(int)>>();
+    RegisterSignal("MouseWheelMove", e_void_int, mMouseWheelMove.get());
     // A press is the slider's click, and it reaches the listeners at once.
     SetClickOnMouseDown(true);
     if (!mHasOwnMapping)
@@ -163,29 +179,6 @@ ISlider::~ISlider()
     mResetTimer.stopTimer();
     mHoverTimer.stopTimer();
     DisconnectAllIncoming();
-}
-
-bool ISlider::RegisterSignalImpl(const std::string& name)
-{
-    if (name == "ValueScaledChanged")
-    {
-        if (!mValueScaledChanged)
-        {
-            mValueScaledChanged = std::make_unique<boost::signals2::signal<void(double, double)>>();
-            RegisterSignal(name, e_void_double_double, mValueScaledChanged.get());
-        }
-        return true;
-    }
-    if (name == "MouseWheelMove")
-    {
-        if (!mMouseWheelMove)
-        {
-            mMouseWheelMove = std::make_unique<boost::signals2::signal<void(int)>>();
-            RegisterSignal(name, e_void_int, mMouseWheelMove.get());
-        }
-        return true;
-    }
-    return SmartComponent::RegisterSignalImpl(name);
 }
 
 const AttributesMap& ISlider::GetAttributesMap() const

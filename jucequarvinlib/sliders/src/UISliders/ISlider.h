@@ -222,7 +222,6 @@ public:
     void UpdateAfterChildrenLoading() override;
     void PaintSmartComponent(juce::Graphics& g) override;
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
-    bool RegisterSignalImpl(const std::string& name) override;
 
 protected:
     // Timers: the automatic reset and the hover fade.

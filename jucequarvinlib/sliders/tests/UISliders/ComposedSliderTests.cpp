@@ -224,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Attribute (mapping-min) required not defined"},
         ErrorCase{"MappingMinAlone", "<slider param='7' mapping-min='0'/>",
                   "Attribute (mapping-max) required not defined"},
+        ErrorCase{"MappingMaxBeyondFloat", "<slider param='7' mapping-min='0' mapping-max='1e999'/>",
+                  "mapping-max: not a finite number '1e999'"},
+        ErrorCase{"MappingMinNotANumber", "<slider param='7' mapping-min='nan' mapping-max='1'/>",
+                  "mapping-min: not a finite number 'nan'"},
         ErrorCase{"ReleaseCase", "<slider param='7' drag-release-pos='Value'/>",
                   "slider: unknown drag-release-pos : 'Value'"},
         ErrorCase{"BarInnerAndMargin", "<softbar param='7' inner-width='4' margin-width='2'/>",
@@ -258,6 +262,36 @@ TEST_F(ComposedSlider, SharedAttributesAndTheirDefaults)
     EXPECT_TRUE(horizontal->mHasOwnMapping);
     EXPECT_FLOAT_EQ(horizontal->mMapping.mMin, -12.0f);
 }
+
+// The bounds are read as atof reads them: the leading number, 0 without one,
+// whatever the locale; constants and arithmetic are not evaluated.
+struct BoundCase
+{
+    const char* name;
+    const char* text;
+    float min;
+};
+
+class SliderMappingBound : public ComposedSlider, public ::testing::WithParamInterface<BoundCase>
+{
+};
+
+TEST_P(SliderMappingBound, ReadsTheLeadingNumber)
+{
+    auto slider = Build(std::string("<slider param='7' mapping-min='") + GetParam().text + "' mapping-max='100'/>");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FLOAT_EQ(slider->mMapping.mMin, GetParam().min);
+    EXPECT_FLOAT_EQ(slider->mMapping.mMax, 100.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliderMappingBound,
+                         ::testing::Values(BoundCase{"Decimal", " -12.5", -12.5f},
+                                           BoundCase{"Exponent", "1e1", 10.0f},
+                                           BoundCase{"Arithmetic", "2*3", 2.0f},
+                                           BoundCase{"TrailingText", "4dB", 4.0f},
+                                           BoundCase{"Comma", "1,5", 1.0f},
+                                           BoundCase{"NoNumber", "LOW", 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComposedSlider, TooltipTemplateAndDiscreteOffset)
 {

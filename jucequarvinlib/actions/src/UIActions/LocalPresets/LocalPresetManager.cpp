@@ -675,9 +675,10 @@ ISmartComponentListener* LocalPresetManager::Create(xml_tools::Node* node, const
         });
     });
 
-    // A binding needs at least one parameter.
+    // A manager that controls nothing is still made (its loads and saves then
+    // fail); the binding needs an id, so it holds one bound to no parameter.
     if (ids.empty())
-        throw CException(name + ": localpresetmanager controls no parameter.", __FILE__, __LINE__);
+        ids.push_back(IViewControlled::kNoParam);
     auto manager = std::make_unique<LocalPresetManager>(name, shared.generator, ids);
     manager->SetBlocks(std::move(blocks), std::move(presetNameIds));
     manager->mExtension = Xml::RequiredText(node, "extension", shared, name);

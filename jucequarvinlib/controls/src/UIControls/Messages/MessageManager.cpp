@@ -331,6 +331,7 @@ void MessageManagerControlled::SetHoveredParameter(DeclarativeUI::IViewControlle
         mHovered = widget;
         mHoveredParamId = id;
         mDescription = TooltipText::kWaitingForEngine;
+        mBubbleText.clear();
         mNameText = widget->GetTooltipName(id);
         mParamNameText = widget->GetParamName(id);
         mRawValueText = widget->GetValueString(id);
@@ -340,6 +341,7 @@ void MessageManagerControlled::SetHoveredParameter(DeclarativeUI::IViewControlle
     mHovered = nullptr;
     mHoveredParamId = kNoParam;
     mDescription.clear();
+    mBubbleText.clear();
     mRawValueText.clear();
     mParamNameText.clear();
     if (!IsPopupActive() && !IsTextPopupActive())
@@ -378,8 +380,10 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
         if (text.empty())
             return;
         mDescription = std::move(text);
+        mBubbleText.clear();
         if (TooltipText::EndsWithAt(mDescription))
         {
+            mBubbleText = mDescription.substr(0, mDescription.size() - 1);
             // The answer wants the widget's own line after it: completed now.
             if (mHoveredParamId != kNoParam && !mWidgetLine.empty())
                 ShowMessage(mWidgetLine);
@@ -432,16 +436,16 @@ void MessageManagerControlled::ShowMessage(const std::string& text)
 
 void MessageManagerControlled::ShowPopup(const std::vector<STooltipEntry>& entries)
 {
-    if (TooltipText::EndsWithAt(mDescription))
+    if (!mBubbleText.empty())
     {
         STooltipEntry first;
         first.paramId = mHoveredParamId;
         first.name = mNameText;
-        first.valueText = mDescription.substr(0, mDescription.size() - 1);
+        first.valueText = mBubbleText;
         first.colour = juce::Colour(DeclarativeUI::kColourNotSet);
-        std::vector<STooltipEntry> all{first};
-        all.insert(all.end(), entries.begin(), entries.end());
-        MessageManager::ShowPopup(all);
+        // The words alone: a fader marks its value entry as the one to
+        // show, which would take the bubble over.
+        MessageManager::ShowPopup({first});
         return;
     }
     if (mHoveredParamId == kNoParam || mDescription.empty())

@@ -124,6 +124,9 @@ private:
     std::string mParamNameText;
     // The hovered widget's own line, which an answer ending in "@" completes.
     std::string mWidgetLine;
+    // The last answer ending in "@", without it: the line completes the
+    // description at once, and the bubble still shows the engine's own words.
+    std::string mBubbleText;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

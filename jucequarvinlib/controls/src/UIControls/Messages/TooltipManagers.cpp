@@ -354,8 +354,12 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* widget)
     std::vector<STooltipEntry> descriptions;
     if (mode == EShowDescription::kWithDescriptions)
         widget->GetDisplayedParamDescription(descriptions);
+    // The line leaves the values to the bubble only when the bubble shows
+    // them: a widget whose bubble stays closed, or a bubble that carries the
+    // engine's description, keeps them on the line.
+    const bool bubbleShowsValues = popupActive && widget->GetTooltipPopup() && ControlledArea() == nullptr;
     area->ShowMessage(
-        TooltipText::ParameterLine(mEntries, descriptions, mode, popupActive, ControlledArea() != nullptr));
+        TooltipText::ParameterLine(mEntries, descriptions, mode, bubbleShowsValues, ControlledArea() != nullptr));
     if (popupActive && widget->GetTooltipPopup())
     {
         widget->GetDisplayedParamInfo(mPopupEntries);

@@ -2,10 +2,14 @@
 // slot colours, overflowing text and the painted bands.
 #include "ResultListTestSupport.h"
 
+#include "UIControls/Layout/ZoomableComponent.h"
+
 #include "TestSupport.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace
 {
@@ -380,5 +384,69 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"PressOnTheBlankRow", YOf(6), YOf(2), {2}},
                       DragCase{"BelowTheThreshold", YOf(1), YOf(1) + 6, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// In a scrolling view only the rows the view shows are painted, from the row
+// above the view to the one below it. A view that reaches past the rows (the
+// model shrank since the list was laid out) paints none.
+struct ViewCase
+{
+    const char* name;
+    int scrollRows;
+    int rowsAtPaint;
+    int first;
+    int end;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ResultListInAView : public ::testing::TestWithParam<ViewCase>
+{
+};
+
+TEST_P(ResultListInAView, PaintsTheRowsTheViewShows)
+{
+    JuceTestSupport::UseRepoResources();
+    const auto& c = GetParam();
+    TextRows rows;
+    rows.Fill(10);
+    ZoomableComponent view{"View", "List", "", false, false, false, false, false};
+    view.setBounds(0, 0, 200, 3 * kRowH);
+    auto* list = new OpenList(rows);
+    view.AddRelativeChild(list);
+    list->setVisible(true);
+    view.UpdateAfterChildrenLoading();
+    view.UpdateLayout();
+    list->RowsChanged();
+    ASSERT_EQ(list->GetZoomableParent(), &view);
+    ASSERT_EQ(list->GetRowHeight(), kRowH);
+    // The rows and the blank row under them.
+    ASSERT_EQ(list->getHeight(), (10 + list->mExtraRows) * kRowH);
+    view.SetViewPosition(0, c.scrollRows * kRowH);
+    ASSERT_EQ(view.GetViewArea().getY(), c.scrollRows * kRowH);
+    rows.Fill(c.rowsAtPaint);
+    std::vector<int> all(static_cast<std::size_t>(c.rowsAtPaint));
+    std::iota(all.begin(), all.end(), 0);
+    list->SetSelection(all, false);
+    EXPECT_EQ(list->GetFirstVisibleRow(), c.first);
+    EXPECT_EQ(list->GetLastVisibleRow(), c.end);
+
+    juce::Image image(juce::Image::ARGB, list->getWidth(), list->getHeight(), true);
+    {
+        juce::Graphics g(image);
+        list->PaintSmartComponent(g);
+    }
+    for (int row = 0; row < c.rowsAtPaint; ++row)
+        EXPECT_EQ(image.getPixelAt(195, YOf(row)) == TestStyle().bgActiveColour, row >= c.first && row < c.end)
+            << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResultListInAView,
+                         ::testing::Values(ViewCase{"AtTheTop", 0, 10, 0, 3}, ViewCase{"Scrolled", 4, 10, 3, 7},
+                                           ViewCase{"AtTheBottom", 8, 10, 7, 10},
+                                           ViewCase{"PastTheRows", 7, 4, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

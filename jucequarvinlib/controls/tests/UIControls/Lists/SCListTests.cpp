@@ -2,6 +2,7 @@
 #include "UIControls/Lists/SCList.h"
 
 #include "UIControls/ControlsTestSupport.h"
+#include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,32 @@ TEST_F(SCListBuilt, SlotSelectsPastTheEndAsLastAndZeroColourOnlyKeepsBookkeeping
     EXPECT_EQ(list->GetCurrentIndex(), 0);
     EXPECT_EQ(ColourOf(0), kPlain);
     EXPECT_EQ(emitted.back(), 0);
+}
+
+// The clean button of an item tells which item to clean and leaves the
+// selection alone; the item itself still selects.
+TEST_F(SCListBuilt, AClickOnAnItemsCleanChildAsksToCleanIt)
+{
+    auto* clean = ui.Find<SmartComponent>("presets_Item_1_Clean");
+    ASSERT_NE(clean, nullptr);
+    ASSERT_EQ(clean->getParentComponent(), list->GetItem(0));
+    std::vector<std::pair<std::string, int>> cleaned;
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(list->GetSignal("SCList_CleanItem", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&, int)>*>(entry.value)->connect(
+        [&cleaned](const std::string& name, int index) { cleaned.emplace_back(name, index); });
+    const auto at = WidgetTests::MouseAt(*clean, {8.0f, 8.0f});
+    clean->mouseDown(at);
+    clean->mouseUp(at);
+    EXPECT_EQ(cleaned, (std::vector<std::pair<std::string, int>>{{"presets", 0}}));
+    EXPECT_TRUE(list->GetSelection().empty());
+    EXPECT_TRUE(emitted.empty());
+    auto* item = list->GetItem(1);
+    const auto onItem = WidgetTests::MouseAt(*item, {4.0f, 4.0f});
+    item->mouseDown(onItem);
+    item->mouseUp(onItem);
+    EXPECT_EQ(cleaned.size(), 1u);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
 }
 
 // A fitted list lays out its items itself and still tells its size to

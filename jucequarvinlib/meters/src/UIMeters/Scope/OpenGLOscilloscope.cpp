@@ -71,14 +71,18 @@ void OpenGLOscilloscope::PaintSmartComponent(juce::Graphics& g)
     g.fillPath(Outline(o.envelopeUpper, o.envelopeLower));
     g.setColour(glow.withAlpha(juce::uint8(0x1A)));
     g.fillPath(Outline(o.glowUpper, o.glowLower));
-    juce::Path centre;
-    centre.startNewSubPath(o.centre.front());
-    for (std::size_t k = 1; k < o.centre.size(); ++k)
-        centre.lineTo(o.centre[k]);
+    // The core as the pass draws it, a ribbon along the trace's normals: a
+    // filled outline costs a fraction of stroking the line at every frame.
     g.setColour(glow.withAlpha(juce::uint8(0x80)));
-    g.strokePath(centre, juce::PathStrokeType(2.0f * t, juce::PathStrokeType::curved));
+    g.fillPath(Outline(o.coreUpper, o.coreLower));
+    Points innerUpper(o.centre.size()), innerLower(o.centre.size());
+    for (std::size_t k = 0; k < o.centre.size() && k < o.coreUpper.size() && k < o.coreLower.size(); ++k)
+    {
+        innerUpper[k] = (o.centre[k] + o.coreUpper[k]) * 0.5f;
+        innerLower[k] = (o.centre[k] + o.coreLower[k]) * 0.5f;
+    }
     g.setColour(glow);
-    g.strokePath(centre, juce::PathStrokeType(t, juce::PathStrokeType::curved));
+    g.fillPath(Outline(innerUpper, innerLower));
 }
 
 OpenGLOscilloscope::Outlines OpenGLOscilloscope::BuildOutlines(const std::vector<float>& columns, int width,

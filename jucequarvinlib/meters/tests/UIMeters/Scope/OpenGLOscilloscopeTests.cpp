@@ -185,6 +185,7 @@ TEST_P(GlowScopeInRootView, TheTraceShowsWithOrWithoutThePass)
     JuceTestSupport::RootViewWindow window(root, 400, 300);
     ASSERT_TRUE(window.ShowFreshFrame());
     const bool pass = GetParam();
+    const auto drawnByPass = window.ReadBack();
     if (!pass)
     {
         root.SetOpenGLRendering(false);
@@ -210,6 +211,12 @@ TEST_P(GlowScopeInRootView, TheTraceShowsWithOrWithoutThePass)
         EXPECT_GT(c.getBlue(), 150) << c.toString();
     }
     EXPECT_LT(away.getGreen(), 60) << away.toString();
+    // Painted, the trace keeps the pass's look across its width: a bright
+    // core fading out within a few pixels.
+    if (!pass && !drawnByPass.empty())
+        for (int dy = -6; dy <= 6; ++dy)
+            EXPECT_NEAR(window.At(shown, 50, 175 + dy).getGreen(), window.At(drawnByPass, 50, 175 + dy).getGreen(), 48)
+                << "row " << 175 + dy;
     root.SetOpenGLRendering(true);
 }
 

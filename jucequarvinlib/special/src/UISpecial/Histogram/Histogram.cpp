@@ -55,6 +55,7 @@ Histogram::Histogram(const std::string& name, IParameterControllerGenerator* gen
     mTargets.assign(static_cast<std::size_t>(bars), mZero);
     SetRestriction(0);
     RegisterSignal("AnimationTriggered", e_void_void, &mAnimationTriggered);
+    RegisterSignal("DrawingStarted", e_void_void, &mDrawingStarted);
     RegisterSlot<void(int)>("SwitchTool", e_void_int, [this](int tool) { mTool = std::clamp(tool, 0, 4); });
     RegisterSlot<void(int)>("SwitchRestriction", e_void_int, [this](int type) { SetRestriction(type); });
     // Void forms for buttons that have no value to send.
@@ -83,6 +84,7 @@ Histogram::~Histogram()
 {
     stopTimer();
     mAnimationTriggered.disconnect_all_slots();
+    mDrawingStarted.disconnect_all_slots();
 }
 
 Histogram* Histogram::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
@@ -254,7 +256,20 @@ void Histogram::Draw(int x, int y, juce::ModifierKeys modifiers)
     const float vhi = pressFirst ? mCurrentValue : mPressValue;
     switch (tool)
     {
-        case 0: SetBar(mCurrentBar, mCurrentValue); break;
+        case 0:
+            SetBar(mCurrentBar, mCurrentValue);
+            // Only the pen's bar is told on: the range tools set every bar
+            // they cover themselves, and a bar following another would move
+            // twice. Listeners get the parameter's value, not the bar's shown
+            // one (they differ for stepped or shifted bars).
+            if (mCurrentBar >= 0 && mCurrentBar < mBars)
+            {
+                const IParameterController* controller = GetParameterController(IdOf(mCurrentBar));
+                const float sent = controller != nullptr ? controller->GetValue()
+                                                         : mValues[static_cast<std::size_t>(mCurrentBar)];
+                EmitValueSignals(IdOf(mCurrentBar), sent, -1);
+            }
+            break;
         case 1:
         {
             const std::vector<float> line = HistModel::LineValues(vlo, vhi, lo, hi);
@@ -330,6 +345,8 @@ void Histogram::mouseDown(const juce::MouseEvent& event)
 {
     Guarded("Histogram", getName().toStdString(), "mouseDown", [&] {
         mMouseDown = true;
+        // Before the first bar moves: listeners take the bars as they are now.
+        mDrawingStarted();
         const int x = juce::roundToInt(event.position.x);
         const int y = juce::roundToInt(event.position.y);
         mPressBar = HistModel::BarAt(x, getWidth(), mBars);

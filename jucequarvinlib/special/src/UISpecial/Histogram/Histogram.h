@@ -73,6 +73,7 @@ private:
     int mStep = 0;
     std::string mHoverLabel = "Level";
     boost::signals2::signal<void()> mAnimationTriggered;
+    boost::signals2::signal<void()> mDrawingStarted;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

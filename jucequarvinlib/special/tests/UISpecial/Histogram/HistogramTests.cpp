@@ -159,6 +159,28 @@ TEST(HistogramShift, SendsShiftedValuesAndShowsTheDrawnOne)
     ui.Param(2).discreteCount = 4;
     bars->SetBar(1, 0.1f);
     EXPECT_FLOAT_EQ(ui.Param(2).value, 2.0f / 3.0f);
+
+    // The pen tells listeners the parameter's value, not the bar's shown one.
+    std::vector<std::pair<int, float>> heard;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(bars->GetSignal("ParameterValueChangedWithParamId", entry));
+    boost::any_cast<boost::signals2::signal<void(int, float)>*>(entry.value)->connect([&heard](int id, float v) {
+        heard.emplace_back(id, v);
+    });
+    ui.Param(4).discreteCount = 4;
+    for (const float x : {25.0f, 35.0f})
+    {
+        bars->mouseDown(MouseAt(*bars, {x, 25.0f}));
+        bars->mouseUp(MouseAt(*bars, {x, 25.0f}));
+    }
+    ASSERT_EQ(heard.size(), 2u);
+    for (std::size_t k = 0; k < heard.size(); ++k)
+    {
+        const auto id = static_cast<uint32_t>(heard[k].first);
+        EXPECT_EQ(id, 3u + k);
+        EXPECT_FLOAT_EQ(heard[k].second, ui.Param(id).value) << id;
+        EXPECT_NE(heard[k].second, bars->GetValue(static_cast<int>(id) - 1)) << id;
+    }
 }
 
 TEST(HistogramSpectra, SawtoothThenAnimationGrowsTheBars)

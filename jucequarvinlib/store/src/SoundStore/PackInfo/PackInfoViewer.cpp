@@ -274,7 +274,7 @@ void PackInfoViewer::SetProgress(float fraction)
 {
     mProgress = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
     if (mChildren.mStatusBar != nullptr && mDownloading)
-        mChildren.mStatusBar->SetProgress(mProgress, false);
+        mChildren.mStatusBar->SetProgress(mProgress, true);
     repaint();
 }
 
@@ -290,7 +290,7 @@ void PackInfoViewer::SetDownloading(bool downloading)
         if (downloading)
         {
             bar->setVisible(true);
-            bar->SetProgress(mProgress, false);
+            bar->SetProgress(mProgress, true);
         }
         else
         {

@@ -1,0 +1,80 @@
+#include "HostWindowTestX11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace Quarvin::WrapperLib::Testing::HostX11
+{
+namespace
+{
+
+Display* TestDisplay()
+{
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+}  // namespace
+
+unsigned long CreateWindow(int x, int y, int width, int height, uint32_t rgb)
+{
+    Display* display = TestDisplay();
+    if (display == nullptr)
+        return 0;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y,
+                                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                              BlackPixel(display, screen), rgb);
+    XMapRaised(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void DestroyWindow(unsigned long window)
+{
+    if (Display* display = TestDisplay(); display != nullptr && window != 0)
+    {
+        XDestroyWindow(display, static_cast<Window>(window));
+        XSync(display, False);
+    }
+}
+
+uint32_t PixelAt(unsigned long window, int x, int y)
+{
+    Display* display = TestDisplay();
+    if (display == nullptr)
+        return 0xFFFFFFFFu;
+    XSync(display, False);
+    XImage* image = XGetImage(display, static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0xFFFFFFFFu;
+    const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+}
+
+void Focus(unsigned long window)
+{
+    if (Display* display = TestDisplay(); display != nullptr)
+    {
+        XSetInputFocus(display, static_cast<Window>(window), RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+}
+
+void MovePointer(int x, int y)
+{
+    if (Display* display = TestDisplay(); display != nullptr)
+    {
+        XWarpPointer(display, None, RootWindow(display, DefaultScreen(display)), 0, 0, 0, 0, x, y);
+        XSync(display, False);
+    }
+}
+
+int ScreenWidth()
+{
+    Display* display = TestDisplay();
+    return display == nullptr ? 0 : DisplayWidth(display, DefaultScreen(display));
+}
+
+}  // namespace Quarvin::WrapperLib::Testing::HostX11

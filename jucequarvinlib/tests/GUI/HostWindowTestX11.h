@@ -1,0 +1,23 @@
+#pragma once
+// Plain X windows standing in for a host's windows, kept apart from JUCE
+// (Xlib's macros clash with it).
+
+#include <cstdint>
+
+namespace Quarvin::WrapperLib::Testing::HostX11
+{
+
+// A mapped window at a point of the screen, filled with the colour
+// (0xRRGGBB); 0 without an X server.
+unsigned long CreateWindow(int x, int y, int width, int height, uint32_t rgb);
+void DestroyWindow(unsigned long window);
+// The colour (0xRRGGBB) the screen shows at a point of the window.
+uint32_t PixelAt(unsigned long window, int x, int y);
+// Gives the window the keyboard's input focus, as a window manager would
+// when the user clicks it.
+void Focus(unsigned long window);
+// Moves the pointer to a point of the screen, as the user's mouse does.
+void MovePointer(int x, int y);
+int ScreenWidth();
+
+}  // namespace Quarvin::WrapperLib::Testing::HostX11
