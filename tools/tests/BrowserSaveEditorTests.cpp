@@ -41,8 +41,9 @@ const juce::Point<int> kSaveButton{608, 113};
 // The save popup (340 x 330, centred): its name field and its SAVE button.
 const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupOk{484, 536};
-// The message box's first button.
-const juce::Point<int> kMessageOk{320, 442};
+// The message box's first button, where a lone Ok (in the middle) and the
+// first of two meet.
+const juce::Point<int> kMessageOk{350, 442};
 // The INFO button and the comment of the information window (360 x 750, centred).
 const juce::Point<int> kInfoButton{668, 113};
 const juce::Point<int> kInfoComment{380, 233};
@@ -445,7 +446,8 @@ const juce::Point<int> kSettingsImport{748, 175};
 const juce::Point<int> kSettingsExport{748, 197};
 const juce::Point<int> kSettingsExportPreset{900, 197};
 const juce::Point<int> kInfoSaveAs{374, 758};
-const juce::Point<int> kMessageFirstButton{320, 430};
+// Where a lone Ok (in the middle) and the first of two meet.
+const juce::Point<int> kMessageFirstButton{350, 430};
 // The playlists window's MULTI, left of the part loaders.
 const juce::Point<int> kPlaylistsButton{344, 77};
 const juce::Point<int> kLiveMulti{353, 129};
@@ -769,15 +771,15 @@ TEST_F(BrowserSaveEditorTest, ExportingTheInitSoundWritesNothingAndSaysSo)
     };
     // The message opens centred (360 wide): its body, its one line from edge
     // to edge ("An error occured while exporting the preset(s)."; the please
-    // wait line is shorter) and its button's face with the short "Ok" in the
-    // middle (no longer label).
-    const juce::Point<int> body{262, 430}, face{280, 430};
+    // wait line is shorter) and its lone button's face in the middle, with
+    // the short "Ok" in its middle (no longer label).
+    const juce::Point<int> body{262, 430}, face{340, 430};
     const juce::Rectangle<int> lineStart{240, 379, 10, 10}, lineEnd{507, 379, 10, 10};
     const auto errorShown = [&](const juce::Image& image) {
         return image.isValid() && image.getPixelAt(body.x, body.y).getARGB() == 0xFF1B1D22u &&
                image.getPixelAt(face.x, face.y).getARGB() == 0xFF2A2D35u && lit(image, lineStart) > 0 &&
-               lit(image, lineEnd) > 0 && lit(image, {310, 426, 20, 10}) > 0 && lit(image, {272, 421, 36, 20}) == 0 &&
-               lit(image, {332, 421, 36, 20}) == 0;
+               lit(image, lineEnd) > 0 && lit(image, {370, 426, 20, 10}) > 0 && lit(image, {332, 421, 36, 20}) == 0 &&
+               lit(image, {392, 421, 36, 20}) == 0;
     };
     const juce::Image before = capture();
     ASSERT_TRUE(before.isValid());

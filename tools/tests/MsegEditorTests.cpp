@@ -182,13 +182,20 @@ TEST_F(MsegWindow, TheDepthKnobShowsItsArcInsideTheCard)
     Param("Part 1 MSEG To Amp").setValueNotifyingHost(1.0f);
     OpenWindow(600);
     ClickAt(kMsegTab, 100, 500);
-    // The knob (36 x 36) at (256, 228) in the card; its centre 137/256 of
-    // its width above its bottom, the value arc 11 to 13 pixels out.
-    const juce::Point<float> centre{8 + 16 + 256 + 18.0f, 368 + 4 + 36 + 228 + 36 - 36 * 137 / 256.0f};
-    const juce::Colour arc = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y + 12.4f)});
+    // The knob (44 x 44) at (254, 224) in the card; its centre 137/256 of
+    // its width above its bottom, the value arc about 15 pixels out.
+    const float size = 44.0f;
+    const float ring = size * 90.0f / 256.0f;
+    const juce::Point<float> centre{8 + 16 + 254 + size / 2, 368 + 4 + 36 + 224 + size - size * 137 / 256.0f};
+    // The reddest pixel across the arc's band below the centre.
+    juce::Colour arc;
+    for (int out = -3; out <= 2; ++out)
+        if (const juce::Colour seen = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y + ring) + out});
+            seen.getRed() > arc.getRed())
+            arc = seen;
     EXPECT_GT(arc.getRed(), 0xC0) << arc.toString();
     EXPECT_GT(arc.getRed(), arc.getBlue() + 0x60) << arc.toString();
-    const juce::Colour gap = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y - 12.4f)});
+    const juce::Colour gap = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y - ring)});
     EXPECT_NEAR(gap.getRed(), 0x37, 6) << gap.toString();
     Snapshot("mseg-window.png");
 }

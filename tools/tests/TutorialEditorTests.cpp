@@ -19,7 +19,8 @@ using namespace Quarvin::Tools;
 const juce::Point<int> kOfferYes{320, 434};
 const juce::Point<int> kOfferInside{205, 425};
 const juce::Point<int> kTutorialsWindowInside{232, 536};
-const juce::Point<int> kWarningOk{320, 442};
+// Where a lone Ok (in the middle) and the first of two meet.
+const juce::Point<int> kWarningOk{350, 442};
 // Inside the warning, beside the tutorials window.
 const juce::Point<int> kWarningInside{205, 430};
 const juce::Point<int> kStepBoxInside{740, 440};

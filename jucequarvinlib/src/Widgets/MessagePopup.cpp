@@ -61,7 +61,12 @@ void MessagePopup::UpdateAfterChildrenLoading()
     {
         mButtons[i].button = dynamic_cast<Button*>(child(("MessagePopup Buttons " + std::to_string(i + 1)).c_str()));
         if (mButtons[i].button != nullptr)
+        {
             mButtons[i].button->AddListener(this);
+            if (getWidth() > 0)
+                mButtonCentres[i] = static_cast<float>(mButtons[i].button->getBounds().getCentreX()) /
+                                    static_cast<float>(getWidth());
+        }
     }
     mRestHeight = getHeight() - mMessage->getHeight();
     Reset();
@@ -73,6 +78,35 @@ void MessagePopup::UpdateLayout()
         return;
     ATopLevelComponent::UpdateLayout();
     mRestHeight = getHeight() - (mMessage != nullptr ? mMessage->getHeight() : 0);
+}
+
+void MessagePopup::OpenComponent(const std::string& text)
+{
+    PlaceButtons();
+    ATopLevelComponent::OpenComponent(text);
+}
+
+void MessagePopup::PlaceButtons()
+{
+    int shown = 0;
+    for (const auto& entry : mButtons)
+        if (entry.button != nullptr && entry.button->isVisible())
+            ++shown;
+    mLayoutInProgress = true;
+    for (std::size_t i = 0; i < mButtons.size(); ++i)
+        if (Button* button = mButtons[i].button)
+        {
+            const float centre = shown == 1 && button->isVisible() ? 0.5f : mButtonCentres[i];
+            if (!(centre > 0.0f))
+                continue;
+            const int x = juce::roundToInt(centre * static_cast<float>(getWidth())) - button->getWidth() / 2;
+            if (x != button->getX())
+            {
+                button->setTopLeftPosition(x, button->getY());
+                SetRelativeChildBounds(button, button->getBounds());
+            }
+        }
+    mLayoutInProgress = false;
 }
 
 void MessagePopup::Reset()

@@ -30,6 +30,8 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Keeps the rest height up to date, except while the popup fits itself.
     void UpdateLayout() override;
+    // A lone button opens in the middle; two or three keep their places.
+    void OpenComponent(const std::string& text) override;
     void Reset();
     void SetTitle(const std::string& text);
     void SetMessage(const std::string& text);
@@ -55,6 +57,7 @@ private:
         bool closeOnClick = true;
     };
     void FitToMessage(const std::string& text);
+    void PlaceButtons();
     // Runs a caller's callback; what it throws is logged, not passed to JUCE.
     void RunCallback(const Callback& callback, const char* what) const;
 
@@ -63,6 +66,8 @@ private:
     DeclarativeUI::SmartComponent* mMessage = nullptr;
     DeclarativeUI::SmartComponent* mSeparator = nullptr;
     std::array<PopupButton, 3> mButtons{};
+    // Each button's centre as a fraction of the popup's width, as laid out.
+    std::array<float, 3> mButtonCentres{};
     Button* mCheckboxBox = nullptr;
     DeclarativeUI::SmartComponent* mCheckboxText = nullptr;
     Callback mCheckboxCallback;

@@ -44,6 +44,8 @@
 #include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
+#include "Widgets/MessagePopup.h"
+#include "Projects/ProjectList.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/TextBox.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
@@ -490,6 +492,87 @@ TEST(ControllerEditorParts, AModulationDepthOfNoneDimsItsKnob)
     EXPECT_LT(none.contrast, some.contrast * 0.6f) << "dimmed at no depth";
     EXPECT_LT(some.ringAlpha, most.ringAlpha) << "the ring stronger further out";
 }
+
+// The MSEG window's LENGTH and TO AMP knobs show their value as the main
+// page's knobs do: on the right of the knob's centre the value's arc is lit
+// near the top of the travel and the track shows near its bottom, at 100 %
+// and 200 %.
+struct MsegKnobCase
+{
+    const char* widget;  // the knob the musician drags; its centre is the knob's
+    const char* param;
+    float radius;        // interface pixels from the centre to the arc
+};
+
+class MsegKnobShowsItsValue : public ::testing::TestWithParam<std::tuple<MsegKnobCase, float>>
+{
+};
+
+TEST_P(MsegKnobShowsItsValue, OnItsArc)
+{
+    const MsegKnobCase knobCase = std::get<0>(GetParam());
+    const float scale = std::get<1>(GetParam());
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t id = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, knobCase.param, id))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* opener = builder.FindWidget("Mseg Edit Button");
+    auto* knob = builder.FindWidget(knobCase.widget);
+    auto* card = builder.FindWidget("Mseg Card");
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(card, nullptr);
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    ASSERT_TRUE(builder.FindWidget("Mseg Window")->isVisible());
+    const juce::Point<int> middle = card->getLocalPoint(knob, knob->getLocalBounds().getCentre());
+    const int r = juce::roundToInt(knobCase.radius) + 4;
+    const juce::Rectangle<int> area(middle.x - r, middle.y - r, 2 * r, 2 * r);
+    // How vivid a pixel is: the arc's colour is, the track's greys are not.
+    const auto vivid = [](juce::Colour colour) { return colour.getSaturation() * colour.getBrightness(); };
+    // The most vivid pixel of the arc's ring on the right of the centre, a
+    // few rows either side of it.
+    const auto ringColour = [&] {
+        const juce::Image image = card->createComponentSnapshot(area, false, scale);
+        juce::Colour best;
+        for (int y = juce::roundToInt((static_cast<float>(r) - 2.0f) * scale);
+             y <= juce::roundToInt((static_cast<float>(r) + 2.0f) * scale); ++y)
+            for (int x = juce::roundToInt((static_cast<float>(r) + knobCase.radius - 3.0f) * scale);
+                 x <= juce::roundToInt((static_cast<float>(r) + knobCase.radius + 3.0f) * scale); ++x)
+                if (vivid(image.getPixelAt(x, y)) > vivid(best) || best.isTransparent())
+                    best = image.getPixelAt(x, y);
+        return best;
+    };
+    const auto arcAt = [&](float value, bool lit) {
+        EXPECT_EQ(c->setParamNormalized(id, value), Steinberg::kResultOk);
+        juce::Colour seen;
+        JuceTestSupport::PumpMessagesUntil(
+            [&] {
+                seen = ringColour();
+                return (vivid(seen) > 0.3f) == lit;
+            },
+            4000);
+        return seen;
+    };
+    const juce::Colour low = arcAt(0.1f, false);
+    const juce::Colour high = arcAt(0.95f, true);
+    EXPECT_GT(vivid(high), 0.3f) << high.toDisplayString(true) << ": no lit arc at the top of the travel";
+    EXPECT_LT(vivid(low), 0.15f) << low.toDisplayString(true) << ": the track near the bottom";
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerEditorParts, MsegKnobShowsItsValue,
+                         ::testing::Combine(::testing::Values(MsegKnobCase{"Mseg Length", "mseg_length", 16.5f},
+                                                              MsegKnobCase{"Mseg Depth", "mseg_to_amp", 15.0f}),
+                                            ::testing::Values(1.0f, 2.0f)));
 
 // The modulation matrix's source rows: a row's clean button puts that
 // source's depth back to none and leaves the other row and the selection.
@@ -2711,6 +2794,56 @@ TEST(ControllerEditorInterface, DemoVersionsAgree)
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
+}
+
+// The concerts' delete question keeps its two buttons where the file puts
+// them; a box with one button has it in the middle.
+TEST(ControllerEditorInterface, ALoneOkSitsInTheMiddleOfItsBox)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(true)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    auto* opener = builder.FindWidget("Concerts Button");
+    auto* window = builder.FindWidget("Concerts Window");
+    auto* list = dynamic_cast<Quarvin::JuceQuarvinLib::ProjectList*>(builder.FindWidget("Project List"));
+    auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder.FindWidget("MessagePopup"));
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(popup, nullptr);
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    ASSERT_TRUE(window->isVisible());
+    list->DeleteProject("Set", false);
+    ASSERT_TRUE(popup->isVisible());
+    auto* first = popup->GetButton(0);
+    auto* second = popup->GetButton(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->isVisible() && second->isVisible());
+    const int middle = popup->getWidth() / 2;
+    EXPECT_LT(first->getBounds().getRight(), middle) << "two buttons: the first on the left";
+    EXPECT_GT(second->getX(), middle) << "the second on the right";
+    popup->CloseComponent({});
+
+    // The save popup's refusal, as it opens it: one Ok.
+    popup->Reset();
+    popup->SetTitle("Missing information");
+    popup->SetMessage("Author's name is mandatory.");
+    popup->OpenComponent({});
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_NEAR(first->getBounds().getCentreX(), middle, 1) << "the lone Ok in the middle";
+    popup->CloseComponent({});
+    popup->Reset();
+    popup->SetButton(1, "Cancel", {}, true, true);
+    popup->OpenComponent({});
+    EXPECT_LT(first->getBounds().getRight(), middle) << "with two buttons again, each back in its place";
+    popup->CloseComponent({});
 }
 
 // Resources of another version open the host's view with the error popup
