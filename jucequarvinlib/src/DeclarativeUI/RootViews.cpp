@@ -53,7 +53,8 @@ juce::Point<int> RenderContext::CachedFrameSize(juce::Rectangle<int> bounds, flo
 
 bool RenderContext::NeedsNewCachedFrame() const
 {
-    if (!mRoot)
+    // An empty root has nothing to cache.
+    if (!mRoot || mRoot->getWidth() <= 0 || mRoot->getHeight() <= 0)
         return false;
     const auto size = CachedFrameSize(mRoot->getBounds(), renderScale.load());
     // The frame only grows: a smaller root reads the corner it covers.

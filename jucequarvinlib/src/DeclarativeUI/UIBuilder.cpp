@@ -741,8 +741,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
                 if (numbers.count(name) && IgnoreIfExists(e))
                     continue;
                 double number = 0;
-                if (!value && e->first_attribute("param"))
-                    number = ExpressionEvaluator::evaluate(ParamIndexedValue(e, name), numbers);
+                if (e->first_attribute("param"))
+                    number = ExpressionEvaluator::evaluate(ParamIndexedValue(e, name, &numbers), numbers);
                 else
                 {
                     ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
@@ -799,7 +799,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
                     continue;
                 }
                 std::string text;
-                if (!value && param)
+                if (param)
                     text = ParamIndexedValue(e, name);
                 else
                 {
@@ -819,7 +819,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
     return true;
 }
 
-std::string UIBuilder::ParamIndexedValue(Node* element, const std::string& name)
+std::string UIBuilder::ParamIndexedValue(Node* element, const std::string& name,
+                                         const std::map<std::string, double>* numbers)
 {
     const SParameterAttribute parameter = ParametersAttributes::GetParameterAttribute(element, name, mShared, "param");
     const std::unique_ptr<IParameterController> controller(
@@ -836,6 +837,8 @@ std::string UIBuilder::ParamIndexedValue(Node* element, const std::string& name)
             continue;
         const auto* val = child->first_attribute("val");
         ThrowRequiredAttributeMissing(val, __FILE__, __LINE__, "val");
+        if (numbers)
+            UIBuilderUtils::EvaluateAttribute(val, *numbers);
         if (count == index)
             chosen = AttributeText(val);
         ++count;

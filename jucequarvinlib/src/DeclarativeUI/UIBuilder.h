@@ -281,8 +281,10 @@ private:
     // The file being read: the innermost include, else the main file.
     std::string CurrentFile() const;
     // The "val" text of the child of a constant element that its parameter's
-    // current discrete index chooses.
-    std::string ParamIndexedValue(xml_tools::Node* element, const std::string& name);
+    // current discrete index chooses. With numbers, every child's "val" is
+    // evaluated, so a bad expression fails whichever child is chosen.
+    std::string ParamIndexedValue(xml_tools::Node* element, const std::string& name,
+                                  const std::map<std::string, double>* numbers = nullptr);
     // "file, line n" of an element of an open file (the line only when the
     // element is the file's own text, not a copy made by a loop).
     std::string PlaceOf(const xml_tools::Node* node) const;

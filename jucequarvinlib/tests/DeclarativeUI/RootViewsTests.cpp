@@ -45,11 +45,19 @@ TEST(RenderContext, CachedFrameCoversTheRootAtTheRenderScale)
 TEST(RenderContext, CachedFrameOnlyGrows)
 {
     SmartComponent root("root");
-    root.setBounds(0, 0, 40, 30);
     RenderContext context(&root);
     context.RegisterOpenGLUse();
+    // An empty root wants no frame, also where the other side is larger than the frame.
+    for (const auto size : {juce::Point<int>(0, 30), juce::Point<int>(40, 0), juce::Point<int>(0, 0)})
+    {
+        root.setBounds(0, 0, size.x, size.y);
+        EXPECT_FALSE(context.NeedsNewCachedFrame()) << size.toString();
+    }
+    root.setBounds(0, 0, 40, 30);
     context.RefreshCachedFrame();
     const juce::Image first = context.GetCachedFrame();
+    root.setSize(0, 31);
+    EXPECT_FALSE(context.NeedsNewCachedFrame());
     root.setSize(20, 10);
     EXPECT_FALSE(context.NeedsNewCachedFrame());
     context.RefreshCachedFrame();

@@ -2778,7 +2778,18 @@ INSTANTIATE_TEST_SUITE_P(
                             "param GUI Size : 2 vs 5 "},
         IndexedConstantCase{"AValueWithoutVal",
                             SIZED_W SIZED_TEXT("<v val=\"first\"/><v/><v val=\"third\"/><v val=\"4\"/><v val=\"5\"/>"),
-                            "Attribute (val) required not defined"}),
+                            "Attribute (val) required not defined"},
+        IndexedConstantCase{"TheParameterWinsOverAValue",
+                            "<double name=\"SIZED_W\" value=\"99\" param=\"GUI Size\"><a val=\"10\"/><b val=\"20\"/>"
+                            "<c val=\"30\"/><d val=\"40\"/><e val=\"50\"/></double>"
+                            "<string name=\"SIZED_TEXT\" value=\"plain\" param=\"GUI Size\"><v val=\"first\"/>"
+                            "<v val=\"second\"/><v val=\"third\"/><v val=\"fourth\"/><v val=\"fifth\"/></string>",
+                            ""},
+        IndexedConstantCase{"ABadExpressionInAChildNotChosen",
+                            "<double name=\"SIZED_W\" param=\"GUI Size\"><a val=\"10 +\"/><b val=\"20\"/>"
+                            "<c val=\"30\"/><d val=\"40\"/><e val=\"50\"/></double>" SIZED_TEXT(
+                                "<v val=\"first\"/><v val=\"second\"/><v val=\"third\"/><v val=\"4\"/><v val=\"5\"/>"),
+                            "Unexpected end of expression"}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef SIZED_W
 #undef SIZED_TEXT

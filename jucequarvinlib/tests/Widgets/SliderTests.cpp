@@ -702,18 +702,52 @@ namespace
 // slider is made, never from a mouse handler.
 TEST(DoubleSliderAttributes, OffsetOnAContinuousSecondParameterIsRefusedAtCreation)
 {
-    FakeGenerator generator;
-    generator.params[1].discreteCount = 4;
-    generator.params[2].discreteCount = 0;
-    JuceTestSupport::XmlFragment xml(
-        R"(<double_knob title="d" image="images/synth/dial.png" image-nb="64" discrete-value-offset="1"><multiple_params param="A"/><multiple_params param="B"/></double_knob>)");
-    SShared shared;
-    shared.generator = &generator;
-    shared.paramIdLookup = [](const std::string&, const std::string& name, bool&) { return name == "A" ? 1u : 2u; };
+    struct Case
+    {
+        const char* name;
+        int32_t firstCount;
+        int32_t secondCount;
+        bool refused;
+    };
     JuceTestSupport::UseRepoResources();
-    EXPECT_THROW(std::unique_ptr<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent>(
-                     DoubleSlider::Create(xml.Root(), "d", shared)),
-                 std::exception);
+    for (const Case& c : {Case{"continuous second", 4, 0, true}, Case{"continuous first", 0, 4, true},
+                          Case{"both discrete", 4, 3, false}})
+    {
+        SCOPED_TRACE(c.name);
+        FakeGenerator generator;
+        generator.params[1].discreteCount = c.firstCount;
+        generator.params[2].discreteCount = c.secondCount;
+        JuceTestSupport::XmlFragment xml(
+            R"(<double_knob title="d" image="images/synth/dial.png" image-nb="64" discrete-value-offset="1"><multiple_params param="A"/><multiple_params param="B"/></double_knob>)");
+        SShared shared;
+        shared.generator = &generator;
+        shared.paramIdLookup = [](const std::string&, const std::string& name, bool&) {
+            return name == "A" ? 1u : 2u;
+        };
+        std::string error;
+        std::unique_ptr<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent> slider;
+        try
+        {
+            slider.reset(DoubleSlider::Create(xml.Root(), "d", shared));
+        }
+        catch (const std::exception& e)
+        {
+            error = e.what();
+        }
+        if (c.refused)
+        {
+            EXPECT_EQ(slider, nullptr);
+            EXPECT_NE(
+                error.find("The slider attribute discrete-value-offset can be used only for discrete parameters."),
+                std::string::npos)
+                << error;
+        }
+        else
+        {
+            EXPECT_EQ(error, "");
+            EXPECT_NE(slider, nullptr);
+        }
+    }
 }
 
 }  // namespace

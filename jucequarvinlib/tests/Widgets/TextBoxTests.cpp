@@ -624,6 +624,55 @@ TEST_F(BoundTextBox, LeavingEditabilityCommitsWithoutAGesture)
     EXPECT_EQ(Param().log, (std::vector<std::string>{"data 8", "begin", "data 8", "end"}));
 }
 
+// Typing commits at once and keeps the host's gesture open; the focus going
+// to another component (no validation) closes it, once.
+TEST_F(BoundTextBox, FocusLeavingAfterACommitEndsTheGestureOnce)
+{
+    Param().discreteCount = 24;
+    Param().value = 0.0f;
+    auto box = Make(R"(data-type="dec" discrete-offset="1" editable="1" immediate-text-update="1")");
+    ASSERT_TRUE(box);
+    DeclarativeUI::SmartComponent window("window");
+    DeclarativeUI::SmartComponent other("other");
+    other.setWantsKeyboardFocus(true);
+    window.setBounds(40, 40, 300, 100);
+    box->setBounds(10, 10, 120, 22);
+    other.setBounds(150, 10, 100, 22);
+    window.addAndMakeVisible(*box);
+    window.addAndMakeVisible(other);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    window.toFront(true);
+    struct Remove
+    {
+        juce::Component& window;
+        juce::Component& box;
+        ~Remove()
+        {
+            window.removeChildComponent(&box);
+            window.removeFromDesktop();
+        }
+    } remove{window, *box};
+    box->SetFocusState(true);
+    if (!JuceTestSupport::PumpMessagesUntil([&] { return box->GetEditor().hasKeyboardFocus(true); }, 3000))
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    box->GetEditor().setText("12", false);
+    box->textEditorTextChanged(box->GetEditor());  // JUCE calls it asynchronously
+    EXPECT_EQ(box->GetCommittedText(), "12");
+    EXPECT_NEAR(Param().value, 11.0f / 23.0f, 1e-6f);
+    const auto ends = [&] { return std::count(Param().log.begin(), Param().log.end(), "end"); };
+    EXPECT_EQ(ends(), 0) << "the gesture stays open while the box has the focus";
+    other.grabKeyboardFocus();
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return ends() > 0; }, 3000));
+    ASSERT_FALSE(Param().log.empty());
+    EXPECT_EQ(Param().log.front(), "begin");
+    EXPECT_EQ(Param().log.back(), "end");
+    EXPECT_EQ(std::count(Param().log.begin(), Param().log.end(), "begin"), 1);
+    EXPECT_EQ(ends(), 1);
+    EXPECT_FALSE(box->IsEditing());
+    EXPECT_NEAR(Param().value, 11.0f / 23.0f, 1e-6f);
+}
+
 TEST_F(BoundTextBox, ContinuousParameterIsRefused)
 {
     EXPECT_THROW(Make(R"(data-type="dec")"), std::exception);

@@ -67,7 +67,7 @@ public:
     void paintOverChildren(juce::Graphics& g) override;
     // Screen room below the editor's top; never less than 1150 units at the
     // global scale outside NKS hosts.
-    int GetAvailableScreenHeight();
+    int GetAvailableScreenHeight() override;
     // The pure rule behind it: s the scaled minimum, space the room below
     // the editor's top (absent when no display holds the view).
     static int AvailableHeight(int scaledMinimum, bool onDisplay, int space, bool nksHost);
