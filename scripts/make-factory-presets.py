@@ -228,7 +228,7 @@ class Archive:
             else:
                 self.text(value)
 
-    def preset_id(self, name, bank, designer, comment, metadata):
+    def preset_id(self, name, bank, designer, comment, metadata, variation):
         self.prefix("id", 7)
         self.text(name)
         self.text(bank)
@@ -245,7 +245,7 @@ class Archive:
         for _ in range(3):
             self.uint(0)
         self.uint(0)  # mode
-        self.tokens.append("-1")  # variation index
+        self.tokens.append(str(variation))  # variation index
         self.collection(0)
         self.text("")
         self.string_map(metadata)
@@ -260,15 +260,17 @@ def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, 
     metadata = {"Type": ptype, "Subtype": subtype, "Characteristics": "Characteristics," + "|".join(characteristics) + ";Styles," + "|".join(styles) + ";"}
     if name in TAGS:
         metadata["Tags"] = "|".join(sorted(TAGS[name]))
-    a.preset_id(name, bank, designer, comment, metadata)
-    a.prefix("ids", 0)
-    a.collection(0, 7)
-    a.prefix("idss", 0)
-    a.collection(0)
     # A whole-instrument preset: the sound is part 1, part 2 stays muted.
     floats = {"_Slot2_part_mute": 1.0}
     # The engine's model, a setting of the main slot: the classic one.
     floats["SYNTH_MODE"] = 0.0
+    # The model's index as the plug-in works it out from the value: of three.
+    variation = max(0, min(2, int(3 * floats["SYNTH_MODE"])))
+    a.preset_id(name, bank, designer, comment, metadata, variation)
+    a.prefix("ids", 0)
+    a.collection(0, 7)
+    a.prefix("idss", 0)
+    a.collection(0)
     for key, value in dict(DEFAULTS, **values).items():
         if key not in MAPPINGS:
             sys.exit("unknown parameter " + key)

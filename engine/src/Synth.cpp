@@ -508,39 +508,45 @@ void Synth::Mix(float* const* inputs, uint32_t inputCount, float* left, float* r
     const bool vector = mPlain[kSynthMode] >= 0.5f;
     constexpr double kVectorSeconds = 4.0;
     const double step = 1.0 / (kVectorSeconds * double(mSampleRate));
+    // Each part's share glides toward its model's value (about 10 ms) so a
+    // switch between the models does not step the output.
+    const float glide = 1.f - std::exp(-1.f / (0.01f * mSampleRate));
+    const float* ins[2][2] = {};
+    float level[2] = {};
     for (uint32_t pair = 0; pair * 2 + 1 < inputCount && pair < 2; ++pair)
     {
-        const float* inL = inputs[pair * 2];
-        const float* inR = inputs[pair * 2 + 1];
-        if (!inL || !inR) continue;
+        ins[pair][0] = inputs[pair * 2];
+        ins[pair][1] = inputs[pair * 2 + 1];
         const bool silenced = (pair == 0 && mode == 2) || (pair == 1 && mode == 1);
-        const float g = silenced ? 0.f : master * (pair == 0 ? mPlain[kPart1Level] : mPlain[kPart2Level]);
-        if (!vector)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] += inL[i] * g;
-                right[i] += inR[i] * g;
-            }
-            continue;
-        }
-        double phase = mVectorPhase;
-        for (int i = 0; i < n; ++i)
+        level[pair] = silenced ? 0.f : master * (pair == 0 ? mPlain[kPart1Level] : mPlain[kPart2Level]);
+    }
+    double phase = vector ? mVectorPhase : 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        float target[2] = {1.f, 1.f};
+        if (vector)
         {
             // 0 on part 1, 1 on part 2.
             const float x = 0.5f - 0.5f * float(std::cos(2.0 * double(kPi) * phase));
             const float angle = x * 0.5f * kPi;
-            const float share = pair == 0 ? std::cos(angle) : std::sin(angle);
-            left[i] += inL[i] * g * share;
-            right[i] += inR[i] * g * share;
+            target[0] = std::cos(angle);
+            target[1] = std::sin(angle);
             phase += step;
+        }
+        for (int pair = 0; pair < 2; ++pair)
+        {
+            const float gap = target[pair] - mShare[pair];
+            mShare[pair] = std::fabs(gap) < 1e-6f ? target[pair] : mShare[pair] + gap * glide;
+            const float* inL = ins[pair][0];
+            const float* inR = ins[pair][1];
+            if (!inL || !inR) continue;
+            const float g = level[pair] * mShare[pair];
+            left[i] += inL[i] * g;
+            right[i] += inR[i] * g;
         }
     }
     if (vector)
-    {
-        mVectorPhase += step * double(n);
-        mVectorPhase -= std::floor(mVectorPhase);
-    }
+        mVectorPhase = phase - std::floor(phase);
     else
         mVectorPhase = 0.0;
 }
@@ -567,6 +573,7 @@ void Synth::Reset()
     mLfoFadePosition = 1e6f;
     mLfoRandom = 0x12345678u;
     mVectorPhase = 0.0;
+    mShare[0] = mShare[1] = 1.f;
 }
 
 } // namespace Solvane::Engine

@@ -165,6 +165,7 @@ private:
     uint32_t mLfoRandom = 0x12345678u;
     float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
     double mVectorPhase = 0.0; // the main mix's sweep between the parts, of a period
+    float mShare[2] = {1.f, 1.f}; // each part's share of the main mix, as it glides
     // Per-sample envelope and glide coefficients, kept in step with the parameters.
     float mAmpAttack = 0.f, mAmpDecay = 0.f, mAmpRelease = 0.f;
     float mFilterAttack = 0.f, mFilterDecay = 0.f, mFilterRelease = 0.f, mGlideCoef = 0.f;

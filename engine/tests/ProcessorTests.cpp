@@ -277,4 +277,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+namespace
+{
+namespace P = Quarvin::Processor;
+
+struct ModelSwitchCase
+{
+    const char* name;
+    float from, to; // the model setting before and after
+};
+
+class ModelSwitch : public ::testing::TestWithParam<ModelSwitchCase>
+{
+};
+
+// Both parts hold a steady level into the mixing slot: the only steps in the
+// output are the mix's own.
+TEST_P(ModelSwitch, DoesNotStepTheOutput)
+{
+    P::IProcessorFactory* factory = EngineTests::OpenFactory();
+    ASSERT_NE(factory, nullptr);
+    P::IProcessor_V2* processor = EngineTests::StartProcessor(*factory, 48000.f);
+    ASSERT_NE(processor, nullptr);
+    const auto ids = EngineTests::ParameterIds(*processor);
+    ASSERT_EQ(ids.count("synth_mode"), 1u);
+    const uint32_t mode = ids.at("synth_mode");
+    constexpr uint32_t kLength = 256;
+    std::vector<float> part1(kLength, 0.5f), part2(kLength, 0.5f);
+    float* inputs[4] = {part1.data(), part1.data(), part2.data(), part2.data()};
+    EngineTests::StereoBlock block(kLength);
+    block.mData.mInputs = inputs;
+    block.mData.mInputNumber = 4;
+    float last = 0.f;
+    // The largest step between two samples over the blocks played.
+    auto play = [&](int blocks) {
+        float largest = 0.f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            EXPECT_TRUE(processor->Process(&block.mData));
+            for (const float sample : block.mLeft)
+            {
+                largest = std::max(largest, std::fabs(sample - last));
+                last = sample;
+            }
+        }
+        return largest;
+    };
+    EXPECT_TRUE(processor->SetParameterValue(mode, GetParam().from));
+    play(200); // a second: a quarter of the sweep in the VS model
+    const float steady = play(1);
+    EXPECT_TRUE(processor->SetParameterValue(mode, GetParam().to));
+    const float atSwitch = play(20);
+    EXPECT_LT(atSwitch, steady + 0.005f);
+    // And the new model is reached: the classic sum or the sweep's share.
+    EXPECT_GT(std::fabs(block.mLeft.back()), 0.05f);
+    processor->Release();
+    factory->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelSwitch,
+                         ::testing::Values(ModelSwitchCase{"ClassicToVs", 0.f, 0.5f},
+                                           ModelSwitchCase{"VsToClassic", 0.5f, 0.f}),
+                         [](const ::testing::TestParamInfo<ModelSwitchCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+
 } // namespace ProcessorTestsLocal

@@ -995,10 +995,21 @@ TEST_F(Editor, TheVsModelChosenOnThePartStripSweepsBetweenTheParts)
     const double classic = play();
     ASSERT_GT(classic, 0.001);
     const juce::String id(juce::String(window->GetWindowId()));
+    // The menu opens under the combobox or over it: its face, once shown,
+    // covers this band with the menu background.
+    const juce::Rectangle<int> band{282, 335 - 160, 112, 22 + 2 * 160};
+    const int before = CountScreenPixels(band, kMenuBackground);
+    ASSERT_GE(before, 0);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "338", "346"}));
     PumpMessages(100);
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    PumpMessages(400);
+    bool shown = false;
+    for (int i = 0; i < 40 && !shown; ++i)
+    {
+        PumpMessages(100);
+        shown = CountScreenPixels(band, kMenuBackground) > before + 1200;
+    }
+    ASSERT_TRUE(shown) << "the model menu did not open";
     // The menu's second item, "Solvane VS".
     ASSERT_TRUE(Xdotool({"key", "Down", "Down", "Return"}));
     double vector = play();

@@ -2965,11 +2965,17 @@ struct CaseNotingEditor : ControllerEditor
             sChecking.push_back(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->IsCheckingPathCase());
         ControllerEditor::AdoptSamplesManager(slot);
     }
+    bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool check) override
+    {
+        sPartChecks.push_back(check);
+        return ControllerEditor::BuildSlotGui(slot, instrumentName, check);
+    }
     static std::unique_ptr<IControllerEditor> Make(BaseController& controller)
     {
         return std::make_unique<CaseNotingEditor>(controller);
     }
     static inline std::vector<bool> sChecking;
+    static inline std::vector<bool> sPartChecks;
 };
 
 // An author's check build of the interface the host's view shows checks the
@@ -2992,10 +2998,21 @@ TEST(ControllerEditorInterface, ACheckBuildChecksTheCaseOfItsFilesWhileItRuns)
         ControllerPtr c = MakeStoreController();
         ScopedMessageThreadAccess access;
         CaseNotingEditor::sChecking.clear();
+        CaseNotingEditor::sPartChecks.clear();
         Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(CaseNotingEditor::sChecking, std::vector<bool>{check}) << "while the build runs";
         EXPECT_FALSE(QuarvinImageManager::GetInstance()->IsCheckingPathCase()) << "the build's end ends it";
+        // A part's interface, built later by the instrument change, and a
+        // rebuild check as the build they follow does.
+        const std::size_t opened = CaseNotingEditor::sPartChecks.size();
+        c->OnPartInstrumentChanged(1);
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [opened] { return CaseNotingEditor::sPartChecks.size() > opened; }, 4000));
+        EXPECT_EQ(CaseNotingEditor::sPartChecks, std::vector<bool>(CaseNotingEditor::sPartChecks.size(), check))
+            << "the parts' builds";
+        EXPECT_TRUE(c->RebuildGui());
+        EXPECT_EQ(CaseNotingEditor::sChecking, (std::vector<bool>{check, check})) << "the rebuild";
         view->release();
         c->terminate();
     }

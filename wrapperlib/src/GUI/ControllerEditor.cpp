@@ -327,6 +327,8 @@ std::string ControllerEditor::VersionMismatchMessage(const std::string& pluginVe
 
 bool ControllerEditor::LoadGuiDescription(bool keepImages)
 {
+    // The parts built into it later and its rebuilds check as it does.
+    mCheckBuild = keepImages;
     PathCaseCheckScope caseCheck(keepImages);
     // Menus, dialogs and file choosers take the default look when they are
     // made: it is in place before anything is built.
@@ -443,7 +445,7 @@ bool ControllerEditor::RebuildGui()
     mView->SetRootView(nullptr);
     mView->SetBuilder(nullptr);
     // The new root view's pairing with the view decides how an error shows.
-    const bool built = LoadGuiDescription(false);
+    const bool built = LoadGuiDescription(mCheckBuild);
     mView->ResizeHostWindow(true);
     if (mView->isOnDesktop())
         mRoot->UpdateRootViewFromParent();

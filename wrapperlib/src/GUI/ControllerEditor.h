@@ -37,6 +37,7 @@ public:
     Steinberg::IPlugView* CreateView() override;
     bool LoadGuiDescription(bool keepImages) override;
     bool RebuildGui() override;
+    bool IsCheckBuild() const override { return mCheckBuild; }
     void OnViewDestroyed() override;
     JucedUIBuilder* GetSlotUIBuilder(uint32_t slot) const override;
     JuceQuarvinLib::SShared* GetSlotBuildContext(uint32_t slot) const override;
@@ -105,6 +106,7 @@ private:
     // The builder's components live in the root view: the builder goes first.
     std::unique_ptr<JucedViewComp> mRoot;
     std::unique_ptr<JucedUIBuilder> mBuilder;
+    bool mCheckBuild = false;
     JucedBaseView* mView = nullptr;
 
     // A part's interface: its builder (its components live in the part's

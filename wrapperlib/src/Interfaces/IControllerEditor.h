@@ -30,6 +30,8 @@ public:
     virtual bool LoadGuiDescription(bool keepImages) = 0;
     // The open view's rebuild; false without a view.
     virtual bool RebuildGui() = 0;
+    // Whether the last main build was a check build.
+    virtual bool IsCheckBuild() const { return false; }
     // The host released the view.
     virtual void OnViewDestroyed() = 0;
     // The builder of a slot's interface (0: the main one) and its build

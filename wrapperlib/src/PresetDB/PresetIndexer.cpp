@@ -4,6 +4,7 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "SafePath.h"
@@ -124,6 +125,34 @@ bool ReadPresetId(const std::string& path, PresetDataId& id)
         return false;
     }
 }
+
+namespace
+{
+// A head that stores no variation index (-1) leaves it to the selector's
+// value, which only the whole file holds: for an instrument with variations
+// it is worked out from there, as loading the preset does.
+void WorkOutStoredVariations(const std::string& path, PresetDataId& id)
+{
+    const auto& table = InstrumentVariationTable();
+    const bool main = id.mVariationIndex == -1 && table.count(id.mInstrumentId) != 0;
+    const bool part1 = id.mInstrumentPart1VariationIdx == -1 && table.count(id.mInstrumentPart1) != 0;
+    const bool part2 = id.mInstrumentPart2VariationIdx == -1 && table.count(id.mInstrumentPart2) != 0;
+    if (!main && !part1 && !part2)
+        return;
+    PresetData whole;
+    if (!ReadPresetFile(path, whole, 0))
+        return;
+    if (main)
+    {
+        id.mVariationIndex = whole.mId.mVariationIndex;
+        id.mMode = whole.mId.mMode;
+    }
+    if (part1 && UpdateVariationIndexForPart(whole, 1))
+        id.mInstrumentPart1VariationIdx = whole.mId.mInstrumentPart1VariationIdx;
+    if (part2 && UpdateVariationIndexForPart(whole, 2))
+        id.mInstrumentPart2VariationIdx = whole.mId.mInstrumentPart2VariationIdx;
+}
+} // namespace
 
 std::string GetCanonicalPath(const std::string& path, bool resolve)
 {
@@ -679,6 +708,8 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
             {
                 WorkItem& item = items[i];
                 item.mRead = ReadPresetId(item.mPath, item.mId);
+                if (item.mRead)
+                    WorkOutStoredVariations(item.mPath, item.mId);
                 if (isNew && item.mRead && item.mId.mSoundDesigner.empty())
                     item.mId.mSoundDesigner = fs::path(item.mPath).filename().string();
                 // A preset without a name inside shows its file's.

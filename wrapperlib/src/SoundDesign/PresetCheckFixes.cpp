@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "SoundDesign/PresetFileRules.h"
 #include "SoundDesign/PresetRewrite.h"
 #include "SoundDesign/SoundDesignerModeController.h"
@@ -36,7 +37,20 @@ bool WordsStartCapitalised(const std::string& name)
     return true;
 }
 
-}  // namespace
+
+void AddFirstVariationValue(PresetData& preset, uint32_t slot)
+{
+    const auto& table = InstrumentVariationTable();
+    const int32_t instrument = slot == 1   ? preset.mId.mInstrumentPart1
+                               : slot == 2 ? preset.mId.mInstrumentPart2
+                                           : preset.mId.mInstrumentId;
+    const auto row = table.find(instrument);
+    if (row == table.end())
+        return;
+    const std::string prefix = slot == 1 || slot == 2 ? "_Slot" + std::to_string(slot) + "_" : std::string();
+    preset.mValues.emplace(prefix + row->second.mParameterName, 0.f);
+}
+} // namespace
 
 bool FixPresetCheckResult(PresetCheckResult& result, const std::string& rootFolder)
 {
@@ -101,7 +115,13 @@ bool FixPresetCheckResult(PresetCheckResult& result, const std::string& rootFold
         for (uint32_t slot = 0; slot <= 2; ++slot)
             if (!CheckInstrumentVariation(preset, static_cast<int>(slot)))
             {
-                UpdateVariationIndexForPart(preset, slot);
+                if (!UpdateVariationIndexForPart(preset, slot))
+                {
+                    // Saved before the instrument had its selector: it loads on
+                    // the first variation, so that value is written and named.
+                    AddFirstVariationValue(preset, slot);
+                    complete = UpdateVariationIndexForPart(preset, slot);
+                }
                 break;
             }
         break;

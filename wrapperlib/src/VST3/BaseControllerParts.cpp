@@ -248,7 +248,7 @@ void BaseController::ContinuePartInstrumentChange(int32_t part)
         UnloadSlotGui(part);
         if (mParamDescProxy.GetSlotDescriptorsIndex(part) != -1 && !name.empty())
         {
-            if (BuildSlotGui(part, name, false))
+            if (BuildSlotGui(part, name, mEditor->IsCheckBuild()))
                 s.mInterfaceName = name;
             else
             {

@@ -147,14 +147,21 @@ TEST_F(PresetBrowserModelTests, SearchAndFiltersNarrowTheListAndASearchLoadsItsP
 
 // The demo's model selector: a preset saved on a VS value (the save stores
 // the model its selector names, the third) is listed under that model's name
-// by the instruments filter, which narrows the list to it.
-TEST_F(PresetBrowserModelTests, APresetSavedOnAVsModelIsListedUnderItsModel)
+// by the instruments filter, which narrows the list to it. A file that stores
+// no index (-1, as older writers did) is listed the same: the walk works the
+// index out from the value.
+class StoredModelIndex : public PresetBrowserModelTests, public ::testing::WithParamInterface<int32_t>
+{
+};
+
+TEST_P(StoredModelIndex, APresetSavedOnAVsModelIsListedUnderItsModel)
 {
     PresetData vector;
     vector.mId = MakeId("Sweep", "Bank B", false, "Pad", "Wide", "Ada");
     vector.mValues["SYNTH_MODE"] = 0.9f;
     ASSERT_TRUE(DeriveVariationIndex(vector));
     ASSERT_EQ(vector.mId.mVariationIndex, 2);
+    vector.mId.mVariationIndex = GetParam();
     std::ofstream(mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Sweep.preset", std::ios::binary)
         << WritePresetDataToString(vector);
     auto model = MakeModel(false);
@@ -169,6 +176,11 @@ TEST_F(PresetBrowserModelTests, APresetSavedOnAVsModelIsListedUnderItsModel)
     ASSERT_EQ(model->LoadPresetFromIndex(0), PresetLoadResult::kLoaded);
     EXPECT_FLOAT_EQ(mTarget.mLoaded.at(0).mValues.at("SYNTH_MODE"), 0.9f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredModelIndex, ::testing::Values(2, -1),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param < 0 ? std::string("None") : "Index" + std::to_string(info.param);
+                         });
 
 namespace
 {

@@ -307,14 +307,19 @@ TEST_F(PresetIndexerTests, PresetsOnTheDefaultVariationGetTheOneTheirFileSelects
     writePiano("Upright", 0.26f);
     writePiano("Unset", std::nullopt);
     ASSERT_TRUE(Sync());
-    ASSERT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE instrument_variation_key_id = 1"), 3);
-    mIndexer.RefreshDefaultVariations();
     const auto variation = [&](const std::string& name) {
         return mDb.QueryString("SELECT v.name FROM Preset_Id pi JOIN Variations v ON v.key_id = "
                                "pi.instrument_variation_key_id WHERE pi.name = ?",
                                {name})
             .value_or("<none>");
     };
+    // The walk works the stored -1 out from the file's selector.
+    EXPECT_EQ(variation("Grand"), "Piano Grand");
+    EXPECT_EQ(variation("Upright"), "Piano Upright");
+    // A database an earlier walk wrote holds them on the default key.
+    mDb.Execute("UPDATE Preset_Id SET instrument_variation_key_id = 1 WHERE name IN ('Grand', 'Upright', 'Unset')");
+    ASSERT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE instrument_variation_key_id = 1"), 3);
+    mIndexer.RefreshDefaultVariations();
     EXPECT_EQ(variation("Grand"), "Piano Grand");
     EXPECT_EQ(variation("Upright"), "Piano Upright") << "two names: 0.26 picks the first";
     EXPECT_EQ(variation("Unset"), "Piano Upright");

@@ -237,5 +237,23 @@ TEST_F(ApplyFixTest, AfterFixAllASecondValidationFindsNoFixableResult)
     EXPECT_EQ(mPresets->mRows.size(), 3u);
 }
 
+// A preset saved before the demo had its model selector plays the first model:
+// its fix writes that value, so a second validation passes it.
+TEST_F(ApplyFixTest, APresetWithoutTheModelSelectorIsFixedOnTheFirstModel)
+{
+    PresetData old = GoodPreset("Old Pad");
+    old.mValues.erase("SYNTH_MODE");
+    old.mId.mVariationIndex = 1;
+    mPresets->Add(old);
+    mController->SelectPack("Night Pads");
+    RunTask([this] { mController->ValidatePack(); });
+    ASSERT_EQ(mController->mErrors.mResults.count(InvalidInstrumentVariation), 1u);
+    EXPECT_TRUE(FixOne(*mController, mController->mErrors.mResults[InvalidInstrumentVariation][0]));
+    RunTask([this] { mController->ValidatePack(); });
+    EXPECT_EQ(mController->mErrors.mResults.count(InvalidInstrumentVariation), 0u);
+    EXPECT_EQ(Status(), std::make_pair(std::string("Night Pads is valid !"), int(StatusInfo)));
+}
+
 }  // namespace
+
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing

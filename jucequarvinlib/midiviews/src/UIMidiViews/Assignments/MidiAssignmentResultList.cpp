@@ -293,7 +293,7 @@ void MidiAssignmentResultList::InitAfterAllGUILoaded(SmartComponent* root)
     auto* button = root != nullptr ? dynamic_cast<Button*>(root->FindChild(kAssignButtonName, true)) : nullptr;
     if (button == nullptr)
         throw std::runtime_error("Mandatory component Midi Assign From List not found");
-    if (mAssignButton != nullptr && mAssignButton != button)
+    if (mAssignButton != nullptr && mAssignButton.getComponent() != button)
         mAssignButton->RemoveListener(this);
     mAssignButton = button;
     mAssignButton->AddListener(this);
@@ -620,7 +620,7 @@ void MidiAssignmentResultList::onSmartComponentBeingDeleted(SmartComponent* comp
 
 void MidiAssignmentResultList::OnAssignButtonClicked(SmartComponent* component)
 {
-    if (component == nullptr || component != mAssignButton)
+    if (component == nullptr || component != mAssignButton.getComponent())
         return;
     juce::Component::SafePointer<MidiAssignmentResultList> self(this);
     ShowParameterChooser([self](std::optional<int32_t> chosen) {
@@ -631,7 +631,7 @@ void MidiAssignmentResultList::OnAssignButtonClicked(SmartComponent* component)
 
 void MidiAssignmentResultList::OnAssignButtonBeingDeleted(SmartComponent* component)
 {
-    if (component != nullptr && component == mAssignButton)
+    if (component != nullptr && component == mAssignButton.getComponent())
         mAssignButton = nullptr;
 }
 

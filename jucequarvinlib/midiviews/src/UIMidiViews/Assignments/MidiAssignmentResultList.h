@@ -160,7 +160,7 @@ private:
 
     IPresetManager* mPresets;
     IMidiAssignmentManager& mManager;
-    Button* mAssignButton = nullptr;
+    juce::Component::SafePointer<Button> mAssignButton;  // lives elsewhere in the tree
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     MidiAssignmentListStyle mStyle;
     std::optional<SPendingUpdate> mPending;

@@ -164,7 +164,7 @@ size_t MacroContentPanel::CountUsableRows(std::vector<int32_t>& ids)
 void MacroContentPanel::onSmartComponentClicked(DUI::SmartComponent* component, const juce::MouseEvent& event)
 {
     Guarded("click", [&] {
-        if (component != nullptr && component == mAddDestination)
+        if (component != nullptr && component == mAddDestination.getComponent())
         {
             ClickAddDestination();
             return;
@@ -294,7 +294,7 @@ void MacroContentPanel::OnShowingChanged(bool showing)
 
 void MacroContentPanel::onSmartComponentBeingDeleted(DUI::SmartComponent* component)
 {
-    if (component != nullptr && component == mAddDestination)
+    if (component != nullptr && component == mAddDestination.getComponent())
         mAddDestination = nullptr;
     // The component is telling its listeners from its destructor: no
     // listener is removed here (the listener base forgets it).

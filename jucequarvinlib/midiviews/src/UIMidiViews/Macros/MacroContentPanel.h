@@ -115,7 +115,7 @@ private:
 
     ParamMappingMgr& mManager;
     bool mInitialised = false;
-    JuceQuarvinLib::Button* mAddDestination = nullptr;
+    juce::Component::SafePointer<JuceQuarvinLib::Button> mAddDestination;  // lives in the macro panel, not here
     std::vector<SDestinationRow> mRows;
     std::vector<SMacroRow> mMacroRows;
     std::unique_ptr<SSignals> mSignals;

@@ -511,12 +511,12 @@ void QuarvinToolbarMidiConfig::onSmartComponentClicked(SmartComponent* component
     ToolbarGuarded("onSmartComponentClicked", [&] {
         if (component == nullptr)
             return;
-        if (component == mMenuButton)
+        if (component == mMenuButton.getComponent())
         {
             ShowMenu();
             return;
         }
-        if (component == mOkButton)
+        if (component == mOkButton.getComponent())
         {
             stopTimer();
             CloseSavePopup();
@@ -524,7 +524,7 @@ void QuarvinToolbarMidiConfig::onSmartComponentClicked(SmartComponent* component
             ValidateSaveName(then);
             return;
         }
-        if (component == mDiscardButton)
+        if (component == mDiscardButton.getComponent())
         {
             stopTimer();
             CloseSavePopup();
@@ -532,7 +532,7 @@ void QuarvinToolbarMidiConfig::onSmartComponentClicked(SmartComponent* component
             then();
             return;
         }
-        if (component == mCancelButton)
+        if (component == mCancelButton.getComponent())
         {
             stopTimer();
             if (mNameEditor != nullptr)
@@ -569,19 +569,19 @@ void QuarvinToolbarMidiConfig::timerCallback()
 
 void QuarvinToolbarMidiConfig::onSmartComponentBeingDeleted(SmartComponent* component)
 {
-    if (component == mMenuButton)
+    if (component == mMenuButton.getComponent())
         mMenuButton = nullptr;
-    if (component == mOkButton)
+    if (component == mOkButton.getComponent())
         mOkButton = nullptr;
-    if (component == mCancelButton)
+    if (component == mCancelButton.getComponent())
         mCancelButton = nullptr;
-    if (component == mDiscardButton)
+    if (component == mDiscardButton.getComponent())
         mDiscardButton = nullptr;
-    if (component == mSaveTitle)
+    if (component == mSaveTitle.getComponent())
         mSaveTitle = nullptr;
-    if (component == mSaveLabel)
+    if (component == mSaveLabel.getComponent())
         mSaveLabel = nullptr;
-    if (component == mNameEditor)
+    if (component == mNameEditor.getComponent())
         mNameEditor = nullptr;
 }
 

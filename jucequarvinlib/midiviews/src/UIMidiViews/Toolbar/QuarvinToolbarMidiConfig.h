@@ -101,19 +101,20 @@ private:
 
     std::string mExtension;
     IMidiAssignmentManager& mManager;
-    Button* mMenuButton = nullptr;
-    DeclarativeUI::SmartComponent* mConfigNameLabel = nullptr;
-    DeclarativeUI::SmartComponent* mSavePopup = nullptr;
-    Button* mDiscardButton = nullptr;
-    Button* mCancelButton = nullptr;
-    Button* mOkButton = nullptr;
-    DeclarativeUI::SmartComponent* mSaveTitle = nullptr;
+    // The popups and their children belong to the interface's tree, which may free them first.
+    juce::Component::SafePointer<Button> mMenuButton;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mConfigNameLabel;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mSavePopup;
+    juce::Component::SafePointer<Button> mDiscardButton;
+    juce::Component::SafePointer<Button> mCancelButton;
+    juce::Component::SafePointer<Button> mOkButton;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mSaveTitle;
     std::string mDefaultSaveTitle;
-    DeclarativeUI::SmartComponent* mSaveLabel = nullptr;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mSaveLabel;
     std::string mDefaultSaveLabel;
-    TextBox* mNameEditor = nullptr;
+    juce::Component::SafePointer<TextBox> mNameEditor;
     std::function<void()> mOnSaveDone = [] {};
-    MessagePopup* mMessagePopup = nullptr;
+    juce::Component::SafePointer<MessagePopup> mMessagePopup;
     std::unique_ptr<FileDialog> mChooser;
     bool mUnsavedFace = false;
 };
