@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -981,10 +982,10 @@ TEST_F(Editor, SoloSilencesTheOtherPartAndLeavesTheLevels)
     }
 }
 
-// The model selector of the part strip: the VS model sweeps between the two
+// The model selector of the PLAY panel: the VS model sweeps between the two
 // parts at equal power, so the default sound (both parts alike) plays lower
 // than their classic sum, whatever the point of the sweep.
-TEST_F(Editor, TheVsModelChosenOnThePartStripSweepsBetweenTheParts)
+TEST_F(Editor, TheVsModelChosenInThePlayPanelSweepsBetweenTheParts)
 {
     Open();
     const auto play = [this] {
@@ -994,13 +995,40 @@ TEST_F(Editor, TheVsModelChosenOnThePartStripSweepsBetweenTheParts)
     play();
     const double classic = play();
     ASSERT_GT(classic, 0.001);
+    // PLAY widens the editor by its panel; the panel is folded again at the
+    // end, since the editor opens as it was left.
     const juce::String id(juce::String(window->GetWindowId()));
-    // The menu opens under the combobox or over it: its face, once shown,
-    // covers this band with the menu background.
-    const juce::Rectangle<int> band{282, 335 - 160, 112, 22 + 2 * 160};
+    const auto clickPlay = [&] {
+        EXPECT_TRUE(Xdotool({"mousemove", "--window", id, "720", "75"}));
+        PumpMessages(150);
+        EXPECT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(300);
+    };
+    const auto widthBecomes = [this](int width) {
+        for (int i = 0; i < 60 && window->GetEditor().getWidth() != width; ++i)
+            PumpMessages(50);
+        window->setSize(window->GetEditor().getWidth(), window->GetEditor().getHeight());
+        PumpMessages(200);
+        return window->GetEditor().getWidth() == width;
+    };
+    clickPlay();
+    ASSERT_TRUE(widthBecomes(960));
+    struct Fold
+    {
+        std::function<void()> run;
+        ~Fold() { run(); }
+    } fold{[&] {
+        clickPlay();
+        EXPECT_TRUE(widthBecomes(760));
+        // Off the controls, so the next editor does not open under a hover.
+        EXPECT_TRUE(Xdotool({"mousemove", "--window", id, "500", "52"}));
+    }};
+    // The combobox sits at (760 + 104, 56 + 560), 80 x 22. The menu opens
+    // under or over it: its face, once shown, covers this band.
+    const juce::Rectangle<int> band{864, 416, 80, 374};
     const int before = CountScreenPixels(band, kMenuBackground);
     ASSERT_GE(before, 0);
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "338", "346"}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "904", "627"}));
     PumpMessages(100);
     ASSERT_TRUE(Xdotool({"click", "1"}));
     bool shown = false;

@@ -9,6 +9,7 @@
 #include "UIControls/Lists/ResultList.h"
 #include "UIControls/Lists/ResultListHeader.h"
 #include "UIMidiViews/Assignments/MidiAssignmentEditors.h"
+#include "Widgets/Button.h"
 #include "xml_tools.h"
 
 #include <map>

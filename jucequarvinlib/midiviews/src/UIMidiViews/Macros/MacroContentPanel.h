@@ -8,6 +8,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "Macros/IMappingHost.h"
+#include "Widgets/Button.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,10 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Midi/MidiConfigManager.h"
 #include "xml_tools.h"
+#include "Widgets/Button.h"
 #include "Widgets/FileDialog.h"
+#include "Widgets/MessagePopup.h"
+#include "Widgets/TextBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
