@@ -904,6 +904,8 @@ protected:
     bool mFilterPresetHeld = false;
     bool mFilterCategoryHeld = false;
     float mLastMpeEnabled = 0.f;
+    // Every channel's MPE expression back where it moves nothing.
+    void RestMpeExpression();
     // The clock of the validate buttons' long press; tests replace it.
     virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
     std::chrono::steady_clock::time_point mValidatePressTime{};

@@ -116,6 +116,21 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
     UpdateKeyColours(id);
 }
 
+void BaseController::RestMpeExpression()
+{
+    std::vector<std::string> names{"MPE_GlobalBrightness"};
+    for (const char* prefix : {"MPE_PitchBend_", "MPE_Aftertouch_", "MPE_Brightness_"})
+        for (int channel = 0; channel < 16; ++channel)
+            names.push_back(prefix + std::to_string(channel));
+    for (const std::string& name : names)
+        if (const auto id = mParamDescProxy.GetParamIndex(0, name))
+        {
+            const ParamDescriptor& d = GetParamDescriptor(*id);
+            if (d.mDefaultValue.IsFloat())
+                PerformEdit(kOriginInternal, *id, ParamValue(d.mDefaultValue.GetFloat()));
+        }
+}
+
 bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, const std::function<float()>& value)
 {
     if (id == -1)
@@ -155,6 +170,10 @@ bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, cons
         const float enabled = value();
         if (enabled != mLastMpeEnabled && componentHandler != nullptr)
             componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+        // Off, nothing drives the channels' expression any more: the last
+        // bend, pressure and slide would stay on their notes.
+        if (enabled < 0.5f && mLastMpeEnabled >= 0.5f)
+            RestMpeExpression();
         mLastMpeEnabled = enabled;
     }
     else if (id == special[kSpecialStartPage])
