@@ -93,6 +93,9 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
     const auto id = static_cast<int32_t>(paramId);
     const int32_t controllerId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
     const bool isController = controllerId != -1 && id == controllerId;
+    // The host's bypass reaches the audio path whatever the editor is doing.
+    if (paramId == mBypassParamId.load() && value.IsFloat())
+        mBypassOn.store(value.GetFloat() > 0.5f);
     // While learning, only the choice of hardware controller goes on.
     if (!isController && IsMidiLearnActive())
         return;
@@ -104,8 +107,6 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
         return 0.f;
     };
 
-    if (paramId == mBypassParamId.load() && value.IsFloat())
-        mBypassOn.store(value.GetFloat() > 0.5f);
     if (const int32_t keyBase = mSpecialParamIds.mSpecial[0][kSpecialKeyboardNote1];
         keyBase != -1 && id >= keyBase && id < keyBase + 128)
         OnKeyboardNote(static_cast<uint32_t>(id - keyBase), value.IsFloat() ? value.GetFloat() : 0.f);

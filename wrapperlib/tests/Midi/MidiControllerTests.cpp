@@ -165,6 +165,26 @@ TEST_F(MidiController, TheHostsBypassIsNeverLearned)
     EXPECT_EQ(c->GetParamValue(bypass), 0.f);
 }
 
+// The host's bypass set while learning still reaches the audio.
+TEST_F(MidiController, TheHostsBypassSilencesWhileLearning)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    uint32_t bypass = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Bypass", bypass));
+    {
+        ScopedMessageThreadAccess access;
+        c->SetMidiLearnActive(true);
+        ASSERT_EQ(c->setParamNormalized(bypass, 1.), kResultOk);
+        c->SetMidiLearnActive(false);
+    }
+    const std::vector<float> out = RenderNote(*c);
+    ASSERT_GT(out.size(), 512u);
+    EXPECT_TRUE(std::all_of(out.begin() + 256, out.end(), [](float v) { return v == 0.f; }));
+    ScopedMessageThreadAccess access;
+    c->setParamNormalized(bypass, 0.);
+}
+
 TEST_F(MidiController, DemoPadSendsValuesLightsDisplayAndRpn)
 {
     ScopedMessageThreadAccess access;
