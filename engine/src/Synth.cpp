@@ -6,6 +6,7 @@
 #include "VelocityCurve.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 
@@ -101,8 +102,15 @@ Synth::Synth()
         mPlain[i] = ToPlain(kParamRanges[i], mNorm[i]);
     }
     std::memset(mMono, 0, sizeof(mMono));
-    std::fill(&mExpression[0][0], &mExpression[0][0] + 3 * kMidiChannels, 0.5f);
+    RestExpression();
     UpdateCoefficients();
+}
+
+void Synth::RestExpression() noexcept
+{
+    std::fill(std::begin(mExpression[int(Expression::Bend)]), std::end(mExpression[int(Expression::Bend)]), 0.5f);
+    std::fill(std::begin(mExpression[int(Expression::Pressure)]), std::end(mExpression[int(Expression::Pressure)]), 0.f);
+    std::fill(std::begin(mExpression[int(Expression::Slide)]), std::end(mExpression[int(Expression::Slide)]), 0.5f);
 }
 
 bool Synth::SetExpression(Expression kind, uint32_t channel, float normalized) noexcept
@@ -404,7 +412,8 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     // and its slide with every channel's (the cutoff).
     const int channel = v.mChannel & 0x0F;
     const float channelBend = (2.f * mExpression[int(Expression::Bend)][channel] - 1.f) * kMpeBendRange;
-    const float pressureGain = 0.5f + mExpression[int(Expression::Pressure)][channel];
+    // MPE controllers send no pressure at a note's start: unity there.
+    const float pressureGain = 1.f + 0.5f * mExpression[int(Expression::Pressure)][channel];
     const float slideOctaves =
         4.f * (mExpression[int(Expression::Slide)][channel] - 0.5f) + 4.f * (mGlobalSlide - 0.5f);
 
@@ -562,7 +571,7 @@ void Synth::Reset()
 {
     for (Voice& v : mVoices) v = Voice{};
     mBend = 0.f;
-    std::fill(&mExpression[0][0], &mExpression[0][0] + 3 * kMidiChannels, 0.5f);
+    RestExpression();
     mGlobalSlide = 0.5f;
     mSustain = false;
     mLastPitch = -1.f;

@@ -80,6 +80,8 @@ public:
     // One channel's expression, normalized (a bend rests at 0.5); false when
     // the channel or the value is out of range.
     bool SetExpression(Expression kind, uint32_t channel, float normalized) noexcept;
+    // Every channel's expression back where it moves nothing.
+    void RestExpression() noexcept;
     bool GetExpression(Expression kind, uint32_t channel, float& normalized) const noexcept;
     // The slide of every channel at once.
     void SetGlobalSlide(float normalized) noexcept;

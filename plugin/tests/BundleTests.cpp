@@ -280,6 +280,44 @@ TEST(Audio, BypassFadesTheOutputToSilenceAndBack)
     EXPECT_GT(Rms(again, kFade), 1e-3) << "the held note sounds again";
 }
 
+// A bypass change starts its fade at its own sample, and a change undone
+// within the same block is still heard; a twin instance without bypass shows
+// the output untouched.
+TEST(Audio, BypassChangesFadeFromTheirSample)
+{
+    Instance bypassed, twin;
+    ASSERT_TRUE(bypassed.Ok() && twin.Ok());
+    const ParamID bypass = bypassed.FindParam("Bypass");
+    ASSERT_NE(bypass, kNoParamId);
+    for (Instance* instance : {&bypassed, &twin})
+    {
+        Events on;
+        on.NoteOn(60, 0.8f);
+        instance->Render(0.3, &on);
+    }
+    constexpr int32 kBlock = 512;
+    constexpr int32 kAt = 200;
+    constexpr size_t kFade = 221; // 5 ms at 44.1 kHz
+    const auto block = [&](ParamChanges* changes) {
+        std::vector<float> a, b;
+        bypassed.Process(kBlock, nullptr, changes, &a);
+        twin.Process(kBlock, nullptr, nullptr, &b);
+        return std::make_pair(a, b);
+    };
+
+    ParamChanges onThenOff;
+    onThenOff.Set(bypass, 1.0, kAt);
+    onThenOff.Set(bypass, 0.0, kAt + 300);
+    const auto [a, b] = block(&onThenOff);
+    ASSERT_EQ(a.size(), size_t(kBlock));
+    ASSERT_GT(Rms(b), 1e-3);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + kAt, b.begin())) << "unchanged before the change's sample";
+    EXPECT_TRUE(std::all_of(a.begin() + kAt + kFade, a.begin() + kAt + 300, [](float v) { return v == 0.f; }))
+        << "silent between the two changes";
+    const auto [after, twinAfter] = block(nullptr);
+    EXPECT_TRUE(std::equal(after.begin() + 256, after.end(), twinAfter.begin() + 256)) << "back at unity";
+}
+
 TEST(State, RestoresIntoANewInstance)
 {
     Instance first;

@@ -143,8 +143,11 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
     }
 
     const ProcessorDescriptor& processor = FindFileProcessor(mProcessorName);
-    auto addMpe = [&](const std::string& name, float min, int32_t channel, int32_t controller) {
+    // rest: the normalized value that moves nothing (no pressure, centred bend and slide).
+    auto addMpe = [&](const std::string& name, float min, float rest, int32_t channel, int32_t controller) {
         ParamDescriptor d;
+        d.mDefaultValue = rest;
+        d.mResetValueNorm = rest;
         d.mName = name;
         d.mDisplayName = name;
         d.mVstFlags = kVstIsHidden;
@@ -158,12 +161,12 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
         table.SetMidiControllerParam(name, channel, controller);
     };
     for (int32_t c = 0; c < 16; ++c)
-        addMpe("MPE_PitchBend_" + std::to_string(c), -1.f, c, 129);
+        addMpe("MPE_PitchBend_" + std::to_string(c), -1.f, 0.5f, c, 129);
     for (int32_t c = 0; c < 16; ++c)
-        addMpe("MPE_Aftertouch_" + std::to_string(c), 0.f, c, 128);
+        addMpe("MPE_Aftertouch_" + std::to_string(c), 0.f, 0.f, c, 128);
     for (int32_t c = 0; c < 16; ++c)
-        addMpe("MPE_Brightness_" + std::to_string(c), 0.f, c, 74);
-    addMpe("MPE_GlobalBrightness", 0.f, -1, 74);
+        addMpe("MPE_Brightness_" + std::to_string(c), 0.f, 0.5f, c, 74);
+    addMpe("MPE_GlobalBrightness", 0.f, 0.5f, -1, 74);
     table.SetMidiControllerParam("VST3_PitchBend", -1, 129);
     table.SetMidiControllerParam("VST3_AfterTouch", -1, 128);
 

@@ -488,6 +488,9 @@ void BaseController::ListenToReservedParameters(bool listen)
     constexpr uint32_t kListenedHostParamId = 2;
     if (FindParameterQuiet(kListenedHostParamId) != nullptr)
         apply(kListenedHostParamId);
+    // The host's bypass set on the controller side reaches the audio path.
+    if (const uint32_t bypass = mBypassParamId.load(); bypass != kInvalidParamId && bypass != kListenedHostParamId)
+        apply(bypass);
 }
 
 // ---------------------------------------------------------------------------

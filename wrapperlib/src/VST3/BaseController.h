@@ -756,8 +756,8 @@ protected:
     void RunSwitchRequests(uint32_t slotCount);
     void CopyHeldNotes(uint32_t fromSlot);
     void AdvanceSlotFades(Steinberg::int32 numSamples);
-    // The host's bypass: the last value among the block's changes, then the
-    // output's fade towards silence or back.
+    // The host's bypass: the block's changes in order, each from its own
+    // sample, then the output's fade towards silence or back.
     void ReadBypassChanges(Steinberg::Vst::IParameterChanges* changes);
     void ApplyBypassFade(Steinberg::Vst::ProcessData& data);
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
@@ -770,6 +770,16 @@ protected:
     std::atomic<uint32_t> mBypassParamId{kInvalidParamId};
     std::atomic<bool> mBypassOn{false};
     float mBypassGain = 1.f; // audio thread only
+    // This block's bypass changes (audio thread only); past the last place a
+    // later change takes it, so the block still ends where the host left it.
+    struct BypassPoint
+    {
+        Steinberg::int32 mOffset = 0;
+        bool mOn = false;
+    };
+    std::array<BypassPoint, 8> mBypassPoints{};
+    size_t mBypassPointCount = 0;
+    bool mBypassOnAtBlockStart = false;
     // A MIDI learn message waiting for the message thread, 0 when none (RequestMidiLearn).
     std::atomic<uint64_t> mPendingMidiLearn{0};
     // setParamNormalized on the host's audio thread: the values wait here
@@ -904,6 +914,8 @@ protected:
     bool mFilterPresetHeld = false;
     bool mFilterCategoryHeld = false;
     float mLastMpeEnabled = 0.f;
+    // Every channel's MPE expression back where it moves nothing.
+    void RestMpeExpression();
     // The clock of the validate buttons' long press; tests replace it.
     virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
     std::chrono::steady_clock::time_point mValidatePressTime{};

@@ -93,6 +93,9 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
     const auto id = static_cast<int32_t>(paramId);
     const int32_t controllerId = mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
     const bool isController = controllerId != -1 && id == controllerId;
+    // The host's bypass reaches the audio path whatever the editor is doing.
+    if (paramId == mBypassParamId.load() && value.IsFloat())
+        mBypassOn.store(value.GetFloat() > 0.5f);
     // While learning, only the choice of hardware controller goes on.
     if (!isController && IsMidiLearnActive())
         return;
@@ -104,8 +107,6 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
         return 0.f;
     };
 
-    if (paramId == mBypassParamId.load() && value.IsFloat())
-        mBypassOn.store(value.GetFloat() > 0.5f);
     if (const int32_t keyBase = mSpecialParamIds.mSpecial[0][kSpecialKeyboardNote1];
         keyBase != -1 && id >= keyBase && id < keyBase + 128)
         OnKeyboardNote(static_cast<uint32_t>(id - keyBase), value.IsFloat() ? value.GetFloat() : 0.f);
@@ -114,6 +115,21 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
     else if (!ReactToHardwareAction(id, origin, number))
         ReactToParameter(id, origin, number);
     UpdateKeyColours(id);
+}
+
+void BaseController::RestMpeExpression()
+{
+    std::vector<std::string> names{"MPE_GlobalBrightness"};
+    for (const char* prefix : {"MPE_PitchBend_", "MPE_Aftertouch_", "MPE_Brightness_"})
+        for (int channel = 0; channel < 16; ++channel)
+            names.push_back(prefix + std::to_string(channel));
+    for (const std::string& name : names)
+        if (const auto id = mParamDescProxy.GetParamIndex(0, name))
+        {
+            const ParamDescriptor& d = GetParamDescriptor(*id);
+            if (d.mDefaultValue.IsFloat())
+                PerformEdit(kOriginInternal, *id, ParamValue(d.mDefaultValue.GetFloat()));
+        }
 }
 
 bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, const std::function<float()>& value)
@@ -155,6 +171,10 @@ bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, cons
         const float enabled = value();
         if (enabled != mLastMpeEnabled && componentHandler != nullptr)
             componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+        // Off, nothing drives the channels' expression any more: the last
+        // bend, pressure and slide would stay on their notes.
+        if (enabled < 0.5f && mLastMpeEnabled >= 0.5f)
+            RestMpeExpression();
         mLastMpeEnabled = enabled;
     }
     else if (id == special[kSpecialStartPage])

@@ -110,6 +110,8 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 
 void BaseController::ReadBypassChanges(Vst::IParameterChanges* changes)
 {
+    mBypassPointCount = 0;
+    mBypassOnAtBlockStart = mBypassOn.load();
     const uint32_t bypassId = mBypassParamId.load();
     if (changes == nullptr || bypassId == kInvalidParamId)
         return;
@@ -120,21 +122,31 @@ void BaseController::ReadBypassChanges(Vst::IParameterChanges* changes)
         if (queue == nullptr || queue->getParameterId() != bypassId)
             continue;
         const int32 points = queue->getPointCount();
-        int32 offset = 0;
-        Vst::ParamValue value = 0.;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value))
-            mBypassOn.store(value > 0.5);
+        for (int32 p = 0; p < points; ++p)
+        {
+            int32 offset = 0;
+            Vst::ParamValue value = 0.;
+            if (queue->getPoint(p, offset, value) != kResultOk || !std::isfinite(value))
+                continue;
+            const size_t at = std::min(mBypassPointCount, mBypassPoints.size() - 1);
+            // A host's points come in order; one out of order starts where the last did.
+            const int32 from = at > 0 ? mBypassPoints[at - 1].mOffset : 0;
+            mBypassPoints[at] = BypassPoint{std::max(from, offset), value > 0.5};
+            mBypassPointCount = at + 1;
+        }
     }
+    if (mBypassPointCount > 0)
+        mBypassOn.store(mBypassPoints[mBypassPointCount - 1].mOn);
 }
 
 void BaseController::ApplyBypassFade(Vst::ProcessData& data)
 {
     if (data.outputs == nullptr || data.numSamples <= 0)
         return;
-    const float target = mBypassOn.load() ? 0.f : 1.f;
-    if (mBypassGain == target)
+    const float startTarget = mBypassOnAtBlockStart ? 0.f : 1.f;
+    if (mBypassPointCount == 0 && mBypassGain == startTarget)
     {
-        if (target == 0.f)
+        if (startTarget == 0.f)
             SilenceOutputs(data);
         return;
     }
@@ -144,7 +156,7 @@ void BaseController::ApplyBypassFade(Vst::ProcessData& data)
                             ? processSetup.sampleRate
                             : 44100.;
     const float step = static_cast<float>(1. / std::max(1., kFadeSeconds * rate));
-    const auto next = [step, target](float g) {
+    const auto next = [step](float g, float target) {
         return target > g ? std::min(target, g + step) : std::max(target, g - step);
     };
     float end = mBypassGain;
@@ -159,9 +171,14 @@ void BaseController::ApplyBypassFade(Vst::ProcessData& data)
             if (samples == nullptr)
                 continue;
             float g = mBypassGain;
+            float target = startTarget;
+            size_t point = 0;
             for (int32 n = 0; n < data.numSamples; ++n)
             {
-                g = next(g);
+                // Each change moves the fade from its own sample on.
+                for (; point < mBypassPointCount && mBypassPoints[point].mOffset <= n; ++point)
+                    target = mBypassPoints[point].mOn ? 0.f : 1.f;
+                g = next(g, target);
                 samples[n] *= g;
             }
             end = g;

@@ -165,6 +165,26 @@ TEST_F(MidiController, TheHostsBypassIsNeverLearned)
     EXPECT_EQ(c->GetParamValue(bypass), 0.f);
 }
 
+// The host's bypass set while learning still reaches the audio.
+TEST_F(MidiController, TheHostsBypassSilencesWhileLearning)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    uint32_t bypass = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Bypass", bypass));
+    {
+        ScopedMessageThreadAccess access;
+        c->SetMidiLearnActive(true);
+        ASSERT_EQ(c->setParamNormalized(bypass, 1.), kResultOk);
+        c->SetMidiLearnActive(false);
+    }
+    const std::vector<float> out = RenderNote(*c);
+    ASSERT_GT(out.size(), 512u);
+    EXPECT_TRUE(std::all_of(out.begin() + 256, out.end(), [](float v) { return v == 0.f; }));
+    ScopedMessageThreadAccess access;
+    c->setParamNormalized(bypass, 0.);
+}
+
 TEST_F(MidiController, DemoPadSendsValuesLightsDisplayAndRpn)
 {
     ScopedMessageThreadAccess access;
@@ -603,6 +623,7 @@ struct MpeCase
     double value;
     double movedFrequency; // a partial of the note on channel 1
     double lowest, highest; // its level after the move over before
+    double arrivedFrequency; // where that partial goes (0: it stays)
 };
 
 void PrintTo(const MpeCase& t, std::ostream* os)
@@ -650,7 +671,8 @@ TEST_P(MpeExpression, MovesOnlyTheNoteOfItsChannel)
     c->setProcessing(true);
     StereoOutputBlock block(256);
     // C4 on channel 1 and G4 on channel 2, held 0.2 s, then released and let die.
-    const auto play = [&](bool move) {
+    // echoed: the edits the host got from the plug-in, sent back with the first block.
+    const auto play = [&](bool move, const RecordingComponentHandler* echoed = nullptr) {
         EngineTest::EventList on, off;
         on.NoteOn(0, 60, 0.8f, 1);
         on.NoteOn(0, 67, 0.8f, 2);
@@ -659,6 +681,9 @@ TEST_P(MpeExpression, MovesOnlyTheNoteOfItsChannel)
         EngineTest::ParamChanges changes;
         if (move)
             changes.Add(mapped, {{0, t.value}});
+        if (echoed != nullptr)
+            for (const auto& [id, value] : echoed->edits)
+                changes.Add(id, {{0, value}});
         std::vector<float> out;
         for (int i = 0; i < 40; ++i)
         {
@@ -686,6 +711,11 @@ TEST_P(MpeExpression, MovesOnlyTheNoteOfItsChannel)
     const double moved = ratio(t.movedFrequency);
     EXPECT_GE(moved, t.lowest);
     EXPECT_LE(moved, t.highest);
+    if (t.arrivedFrequency > 0)
+        EXPECT_GT(PartialLevel(after, 2048, 8192, t.arrivedFrequency, kRate) /
+                      PartialLevel(before, 2048, 8192, t.movedFrequency, kRate),
+                  0.5)
+            << "the partial sounds at " << t.arrivedFrequency << " Hz";
     // G4 on channel 2: its fundamental and its fifth partial stay.
     for (const double steady : {392.0, 5 * 392.0})
     {
@@ -693,6 +723,17 @@ TEST_P(MpeExpression, MovesOnlyTheNoteOfItsChannel)
         EXPECT_GT(kept, 0.8) << steady << " Hz";
         EXPECT_LT(kept, 1.25) << steady << " Hz";
     }
+
+    // MPE off: nothing drives the channel any more, so its note plays as before the move.
+    RecordingComponentHandler host;
+    c->setComponentHandler(&host);
+    c->PerformEdit(kOriginInternal, enabled, ParamValue(0.f));
+    c->setComponentHandler(nullptr);
+    const std::vector<float> rested = play(false, &host);
+    const double back =
+        PartialLevel(rested, 2048, 8192, t.movedFrequency, kRate) / PartialLevel(before, 2048, 8192, t.movedFrequency, kRate);
+    EXPECT_GT(back, 0.8) << "after MPE is off";
+    EXPECT_LT(back, 1.25) << "after MPE is off";
     c->setProcessing(false);
     c->setActive(false);
 }
@@ -700,12 +741,14 @@ TEST_P(MpeExpression, MovesOnlyTheNoteOfItsChannel)
 INSTANTIATE_TEST_SUITE_P(
     Demo, MpeExpression,
     ::testing::Values(
-        // Two semitones up of the member channel's 48: C4's fundamental is gone.
-        MpeCase{"Bend", 129, 0.5 + 2.0 / 96.0, 261.63, 0.0, 0.1},
+        // Two semitones up of the member channel's 48: C4's fundamental moves to D4.
+        MpeCase{"Bend", 129, 0.5 + 2.0 / 96.0, 261.63, 0.0, 0.1, 293.66},
         // Full pressure: half as loud again.
-        MpeCase{"Pressure", 128, 1.0, 261.63, 1.3, 1.7},
+        MpeCase{"Pressure", 128, 1.0, 261.63, 1.3, 1.7, 0},
+        // No pressure, as a controller sends at the note's start: the level stays.
+        MpeCase{"NoPressure", 128, 0.0, 261.63, 0.8, 1.25, 0},
         // No slide: two octaves darker, so C4's eighth partial falls.
-        MpeCase{"Slide", 74, 0.0, 8 * 261.63, 0.0, 0.5}),
+        MpeCase{"Slide", 74, 0.0, 8 * 261.63, 0.0, 0.5, 0}),
     [](const ::testing::TestParamInfo<MpeCase>& info) { return std::string(info.param.name); });
 
 // No selection is -1 on the way back too (as an unsigned id it reads as
