@@ -483,6 +483,42 @@ TEST_F(HardwareBrowsing, TabButtonsSpeakAndMarkTheirPart)
     EXPECT_FALSE(Hardware().GetState().mPartSelect[2]);
 }
 
+// Holding a part's select button, the main pedal toggles whether the part
+// hears it, once per hold; the display and speech say so.
+TEST_F(HardwareBrowsing, AHeldPartSelectTurnsThePedalIntoThePartsTransferSwitch)
+{
+    ScopedMessageThreadAccess access;
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    uint32_t select = 0, pedal = 0, transfer = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "ControllerTabSelect2", select));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "VST3_CtrlSustainOnOff", pedal));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "SlotTransfer1_VST3_CtrlSustainOnOff", transfer));
+    const auto press = [&](float v) { c->PerformEdit(kOriginMidiAssignment, select, ParamValue(v)); };
+    const auto step = [&](double v) { ASSERT_EQ(c->setParamNormalized(pedal, v), kResultOk); };
+    ASSERT_FLOAT_EQ(c->GetParamValue(transfer), 1.f);
+
+    for (const char* const state : {"Off", "On"})
+    {
+        press(1.f);
+        c->shown.clear();
+        LoggingSpeaker::sLog.clear();
+        step(1.);
+        step(0.);
+        EXPECT_FLOAT_EQ(c->GetParamValue(transfer), std::string(state) == "On" ? 1.f : 0.f)
+            << "toggled once while the button is held";
+        EXPECT_EQ(c->shown, std::vector<std::string>{std::string("Sustain:\nPart 1 ") + state});
+        EXPECT_EQ(LoggingSpeaker::sLog, std::vector<std::string>{std::string("SustainPart 1 ") + state});
+        press(0.f);
+    }
+    // Released, the pedal plays again and leaves the switch alone.
+    c->shown.clear();
+    step(1.);
+    step(0.);
+    EXPECT_FLOAT_EQ(c->GetParamValue(transfer), 1.f);
+    EXPECT_TRUE(c->shown.empty());
+}
+
 namespace
 {
 struct RecordingView : J::IHardwareBrowserView
