@@ -21,6 +21,7 @@
 #include "VST3/PresetManager.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -443,10 +444,17 @@ TEST_F(HardwareBrowsing, WithoutABrowserTheHardwareControlsThrow)
 TEST_F(HardwareBrowsing, SnapshotButtonsChooseATypeAndMultiFilterSpringsBack)
 {
     ScopedMessageThreadAccess access;
+    // The lit button, "Off" and "Btn1".."Btn9": the display starts on "Off".
+    const auto lit = [this] {
+        const int32_t id = c->mSpecialParamIds.mReservedInternal[0][kReservedListSelect];
+        return id == -1 ? -1L : std::lround(c->GetParamValue(static_cast<uint32_t>(id)) * 9.f);
+    };
+    EXPECT_EQ(lit(), 0);
     // Odd positions are the nine buttons; button 2 stands for the second type.
     LoggingSpeaker::sLog.clear();
     Send(kReservedVstSelectTastrelFilter, 3.5f / 128.f);
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
+    EXPECT_EQ(lit(), 2);
     ASSERT_FALSE(LoggingSpeaker::sLog.empty());
     EXPECT_EQ(LoggingSpeaker::sLog.back(), "Select Electric Piano");
     // The first preset of the list loads shortly after.
@@ -455,6 +463,11 @@ TEST_F(HardwareBrowsing, SnapshotButtonsChooseATypeAndMultiFilterSpringsBack)
     // Even positions are releases.
     Send(kReservedVstSelectTastrelFilter, 4.5f / 128.f);
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
+    // The lit button pressed again selects no type.
+    Send(kReservedVstSelectTastrelFilter, 3.5f / 128.f);
+    EXPECT_TRUE(Model().GetFilterSelection().mTypes.empty());
+    EXPECT_EQ(lit(), 0);
+    Hardware().StopPendingLoad();
     // Button 9 is the "Multi" variation; the types are cleared first.
     Send(kReservedVstSelectTastrelFilter, 17.5f / 128.f);
     EXPECT_TRUE(Model().GetFilterSelection().mTypes.empty());
