@@ -282,7 +282,7 @@ public:
     bool IsHardwareSlotSelected() const noexcept { return mHardwareSelect.load(std::memory_order_relaxed); }
     bool IsMainSelectHeldAudio() const noexcept { return mMainSelect.load(std::memory_order_relaxed); }
 
-    // Part selection for part transfer.
+    // Part selection for part transfer: a slot's flag follows its held select button.
     std::array<bool, kNbProcessorSlots> mPartSelected{};
 
 private:

@@ -787,6 +787,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
         else if (v == 1.f)
         {
             mSlots[k].mSelectHeld = true;
+            mPartSelected[k] = true;
             if (mSlots[1].mSelectHeld && mSlots[2].mSelectHeld)
                 mAllPartsHeld = true;
         }
@@ -795,6 +796,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
             if (!mSlots[k].mSelectHeld)
                 return;
             mSlots[k].mSelectHeld = false;
+            mPartSelected[k] = false;
             mHeldSelectIds.clear();
             const bool anyHeld = mSlots[0].mSelectHeld || mSlots[1].mSelectHeld || mSlots[2].mSelectHeld;
             if (mAllPartsHeld)

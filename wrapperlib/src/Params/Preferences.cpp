@@ -6,6 +6,7 @@
 #include "PathUtils.h"
 #include "Params/ParameterDescriptors.h"
 #include "SharedXmlFile.h"
+#include "math/SaturatingCast.h"
 
 #include <juce_core/juce_core.h>
 
@@ -163,6 +164,15 @@ bool Preferences::GetFloatValue(const std::string& name, float& value) const
     if (it == mFloatValues.end())
         return false;
     value = it->second;
+    return true;
+}
+
+bool Preferences::GetIntValue(const std::string& name, int32_t& value) const
+{
+    float stored = 0.f;
+    if (!GetFloatValue(name, stored))
+        return false;
+    value = SaturatingCast<int32_t>(stored);
     return true;
 }
 

@@ -31,6 +31,8 @@ public:
     bool Save();
 
     bool GetFloatValue(const std::string& name, float& value) const;
+    // The stored float truncated toward zero, clamped to the int range (NaN reads 0).
+    bool GetIntValue(const std::string& name, int32_t& value) const;
     bool GetStringValue(const std::string& name, std::string& value) const;
     void SetFloatValue(const std::string& name, float value) { mFloatValues[name] = value; }
     void SetStringValue(const std::string& name, const std::string& value) { mStringValues[name] = value; }

@@ -31,6 +31,7 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
     }
     rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3", "solvane-x3"};
     rows[kFmInstrumentId] = {"Solvane FM", 1, "", 0, "Solvane FM", "solvane-fm"};
+    rows[kOrganInstrumentId] = {"SolvO", 1, "", 0, "SolvO", "solv-o"};
     rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60", "instrument-60"};
     return rows;
 }

@@ -18,6 +18,8 @@ inline constexpr int32_t kOwnInstrumentId = 6;
 inline constexpr int32_t kHostInstrumentId = 60;
 // The demo's part instrument on its second engine (FM synthesis).
 inline constexpr int32_t kFmInstrumentId = 7;
+// The organ, whose part page keeps room below its tone hall.
+inline constexpr int32_t kOrganInstrumentId = 11;
 inline constexpr int32_t kEffectKind = 5;
 
 struct InstrumentEntry

@@ -382,11 +382,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         for (uint32_t k = 1; k <= kNbProcessorSlots; ++k)
             SetSlotActiveParam(k, mSlots[k - 1].mInstrumentId);
 
-        int hostKind = GetHostApplicationType();
-        // A host run through a compatibility layer or a bridge process shows
-        // nothing in the executable's path: the name it gives then counts.
-        if (hostKind == 0 && !mHostName.empty())
-            hostKind = GetHostApplicationTypeFromPath(mHostName, "");
+        const int hostKind = GetHostApplicationType();
         mHostFamily = GetHostGroup(hostKind);
         // Digital Performer is given none of the engines' output MIDI events.
         constexpr int kDigitalPerformer = 14;

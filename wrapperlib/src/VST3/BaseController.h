@@ -645,7 +645,6 @@ public:
     JuceQuarvinLib::BrowseTree* GetHardwareBrowser() { return mHardwareBrowser.get(); }
     // Toggles slot 0's "SlotTransfer<part>_<name>" once per edited id; true when it exists and was toggled.
     bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t id, float& value, bool& found);
-    void ClearTransferredIds() { mTransferredIds.clear(); }
 
     // ---- Access
     ControllerSlot& GetSlot(uint32_t slot) { return mSlots.at(slot); }
@@ -927,7 +926,6 @@ protected:
     bool mInRunningList = false;
     Quarvin::NKSHostNotifier* mVst2HostLink = nullptr;
     std::unique_ptr<RemoteController> mRemoteController;
-    std::vector<uint32_t> mTransferredIds;
     // The parameter actions' records and services; they read the flags above.
     friend class ControllerActions;
     std::unique_ptr<ControllerActions> mActions;

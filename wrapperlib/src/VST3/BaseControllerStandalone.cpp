@@ -110,9 +110,9 @@ bool BaseController::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& ed
     uint32_t transferId = 0;
     if (!mParamDescProxy.FindParamId(0, "SlotTransfer" + std::to_string(part) + "_" + edited.mName, transferId))
         return false;
-    if (std::find(mTransferredIds.begin(), mTransferredIds.end(), id) != mTransferredIds.end())
+    // Once per id while the select buttons are held: their release empties the list.
+    if (mParamMappingMgr.AddUniqueId(static_cast<int32_t>(id)))
         return false;
-    mTransferredIds.push_back(id);
     BaseParameter* transfer = FindParameter(transferId);
     const float current = transfer != nullptr && transfer->GetValue().IsFloat() ? transfer->GetValue().GetFloat()
                                                                                 : -1.f;

@@ -144,8 +144,8 @@ inline constexpr const char* kOwnInstrumentName = "Solvane";
 // UIBuilder::SetLegacyInstrumentNames); the demo's part instruments are neither.
 inline constexpr const char* kFirstLegacyInstrumentName = "SolvaX1";
 inline constexpr const char* kSecondLegacyInstrumentName = "SolX2";
-// The catalogue's organ whose part page keeps room below its tone hall (see
-// UIBuilder::SetPaddedInstrumentName).
+// The catalogue's organ (kOrganInstrumentId) whose part page keeps room below
+// its tone hall (see UIBuilder::SetPaddedInstrumentName).
 inline constexpr const char* kPaddedInstrumentName = "SolvO";
 
 } // namespace Quarvin::WrapperLib

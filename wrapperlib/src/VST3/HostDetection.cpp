@@ -5,14 +5,19 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace Quarvin::WrapperLib
 {
 namespace
 {
+std::atomic<const char*> sExecutablePathForTests{nullptr};
+
 std::string ReadHostExecutablePath()
 {
+    if (const char* path = sExecutablePathForTests.load())
+        return path;
     char buffer[8192];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer));
     if (length < 0 || length >= static_cast<ssize_t>(sizeof(buffer)))
@@ -182,6 +187,11 @@ int GetHostApplicationType()
     if (path.find("AUHostingServiceXPC") != std::string::npos)
         bundleName = ReadMainBundleName();
     return GetHostApplicationTypeFromPath(path, bundleName);
+}
+
+void SetHostExecutablePathForTests(const char* path)
+{
+    sExecutablePathForTests.store(path);
 }
 
 const char* GetHostTypeName(int hostType)

@@ -15,6 +15,10 @@ extern const char* const kHostTypeNames[kHostTypeCount];
 // anything unrecognised is 0 ("Unknown Host"). Not cached; any thread.
 int GetHostApplicationType();
 
+// Tests only: the path the detection reads instead of the running
+// executable's (nullptr reads it again). The text must outlive its use.
+void SetHostExecutablePathForTests(const char* path);
+
 // The detection rules applied to a given executable path and main bundle
 // name (the latter only matters inside the audio-unit hosting service).
 int GetHostApplicationTypeFromPath(const std::string& fullPath, const std::string& mainBundleName);

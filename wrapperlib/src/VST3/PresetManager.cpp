@@ -804,11 +804,7 @@ bool PresetManager::GetPreferenceInt(const std::string& name, int32_t& value)
 {
     if (mController == nullptr || !mController->GetSlot(0).mPreferences)
         return false;
-    float stored = 0.f;
-    if (!mController->GetSlot(0).mPreferences->GetFloatValue(name, stored))
-        return false;
-    value = SaturatingCast<int32_t>(stored);
-    return true;
+    return mController->GetSlot(0).mPreferences->GetIntValue(name, value);
 }
 
 bool PresetManager::GetPreferenceFloat(const std::string& name, float& value)

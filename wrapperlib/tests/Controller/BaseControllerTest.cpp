@@ -8,6 +8,7 @@
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "Params/Preferences.h"
 #include "VST3/ControllerTables.h"
+#include "VST3/HostDetection.h"
 #include "VST3/SlotValueSends.h"
 #include "VST3/UndoSystem.h"
 #include "PresetDB/Database.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1691,25 +1693,32 @@ struct NamedHostApplication : Vst::IHostApplication
 
 struct HostRuleCase
 {
-    const char* host;
+    const char* host;        // the name the host gives
+    const char* executable;  // the path the instance finds itself run from
     int32_t family;
     bool sendsMidi;        // the engines' output notes reach the host
     bool macroEditToHost;  // a macro driving nothing is told to the host
     bool destinationGesture;  // a macro's gesture opens its one destination's too
 };
 
-void PrintTo(const HostRuleCase& c, std::ostream* out) { *out << c.host; }
+void PrintTo(const HostRuleCase& c, std::ostream* out) { *out << c.executable; }
 
 class HostRules : public ::testing::TestWithParam<HostRuleCase>
 {
 };
 
-// The rules a host's name chooses, seen at the host's own calls.
-TEST_P(HostRules, FollowTheNameTheHostGives)
+// The rules the host's executable chooses, seen at the host's own calls;
+// the name the host gives chooses none of them.
+TEST_P(HostRules, FollowTheHostsExecutable)
 {
     const HostRuleCase& rule = GetParam();
     TestRoot();
     NamedHostApplication host(rule.host);
+    SetHostExecutablePathForTests(rule.executable);
+    struct PathBack
+    {
+        ~PathBack() { SetHostExecutablePathForTests(nullptr); }
+    } pathBack;
     ControllerPtr c(new TestController());
     ASSERT_EQ(c->initialize(&host), kResultOk);
     ScopedMessageThreadAccess access;
@@ -1764,13 +1773,18 @@ TEST_P(HostRules, FollowTheNameTheHostGives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostRules,
-                         ::testing::Values(HostRuleCase{"Digital Performer 11", 0, false, true, false},
-                                           HostRuleCase{"FL Studio 21", 3, true, false, false},
-                                           HostRuleCase{"Ableton Live 12", 1, true, true, true},
-                                           HostRuleCase{"Bitwig Studio", 0, true, true, false}),
+                         ::testing::Values(HostRuleCase{"Digital Performer 11", "/opt/MOTU/Digital Performer 11",
+                                                        0, false, true, false},
+                                           HostRuleCase{"FL Studio 21", "/opt/FL Studio 21/FL64", 3, true, false, false},
+                                           HostRuleCase{"Ableton Live 12", "/opt/Ableton/Live 12 Suite/Live", 1, true,
+                                                        true, true},
+                                           HostRuleCase{"Bitwig Studio", "/usr/bin/bitwig-studio", 0, true, true,
+                                                        false},
+                                           // A name alone is no host kind.
+                                           HostRuleCase{"FL Studio 21", "/usr/bin/ardour7", 0, true, true, false}),
                          [](const auto& info) {
                              std::string name;
-                             for (const char ch : std::string(info.param.host))
+                             for (const char ch : std::string(std::strrchr(info.param.executable, '/') + 1))
                                  if (std::isalnum(static_cast<unsigned char>(ch)))
                                      name += ch;
                              return name;

@@ -21,6 +21,7 @@
 #include "VST3/PresetManager.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -443,10 +444,17 @@ TEST_F(HardwareBrowsing, WithoutABrowserTheHardwareControlsThrow)
 TEST_F(HardwareBrowsing, SnapshotButtonsChooseATypeAndMultiFilterSpringsBack)
 {
     ScopedMessageThreadAccess access;
+    // The lit button, "Off" and "Btn1".."Btn9": the display starts on "Off".
+    const auto lit = [this] {
+        const int32_t id = c->mSpecialParamIds.mReservedInternal[0][kReservedListSelect];
+        return id == -1 ? -1L : std::lround(c->GetParamValue(static_cast<uint32_t>(id)) * 9.f);
+    };
+    EXPECT_EQ(lit(), 0);
     // Odd positions are the nine buttons; button 2 stands for the second type.
     LoggingSpeaker::sLog.clear();
     Send(kReservedVstSelectTastrelFilter, 3.5f / 128.f);
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
+    EXPECT_EQ(lit(), 2);
     ASSERT_FALSE(LoggingSpeaker::sLog.empty());
     EXPECT_EQ(LoggingSpeaker::sLog.back(), "Select Electric Piano");
     // The first preset of the list loads shortly after.
@@ -455,6 +463,11 @@ TEST_F(HardwareBrowsing, SnapshotButtonsChooseATypeAndMultiFilterSpringsBack)
     // Even positions are releases.
     Send(kReservedVstSelectTastrelFilter, 4.5f / 128.f);
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
+    // The lit button pressed again selects no type.
+    Send(kReservedVstSelectTastrelFilter, 3.5f / 128.f);
+    EXPECT_TRUE(Model().GetFilterSelection().mTypes.empty());
+    EXPECT_EQ(lit(), 0);
+    Hardware().StopPendingLoad();
     // Button 9 is the "Multi" variation; the types are cleared first.
     Send(kReservedVstSelectTastrelFilter, 17.5f / 128.f);
     EXPECT_TRUE(Model().GetFilterSelection().mTypes.empty());
@@ -481,6 +494,42 @@ TEST_F(HardwareBrowsing, TabButtonsSpeakAndMarkTheirPart)
     // Only the hardware's buttons act.
     c->OnParamChanged(mParam + 2, ParamValue(1.f), kOriginInternal);
     EXPECT_FALSE(Hardware().GetState().mPartSelect[2]);
+}
+
+// Holding a part's select button, the main pedal toggles whether the part
+// hears it, once per hold; the display and speech say so.
+TEST_F(HardwareBrowsing, AHeldPartSelectTurnsThePedalIntoThePartsTransferSwitch)
+{
+    ScopedMessageThreadAccess access;
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    uint32_t select = 0, pedal = 0, transfer = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "ControllerTabSelect2", select));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "VST3_CtrlSustainOnOff", pedal));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "SlotTransfer1_VST3_CtrlSustainOnOff", transfer));
+    const auto press = [&](float v) { c->PerformEdit(kOriginMidiAssignment, select, ParamValue(v)); };
+    const auto step = [&](double v) { ASSERT_EQ(c->setParamNormalized(pedal, v), kResultOk); };
+    ASSERT_FLOAT_EQ(c->GetParamValue(transfer), 1.f);
+
+    for (const char* const state : {"Off", "On"})
+    {
+        press(1.f);
+        c->shown.clear();
+        LoggingSpeaker::sLog.clear();
+        step(1.);
+        step(0.);
+        EXPECT_FLOAT_EQ(c->GetParamValue(transfer), std::string(state) == "On" ? 1.f : 0.f)
+            << "toggled once while the button is held";
+        EXPECT_EQ(c->shown, std::vector<std::string>{std::string("Sustain:\nPart 1 ") + state});
+        EXPECT_EQ(LoggingSpeaker::sLog, std::vector<std::string>{std::string("SustainPart 1 ") + state});
+        press(0.f);
+    }
+    // Released, the pedal plays again and leaves the switch alone.
+    c->shown.clear();
+    step(1.);
+    step(0.);
+    EXPECT_FLOAT_EQ(c->GetParamValue(transfer), 1.f);
+    EXPECT_TRUE(c->shown.empty());
 }
 
 namespace

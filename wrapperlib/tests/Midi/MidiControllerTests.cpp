@@ -443,8 +443,12 @@ TEST_P(MidiLearnRpn, LearnedNumberMovesItsParameterAndSurvivesANewInstance)
         c->SetMIDICCAssigned(static_cast<int32_t>(other), -1, -1, false, false);
         EXPECT_NEAR(c->GetParamValue(param), 0.f, 1e-6f);
 
+        const OutputHWDisplay* hardware = c->GetActions().GetHardwareDisplay();
+        ASSERT_NE(hardware, nullptr);
+        const std::string shown = hardware->GetHeaderText();
         SendNumber(300, 2, 16383);
         EXPECT_NEAR(c->GetParamValue(param), 1.f, 1e-6f);
+        EXPECT_EQ(hardware->GetHeaderText(), shown) << "the move is not shown on the hardware display";
         SendNumber(300, 3, 0); // another channel: another number
         EXPECT_NEAR(c->GetParamValue(param), 1.f, 1e-6f);
     }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace Quarvin::WrapperLib;
@@ -148,6 +150,29 @@ TEST_F(PreferencesFile, LoadToleratesOddEntries)
     }
     fs::remove(mPrefs.GetPath());
     EXPECT_FALSE(mPrefs.Load());
+}
+
+TEST_F(PreferencesFile, IntValuesTruncateAndClampTheStoredFloat)
+{
+    const struct
+    {
+        float stored;
+        int32_t expected;
+    } cases[] = {{3.7f, 3},
+                 {-2.5f, -2},
+                 {1e20f, std::numeric_limits<int32_t>::max()},
+                 {-std::numeric_limits<float>::infinity(), std::numeric_limits<int32_t>::min()},
+                 {std::nanf(""), 0}};
+    for (const auto& c : cases)
+    {
+        mPrefs.SetFloatValue("Columns", c.stored);
+        int32_t value = 7;
+        ASSERT_TRUE(mPrefs.GetIntValue("Columns", value));
+        EXPECT_EQ(value, c.expected) << c.stored;
+    }
+    int32_t untouched = 7;
+    EXPECT_FALSE(mPrefs.GetIntValue("Rows", untouched));
+    EXPECT_EQ(untouched, 7);
 }
 
 TEST_F(PreferencesFile, StoredValuesApplyOnlyToKnownPrefFileParameters)

@@ -1,5 +1,6 @@
 #include "Preset/PresetInstruments.h"
 #include "Preset/PresetTables.h"
+#include "VST3/ControllerTables.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@ TEST(PresetTables, CatalogueHasOneRowPerIdAndNamesThisPlugIn)
     EXPECT_TRUE(IsEffectInstrument(40));
     EXPECT_FALSE(IsEffectInstrument(6));
     EXPECT_FALSE(IsEffectInstrument(77));
+    // The organ whose part page is padded is a catalogue instrument.
+    EXPECT_EQ(GetInstrumentIndexFromDisplayName(Quarvin::WrapperLib::kPaddedInstrumentName), kOrganInstrumentId);
+    EXPECT_FALSE(IsEffectInstrument(kOrganInstrumentId));
 }
 
 struct LookupCase
@@ -126,7 +130,7 @@ TEST(PresetTables, SelectorDefaultsAndVariationsNameCatalogueRows)
     EXPECT_EQ(piano.mParameterName, "Mic Setup Type");
     EXPECT_EQ(piano.mNames.size(), 2u);
     // The demo instrument's models, listed apart; the FM instrument has one.
-    const auto& own = InstrumentVariationTable().at(kOwnInstrumentId);
+    const auto& own = InstrumentVariationTable().at(Quarvin::JuceQuarvinLib::kOwnInstrumentId);
     EXPECT_EQ(own.mParameterName, "SYNTH_MODE");
     EXPECT_EQ(own.mNames, (std::vector<std::string>{"Solvane 5", "Solvane VS", "Solvane VS"}));
     EXPECT_TRUE(own.mListedSeparately);
