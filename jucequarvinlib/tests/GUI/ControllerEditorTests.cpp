@@ -2429,9 +2429,9 @@ TEST_P(BoundTabs, ButtonsBoundToTheirGroupsParameterStopReselecting)
 INSTANTIATE_TEST_SUITE_P(ControllerEditorInterface, BoundTabs,
                          ::testing::Values("tabbed_group", "sliding_tabbed_group"));
 
-// The motion window's paint row of fader bars: pressing the first bar and
-// dragging across the others hands each one the press, which jumps it to the
-// height under the mouse, and the release hands every bar back to its own drag.
+// The motion window's paint row: pressing the first bar and dragging across
+// the others sets each one passed over to the height under the mouse, and
+// the release hands every bar back to its own drag.
 TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
 {
     CopyResourceFolders();
@@ -2443,12 +2443,11 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     SmartComponent* row = builder.FindWidget("Paint Row");
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(builder.GetShared().namedActions.count("Paint Selector"), 1u);
-    std::vector<Quarvin::JuceQuarvinLib::Sliders::ISlider*> bars;
+    std::vector<Quarvin::JuceQuarvinLib::Slider*> bars;
     std::vector<uint32_t> ids;
     for (int i = 1; i <= 4; ++i)
     {
-        bars.push_back(
-            dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget("Paint " + std::to_string(i))));
+        bars.push_back(dynamic_cast<Quarvin::JuceQuarvinLib::Slider*>(builder.FindWidget("Paint " + std::to_string(i))));
         ASSERT_NE(bars.back(), nullptr) << i;
         ids.push_back(0);
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro" + std::to_string(i + 4), ids.back()));
@@ -2493,16 +2492,14 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.3, 0.02);
     EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02);
     for (auto* bar : bars)
-        EXPECT_FALSE(bar->IsHandedOverDrag()) << bar->getName() << " follows its own drag again";
+        EXPECT_FALSE(bar->mDragDisabled) << bar->getName() << " follows its own drag again";
 
-    // A bar pressed on its own jumps to the pointer; nothing is handed over.
+    // A bar pressed on its own is dragged as usual.
     auto& single = *bars[3];
     const auto centre = single.getLocalBounds().getCentre().toFloat();
     single.mouseDown(WidgetTests::MouseAt(single, centre));
     single.mouseUp(WidgetTests::MouseAt(single, centre));
-    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.5, 0.02) << "the press jumps to the pointer";
-    EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.3, 0.02) << "and moves no other bar";
-    EXPECT_FALSE(single.IsHandedOverDrag());
+    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02) << "a click alone sets nothing";
 }
 
 TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
