@@ -49,6 +49,8 @@ const juce::Point<int> kExport{192, 704};
 const juce::Rectangle<int> kHelpLine{102, 96, 222, 20};
 // The message popup (centred in the editor): its first button.
 const juce::Point<int> kPopupFirstButton{320, 428};
+// A message's lone Ok, in the middle of the popup.
+const juce::Point<int> kPopupLoneOk{380, 428};
 // Inside the message popup, on its face.
 const juce::Point<int> kQuestionFace{380, 375};
 // Rows of the editor (87 high from window y 90): the header, then presets.
@@ -175,7 +177,7 @@ protected:
             PumpMessages(100);
         PumpMessages(300);
         Snapshot(("import-end-" + song + ".png").c_str());
-        ClickAt(kPopupFirstButton, 100, 400);
+        ClickAt(kPopupLoneOk, 100, 400);
     }
     std::string ConcertText() const
     {

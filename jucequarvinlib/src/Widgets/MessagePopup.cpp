@@ -84,6 +84,13 @@ void MessagePopup::OpenComponent(const std::string& text)
 {
     PlaceButtons();
     ATopLevelComponent::OpenComponent(text);
+    // A question darkens the window it is asked from too: open windows stay
+    // on top of the page, so its veil goes on top as well, right under it.
+    if ((mFlags & kDarkenParent) != 0 && mPanel->isVisible())
+    {
+        mPanel->setAlwaysOnTop(true);
+        mPanel->toBehind(this);
+    }
 }
 
 void MessagePopup::PlaceButtons()

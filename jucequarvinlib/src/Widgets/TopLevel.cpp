@@ -159,6 +159,7 @@ void ATopLevelComponent::CloseComponent(const std::string& text)
         mOpener->setAlwaysOnTop(false);
     mOpener = nullptr;
     mPanel->setVisible(false);
+    mPanel->setAlwaysOnTop(false);
     setAlwaysOnTop(false);
     SmartComponent::CloseComponent(text);
 }

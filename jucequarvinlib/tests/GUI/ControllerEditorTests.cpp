@@ -44,7 +44,6 @@
 #include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
-#include "Widgets/MessagePopup.h"
 #include "Projects/ProjectList.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/TextBox.h"
@@ -2807,9 +2806,10 @@ TEST(ControllerEditorInterface, DemoVersionsAgree)
     EXPECT_EQ(editor.GetBuilder()->GetLastError(), "");
 }
 
-// The concerts' delete question keeps its two buttons where the file puts
-// them; a box with one button has it in the middle.
-TEST(ControllerEditorInterface, ALoneOkSitsInTheMiddleOfItsBox)
+// The concerts' delete question darkens the concerts window under it, as
+// the other questions darken what they ask over, and keeps its two buttons
+// where the file puts them; a box with one button has it in the middle.
+TEST(ControllerEditorInterface, TheConcertsDeleteQuestionDarkensTheWindowAndALoneOkSitsInTheMiddle)
 {
     CopyResourceFolders();
     ControllerPtr c = MakeStoreController();
@@ -2829,8 +2829,18 @@ TEST(ControllerEditorInterface, ALoneOkSitsInTheMiddleOfItsBox)
     opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
     opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
     ASSERT_TRUE(window->isVisible());
+    SmartComponent* root = builder.GetRootComponent();
+    ASSERT_NE(root, nullptr);
+    // A point of the window's title bar, well away from the question.
+    const juce::Point<int> probe = root->getLocalPoint(window, juce::Point<int>(window->getWidth() / 4, 12));
+    const auto brightness = [&] {
+        return root->createComponentSnapshot({probe.x, probe.y, 1, 1}, false, 1.0f).getPixelAt(0, 0).getBrightness();
+    };
+    const float open = brightness();
     list->DeleteProject("Set", false);
     ASSERT_TRUE(popup->isVisible());
+    ASSERT_FALSE(root->getLocalArea(popup, popup->getLocalBounds()).contains(probe));
+    EXPECT_LT(brightness(), open * 0.75f) << "the window under the question is darkened";
     auto* first = popup->GetButton(0);
     auto* second = popup->GetButton(1);
     ASSERT_NE(first, nullptr);
@@ -2840,6 +2850,7 @@ TEST(ControllerEditorInterface, ALoneOkSitsInTheMiddleOfItsBox)
     EXPECT_LT(first->getBounds().getRight(), middle) << "two buttons: the first on the left";
     EXPECT_GT(second->getX(), middle) << "the second on the right";
     popup->CloseComponent({});
+    EXPECT_FLOAT_EQ(brightness(), open) << "the window is bright again once answered";
 
     // The save popup's refusal, as it opens it: one Ok.
     popup->Reset();

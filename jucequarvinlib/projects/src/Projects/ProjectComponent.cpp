@@ -437,7 +437,11 @@ void ProjectComponent::RunConcertMenuItem(int item)
             Export();
             break;
         case kMenuDelete:
-            if (mProjectList != nullptr)
+            // An unsaved concert has no file to delete: asking about it would
+            // name nothing and its Delete would do nothing.
+            if (mController->GetCurrentProjectName().empty())
+                ShowRefusal("This " + mController->GetLabel() + " has not been saved: there is nothing to delete.");
+            else if (mProjectList != nullptr)
                 mProjectList->DeleteProject(mController->GetCurrentProjectName(), true);
             break;
         case kMenuSavePresetAs:

@@ -161,6 +161,22 @@ TEST_F(ProjectViewsTest, TheConcertMenuFollowsTheSelectionAndTheToggle)
     EXPECT_FALSE(mProjects->IsProjectChanged());
 }
 
+// The menu's Delete names the concert it asks about; an unsaved one has
+// nothing to delete and says so instead of asking about an empty name.
+TEST_F(ProjectViewsTest, DeleteAsksAboutTheSavedConcertAndRefusesAnUnsavedOne)
+{
+    ASSERT_EQ(mProjects->GetCurrentProjectName(), "");
+    mPanel->RunConcertMenuItem(ProjectComponent::kMenuDelete);
+    EXPECT_EQ(MessageTitle(), "Action canceled");
+    EXPECT_EQ(MessageText(), "This Playlist has not been saved: there is nothing to delete.");
+
+    ASSERT_TRUE(mProjects->SaveProjectAs("Gig"));
+    mPanel->RunConcertMenuItem(ProjectComponent::kMenuDelete);
+    EXPECT_EQ(MessageTitle(), "Warning");
+    EXPECT_NE(MessageText().find("Playlist \"Gig\" ?"), std::string::npos) << MessageText();
+    EXPECT_TRUE(Exists("Gig")) << "nothing goes before the answer";
+}
+
 // A preset using more sample files than an archive's list may hold stops
 // the project's export: no archive is written, the user is told why, and
 // the unpacked copy it worked on goes.
