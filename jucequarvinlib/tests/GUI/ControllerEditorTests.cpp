@@ -2105,6 +2105,19 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
     EXPECT_EQ(mixer->GetWorkerBlocks(), oneCoreAgain) << "off, the audio thread renders both parts";
 }
 
+// A key still held when the host stops processing ends with it: the next
+// run plays the same note as a fresh instance does, no louder.
+TEST(ControllerEditorInterface, ANoteHeldWhenProcessingStopsDoesNotSoundInTheNextRun)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    const std::vector<float> first = RenderNote(*c);
+    ASSERT_GT(*std::max_element(first.begin(), first.end()), 0.01f) << "the note sounds";
+    EXPECT_EQ(RenderNote(*c), first);
+}
+
 // Resting on the master knob: the engine's words for it ("Output level")
 // come up in a bubble beside the knob, and the main line still shows them
 // followed by the knob's name and value, which follows the value.

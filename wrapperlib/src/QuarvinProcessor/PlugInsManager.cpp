@@ -709,6 +709,22 @@ bool PlugInsManager::BindSlotParameters(uint32_t s)
     return result;
 }
 
+void PlugInsManager::SilenceEngine(uint32_t s, PlugInHandler& h)
+{
+    const InstrumentParamDescProxy* proxy = mController ? mController->GetDescriptorProxy() : nullptr;
+    if (!proxy || s >= GetSlotCount() || proxy->GetSlotDescriptorsIndex(s) < 0) return;
+    InstrumentParamDesc& table = proxy->GetInstrumentParamDesc(s);
+    if (auto index = table.GetParamIndex("VST3_CtrlAllSoundsOff"))
+    {
+        uint32_t id = 0;
+        if (h.FindParamIdByName(table.GetDescriptor(*index).mProcessorParamName, id))
+        {
+            h.SetParameterValue(id, 1.f);
+            h.SetParameterValue(id, 0.f);
+        }
+    }
+}
+
 bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
 {
     if (s >= GetSlotCount() || !mPluginSlots[s].mHandler) return true;
@@ -729,15 +745,7 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
             presetLoadingSent = true;
         }
     }
-    if (auto index = table.GetParamIndex("VST3_CtrlAllSoundsOff"))
-    {
-        uint32_t id = 0;
-        if (h.FindParamIdByName(table.GetDescriptor(*index).mProcessorParamName, id))
-        {
-            h.SetParameterValue(id, 1.f);
-            h.SetParameterValue(id, 0.f);
-        }
-    }
+    SilenceEngine(s, h);
 
     // A slot bound just now was sent every value its binding found, from
     // the same source: the pass below does not send those again.

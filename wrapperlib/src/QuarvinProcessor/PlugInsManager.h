@@ -148,6 +148,9 @@ public:
                             InstrumentParamDesc& table);
     bool BindSlotParameters(uint32_t slot);
     bool BindVst3AndEngineParameters(uint32_t slot, uint32_t selectorBit);
+    // Stops every sound of one slot's engine at once (its all-sounds-off
+    // parameter pulsed), when the slot's table and engine have one.
+    void SilenceEngine(uint32_t slot, PlugInHandler& handler);
     std::vector<SlotParamSnapshot>& GetParamSnapshots();
     // Audio thread (mixer): refreshes the written side of one slot; true
     // when a value differs from the one read before.

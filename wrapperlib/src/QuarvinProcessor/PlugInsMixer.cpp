@@ -939,6 +939,11 @@ void PlugInsMixer::SetActive(bool active)
     }
     if (!active && mActive)
     {
+        // The host's notes end with the processing: a key held when it
+        // stopped must not sound on when it starts again.
+        for (uint32_t s = 0; s < slotCount; ++s)
+            for (PlugInHandler* h : {mPlugInsManager.GetActiveHandler(s), mPlugInsManager.GetPendingHandler(s)})
+                if (HandlerReady(h)) mPlugInsManager.SilenceEngine(s, *h);
         if (mRecords[0].mActive)
         {
             mPlugInsManager.UnlockActive(0);
