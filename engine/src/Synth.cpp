@@ -495,12 +495,6 @@ void Synth::Render(float* left, float* right, int n)
     const float angle = (pan + 1.f) * 0.25f * kPi;
     const float targetL = gain * std::cos(angle) * 1.41421356f;
     const float targetR = gain * std::sin(angle) * 1.41421356f;
-    if (!mGainsSet)
-    {
-        mGainL = targetL;
-        mGainR = targetR;
-        mGainsSet = true;
-    }
     const float stepL = (targetL - mGainL) / float(n), stepR = (targetR - mGainR) / float(n);
     for (int i = 0; i < n; ++i)
     {
@@ -589,7 +583,6 @@ void Synth::Reset()
     mLfoRandom = 0x12345678u;
     mVectorPhase = 0.0;
     mShare[0] = mShare[1] = 1.f;
-    mGainsSet = false;
 }
 
 } // namespace Solvane::Engine

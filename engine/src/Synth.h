@@ -166,7 +166,6 @@ private:
     float mHarmonicSoloValue = 0.f;
     uint32_t mLfoRandom = 0x12345678u;
     float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
-    bool mGainsSet = false;           // a first block starts at its gains, not ramping from unity
     double mVectorPhase = 0.0; // the main mix's sweep between the parts, of a period
     float mShare[2] = {1.f, 1.f}; // each part's share of the main mix, as it glides
     // Per-sample envelope and glide coefficients, kept in step with the parameters.

@@ -2072,8 +2072,12 @@ TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
     ControllerPtr c = MakeStoreController();
     if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
-    const std::vector<float> oneCore = RenderNote(*MakeStoreController());
+    // Runs after an instance's first, whose output gains glide in from unity.
+    const ControllerPtr reference = MakeStoreController();
+    RenderNote(*reference);
+    const std::vector<float> oneCore = RenderNote(*reference);
     ASSERT_GT(*std::max_element(oneCore.begin(), oneCore.end()), 0.01f) << "the note sounds";
+    RenderNote(*c);
     ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
@@ -2113,9 +2117,11 @@ TEST(ControllerEditorInterface, ANoteHeldWhenProcessingStopsDoesNotSoundInTheNex
     ControllerPtr c = MakeStoreController();
     if (c->GetSlot(1).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
-    const std::vector<float> first = RenderNote(*c);
-    ASSERT_GT(*std::max_element(first.begin(), first.end()), 0.01f) << "the note sounds";
-    EXPECT_EQ(RenderNote(*c), first);
+    // An instance's first run also glides its output gains in from unity.
+    RenderNote(*c);
+    const std::vector<float> second = RenderNote(*c);
+    ASSERT_GT(*std::max_element(second.begin(), second.end()), 0.01f) << "the note sounds";
+    EXPECT_EQ(RenderNote(*c), second);
 }
 
 // Resting on the master knob: the engine's words for it ("Output level")
