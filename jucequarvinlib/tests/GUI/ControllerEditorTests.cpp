@@ -3139,41 +3139,47 @@ TEST(ControllerEditorInterface, AnApplicationLinkingLaterTurnsTheAudioSettingsEn
     SetControllerEditorFactory(previous);
 }
 
+// A host that gives its name through its context, as the host's
+// application interface does.
+struct NamedHost : Steinberg::Vst::IHostApplication
+{
+    explicit NamedHost(std::string text) : name(std::move(text)) {}
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 out) override
+    {
+        for (size_t i = 0; i <= name.size() && i < 127; ++i)
+            out[i] = static_cast<Steinberg::Vst::TChar>(i < name.size() ? name[i] : 0);
+        out[127] = 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+        {
+            addRef();
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
+    Steinberg::uint32 PLUGIN_API release() override { return --refs; }
+    std::string name;
+    std::atomic<Steinberg::uint32> refs{1};
+};
+
 // In the standalone application the letter keys play through the opened
 // editor; a note held while a click takes the keys to a field of the page
 // is let go, as its key-up goes to the field.
 TEST(ControllerEditorInterface, AFieldTakingTheKeysLetsTheHeldNoteGo)
 {
-    struct Application : Steinberg::Vst::IHostApplication
-    {
-        Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
-        {
-            const std::string text = "Standalone Quarvin";
-            for (size_t i = 0; i <= text.size(); ++i)
-                name[i] = static_cast<Steinberg::Vst::TChar>(i < text.size() ? text[i] : 0);
-            return Steinberg::kResultOk;
-        }
-        Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return Steinberg::kNotImplemented;
-        }
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-        {
-            if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
-                Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-            {
-                addRef();
-                *obj = this;
-                return Steinberg::kResultOk;
-            }
-            *obj = nullptr;
-            return Steinberg::kNoInterface;
-        }
-        Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
-        Steinberg::uint32 PLUGIN_API release() override { return --refs; }
-        std::atomic<Steinberg::uint32> refs{1};
-    } application;
+    NamedHost application{"Standalone Quarvin"};
     CopyResourceFolders();
     const ControllerEditorFactory previous = GetControllerEditorFactory();
     InstallControllerEditor();
@@ -3800,40 +3806,6 @@ TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
     c->setActive(false);
 }
 
-// A host that gives its name through its context, as the host's
-// application interface does.
-struct NamedHost : Steinberg::Vst::IHostApplication
-{
-    explicit NamedHost(std::string text) : name(std::move(text)) {}
-    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 out) override
-    {
-        for (size_t i = 0; i <= name.size() && i < 127; ++i)
-            out[i] = static_cast<Steinberg::Vst::TChar>(i < name.size() ? name[i] : 0);
-        out[127] = 0;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            addRef();
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
-    Steinberg::uint32 PLUGIN_API release() override { return --refs; }
-    std::string name;
-    std::atomic<Steinberg::uint32> refs{1};
-};
 
 constexpr uint32_t kHostWhite = 0xFFFFFF;
 
