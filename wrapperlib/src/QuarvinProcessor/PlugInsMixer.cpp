@@ -593,12 +593,8 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                 bool valid = false;
                 const Proc::SMidiEvent packet = mProcessDataManager.SteinbergToQuarvinMIDIPacket(e, valid);
                 if (!valid) continue;
-                if (channelFilter != 0)
-                {
-                    CLog::Log("midi", CLog::kInfo, "Note on channel ", int(packet.mBytes[0] & 0x0F),
-                              " - selected channel = ", channelFilter);
-                    if (channelFilter - 1 != (packet.mBytes[0] & 0x0F)) continue;
-                }
+                if (channelFilter != 0 && channelFilter - 1 != (packet.mBytes[0] & 0x0F))
+                    continue;
                 if (z == 2)
                     queues.mDeferredMidiQueue.Push(packet);
                 else if (mProcessDataManager.ProcessMidiEventInSlots(s, d, packet, false, z) && z == 1)
