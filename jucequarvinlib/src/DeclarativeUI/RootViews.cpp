@@ -738,10 +738,22 @@ void ViewComp::renderOpenGL()
     // on a software renderer that clear costs a pass over the whole window.
     if (locked)
     {
-        if (mContextToAnnounce.exchange(false))
-            NewOpenGLContextCreated();
-        mRenderContext.PushClipRegion(getLocalBounds());
-        RenderOpenGLTree({0, 0});
+        // Nothing may leave the render thread: the host would end.
+        try
+        {
+            if (mContextToAnnounce.exchange(false))
+                NewOpenGLContextCreated();
+            mRenderContext.PushClipRegion(getLocalBounds());
+            RenderOpenGLTree({0, 0});
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("gui", CLog::kError, "ViewComp [ render ] ", e.what());
+        }
+        catch (...)
+        {
+            CLog::Log("gui", CLog::kError, "ViewComp [ render ] unknown error");
+        }
         mRenderContext.PopClipRegion();
     }
     mFrameDrawn = true;
