@@ -25,7 +25,7 @@ constexpr int kMaxVoices = 128;
 
 std::string SixDecimals(float value)
 {
-    char text[64];
+    char text[64] = {};
     std::snprintf(text, sizeof text, "%.6f", static_cast<double>(value));
     // snprintf follows the C locale's decimal point; the panel always shows a dot.
     for (char& c : text)
