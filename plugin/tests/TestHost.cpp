@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
@@ -11,9 +12,13 @@
 namespace TestHost
 {
 
+// SOLVANE_BENCH_BUNDLE names another bundle, so that the benchmarks can
+// measure two builds in turns.
 std::string BundleBinary()
 {
-    return std::string(SOLVANE_TEST_BUNDLE) + "/Contents/x86_64-linux/Solvane X3.so";
+    const char* chosen = std::getenv("SOLVANE_BENCH_BUNDLE");
+    const std::string bundle = chosen != nullptr && *chosen != 0 ? chosen : SOLVANE_TEST_BUNDLE;
+    return bundle + "/Contents/x86_64-linux/Solvane X3.so";
 }
 
 Bundle& GetBundle()

@@ -16,9 +16,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace Quarvin::WrapperLib
 {
@@ -415,7 +416,8 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
         resources += '/';
     const std::string mainPath = resources + "mapping.pref.xml";
     bool result = true;
-    if (!std::ifstream(mainPath))
+    // Asked of every instance: whether it can be read, without opening it.
+    if (access(mainPath.c_str(), R_OK) != 0)
         CLog::Log("parameters", CLog::kInfo, "ParamMappingMgr [ LoadConfig ] ", " No param mapping file : ", mainPath);
     else
     {
@@ -435,7 +437,7 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
                     const std::string name = mInstrumentNames.mNameFromIndex ? mInstrumentNames.mNameFromIndex(i)
                                                                              : std::string();
                     const std::string path = resources + name + "/resources/mapping.pref.xml";
-                    if (!std::ifstream(path))
+                    if (access(path.c_str(), R_OK) != 0)
                         continue;
                     std::shared_ptr<const xml_tools::XmlFileDocument> document;
                     const xml_tools::Node* root = open(path, document);

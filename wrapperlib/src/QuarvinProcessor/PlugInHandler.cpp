@@ -14,6 +14,8 @@
 #include <fstream>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace Quarvin::WrapperLib
 {
 using namespace Quarvin::Processor;
@@ -479,7 +481,7 @@ bool PlugInHandler::GetData(uint32_t id, void* buffer, uint32_t* size)
 bool PlugInHandler::FindParamIdByName(std::string_view name, uint32_t& id) const
 {
     const auto& byName = mTables->mIdsByName;
-    auto it = byName.find(std::string(name));
+    auto it = byName.find(name);
     if (it == byName.end()) return false;
     id = it->second;
     return true;
@@ -609,7 +611,8 @@ SFactoryPair PlugInHandler::LoadPlugIn(SharedLibrary& library, const std::string
     {
         if (library.IsLoaded()) library.UnloadSharedLibrary();
         CLog::Log("process", CLog::kNotice, "Loading PlugIn ", path, "...");
-        if (!std::ifstream(path, std::ios::binary))
+        // Whether it can be read, without opening it for a read nobody makes.
+        if (access(path.c_str(), R_OK) != 0)
         {
             CLog::Log("process", CLog::kError, "Library not found - Path = ", path);
             return {};

@@ -8,6 +8,7 @@
 #include "QuarvinProcessor/ZeroPagedArray.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,14 +92,22 @@ public:
     void PrepareFeedback(uint32_t samples) noexcept;
     uint32_t GetFeedbackNumber() const { return mInfo.mFeedbackNumber; }
     uint32_t GetParamIdBase() const { return mParamIdBase; }
-    const std::unordered_map<std::string, uint32_t>& GetParamIdsByName() const { return mTables->mIdsByName; }
+    // Looked up by a view of the name: binding an instance asks once per
+    // parameter, and a key built for each ask would allocate for most names.
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    using IdsByName = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
+    const IdsByName& GetParamIdsByName() const { return mTables->mIdsByName; }
     const std::unordered_map<uint32_t, Processor::SParameterInfo>& GetParamInfos() const { return mTables->mInfos; }
 
     // What an engine reports of its parameters, by id and by name.
     struct ParamTables
     {
         std::unordered_map<uint32_t, Processor::SParameterInfo> mInfos;
-        std::unordered_map<std::string, uint32_t> mIdsByName;
+        IdsByName mIdsByName;
     };
     Rebufferizer& GetRebufferizer() { return mRebufferizer; }
 

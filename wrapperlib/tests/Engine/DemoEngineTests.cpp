@@ -1,4 +1,5 @@
 #include "EngineShellRig.h"
+#include "../Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,19 @@ TEST(DemoEngine, LibraryExportsOnlyTheProcessorFactoryWithTheAgreedSlots)
     uint32_t id = 0;
     for (const char* name : {"osc1_wave", "filter_cutoff", "voices", "part_pan", "master_volume"})
         EXPECT_TRUE(handler->FindParamIdByName(name, id)) << name;
+    // A part of a name, or a name running on, is not the name.
+    for (const char* name : {"osc1_wav", "osc1_wave_", "", "OSC1_WAVE"})
+        EXPECT_FALSE(handler->FindParamIdByName(name, id)) << name;
     handler.reset();
     pair.mProcessor->Release();
 
     Quarvin::SharedLibrary missing;
-    EXPECT_EQ(W::PlugInHandler::LoadPlugIn(missing, "/nonexistent/libnothing.so").mProcessor, nullptr);
+    {
+        Quarvin::WrapperLib::Testing::ErrorLogCapture log({"process"});
+        EXPECT_EQ(W::PlugInHandler::LoadPlugIn(missing, "/nonexistent/libnothing.so").mProcessor, nullptr);
+        EXPECT_TRUE(log.Logged("Library not found - Path = /nonexistent/libnothing.so")) << log.Text();
+    }
+    EXPECT_FALSE(missing.IsLoaded());
 }
 
 // A note through the full shell path (parts rendered, main mixing them) is
