@@ -12,12 +12,15 @@
 namespace TestHost
 {
 
-// SOLVANE_BENCH_BUNDLE names another bundle, so that the benchmarks can
-// measure two builds in turns.
 std::string BundleBinary()
 {
-    const char* chosen = std::getenv("SOLVANE_BENCH_BUNDLE");
-    const std::string bundle = chosen != nullptr && *chosen != 0 ? chosen : SOLVANE_TEST_BUNDLE;
+    std::string bundle = SOLVANE_TEST_BUNDLE;
+#ifdef SOLVANE_BENCH_BUILD
+    // SOLVANE_BENCH_BUNDLE names another bundle, so that the benchmarks can
+    // measure two builds in turns; the tests always load their own.
+    if (const char* chosen = std::getenv("SOLVANE_BENCH_BUNDLE"); chosen != nullptr && *chosen != 0)
+        bundle = chosen;
+#endif
     return bundle + "/Contents/x86_64-linux/Solvane X3.so";
 }
 

@@ -93,7 +93,7 @@ public:
     uint32_t GetFeedbackNumber() const { return mInfo.mFeedbackNumber; }
     uint32_t GetParamIdBase() const { return mParamIdBase; }
     // Looked up by a view of the name: binding an instance asks once per
-    // parameter, and a key built for each ask would allocate for most names.
+    // parameter, and a key built for each ask would allocate for the longer names.
     struct NameHash
     {
         using is_transparent = void;
