@@ -45,6 +45,7 @@
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
 #include "Projects/ProjectList.h"
+#include "Playlists/PlaylistComponent.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/TextBox.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
@@ -2894,6 +2895,96 @@ TEST(ControllerEditorInterface, TheConcertsDeleteQuestionDarkensTheWindowAndALon
     EXPECT_LT(first->getBounds().getRight(), middle) << "with two buttons again, each back in its place";
     popup->CloseComponent({});
 }
+
+// The playlists window's own messages darken it as the concerts' question
+// darkens the concerts window, and it is bright again once they close.
+enum class PlaylistsMessage
+{
+    DeleteQuestion,
+    ImportEnd
+};
+
+class PlaylistsWindowMessage : public ::testing::TestWithParam<PlaylistsMessage>
+{
+};
+
+TEST_P(PlaylistsWindowMessage, DarkensTheWindowUntilItCloses)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    // The playlists live in the preset browser's database, made at its first use.
+    ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
+    c->GetPresetBrowser()->ProcessDatabaseChanges();
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(true)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    auto* opener = builder.FindWidget("Playlists Button");
+    auto* window = builder.FindWidget("Playlists Window");
+    auto* view = dynamic_cast<Quarvin::JuceQuarvinLib::Playlists::PlaylistComponent*>(builder.FindWidget("Playlist Editor"));
+    auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder.FindWidget("MessagePopup"));
+    auto* newButton = builder.FindWidget("Playlists New");
+    auto* deleteButton = builder.FindWidget("Playlists Delete");
+    ASSERT_TRUE(opener && window && view && popup && newButton && deleteButton);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view->GetController() != nullptr; }, 4000));
+    const auto click = [](juce::Component& button) {
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown(WidgetTests::MouseAt(button, centre));
+        button.mouseUp(WidgetTests::MouseAt(button, centre));
+    };
+    click(*opener);
+    ASSERT_TRUE(window->isVisible());
+    const std::size_t before = view->GetController()->GetPlaylists().size();
+    click(*newButton);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return view->GetController()->GetPlaylists().size() == before + 1 && view->GetNumberOfRows() > 0; },
+        4000));
+    // The new playlist's name box may have opened: Escape leaves the name.
+    juce::Component::unfocusAllComponents();
+    SmartComponent* root = builder.GetRootComponent();
+    ASSERT_NE(root, nullptr);
+    // A point of the window's title bar, away from any box in the middle.
+    const juce::Point<int> probe = root->getLocalPoint(window, juce::Point<int>(window->getWidth() / 8, 12));
+    const auto brightness = [&] {
+        return root->createComponentSnapshot({probe.x, probe.y, 1, 1}, false, 1.0f).getPixelAt(0, 0).getBrightness();
+    };
+    const float open = brightness();
+
+    if (GetParam() == PlaylistsMessage::DeleteQuestion)
+    {
+        view->ClickRow(view->GetNumberOfRows() - 1, {}, false);
+        click(*deleteButton);
+        ASSERT_TRUE(popup->isVisible()) << view->GetLastMessage();
+        EXPECT_EQ(view->GetLastMessage().rfind("Are you sure you want to delete", 0), 0u) << view->GetLastMessage();
+    }
+    else
+    {
+        const JuceTestSupport::TempFolder folder;
+        const std::string archive = folder.Path() + "Set.tqplaylist";
+        ASSERT_TRUE(view->GetController()->ExportPlaylists({}, archive));
+        ASSERT_TRUE(view->ImportFileInPlaylists(archive)) << view->GetLastMessage();
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [&] {
+                return view->GetLastMessage() == Quarvin::JuceQuarvinLib::Playlists::PlaylistComponent::kImportDoneText &&
+                       popup->isVisible();
+            },
+            4000))
+            << view->GetLastMessage();
+    }
+    ASSERT_FALSE(root->getLocalArea(popup, popup->getLocalBounds()).contains(probe));
+    EXPECT_LT(brightness(), open * 0.75f) << "the playlists window under the message is darkened";
+    popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(popup->isVisible()) << "Escape closes the message";
+    EXPECT_TRUE(window->isVisible()) << "and leaves the window under it";
+    EXPECT_FLOAT_EQ(brightness(), open) << "the window is bright again once the message closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PlaylistsWindowMessage,
+                         ::testing::Values(PlaylistsMessage::DeleteQuestion, PlaylistsMessage::ImportEnd),
+                         [](const auto& info) {
+                             return info.param == PlaylistsMessage::DeleteQuestion ? std::string("DeleteQuestion")
+                                                                                   : std::string("ImportEnd");
+                         });
 
 // Resources of another version open the host's view with the error popup
 // over the interface, which is still used; the controller goes afterwards
