@@ -33,6 +33,7 @@
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
+#include "UICurves/Points/DraggablePoint.h"
 #include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
 #include "Widgets/Combobox.h"
@@ -573,6 +574,129 @@ INSTANTIATE_TEST_SUITE_P(ControllerEditorParts, MsegKnobShowsItsValue,
                          ::testing::Combine(::testing::Values(MsegKnobCase{"Mseg Length", "mseg_length", 16.5f},
                                                               MsegKnobCase{"Mseg Depth", "mseg_to_amp", 15.0f}),
                                             ::testing::Values(1.0f, 2.0f)));
+
+// The curve editors keep every point whole inside them at 75 %, 100 % and
+// 200 %: its handle is painted all round, its hover ring fits, and a click
+// on the drawn end point takes it (a drag towards the middle moves it).
+struct CurveEditorCase
+{
+    const char* name;
+    const char* opener;
+    const char* editor;
+    bool ring;  // a hovered point shows its selection ring
+};
+
+class CurveEditorEndPoints : public ::testing::TestWithParam<std::tuple<CurveEditorCase, float>>
+{
+};
+
+TEST_P(CurveEditorEndPoints, DrawWholeAndTakeTheClick)
+{
+    const CurveEditorCase editorCase = std::get<0>(GetParam());
+    const float scale = std::get<1>(GetParam());
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    // As the size menu picks it: the view scales what it shows.
+    editor.GetBuilder()->SetResolution(std::to_string(juce::roundToInt(scale * 100.0f)) + "%");
+    ASSERT_FLOAT_EQ(editor.GetRootView()->GetViewScale(), scale);
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* opener = builder.FindWidget(editorCase.opener);
+    SmartComponent* curve = builder.FindWidget(editorCase.editor);
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(curve, nullptr);
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    // What of the editor shows: its bounds cut by each parent's, all shown.
+    juce::Rectangle<int> shown = curve->getLocalBounds();
+    juce::Component* top = curve;
+    ASSERT_TRUE(curve->isVisible());
+    for (juce::Component* parent = curve->getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
+    {
+        // The host's view is not on a desktop here: the page under it is the top.
+        if (parent->getParentComponent() == nullptr)
+            break;
+        ASSERT_TRUE(parent->isVisible()) << parent->getName();
+        shown = shown.getIntersection(curve->getLocalArea(parent, parent->getLocalBounds()));
+        top = parent;
+    }
+    std::vector<Quarvin::JuceQuarvinLib::DraggablePoint*> points;
+    for (juce::Component* child : curve->getChildren())
+        if (auto* point = dynamic_cast<Quarvin::JuceQuarvinLib::DraggablePoint*>(child); point && point->isVisible())
+            points.push_back(point);
+    ASSERT_GE(points.size(), 2u);
+    std::sort(points.begin(), points.end(),
+              [](const auto* a, const auto* b) { return a->GetCentre().x < b->GetCentre().x; });
+
+    // Painted as the view shows it, at its scale.
+    const juce::Image painted = curve->createComponentSnapshot(curve->getLocalBounds(), true, scale);
+    for (auto* point : points)
+    {
+        const juce::Point<int> at = point->GetCentre();
+        const int reach = Quarvin::JuceQuarvinLib::DraggablePoint::Reach(point->getHeight(), editorCase.ring);
+        EXPECT_TRUE(shown.contains(juce::Rectangle<int>(at.x - reach, at.y - reach, 2 * reach, 2 * reach)))
+            << point->getName() << " at " << at.toString() << " reaches " << reach << " past " << shown.toString();
+        // The handle's outline, all round.
+        const float radius = point->GetDiameter() / 2.0f;
+        int drawn = 0;
+        constexpr int kSamples = 24;
+        for (int k = 0; k < kSamples; ++k)
+        {
+            const float angle = juce::MathConstants<float>::twoPi * static_cast<float>(k) / kSamples;
+            const int x = juce::roundToInt(static_cast<float>(at.x) + radius * std::cos(angle));
+            const int y = juce::roundToInt(static_cast<float>(at.y) + radius * std::sin(angle));
+            if (shown.contains(x, y) &&
+                painted.getPixelAt(juce::roundToInt(static_cast<float>(x) * scale),
+                                   juce::roundToInt(static_cast<float>(y) * scale))
+                        .getBrightness() > 0.6f)
+                ++drawn;
+        }
+        EXPECT_GE(drawn, kSamples * 3 / 4) << point->getName() << " at " << at.toString() << ": outline cut";
+    }
+
+    // The end points take a click where they are drawn.
+    for (auto* point : {points.front(), points.back()})
+    {
+        const juce::Point<int> at = point->GetCentre();
+        EXPECT_EQ(top->getComponentAt(top->getLocalPoint(curve, at)), point) << point->getName();
+        const juce::Point<float> middle = curve->getLocalBounds().getCentre().toFloat();
+        const juce::Point<float> inward(middle.x > at.x ? 12.0f : -12.0f, middle.y > at.y ? 12.0f : -12.0f);
+        const float before = at.toFloat().getDistanceFrom(middle);
+        const juce::Point<float> local = point->getLocalBounds().getCentre().toFloat();
+        const auto dragged = [&](juce::Point<float> to) {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), to,
+                                    juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, point, point,
+                                    now, local, now, 1, false);
+        };
+        point->mouseDown(WidgetTests::MouseAt(*point, local));
+        point->mouseDrag(dragged(local + inward));
+        point->mouseUp(dragged(local + inward));
+        EXPECT_LT(point->GetCentre().toFloat().getDistanceFrom(middle), before - 2.0f)
+            << point->getName() << " was not taken by the drag";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControllerEditorParts, CurveEditorEndPoints,
+    ::testing::Combine(::testing::Values(CurveEditorCase{"Mseg", "Mseg Edit Button", "Mseg Editor", true},
+                                         CurveEditorCase{"Envelope", "Env Edit Button", "Env ADSR", false},
+                                         CurveEditorCase{"VelocitySteps", "Vel Edit Button", "Velocity Steps Editor",
+                                                         false}),
+                       ::testing::Values(0.75f, 1.0f, 2.0f)),
+    [](const auto& info) {
+        const int percent = juce::roundToInt(std::get<1>(info.param) * 100.0f);
+        return std::string(std::get<0>(info.param).name) + "At" + std::to_string(percent);
+    });
 
 // The modulation matrix's source rows: a row's clean button puts that
 // source's depth back to none and leaves the other row and the selection.

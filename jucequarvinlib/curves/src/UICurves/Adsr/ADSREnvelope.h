@@ -135,6 +135,10 @@ private:
     uint32_t RoleId(int role) const { return GetParamIdByName(static_cast<std::size_t>(role)); }
     float SegmentCurve(int b) const;
     float LastPointRatio(float fallback) const;
+    // Pixels between the edges and the centres of the points nearest them.
+    int EdgeInset() const;
+    // The width the time segments share (sustain line and insets removed).
+    float TimeWidth(float width) const;
     void WriteValue(int role, bool refresh, float value);
     void EndGesture();
 
