@@ -638,7 +638,7 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int>
         {
         case 1:
             lo = c(2).x - segment;
-            hi = segment;
+            hi = inset + segment;
             break;
         case 2:
             lo = c(3).x - segment;
