@@ -32,11 +32,14 @@ const juce::Point<int> kAmpEditor{8 + 16 + 8 + 36, 368 + 4 + 36 + 26 + 22};
 const juce::Point<int> kZoomStrip{kAmpEditor.x + 100, kAmpEditor.y - 18 + 7};
 constexpr int kEditorWidth = 200;
 constexpr int kEditorHeight = 166;
-// The points are 64 pixels wide.
+// The points are 64 pixels wide; their hover circle keeps 22 pixels inside
+// each edge, which no point's centre passes.
 constexpr int kHalfPoint = 32;
-// Sustain line 0.6 of a segment: 200 * 0.6 / 3; three segments share the rest.
+constexpr int kInset = 22;
+// Sustain line 0.6 of a segment: 200 * 0.6 / 3; three segments share the
+// rest of the width inside the insets.
 constexpr float kSustainLength = 40.0f;
-constexpr float kSegment = (kEditorWidth - kSustainLength) / 3.0f;
+constexpr float kSegment = (kEditorWidth - kSustainLength - 2 * kInset) / 3.0f;
 
 // Energy of the part after the key was let go.
 double TailEnergy(const juce::AudioBuffer<float>& audio, int from)
@@ -83,7 +86,7 @@ protected:
         const int decayEnd = attackEnd + length("Part 1 Amp Decay");
         const int releaseEnd =
             decayEnd + static_cast<int>(Param("Part 1 Amp Release").getValue() * kSegment + kSustainLength);
-        return kAmpEditor + juce::Point<int>(releaseEnd, kEditorHeight - 6);
+        return kAmpEditor + juce::Point<int>(kInset + releaseEnd, kEditorHeight - kInset);
     }
 };
 
@@ -102,13 +105,13 @@ TEST_F(EnvelopeWindow, DraggingTheReleasePointLengthensTheTail)
     Move(from);
     ASSERT_TRUE(Xdotool({"mousedown", "1"}));
     PumpMessages(100);
-    for (int step = 1; step <= 6; ++step)
+    for (int step = 1; step <= 4; ++step)
         Move(from + juce::Point<int>(step * 6, 0));
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     PumpMessages(300);
 
-    // 36 pixels of a 53-pixel segment on top of 0.2.
-    EXPECT_NEAR(Param("Part 1 Amp Release").getValue(), 0.2f + 36.0f / kSegment, 0.05f);
+    // 24 pixels of a segment on top of 0.2.
+    EXPECT_NEAR(Param("Part 1 Amp Release").getValue(), 0.2f + 24.0f / kSegment, 0.05f);
     const double longTail = TailEnergy(PlayNote(), released);
     EXPECT_GT(longTail, shortTail * 4.0) << shortTail << " then " << longTail;
 }
@@ -127,11 +130,10 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
         return colour;
     };
     const juce::Colour screen(0xFF15161Au);
-    // The sustain line runs from the decay's end for 40 pixels at half of
-    // (166 - 64 / 2) above the bottom; its end lies beyond the sustain
-    // point's shadow.
-    const int decayEnd = static_cast<int>(0.3f * kSegment) * 2;
-    const int sustainY = kEditorHeight - (kEditorHeight - kHalfPoint) / 2;
+    // The sustain line runs from the decay's end for 40 pixels half way
+    // between the level insets; its end lies beyond the sustain point's shadow.
+    const int decayEnd = kInset + static_cast<int>(0.3f * kSegment) * 2;
+    const int sustainY = kEditorHeight - (kInset + (kEditorHeight - 2 * kInset) / 2);
     const auto onLine = kAmpEditor + juce::Point<int>(decayEnd + 36, sustainY);
     WaitUntil([&] { return pixel(onLine).getRed() > 200; });
     const juce::Colour line = pixel(onLine);
@@ -145,8 +147,9 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
     const juce::Colour clear = pixel(kAmpEditor + juce::Point<int>(kEditorWidth - 10, 10));
     EXPECT_LE(std::abs(clear.getRed() - screen.getRed()), 3) << clear.toString();
 
-    // The level scale's tick of 0.5, 67 pixels down its 134.
-    const juce::Colour tick = pixel({8 + 16 + 8 + 4 + 1, 372 + 36 + 26 + 54 + 67});
+    // The level scale's tick of 0.5, 61 pixels down its 122 (beside the
+    // levels between the editor's insets).
+    const juce::Colour tick = pixel({8 + 16 + 8 + 4 + 1, 372 + 36 + 26 + 44 + 61});
     EXPECT_GT(tick.getRed(), 0x70) << tick.toString();
 
     // Bar 2 of the 4-bar ruler (160 wide) draws its grid line below the strip.
@@ -166,10 +169,10 @@ TEST_F(EnvelopeWindow, TheStripFitsTheEnvelopeAndAPointDraggedPastTheEdgeScrolls
     OpenWindow(600);
     ClickAt(kEditTab, 100, 400);
     ClickAt(kAmpTab, 100, 400);
-    // Unzoomed the release point ends at 56 + 32 of 200 pixels: nothing lies
-    // where the fitted envelope puts it.
+    // Unzoomed the release point ends at its centre + 32 of 200 pixels, its
+    // centre short of the middle: nothing lies where the fitted envelope puts it.
     const juce::Point<int> unzoomed = ReleasePoint();
-    ASSERT_LT(unzoomed.x - kAmpEditor.x, 60);
+    ASSERT_LT(unzoomed.x - kAmpEditor.x, 80);
     const auto drag = [this](juce::Point<int> from, juce::Point<int> to, int holdMs) {
         Move(from);
         ASSERT_TRUE(Xdotool({"mousedown", "1"}));
@@ -184,10 +187,12 @@ TEST_F(EnvelopeWindow, TheStripFitsTheEnvelopeAndAPointDraggedPastTheEdgeScrolls
     ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
     PumpMessages(300);
     // Fitted: the zoom makes the point's right edge (its size does not
-    // zoom) and 5 % more fill the 200 pixels.
+    // zoom) and 5 % more fill the 200 pixels; the time line between the
+    // insets stretches by it.
     const float end = static_cast<float>(unzoomed.x - kAmpEditor.x);
     const float zoom = kEditorWidth / ((end + kHalfPoint) * 1.05f);
-    const juce::Point<int> fitted{kAmpEditor.x + static_cast<int>(end * zoom), unzoomed.y};
+    const float stretched = kInset + (end - kInset) * (kEditorWidth * zoom - 2 * kInset) / (kEditorWidth - 2 * kInset);
+    const juce::Point<int> fitted{kAmpEditor.x + static_cast<int>(stretched), unzoomed.y};
     drag(fitted, fitted - juce::Point<int>(12, 0), 0);
     EXPECT_LT(Param("Part 1 Amp Release").getValue(), 0.1f) << "the point is not where the fitted envelope puts it";
 

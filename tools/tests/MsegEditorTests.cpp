@@ -25,12 +25,15 @@ constexpr int kBlock = 256;
 // The part page sits at (0, 368) in the editor. Its "MSEG" tab is at
 // (272, 161) on the page; the window lies at (8, 4) on the page, its card at
 // (16, 36), the screen at (8, 26) in the card and the editor (680 x 170) at
-// (8, 22) in the screen, under its ruler (680 x 16 at (8, 4)). Points are 48
-// pixels (widgets scale 0.75), so levels span 170 - 48 pixels below a half
-// point.
+// (8, 22) in the screen. Points are 48 pixels (widgets scale 0.75), so levels
+// span 170 - 48 pixels below a half point, and times the width less the
+// reach of a hovered point's ring (23 pixels) at each side, under the ruler
+// (634 x 16 at (31, 4)).
 const juce::Point<int> kMsegTab{272 + 34, 368 + 161 + 7};
 const juce::Point<int> kEditor{8 + 16 + 8 + 8, 368 + 4 + 36 + 26 + 22};
 constexpr int kWidth = 680;
+constexpr int kInset = 23;
+constexpr int kTimeLine = kWidth - 2 * kInset;
 constexpr int kLevelTop = 24;
 constexpr int kLevelRange = 170 - 48;
 
@@ -74,7 +77,7 @@ protected:
         const juce::String prefix = "Part 1 MSEG P" + juce::String(i + 1);
         const float time = Param(prefix + " Time").getValue();
         const float level = Param(prefix + " Level").getValue();
-        return kEditor + juce::Point<int>(static_cast<int>(kWidth * time),
+        return kEditor + juce::Point<int>(kInset + static_cast<int>(kTimeLine * time),
                                           static_cast<int>(kLevelTop + kLevelRange * (1.0f - level)));
     }
     juce::Colour Pixel(juce::Point<int> at)
@@ -127,11 +130,12 @@ TEST_F(MsegWindow, DrawsTheCurveTheGridAndTheBendHandles)
     const juce::Colour fill = Pixel({onLine.x, kEditor.y + 130});
     EXPECT_GT(fill.getRed() + fill.getGreen() + fill.getBlue(), screen.getRed() + screen.getGreen() + screen.getBlue() + 6)
         << fill.toString();
-    // A grid line every 680 / 16 pixels, every fourth stronger: lines 12 and 13
-    // above the curve, clear of the points.
-    const juce::Colour strong = Pixel({kEditor.x + 510, kEditor.y + 4});
-    const juce::Colour weak = Pixel({kEditor.x + 552, kEditor.y + 4});
-    const juce::Colour between = Pixel({kEditor.x + 531, kEditor.y + 4});
+    // A grid line every sixteenth of the time line, every fourth stronger:
+    // lines 12 and 13 above the curve, clear of the points.
+    const auto gridLine = [](int k) { return kInset + k * kTimeLine / 16; };
+    const juce::Colour strong = Pixel({kEditor.x + gridLine(12), kEditor.y + 4});
+    const juce::Colour weak = Pixel({kEditor.x + gridLine(13), kEditor.y + 4});
+    const juce::Colour between = Pixel({kEditor.x + (gridLine(12) + gridLine(13)) / 2, kEditor.y + 4});
     EXPECT_GT(strong.getRed(), weak.getRed()) << strong.toString() << weak.toString();
     EXPECT_GT(weak.getRed(), between.getRed()) << weak.toString() << between.toString();
     // The bend handle of the segment from point 3 to point 4 sits on its middle.

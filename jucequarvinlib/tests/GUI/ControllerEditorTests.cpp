@@ -33,6 +33,7 @@
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
+#include "UICurves/Points/DraggablePoint.h"
 #include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
 #include "Widgets/Combobox.h"
@@ -45,6 +46,7 @@
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
 #include "Projects/ProjectList.h"
+#include "Playlists/PlaylistComponent.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/TextBox.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
@@ -572,6 +574,129 @@ INSTANTIATE_TEST_SUITE_P(ControllerEditorParts, MsegKnobShowsItsValue,
                          ::testing::Combine(::testing::Values(MsegKnobCase{"Mseg Length", "mseg_length", 16.5f},
                                                               MsegKnobCase{"Mseg Depth", "mseg_to_amp", 15.0f}),
                                             ::testing::Values(1.0f, 2.0f)));
+
+// The curve editors keep every point whole inside them at 75 %, 100 % and
+// 200 %: its handle is painted all round, its hover ring fits, and a click
+// on the drawn end point takes it (a drag towards the middle moves it).
+struct CurveEditorCase
+{
+    const char* name;
+    const char* opener;
+    const char* editor;
+    bool ring;  // a hovered point shows its selection ring
+};
+
+class CurveEditorEndPoints : public ::testing::TestWithParam<std::tuple<CurveEditorCase, float>>
+{
+};
+
+TEST_P(CurveEditorEndPoints, DrawWholeAndTakeTheClick)
+{
+    const CurveEditorCase editorCase = std::get<0>(GetParam());
+    const float scale = std::get<1>(GetParam());
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    // As the size menu picks it: the view scales what it shows.
+    editor.GetBuilder()->SetResolution(std::to_string(juce::roundToInt(scale * 100.0f)) + "%");
+    ASSERT_FLOAT_EQ(editor.GetRootView()->GetViewScale(), scale);
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* opener = builder.FindWidget(editorCase.opener);
+    SmartComponent* curve = builder.FindWidget(editorCase.editor);
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(curve, nullptr);
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    // What of the editor shows: its bounds cut by each parent's, all shown.
+    juce::Rectangle<int> shown = curve->getLocalBounds();
+    juce::Component* top = curve;
+    ASSERT_TRUE(curve->isVisible());
+    for (juce::Component* parent = curve->getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
+    {
+        // The host's view is not on a desktop here: the page under it is the top.
+        if (parent->getParentComponent() == nullptr)
+            break;
+        ASSERT_TRUE(parent->isVisible()) << parent->getName();
+        shown = shown.getIntersection(curve->getLocalArea(parent, parent->getLocalBounds()));
+        top = parent;
+    }
+    std::vector<Quarvin::JuceQuarvinLib::DraggablePoint*> points;
+    for (juce::Component* child : curve->getChildren())
+        if (auto* point = dynamic_cast<Quarvin::JuceQuarvinLib::DraggablePoint*>(child); point && point->isVisible())
+            points.push_back(point);
+    ASSERT_GE(points.size(), 2u);
+    std::sort(points.begin(), points.end(),
+              [](const auto* a, const auto* b) { return a->GetCentre().x < b->GetCentre().x; });
+
+    // Painted as the view shows it, at its scale.
+    const juce::Image painted = curve->createComponentSnapshot(curve->getLocalBounds(), true, scale);
+    for (auto* point : points)
+    {
+        const juce::Point<int> at = point->GetCentre();
+        const int reach = Quarvin::JuceQuarvinLib::DraggablePoint::Reach(point->getHeight(), editorCase.ring);
+        EXPECT_TRUE(shown.contains(juce::Rectangle<int>(at.x - reach, at.y - reach, 2 * reach, 2 * reach)))
+            << point->getName() << " at " << at.toString() << " reaches " << reach << " past " << shown.toString();
+        // The handle's outline, all round.
+        const float radius = point->GetDiameter() / 2.0f;
+        int drawn = 0;
+        constexpr int kSamples = 24;
+        for (int k = 0; k < kSamples; ++k)
+        {
+            const float angle = juce::MathConstants<float>::twoPi * static_cast<float>(k) / kSamples;
+            const int x = juce::roundToInt(static_cast<float>(at.x) + radius * std::cos(angle));
+            const int y = juce::roundToInt(static_cast<float>(at.y) + radius * std::sin(angle));
+            if (shown.contains(x, y) &&
+                painted.getPixelAt(juce::roundToInt(static_cast<float>(x) * scale),
+                                   juce::roundToInt(static_cast<float>(y) * scale))
+                        .getBrightness() > 0.6f)
+                ++drawn;
+        }
+        EXPECT_GE(drawn, kSamples * 3 / 4) << point->getName() << " at " << at.toString() << ": outline cut";
+    }
+
+    // The end points take a click where they are drawn.
+    for (auto* point : {points.front(), points.back()})
+    {
+        const juce::Point<int> at = point->GetCentre();
+        EXPECT_EQ(top->getComponentAt(top->getLocalPoint(curve, at)), point) << point->getName();
+        const juce::Point<float> middle = curve->getLocalBounds().getCentre().toFloat();
+        const juce::Point<float> inward(middle.x > at.x ? 12.0f : -12.0f, middle.y > at.y ? 12.0f : -12.0f);
+        const float before = at.toFloat().getDistanceFrom(middle);
+        const juce::Point<float> local = point->getLocalBounds().getCentre().toFloat();
+        const auto dragged = [&](juce::Point<float> to) {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), to,
+                                    juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, point, point,
+                                    now, local, now, 1, false);
+        };
+        point->mouseDown(WidgetTests::MouseAt(*point, local));
+        point->mouseDrag(dragged(local + inward));
+        point->mouseUp(dragged(local + inward));
+        EXPECT_LT(point->GetCentre().toFloat().getDistanceFrom(middle), before - 2.0f)
+            << point->getName() << " was not taken by the drag";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControllerEditorParts, CurveEditorEndPoints,
+    ::testing::Combine(::testing::Values(CurveEditorCase{"Mseg", "Mseg Edit Button", "Mseg Editor", true},
+                                         CurveEditorCase{"Envelope", "Env Edit Button", "Env ADSR", false},
+                                         CurveEditorCase{"VelocitySteps", "Vel Edit Button", "Velocity Steps Editor",
+                                                         false}),
+                       ::testing::Values(0.75f, 1.0f, 2.0f)),
+    [](const auto& info) {
+        const int percent = juce::roundToInt(std::get<1>(info.param) * 100.0f);
+        return std::string(std::get<0>(info.param).name) + "At" + std::to_string(percent);
+    });
 
 // The modulation matrix's source rows: a row's clean button puts that
 // source's depth back to none and leaves the other row and the selection.
@@ -2894,6 +3019,96 @@ TEST(ControllerEditorInterface, TheConcertsDeleteQuestionDarkensTheWindowAndALon
     EXPECT_LT(first->getBounds().getRight(), middle) << "with two buttons again, each back in its place";
     popup->CloseComponent({});
 }
+
+// The playlists window's own messages darken it as the concerts' question
+// darkens the concerts window, and it is bright again once they close.
+enum class PlaylistsMessage
+{
+    DeleteQuestion,
+    ImportEnd
+};
+
+class PlaylistsWindowMessage : public ::testing::TestWithParam<PlaylistsMessage>
+{
+};
+
+TEST_P(PlaylistsWindowMessage, DarkensTheWindowUntilItCloses)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    // The playlists live in the preset browser's database, made at its first use.
+    ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
+    c->GetPresetBrowser()->ProcessDatabaseChanges();
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(true)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    auto* opener = builder.FindWidget("Playlists Button");
+    auto* window = builder.FindWidget("Playlists Window");
+    auto* view = dynamic_cast<Quarvin::JuceQuarvinLib::Playlists::PlaylistComponent*>(builder.FindWidget("Playlist Editor"));
+    auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder.FindWidget("MessagePopup"));
+    auto* newButton = builder.FindWidget("Playlists New");
+    auto* deleteButton = builder.FindWidget("Playlists Delete");
+    ASSERT_TRUE(opener && window && view && popup && newButton && deleteButton);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view->GetController() != nullptr; }, 4000));
+    const auto click = [](juce::Component& button) {
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown(WidgetTests::MouseAt(button, centre));
+        button.mouseUp(WidgetTests::MouseAt(button, centre));
+    };
+    click(*opener);
+    ASSERT_TRUE(window->isVisible());
+    const std::size_t before = view->GetController()->GetPlaylists().size();
+    click(*newButton);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return view->GetController()->GetPlaylists().size() == before + 1 && view->GetNumberOfRows() > 0; },
+        4000));
+    // The new playlist's name box may have opened: Escape leaves the name.
+    juce::Component::unfocusAllComponents();
+    SmartComponent* root = builder.GetRootComponent();
+    ASSERT_NE(root, nullptr);
+    // A point of the window's title bar, away from any box in the middle.
+    const juce::Point<int> probe = root->getLocalPoint(window, juce::Point<int>(window->getWidth() / 8, 12));
+    const auto brightness = [&] {
+        return root->createComponentSnapshot({probe.x, probe.y, 1, 1}, false, 1.0f).getPixelAt(0, 0).getBrightness();
+    };
+    const float open = brightness();
+
+    if (GetParam() == PlaylistsMessage::DeleteQuestion)
+    {
+        view->ClickRow(view->GetNumberOfRows() - 1, {}, false);
+        click(*deleteButton);
+        ASSERT_TRUE(popup->isVisible()) << view->GetLastMessage();
+        EXPECT_EQ(view->GetLastMessage().rfind("Are you sure you want to delete", 0), 0u) << view->GetLastMessage();
+    }
+    else
+    {
+        const JuceTestSupport::TempFolder folder;
+        const std::string archive = folder.Path() + "Set.tqplaylist";
+        ASSERT_TRUE(view->GetController()->ExportPlaylists({}, archive));
+        ASSERT_TRUE(view->ImportFileInPlaylists(archive)) << view->GetLastMessage();
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [&] {
+                return view->GetLastMessage() == Quarvin::JuceQuarvinLib::Playlists::PlaylistComponent::kImportDoneText &&
+                       popup->isVisible();
+            },
+            4000))
+            << view->GetLastMessage();
+    }
+    ASSERT_FALSE(root->getLocalArea(popup, popup->getLocalBounds()).contains(probe));
+    EXPECT_LT(brightness(), open * 0.75f) << "the playlists window under the message is darkened";
+    popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(popup->isVisible()) << "Escape closes the message";
+    EXPECT_TRUE(window->isVisible()) << "and leaves the window under it";
+    EXPECT_FLOAT_EQ(brightness(), open) << "the window is bright again once the message closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PlaylistsWindowMessage,
+                         ::testing::Values(PlaylistsMessage::DeleteQuestion, PlaylistsMessage::ImportEnd),
+                         [](const auto& info) {
+                             return info.param == PlaylistsMessage::DeleteQuestion ? std::string("DeleteQuestion")
+                                                                                   : std::string("ImportEnd");
+                         });
 
 // Resources of another version open the host's view with the error popup
 // over the interface, which is still used; the controller goes afterwards

@@ -203,29 +203,48 @@ void ADSREnvelope::UpdateAfterChildrenLoading()
     UpdateLayout();
 }
 
+int ADSREnvelope::EdgeInset() const
+{
+    // Points keep their hover circle inside the editor: the first level's
+    // and the release end's at the bottom, the end's at the right.
+    const auto* point = GetPoint(0);
+    const int reach = DraggablePoint::Reach(point != nullptr ? point->getHeight() : 0, mPointStyle.mShowRing);
+    return std::clamp(reach, 0, std::max(0, std::min(getWidth(), getHeight()) / 4));
+}
+
+float ADSREnvelope::TimeWidth(float width) const
+{
+    return width - mSustainLength - 2.0f * static_cast<float>(EdgeInset());
+}
+
 void ADSREnvelope::UpdateLayout()
 {
     SmartComponent::UpdateLayout();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     mSustainLength = w * mSettings.sustainSize / static_cast<float>(GetSegmentCount());
-    const float s = h * 64.0f / static_cast<float>(mReferenceHeight);
-    if (s > 64.0f)
-        return;
+    // Points grow with the interface's zoom as the rest of it does.
+    const float zoomed = 64.0f * GetGlobalScale();
+    const float s = std::isfinite(zoomed) ? std::clamp(zoomed, 1.0f, 4096.0f) : 64.0f;
     const int size = static_cast<int>(s);
     for (auto& point : mPoints)
         point->setBounds(point->getX(), point->getY(), size, size);
+    const float inset = static_cast<float>(EdgeInset());
     for (int index = 0; index < kRoleCount; ++index)
     {
         if (IsBound(index))
             UpdateCachedValue(index);
         else
+        {
+            const bool level = index == kSustain || index == kInitialPeak || index == kReleaseLevel;
             mCachedValues[static_cast<std::size_t>(index)] =
-                index == kPeak ? h - s / 2.0f : (mSettings.bipolar ? h / 2.0f : 0.0f);
+                index == kPeak ? (mSettings.bipolar ? h - s / 2.0f : h - inset)
+                               : (mSettings.bipolar ? h / 2.0f : level ? inset : 0.0f);
+        }
         PositionPoints(index, false);
     }
     auto* first = GetPoint(0);
-    first->setTopLeftPosition(-first->getWidth() / 2, first->getY());
+    first->setTopLeftPosition(EdgeInset() - first->getWidth() / 2, first->getY());
     repaint();
 }
 
@@ -248,7 +267,7 @@ bool ADSREnvelope::UpdateCachedValue(int index)
     case kDecay:
     case kRelease:
     case kDelay:
-        value = AdsrMath::TimeToPixels(mapping, v, {mSettings.usingRates, mSettings.linearTime}, w - mSustainLength,
+        value = AdsrMath::TimeToPixels(mapping, v, {mSettings.usingRates, mSettings.linearTime}, TimeWidth(w),
                                        GetSegmentCount());
         break;
     case kSustain:
@@ -257,7 +276,8 @@ bool ADSREnvelope::UpdateCachedValue(int index)
     case kReleaseLevel:
     {
         const float p = static_cast<float>(GetPoint(0)->getHeight());
-        value = mSettings.bipolar ? v * (h - p) + p / 2.0f : v * (h - p / 2.0f);
+        const float inset = static_cast<float>(EdgeInset());
+        value = mSettings.bipolar ? v * (h - p) + p / 2.0f : inset + v * (h - 2.0f * inset);
         break;
     }
     case kAttackCurve:
@@ -312,7 +332,7 @@ void ADSREnvelope::PositionPoints(int index, bool onlyThis)
         switch (role)
         {
         case kDelay:
-            placeX(1, cached(kDelay));
+            placeX(1, EdgeInset() + cached(kDelay));
             role = onlyThis ? -1 : kAttack;
             continue;
         case kAttack:
@@ -604,10 +624,11 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int>
     const float h = static_cast<float>(getHeight());
     const auto c = [this](int j) { return GetPoint(j)->GetCentre(); };
 
-    const int upper = shift && i <= 3 ? c(i + 1).x : w;
+    const int inset = EdgeInset();
+    const int upper = shift && i <= 3 ? c(i + 1).x : w - inset;
     int x = position.x >= upper ? upper : std::max(position.x, c(i - 1).x);
     const int k = GetSegmentCount();
-    const float drawWidth = static_cast<float>(w) - mSustainLength;
+    const float drawWidth = TimeWidth(static_cast<float>(w));
     if (shift)
     {
         const int segment = static_cast<int>(drawWidth / static_cast<float>(k));
@@ -617,7 +638,7 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int>
         {
         case 1:
             lo = c(2).x - segment;
-            hi = segment;
+            hi = inset + segment;
             break;
         case 2:
             lo = c(3).x - segment;
@@ -632,8 +653,8 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int>
             hi = c(3).x + segment;
             break;
         }
-        lo = std::clamp(lo, 0, w);
-        hi = std::clamp(hi, 0, w);
+        lo = std::clamp(lo, inset, std::max(inset, w - inset));
+        hi = std::clamp(hi, inset, std::max(inset, w - inset));
         x = x >= hi ? hi : std::max(x, lo);
     }
     const float l = i == 4 && mSettings.sustainStyle == SustainStyle::Line ? mSustainLength : 0.0f;
@@ -650,8 +671,9 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int>
         next = 1.0f - next;
     }
     const float ph = static_cast<float>(point ? point->getHeight() : GetPoint(i)->getHeight());
+    const float edge = static_cast<float>(inset);
     float level = mSettings.bipolar ? (h - static_cast<float>(position.y) - ph / 2.0f) / (h - ph)
-                                    : (h - static_cast<float>(position.y)) / (h - ph / 2.0f);
+                                    : (h - static_cast<float>(position.y) - edge) / (h - 2.0f * edge);
     level = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
 
     static constexpr int kOwnTime[] = {-1, kDelay, kAttack, kDecay, kRelease};

@@ -121,6 +121,10 @@ public:
     float GetSustainLength() const { return mSustainLength; }
     int GetSegmentCount() const { return mHasDelay ? 4 : 3; }
     DraggablePoint* GetPoint(int index) const { return mPoints[static_cast<std::size_t>(index)].get(); }
+    // Pixels between the edges and the centres of the points nearest them.
+    int EdgeInset() const;
+    // The width the time segments share (sustain line and insets removed).
+    float TimeWidth(float width) const;
     bool IsBound(int role) const { return GetParamIdByName(static_cast<std::size_t>(role)) != kNoParam; }
     // The curve through the points, as painted.
     juce::Path BuildCurve() const;

@@ -395,11 +395,20 @@ float BasicMultiPointEnvelopEditor::GetPointYParamValue(uint32_t paramId)
     return controller ? MsegMath::Unit(controller->GetValue()) : 0.0f;
 }
 
+int BasicMultiPointEnvelopEditor::EdgeInsetX()
+{
+    // The hovered point shows its selection ring; a narrow editor keeps most
+    // of its width for the time line.
+    return std::clamp(DraggablePoint::Reach(PointSize(), true), 0, std::max(0, getWidth() / 4));
+}
+
 float BasicMultiPointEnvelopEditor::PixelToModelX(int x, int)
 {
-    const int width = getWidth();
+    const int inset = EdgeInsetX();
+    const int width = getWidth() - 2 * inset;
     if (width <= 0)
         return 0.0f;
+    x -= inset;
     if (SnapsColumns())
         return MsegMath::SnapCell(static_cast<float>(x), mGridSizeX, static_cast<float>(width), mMagnetism) /
                static_cast<float>(mGridSizeX);
@@ -419,7 +428,9 @@ int BasicMultiPointEnvelopEditor::ModelToPixelX(int i)
 {
     if (i < 0 || i >= mMaxPoints)
         return 0;
-    return static_cast<int>(static_cast<float>(getWidth()) * MsegMath::Unit(mPointX[static_cast<std::size_t>(i)]));
+    const int inset = EdgeInsetX();
+    return inset + static_cast<int>(static_cast<float>(getWidth() - 2 * inset) *
+                                    MsegMath::Unit(mPointX[static_cast<std::size_t>(i)]));
 }
 
 int BasicMultiPointEnvelopEditor::ModelToPixelY(int i)
@@ -585,11 +596,13 @@ IMultiPointEnvelopeEditor::BendableSegment* BasicMultiPointEnvelopEditor::Create
 
 int BasicMultiPointEnvelopEditor::ClampPointX(int i, int x, bool moveFollowing)
 {
-    const int width = getWidth();
+    const int inset = EdgeInsetX();
+    const int width = getWidth() - 2 * inset;
     if (SnapsColumns() && width > 0)
     {
-        const float c = MsegMath::SnapCell(static_cast<float>(x), mGridSizeX, static_cast<float>(width), mMagnetism);
-        const float snapped = c * static_cast<float>(width) / static_cast<float>(mGridSizeX);
+        const float c =
+            MsegMath::SnapCell(static_cast<float>(x - inset), mGridSizeX, static_cast<float>(width), mMagnetism);
+        const float snapped = static_cast<float>(inset) + c * static_cast<float>(width) / static_cast<float>(mGridSizeX);
         x = std::isfinite(snapped) ? static_cast<int>(std::clamp(snapped, -1.0e6f, 1.0e6f)) : x;
     }
     return IMultiPointEnvelopeEditor::ClampPointX(i, x, moveFollowing);
@@ -922,10 +935,13 @@ void BasicMultiPointEnvelopEditor::PaintSmartComponent(juce::Graphics& g)
         const double factor = mSnapToGrid ? 0.2 : 0.08;
         const int base = static_cast<int>(std::min(255L, std::lround(border.getAlpha() * factor)));
         // More lines than pixels draw nothing new.
+        // The columns span the points' time line, inside the edge insets.
+        const int inset = EdgeInsetX();
+        const int line = std::max(0, width - 2 * inset);
         for (int k = 1; k <= std::min(mGridSizeX, kMaxMsegGridLines); ++k)
         {
             g.setColour(border.withAlpha(static_cast<juce::uint8>(MsegMath::GridLineAlpha(base, k, mGridSizeX))));
-            g.fillRect(static_cast<int>(static_cast<int64_t>(k) * width / mGridSizeX), 0, 1, height);
+            g.fillRect(inset + static_cast<int>(static_cast<int64_t>(k) * line / mGridSizeX), 0, 1, height);
         }
         for (int k = 1; k <= std::min(mGridSizeY, kMaxMsegGridLines); ++k)
         {

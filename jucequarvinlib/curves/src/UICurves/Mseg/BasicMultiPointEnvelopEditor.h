@@ -65,6 +65,7 @@ public:
     float GetModelSegmentCurve(int i) override;
     float GetModelPointRandX(int i) override;
     float GetModelPointRandY(int i) override;
+    int EdgeInsetX() override;
     float PixelToModelX(int x, int previousIndex) override;
     float PixelToModelY(int y) override;
     int ModelToPixelX(int i) override;

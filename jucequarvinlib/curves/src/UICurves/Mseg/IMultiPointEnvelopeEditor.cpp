@@ -575,9 +575,10 @@ void IMultiPointEnvelopeEditor::RemovePoint(int i, bool notify)
 
 int IMultiPointEnvelopeEditor::ClampPointX(int i, int x, bool moveFollowing)
 {
+    const int inset = EdgeInsetX();
     if (i <= 0)
-        return 0;
-    const int width = getWidth();
+        return inset;
+    const int width = getWidth() - inset;
     int upper = width;
     if (i == mNumPoints - 1)
     {
@@ -699,10 +700,13 @@ void IMultiPointEnvelopeEditor::SyncPointsFromModel(int count)
     count = std::clamp(count, mMinPoints, mMaxPoints);
     if (count == mNumPoints)
         return;
-    const int w = getWidth();
+    const int inset = EdgeInsetX();
+    const int w = getWidth() - 2 * inset;
     const int h = getHeight();
     const int half = PointSize() / 2;
-    const auto pixelX = [w](float x) { return static_cast<int>(static_cast<float>(w) * MsegMath::Unit(x)); };
+    const auto pixelX = [w, inset](float x) {
+        return inset + static_cast<int>(static_cast<float>(w) * MsegMath::Unit(x));
+    };
     const auto pixelY = [h, half](float y) {
         return static_cast<int>((1.0f - MsegMath::Unit(y)) * static_cast<float>(h - 2 * half)) + half;
     };
@@ -779,9 +783,9 @@ void IMultiPointEnvelopeEditor::UpdatePointPosition(int i)
     const int y = ModelToPixelY(i);
     int x = 0;
     if (i == 0)
-        x = 0;
+        x = EdgeInsetX();
     else if (i == mNumPoints - 1 && mConstrainedLastPoint)
-        x = getWidth();
+        x = getWidth() - EdgeInsetX();
     else
         x = ModelToPixelX(i);
     point->SetCentre({x, y});

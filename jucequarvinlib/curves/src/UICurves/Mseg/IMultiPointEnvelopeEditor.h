@@ -159,6 +159,9 @@ public:
     bool GetSetValueOnMouseUp() const { return mSetValueOnMouseUp; }
     // Side of a point component in pixels.
     int PointSize();
+    // Pixels between each side edge and the centre of a point at its end of
+    // the time line.
+    virtual int EdgeInsetX() { return 0; }
     // A point's pixel y as drawn, through the level scale.
     float DisplayY(float y) const;
 

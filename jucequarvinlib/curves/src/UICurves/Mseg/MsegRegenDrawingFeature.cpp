@@ -324,16 +324,19 @@ template <typename T>
 void MsegRegenDrawingFeature<T>::DrawInColumn(const juce::MouseEvent& e)
 {
     const int grid = this->mGridSizeX;
-    const int width = this->getWidth();
+    // The columns divide the points' time line, inside the edge insets.
+    const int inset = this->EdgeInsetX();
+    const int width = this->getWidth() - 2 * inset;
     const int height = this->getHeight();
     // Drawing needs columns: without a grid the tool does nothing.
     if (grid < 1 || width <= 0)
         return;
     const float cell = (1.0f / static_cast<float>(grid)) * static_cast<float>(width);
-    const float scaled = std::floor(e.position.x * static_cast<float>(grid) / static_cast<float>(width));
+    const float scaled =
+        std::floor((e.position.x - static_cast<float>(inset)) * static_cast<float>(grid) / static_cast<float>(width));
     const int column = std::isfinite(scaled) ? static_cast<int>(std::clamp(scaled, 0.0f, float(grid - 1))) : 0;
-    const int x0 = static_cast<int>(static_cast<float>(column) * cell);
-    const int x1 = static_cast<int>(static_cast<float>(column + 1) * cell);
+    const int x0 = inset + static_cast<int>(static_cast<float>(column) * cell);
+    const int x1 = inset + static_cast<int>(static_cast<float>(column + 1) * cell);
     const float h = static_cast<float>(height);
 
     if (column != mLastColumn)

@@ -140,6 +140,15 @@ void DraggablePoint::SetClipImageToCircle(bool clip)
     repaint();
 }
 
+int DraggablePoint::Reach(int side, bool ring)
+{
+    // The hover circle (15.6 of 26) with half its outline (2 of 26), or the
+    // selection ring (23.4 of 26) with half its line (4/3 of 26).
+    const float unit = static_cast<float>(std::max(side, 0)) / static_cast<float>(kBaseSize);
+    const float reach = ring ? unit * (23.4f / 2.0f + 2.0f / 3.0f) : unit * (15.6f / 2.0f + 1.0f);
+    return static_cast<int>(std::ceil(std::min(reach, 1.0e6f)));
+}
+
 juce::Colour DraggablePoint::FillColour(bool hovered) const
 {
     juce::Colour fill = mStyle.mFillColour.getARGB() == 0x00FFFFFFu ? mStyle.mColour : mStyle.mFillColour;

@@ -79,6 +79,11 @@ public:
     // The component or one of its parents is disabled.
     static bool IsDisabledInTree(const juce::Component& component);
 
+    // How far from its centre a point of this side draws: its hover circle,
+    // or with ring its selection ring. Editors keep that much inside their
+    // edges so an end point draws whole.
+    static int Reach(int side, bool ring);
+
     float GetDiameter() const { return mDiameter; }
     bool IsGrowing() const { return mGrowing; }
     bool IsShrinking() const { return mShrinking; }

@@ -69,6 +69,17 @@ int BasicCurveEditor::PointSide() const
     return static_cast<int>(static_cast<long long>(getHeight()) * mPointImageSize / mReferenceHeight);
 }
 
+juce::Rectangle<int> BasicCurveEditor::InsetArea(int width, int height, int side) const
+{
+    const int reach = DraggablePoint::Reach(side, mPointStyle.mShowRing);
+    return juce::Rectangle<int>(width, height).reduced(std::clamp(reach, 0, std::max(0, std::min(width, height) / 4)));
+}
+
+juce::Rectangle<int> BasicCurveEditor::PlotArea() const
+{
+    return InsetArea(getWidth(), getHeight(), mPoints.empty() ? PointSide() : mPoints.front()->getHeight());
+}
+
 juce::Colour BasicCurveEditor::CurveColour() const { return juce::Colour(GetForegroundColour()); }
 
 void BasicCurveEditor::ConstrainAll()
@@ -144,19 +155,20 @@ void BasicCurveEditor::ConstrainPoint(int index, int x, int y)
         return;
     const auto i = static_cast<std::size_t>(index);
     const std::size_t last = mPoints.size() - 1;
-    int low = 0;
-    int high = getWidth();
+    const juce::Rectangle<int> area = PlotArea();
+    int low = area.getX();
+    int high = area.getRight();
     if (i == 0)
-        high = mFirstXFixed ? 0 : (last > 0 ? Centre(1).x : high);
+        high = mFirstXFixed ? area.getX() : (last > 0 ? Centre(1).x : high);
     else if (i == last)
-        low = mLastXFixed ? getWidth() : Centre(i - 1).x;
+        low = mLastXFixed ? area.getRight() : Centre(i - 1).x;
     else
     {
         low = Centre(i - 1).x;
         high = Centre(i + 1).x;
     }
-    x = std::min(std::max(x, low), high);
-    y = std::clamp(y, 0, std::max(0, getHeight()));
+    x = std::clamp(std::min(std::max(x, low), high), area.getX(), std::max(area.getX(), area.getRight()));
+    y = std::clamp(y, area.getY(), std::max(area.getY(), area.getBottom()));
     mPoints[i]->SetCentre({x, y});
 }
 
@@ -214,8 +226,9 @@ void BasicCurveEditor::UpdateCurve()
 void BasicCurveEditor::ResetPoints()
 {
     DeleteAllPoints();
-    AddPoint(0.0f, static_cast<float>(getHeight()));
-    AddPoint(static_cast<float>(getWidth()), 0.0f);
+    const juce::Rectangle<int> area = PlotArea();
+    AddPoint(static_cast<float>(area.getX()), static_cast<float>(area.getBottom()));
+    AddPoint(static_cast<float>(area.getRight()), static_cast<float>(area.getY()));
     ConstrainAll();
     UpdateCurve();
 }
@@ -238,14 +251,19 @@ void BasicCurveEditor::UpdateLayout()
         return;
     int side = static_cast<int>(static_cast<long long>(mPointImageSize) * getHeight() / mReferenceHeight);
     side += side % 2;
-    const long long oldWidth = std::max(1, mLastBounds.getWidth());
-    const long long oldHeight = std::max(1, mLastBounds.getHeight());
+    // Each centre keeps its place in the inset area, which the new side changes too.
+    const juce::Rectangle<int> oldArea =
+        InsetArea(mLastBounds.getWidth(), mLastBounds.getHeight(), mPoints.front()->getHeight());
+    for (auto& point : mPoints)
+        point->setSize(side, side);
+    const juce::Rectangle<int> area = PlotArea();
     for (auto& point : mPoints)
     {
         const auto centre = point->GetCentre();
-        point->setSize(side, side);
-        point->SetCentre({static_cast<int>(getWidth() * centre.x / oldWidth),
-                          static_cast<int>(getHeight() * centre.y / oldHeight)});
+        const long long ox = std::max(1, oldArea.getWidth());
+        const long long oy = std::max(1, oldArea.getHeight());
+        point->SetCentre({area.getX() + static_cast<int>(area.getWidth() * (centre.x - oldArea.getX()) / ox),
+                          area.getY() + static_cast<int>(area.getHeight() * (centre.y - oldArea.getY()) / oy)});
     }
     mLastBounds = getBounds();
     ConstrainAll();

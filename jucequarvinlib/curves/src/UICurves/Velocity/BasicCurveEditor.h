@@ -53,6 +53,11 @@ public:
     std::size_t GetPointCount() const { return mPoints.size(); }
     DraggablePoint* GetPoint(std::size_t index) const { return mPoints[index].get(); }
     juce::Point<int> Centre(std::size_t index) const { return mPoints[index]->GetCentre(); }
+    // Where point centres may go: inset from the edges by how far a point
+    // draws, so the corner points draw whole.
+    juce::Rectangle<int> PlotArea() const;
+    // The same for an editor of that size with points of that side.
+    juce::Rectangle<int> InsetArea(int width, int height, int side) const;
     const juce::Path& GetCurvePath() const { return mCurvePath; }
     const juce::Path& GetFillPath() const { return mFillPath; }
     int GetMaxPoints() const { return mMaxPoints; }

@@ -113,8 +113,11 @@ void VelocityCurveEditor::UpdateViewFromModel(uint32_t paramId)
             startTimer(kIndicatorTickMs);
             repaint();
         }
-        const auto width = static_cast<float>(getWidth());
-        const auto height = static_cast<float>(getHeight());
+        const juce::Rectangle<int> area = PlotArea();
+        const auto left = static_cast<float>(area.getX());
+        const auto top = static_cast<float>(area.getY());
+        const auto width = static_cast<float>(area.getWidth());
+        const auto height = static_cast<float>(area.getHeight());
         for (std::size_t k = 0; k < mCurveParams.size(); ++k)
         {
             if (mCurveParams[k].first != paramId && mCurveParams[k].second != paramId)
@@ -128,7 +131,7 @@ void VelocityCurveEditor::UpdateViewFromModel(uint32_t paramId)
             else if (k + 1 == mPoints.size())
                 x = 1.0f;
             const float y = Clamp01(GetParamValue(mCurveParams[k].second));
-            const juce::Point<int> target(static_cast<int>(width * x), static_cast<int>(height * (1.0f - y)));
+            const juce::Point<int> target(static_cast<int>(left + width * x), static_cast<int>(top + height * (1.0f - y)));
             if (Centre(k) != target)
             {
                 mPoints[k]->SetCentre(target);
@@ -145,8 +148,9 @@ void VelocityCurveEditor::UpdateViewFromModel(uint32_t paramId)
             for (int k = 0; k < n; ++k)
             {
                 const auto& pair = mCurveParams[static_cast<std::size_t>(k)];
-                AddPoint(static_cast<float>(static_cast<int>(width * Clamp01(GetParamValue(pair.first)))),
-                         static_cast<float>(static_cast<int>(height * (1.0f - Clamp01(GetParamValue(pair.second))))));
+                AddPoint(static_cast<float>(static_cast<int>(left + width * Clamp01(GetParamValue(pair.first)))),
+                         static_cast<float>(
+                             static_cast<int>(top + height * (1.0f - Clamp01(GetParamValue(pair.second))))));
             }
             ConstrainAll();
             UpdateCurve();
@@ -172,9 +176,9 @@ void VelocityCurveEditor::timerCallback()
 
 juce::Point<float> VelocityCurveEditor::IndicatorBar(float value) const
 {
-    const int a = PointSide();
+    const juce::Rectangle<int> area = PlotArea();
     const int n = static_cast<int>(mPoints.size());
-    const float x = static_cast<float>(static_cast<int>(static_cast<float>(getWidth() - a) * value + a / 2));
+    const float x = static_cast<float>(static_cast<int>(static_cast<float>(area.getWidth()) * value) + area.getX());
     if (n < 2)
         return {x, static_cast<float>(getHeight())};
     int k = n - 2;
@@ -215,13 +219,14 @@ void VelocityCurveEditor::SendCurveToParameters()
         if (mPointCountParam != kNoParam)
             SetValue(mPointCountParam, false,
                      mMaxPoints > 0 ? static_cast<float>(mPoints.size()) / static_cast<float>(mMaxPoints) : 0.0f);
-        const double width = getWidth();
-        const double height = getHeight();
+        const juce::Rectangle<int> area = PlotArea();
+        const double width = area.getWidth();
+        const double height = area.getHeight();
         if (!(width > 0.0) || !(height > 0.0))
             return;
         for (std::size_t k = 0; k < mPoints.size() && k < mCurveParams.size(); ++k)
         {
-            const auto centre = Centre(k);
+            const auto centre = Centre(k) - area.getPosition();
             SetValue(mCurveParams[k].first, false, Clamp01(Quantised(centre.x * double(kSteps) / width)));
             SetValue(mCurveParams[k].second, false, Clamp01(Quantised(kSteps - centre.y * double(kSteps) / height)));
         }

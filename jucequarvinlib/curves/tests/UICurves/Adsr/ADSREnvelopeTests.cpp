@@ -40,6 +40,9 @@ protected:
             param.log.clear();
     }
     juce::Point<int> Centre(ADSREnvelope* e, int i) { return e->GetPoint(i)->GetCentre(); }
+    // A time at its top on the 400-pixel editor with a delay: a quarter of
+    // the width inside the insets.
+    int Segment() const { return (400 - 2 * env->EdgeInset()) / 4; }
     // Press, drag by (dx, dy) and release point i as the mouse would.
     void Drag(ADSREnvelope* e, int i, int dx, int dy, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
@@ -80,31 +83,34 @@ protected:
 
 TEST_F(Adsr, TimesAtTheirTopFillTheWidthSegmentBySegment)
 {
-    // 400 wide with a delay: four segments of 100.
+    // 400 wide with a delay: four equal segments between the insets, which
+    // keep a point's hover circle inside the editor.
     EXPECT_EQ(env->GetSegmentCount(), 4);
-    EXPECT_EQ(Centre(env, 0).x, 0);
-    EXPECT_EQ(Centre(env, 1).x, 100);
-    EXPECT_EQ(Centre(env, 2).x, 200);
-    EXPECT_EQ(Centre(env, 3).x, 300);
-    EXPECT_EQ(Centre(env, 4).x, 400);
-    // Sustain 0.5 of (200 - 64 / 2) above the bottom.
-    EXPECT_EQ(Centre(env, 3).y, 200 - 84);
+    const int inset = env->EdgeInset();
+    EXPECT_EQ(inset, DraggablePoint::Reach(64, false));
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_EQ(Centre(env, k).x, inset + k * Segment()) << k;
+    // Sustain 0.5 of the levels between the insets.
+    EXPECT_EQ(Centre(env, 3).y, 200 - (inset + (200 - 2 * inset) / 2));
     EXPECT_EQ(env->GetPoint(3)->getWidth(), 64);
 }
 
 TEST_F(Adsr, WithoutDelayTheFirstPointHidesAndTheSustainLineTakesItsShare)
 {
     // 300 wide, three segments and a sustain line of one segment width:
-    // 100 for the line, (300 - 100) / 3 for each time at its top.
+    // 100 for the line, (300 - 100 - both insets) / 3 for each time at its top.
     EXPECT_EQ(plain->GetSegmentCount(), 3);
     EXPECT_FLOAT_EQ(plain->GetSustainLength(), 100.0f);
     EXPECT_FALSE(plain->GetPoint(1)->isVisible());
     EXPECT_FALSE(plain->GetPoint(0)->isVisible());
     EXPECT_TRUE(plain->GetPoint(4)->isVisible());
-    EXPECT_EQ(Centre(plain, 1).x, 0);
-    EXPECT_EQ(Centre(plain, 2).x, 66);
-    EXPECT_EQ(Centre(plain, 3).x, 132);
-    EXPECT_EQ(Centre(plain, 4).x, 132 + 166);
+    const int inset = plain->EdgeInset();
+    const int segment = (300 - 100 - 2 * inset) / 3;
+    EXPECT_EQ(Centre(plain, 1).x, inset);
+    EXPECT_EQ(Centre(plain, 2).x, inset + segment);
+    EXPECT_EQ(Centre(plain, 3).x, inset + 2 * segment);
+    EXPECT_EQ(Centre(plain, 4).x, inset + 3 * segment + 100);
+    EXPECT_EQ(Centre(plain, 4).x, 300 - inset) << "the release end draws whole at the right";
 }
 
 TEST_F(Adsr, MissingRequiredParameterRefusesTheEditor)
@@ -118,42 +124,49 @@ TEST_F(Adsr, MissingRequiredParameterRefusesTheEditor)
 TEST_F(Adsr, DragIsOneEditGesturePerParameter)
 {
     ui.builder.generator.Change(kRelease, 0.5f);
-    ASSERT_EQ(Centre(env, 4).x, 350);
+    const int start = Centre(env, 3).x;
+    const int s = Segment();
+    ASSERT_EQ(Centre(env, 4).x, start + s / 2);
     Drag(env, 4, -30, 0);
     EXPECT_EQ(Log(kRelease).front(), "begin");
     EXPECT_EQ(Log(kRelease).back(), "end");
     ASSERT_EQ(Log(kRelease).size(), 3u);
-    // 20 of 100 pixels: a fifth of the top.
-    EXPECT_NEAR(Value(kRelease), 0.2f, 1e-4f);
-    EXPECT_EQ(Centre(env, 4).x, 320);
+    // What is left of the segment's pixels, as a part of the top.
+    EXPECT_NEAR(Value(kRelease), static_cast<float>(s / 2 - 30) / static_cast<float>(s), 1e-4f);
+    EXPECT_NEAR(Centre(env, 4).x, start + s / 2 - 30, 1);
     // The pressed point is reported first, in a gesture of its own.
     EXPECT_EQ(Log(kEdited), (std::vector<std::string>{"begin", "set 1.000000", "end"}));
 }
 
 TEST_F(Adsr, DraggingTheSustainPointWritesDecayAndLevel)
 {
-    Drag(env, 3, -50, 40);
-    EXPECT_NEAR(Value(kDecay), 0.5f, 1e-4f);
+    const int s = Segment();
+    Drag(env, 3, -s / 2, 40);
+    EXPECT_NEAR(Value(kDecay), static_cast<float>(s - s / 2) / static_cast<float>(s), 1e-4f);
     EXPECT_LT(Value(kSustain), 0.5f);
     EXPECT_EQ(Log(kSustain).front(), "begin");
     EXPECT_EQ(Log(kSustain).back(), "end");
     EXPECT_EQ(Log(kAttack).size(), 0u);
     // Without shift the later points follow the shorter decay.
-    EXPECT_EQ(Centre(env, 4).x, 350);
+    EXPECT_EQ(Centre(env, 4).x, Centre(env, 3).x + s);
 }
 
 TEST_F(Adsr, ShiftDragKeepsBothNeighbouringSegmentsWithinOneWidth)
 {
     ui.builder.generator.Change(kAttack, 0.5f);
     ui.builder.generator.Change(kDecay, 0.5f);
-    ASSERT_EQ(Centre(env, 2).x, 150);
-    ASSERT_EQ(Centre(env, 3).x, 200);
+    const int s = Segment();
+    const int first = Centre(env, 1).x;
+    ASSERT_EQ(Centre(env, 2).x, first + s / 2);
+    const int bound = Centre(env, 3).x;
+    ASSERT_EQ(bound, first + 2 * (s / 2));
+    const int end = Centre(env, 4).x;
     Drag(env, 2, 300, 0, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
     // Point 3 is the bound: the attack takes the whole of the decay's run.
-    EXPECT_NEAR(Value(kAttack), 1.0f, 1e-4f);
+    EXPECT_NEAR(Value(kAttack), static_cast<float>(bound - first) / static_cast<float>(s), 1e-4f);
     EXPECT_NEAR(Value(kDecay), 0.0f, 1e-4f);
-    EXPECT_EQ(Centre(env, 2).x, 200);
-    EXPECT_EQ(Centre(env, 4).x, 300);  // later points stay
+    EXPECT_EQ(Centre(env, 2).x, bound);
+    EXPECT_EQ(Centre(env, 4).x, end);  // later points stay
     for (const uint32_t id : std::initializer_list<uint32_t>{kAttack, kDecay})
     {
         EXPECT_EQ(Log(id).front(), "begin") << id;
@@ -191,7 +204,9 @@ TEST_F(Adsr, BlockChangeEndsTheOpenDragAndPlacesThePointsAtItsEnd)
     ASSERT_TRUE(env->GetSlot("UpdatingParamBlock", slot));
     auto updating = boost::any_cast<std::function<void(int)>>(slot.value);
     ui.builder.generator.Change(kRelease, 0.5f);
-    ASSERT_EQ(Centre(env, 4).x, 350);
+    const int start = Centre(env, 3).x;
+    const int s = Segment();
+    ASSERT_EQ(Centre(env, 4).x, start + s / 2);
 
     Press(env, 4);
     MoveBy(env, 4, -10, 0);
@@ -201,9 +216,10 @@ TEST_F(Adsr, BlockChangeEndsTheOpenDragAndPlacesThePointsAtItsEnd)
     updating(1);
     EXPECT_EQ(Log(kRelease).back(), "end") << "the gesture closes before the ids move";
     ui.builder.generator.Change(kRelease, 0.25f);
-    EXPECT_EQ(Centre(env, 4).x, 300 + static_cast<int>(dragged * 100.0f)) << "no point moves during the change";
+    EXPECT_EQ(Centre(env, 4).x, start + static_cast<int>(dragged * static_cast<float>(s)))
+        << "no point moves during the change";
     updating(0);
-    EXPECT_EQ(Centre(env, 4).x, 325);
+    EXPECT_EQ(Centre(env, 4).x, start + static_cast<int>(0.25f * static_cast<float>(s)));
 
     // The rest of that drag writes nothing, and the release ends no gesture twice.
     Log(kRelease).clear();
@@ -220,8 +236,9 @@ TEST_F(Adsr, PaintsTheCurveWithItsFillBelow)
 {
     plain->SetStatus(ADSREnvelope::kActive);
     const juce::Image image = plain->createComponentSnapshot(plain->getLocalBounds(), false, 1.0f);
-    // On the sustain line, half of (100 - 64 / 2) above the bottom: red.
-    const auto line = image.getPixelAt(200, 100 - 34);
+    // On the sustain line, half way between the insets: red.
+    const int inset = plain->EdgeInset();
+    const auto line = image.getPixelAt(200, 100 - (inset + (100 - 2 * inset) / 2));
     EXPECT_GT(line.getRed(), 200);
     EXPECT_LT(line.getGreen(), 60);
     // "fill-below" is off on this one: under the line stays clear.

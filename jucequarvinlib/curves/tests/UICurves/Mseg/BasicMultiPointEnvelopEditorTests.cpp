@@ -40,20 +40,26 @@ protected:
         ClearLogs();
     }
 
+    int X(float u) { return MsegFixture::X(*editor, u); }
+    float U(int x) { return MsegFixture::U(*editor, x); }
+
     BasicMultiPointEnvelopEditor* editor = nullptr;
 };
 
 TEST_F(Mseg, PointsComeFromTheParameters)
 {
     ASSERT_EQ(editor->GetNumPoints(), 4);
-    // 400 wide; levels over 264 - 64 pixels below a half point.
-    EXPECT_EQ(editor->GetPointCentre(0), juce::Point<int>(0, 232));
-    EXPECT_EQ(editor->GetPointCentre(1), juce::Point<int>(100, 32));
-    EXPECT_EQ(editor->GetPointCentre(2), juce::Point<int>(200, 132));
-    EXPECT_EQ(editor->GetPointCentre(3), juce::Point<int>(400, 232));
+    // 400 wide; times inside the reach of a hovered point's ring from each
+    // side, so the ends draw whole; levels over 264 - 64 pixels below a half point.
+    EXPECT_EQ(editor->EdgeInsetX(), DraggablePoint::Reach(64, true));
+    EXPECT_EQ(editor->GetPointCentre(0), juce::Point<int>(editor->EdgeInsetX(), 232));
+    EXPECT_EQ(editor->GetPointCentre(1), juce::Point<int>(X(0.25f), 32));
+    EXPECT_EQ(editor->GetPointCentre(2), juce::Point<int>(X(0.5f), 132));
+    EXPECT_EQ(editor->GetPointCentre(3), juce::Point<int>(400 - editor->EdgeInsetX(), 232));
     EXPECT_EQ(editor->GetPoint(0)->getWidth(), 64);
     // A straight segment puts its handle on the middle of the line.
-    EXPECT_EQ(editor->GetSegment(1)->getBounds().getCentre(), juce::Point<int>(150, 82));
+    EXPECT_NEAR(editor->GetSegment(1)->getBounds().getCentreX(), (X(0.25f) + X(0.5f)) / 2, 1);
+    EXPECT_EQ(editor->GetSegment(1)->getBounds().getCentreY(), 82);
     EXPECT_TRUE(editor->GetPoint(0)->GetStyle().mShowRing);
 }
 
@@ -65,27 +71,27 @@ TEST_F(Mseg, DragIsOneGesturePerParameterInBeginSetEndOrder)
     EXPECT_EQ(time.front(), "begin");
     EXPECT_EQ(time.back(), "end");
     EXPECT_EQ(std::count(time.begin(), time.end(), "begin"), 1);
-    EXPECT_NEAR(Fake(Param::kP2Time).value, 0.3f, 1e-6f);
+    EXPECT_NEAR(Fake(Param::kP2Time).value, U(X(0.25f) + 20), 1e-6f);
     EXPECT_NEAR(Fake(Param::kP2Level).value, 0.75f, 1e-6f);
     EXPECT_EQ(Log(Param::kP2Level).front(), "begin");
     EXPECT_EQ(Log(Param::kP2Level).back(), "end");
     // The dragged point is the selected one: its mirror follows in the same gesture.
     EXPECT_EQ(Log(Param::kEditedX).front(), "begin");
     EXPECT_EQ(Log(Param::kEditedX).back(), "end");
-    EXPECT_NEAR(Fake(Param::kEditedX).value, 0.3f, 1e-6f);
-    EXPECT_EQ(editor->GetPointCentre(1), juce::Point<int>(120, 82));
+    EXPECT_NEAR(Fake(Param::kEditedX).value, U(X(0.25f) + 20), 1e-6f);
+    EXPECT_EQ(editor->GetPointCentre(1), juce::Point<int>(X(0.25f) + 20, 82));
 }
 
 TEST_F(Mseg, DragStaysBetweenItsNeighboursAndTheEndsStayPinned)
 {
     Drag(*editor->GetPoint(1), {300, 0});
-    EXPECT_EQ(editor->GetPointCentre(1).x, 200);
+    EXPECT_EQ(editor->GetPointCentre(1).x, X(0.5f));
     EXPECT_NEAR(Fake(Param::kP2Time).value, 0.5f, 1e-6f);
     Drag(*editor->GetPoint(3), {-150, -100});
-    EXPECT_EQ(editor->GetPointCentre(3).x, 400);
+    EXPECT_EQ(editor->GetPointCentre(3).x, X(1.0f));
     EXPECT_NEAR(Fake(Param::kP4Time).value, 1.0f, 1e-6f);
     Drag(*editor->GetPoint(0), {60, 0});
-    EXPECT_EQ(editor->GetPointCentre(0).x, 0);
+    EXPECT_EQ(editor->GetPointCentre(0).x, X(0.0f));
 }
 
 TEST_F(Mseg, ClickOnFreeSpaceAddsAPointAsOneUndoableStep)
@@ -104,7 +110,7 @@ TEST_F(Mseg, ClickOnFreeSpaceAddsAPointAsOneUndoableStep)
     EXPECT_EQ(undo.names, (std::vector<std::string>{"begin Mseg : Adding Point", "end"}));
     EXPECT_NEAR(Fake(Param::kCount).value, 1.0f, 1e-6f);
     // The new point is third: times and levels from it on were written.
-    EXPECT_NEAR(Fake(Param::kP3Time).value, 0.75f, 1e-6f);
+    EXPECT_NEAR(Fake(Param::kP3Time).value, U(300), 1e-6f);
     EXPECT_NEAR(Fake(Param::kP3Level).value, 0.5f, 1e-6f);
     EXPECT_NEAR(Fake(Param::kP4Time).value, 1.0f, 1e-6f);
     EXPECT_EQ(Log(Param::kCount), (std::vector<std::string>{"begin", "set 1.000000", "end"}));
@@ -167,11 +173,13 @@ TEST_F(Mseg, SnappingPullsOntoGridLinesWithinTheMagnetism)
 {
     Change(Param::kSnap, 1.0f);
     ASSERT_TRUE(editor->IsSnapping());
-    // Eight columns of 50 pixels: 125 lies half a cell from a line, 108 only 0.16.
+    // Eight columns over the time line, the point on the second line: 25
+    // pixels on lies more than half a cell from a line, 8 only a fifth of one.
+    const int line = X(0.25f);
     Drag(*editor->GetPoint(1), {25, 0});
-    EXPECT_EQ(editor->GetPointCentre(1).x, 125);
+    EXPECT_EQ(editor->GetPointCentre(1).x, line + 25);
     Drag(*editor->GetPoint(1), {-17, 0});
-    EXPECT_EQ(editor->GetPointCentre(1).x, 100);
+    EXPECT_EQ(editor->GetPointCentre(1).x, line);
     EXPECT_NEAR(Fake(Param::kP2Time).value, 0.25f, 1e-6f);
 }
 
@@ -195,7 +203,7 @@ TEST_F(Mseg, GridSizeSlotAndAZeroGridLeaveSnappingOff)
     other.Change(Param::kSnap, 1.0f);
     EXPECT_FALSE(zero->IsSnapping());
     other.Drag(*zero->GetPoint(1), {7, 0});
-    EXPECT_EQ(zero->GetPointCentre(1).x, 107);
+    EXPECT_EQ(zero->GetPointCentre(1).x, MsegFixture::X(*zero, 0.25f) + 7);
     const juce::Image image = zero->createComponentSnapshot(zero->getLocalBounds(), false, 1.0f);
     EXPECT_EQ(image.getWidth(), 400);
 }
@@ -258,11 +266,11 @@ TEST_F(Mseg, FeedbackMarkerFollowsThePlayedSegment)
     Change(Param::kFeedbackPhase, 1.0f / 3.0f);  // the segment ending on point 1
     Change(Param::kPhasePosition, 0.5f);
     const auto marker = editor->ComputeFeedbackMarker();
-    EXPECT_NEAR(marker.getCentreX(), 50.0f, 1e-3f);
+    EXPECT_NEAR(marker.getCentreX(), (X(0.0f) + X(0.25f)) / 2.0f, 1e-3f);
     EXPECT_NEAR(marker.getCentreY(), 132.0f, 1e-3f);
     const juce::Image image = editor->createComponentSnapshot(editor->getLocalBounds(), false, 1.0f);
     // Inside the dot, above the curve: the segment colour at 0x66 without glow.
-    const auto dot = image.getPixelAt(42, 132);
+    const auto dot = image.getPixelAt(juce::roundToInt(marker.getCentreX()) - 8, 132);
     EXPECT_GT(dot.getBlue(), 200);
     EXPECT_NEAR(dot.getAlpha(), 0x66, 12);
     Change(Param::kFeedbackPhase, 0.0f);
@@ -282,17 +290,20 @@ TEST_F(Mseg, PaintsGridCurveAndFill)
 {
     const juce::Image image = editor->createComponentSnapshot(editor->getLocalBounds(), false, 1.0f);
     // On the falling line between the handle and the next point.
-    EXPECT_GT(image.getPixelAt(166, 98).getBlue(), 150);
-    EXPECT_GT(image.getPixelAt(166, 98).getAlpha(), 150);
+    const auto on = editor->GetPointCentre(1).toFloat() +
+                    (editor->GetPointCentre(2) - editor->GetPointCentre(1)).toFloat() * 0.66f;
+    const auto line = image.getPixelAt(juce::roundToInt(on.x), juce::roundToInt(on.y));
+    EXPECT_GT(line.getBlue(), 150);
+    EXPECT_GT(line.getAlpha(), 150);
     // Under the curve: the faint fill of the segment colour.
     const auto fill = image.getPixelAt(150, 220);
     EXPECT_GT(fill.getAlpha(), 10);
     EXPECT_LT(fill.getAlpha(), 80);
     // Above the curve and off the grid lines: nothing.
     EXPECT_EQ(image.getPixelAt(310, 20).getAlpha(), 0);
-    // A grid line every 50 pixels, the fourth stronger.
-    EXPECT_GT(image.getPixelAt(200, 10).getAlpha(), image.getPixelAt(50, 10).getAlpha());
-    EXPECT_GT(image.getPixelAt(50, 10).getAlpha(), 0);
+    // A grid line every eighth of the time line, the fourth stronger.
+    EXPECT_GT(image.getPixelAt(X(0.5f), 10).getAlpha(), image.getPixelAt(X(0.125f), 10).getAlpha());
+    EXPECT_GT(image.getPixelAt(X(0.125f), 10).getAlpha(), 0);
 }
 
 struct RefusalCase

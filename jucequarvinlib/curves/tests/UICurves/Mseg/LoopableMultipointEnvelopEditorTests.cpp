@@ -85,8 +85,9 @@ TEST_F(Loop, PinsJumpFromPointToPointWithinTheirLimits)
     auto* start = editor->GetStartPin();
     auto* end = editor->GetEndPin();
     ASSERT_TRUE(start->isVisible());
-    EXPECT_EQ(start->getX(), 100);
-    EXPECT_EQ(end->getRight(), 300);
+    // Each pin on its point.
+    EXPECT_EQ(start->getX(), editor->GetPointCentre(editor->GetLoopStart()).x);
+    EXPECT_EQ(end->getRight(), editor->GetPointCentre(editor->GetLoopEnd()).x);
     // Past the end pin: one point before the end.
     Drag(*start, {350, 0});
     EXPECT_EQ(editor->GetLoopStart(), 2);
@@ -97,7 +98,7 @@ TEST_F(Loop, PinsJumpFromPointToPointWithinTheirLimits)
     Drag(*end, {300, 0});
     EXPECT_EQ(editor->GetLoopEnd(), 4);
     EXPECT_EQ(Index(kSustain), 4);
-    EXPECT_EQ(end->getRight(), 400);
+    EXPECT_EQ(end->getRight(), editor->GetPointCentre(4).x);
     // Back before the start: one after it.
     Drag(*end, {-400, 0});
     EXPECT_EQ(editor->GetLoopEnd(), 3);
@@ -165,7 +166,7 @@ TEST_F(Loop, PaintsTheLoopRegionBetweenThePins)
     // Outside it: nothing.
     EXPECT_EQ(image.getPixelAt(450, 40).getAlpha(), 0);
     // The pin line on the loop's first point.
-    EXPECT_GT(image.getPixelAt(100, 250).getAlpha(), 100);
+    EXPECT_GT(image.getPixelAt(editor->GetStartPin()->getX(), 250).getAlpha(), 100);
 }
 
 }  // namespace

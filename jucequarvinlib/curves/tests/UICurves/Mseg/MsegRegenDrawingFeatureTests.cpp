@@ -50,6 +50,8 @@ protected:
         return xs;
     }
 
+    int X(float u) { return MsegFixture::X(*editor, u); }
+
     DrawEditor* editor = nullptr;
 };
 
@@ -58,15 +60,20 @@ TEST_F(Drawing, FlatStrokeFillsAnEmptyColumnWithFourPoints)
     Change(kTool, 1.0f / 3.0f);
     ASSERT_EQ(editor->GetDrawingMode(), DrawEditor::kFlat);
     Press(*editor, {350, 100});  // the press adds a point of its own
-    Move(*editor, {250, 150});   // column 2 of 4: 200 to 300
+    Move(*editor, {250, 150});   // column 2 of 4 of the time line
     Release(*editor, {250, 150});
-    EXPECT_EQ(CentresX(), (std::vector<int>{0, 200, 200, 300, 300, 350, 400}));
-    // In: the curve's level at 200; the shape at the mouse; out: the curve's level at 300.
+    EXPECT_EQ(CentresX(), (std::vector<int>{X(0.0f), X(0.5f), X(0.5f), X(0.75f), X(0.75f), 350, X(1.0f)}));
+    // In: the curve's level at the column's start; the shape at the mouse;
+    // out: the curve's level at its end, on the line from the first point
+    // (at the bottom, 232) to the one the press added (350, 100).
     // Levels go through the 0..1 model and back: a pixel may be lost to truncation.
-    EXPECT_NEAR(editor->GetPointCentre(1).y, 156, 1);
+    const auto level = [&](int x) {
+        return 232.0f - 132.0f * static_cast<float>(x - X(0.0f)) / static_cast<float>(350 - X(0.0f));
+    };
+    EXPECT_NEAR(editor->GetPointCentre(1).y, level(X(0.5f)), 1);
     EXPECT_NEAR(editor->GetPointCentre(2).y, 150, 1);
     EXPECT_NEAR(editor->GetPointCentre(3).y, 150, 1);
-    EXPECT_NEAR(editor->GetPointCentre(4).y, 118, 1);
+    EXPECT_NEAR(editor->GetPointCentre(4).y, level(X(0.75f)), 1);
     EXPECT_EQ(editor->GetPointCentres().size(), 7u);
     EXPECT_NEAR(Fake(kCount).value, 6.0f / 15.0f, 1e-6f);
 }
@@ -78,10 +85,10 @@ TEST_F(Drawing, RampUpStartsTheFirstColumnAtTheBottom)
     Move(*editor, {50, 40});  // column 0
     Release(*editor, {50, 40});
     // The first point stays pinned at 0; the ramp rises from the bottom to the mouse.
-    EXPECT_EQ(editor->GetPointCentre(1), juce::Point<int>(0, 232));
-    EXPECT_EQ(editor->GetPointCentre(2).x, 100);
+    EXPECT_EQ(editor->GetPointCentre(1), juce::Point<int>(X(0.0f), 232));
+    EXPECT_EQ(editor->GetPointCentre(2).x, X(0.25f));
     EXPECT_NEAR(editor->GetPointCentre(2).y, 40, 1);
-    EXPECT_EQ(editor->GetPointCentre(3).x, 100);
+    EXPECT_EQ(editor->GetPointCentre(3).x, X(0.25f));
 }
 
 TEST_F(Drawing, RightDragErasesTheRangeButKeepsTheFirstPoint)
@@ -96,14 +103,14 @@ TEST_F(Drawing, RightDragErasesTheRangeButKeepsTheFirstPoint)
     Move(*editor, {320, 50}, right);
     EXPECT_EQ(editor->GetEraseRect(), juce::Rectangle<int>(150, 0, 170, 264));
     Release(*editor, {320, 50}, right);
-    EXPECT_EQ(CentresX(), (std::vector<int>{0, 350, 400}));
+    EXPECT_EQ(CentresX(), (std::vector<int>{X(0.0f), 350, X(1.0f)}));
     EXPECT_TRUE(editor->GetEraseRect().isEmpty());
     // Over everything: down to the fewest points, the first one kept.
     Press(*editor, {0, 50}, right);
     Move(*editor, {400, 50}, right);
     Release(*editor, {400, 50}, right);
     ASSERT_EQ(editor->GetNumPoints(), 2);
-    EXPECT_EQ(editor->GetPointCentre(0).x, 0);
+    EXPECT_EQ(editor->GetPointCentre(0).x, X(0.0f));
 }
 
 TEST_F(Drawing, RegenerationBlendsTowardsRepeatableTargets)

@@ -172,6 +172,20 @@ public:
         for (auto& [id, param] : ui.builder.generator.params)
             param.log.clear();
     }
+    // The pixel of time u and the time of pixel x on an editor whose time
+    // line lies between its edge insets.
+    template <typename Editor>
+    static int X(Editor& editor, float u)
+    {
+        const int inset = editor.EdgeInsetX();
+        return inset + static_cast<int>(static_cast<float>(editor.getWidth() - 2 * inset) * u);
+    }
+    template <typename Editor>
+    static float U(Editor& editor, int x)
+    {
+        const int inset = editor.EdgeInsetX();
+        return static_cast<float>(x - inset) / static_cast<float>(editor.getWidth() - 2 * inset);
+    }
     // Times and levels of the first points, in parameter order.
     void SetPoints(const std::vector<std::pair<float, float>>& points)
     {

@@ -50,9 +50,10 @@ TEST_F(DragScroll, DraggingPastTheVisibleEdgeScrollsTheRuler)
     point->mouseDown(At(point, {32, 32}));
     point->mouseDrag(At(point, {52, 32}));
     // The drag reports where the release point now is, at the editor's end
-    // (c(3) + W / 3 of a three-stage envelope): the ruler moves so that it
-    // shows up to there + the point's half size.
-    EXPECT_NEAR(point->GetCentre().x, 400, 1);
+    // inside its inset (c(3) + a third of the time line of a three-stage
+    // envelope): the ruler moves so that it shows up to there + the point's
+    // half size. Each segment may lose a pixel to truncation.
+    EXPECT_NEAR(point->GetCentre().x, 400 - env->EdgeInset(), 3);
     EXPECT_EQ(ruler->getX(), 300 - point->GetCentre().x - 32);
     point->mouseUp(At(point, {52, 32}));
 }

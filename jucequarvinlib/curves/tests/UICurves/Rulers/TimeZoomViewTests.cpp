@@ -142,15 +142,20 @@ TEST_F(ZoomViewFollowsTheRuler, APointHeldPastTheEdgeScrollsUntilItsLongestRelea
 
 TEST_F(ZoomViewFollowsTheRuler, DoubleClickFitsTheWholeEnvelopeInTheView)
 {
-    // The release point ends at 60 + 32 of 300 pixels: the fit zooms by
-    // 300 / (92 * 1.05), and the point (whose size does not zoom) ends
-    // inside the view, its centre at 60 times that zoom.
+    // The release point ends at its centre + 32 of 300 pixels: the fit zooms
+    // by 300 / (that * 1.05), and the point (whose size does not zoom) ends
+    // inside the view, the time line between the editor's insets stretched.
+    const auto* last = env->GetPoint(4);
+    const int inset = env->EdgeInset();
+    const int centre = last->GetCentre().x;
     ruler->mouseDoubleClick(WidgetTests::MouseAt(*ruler, {10, 10}));
     ExpectEditorUnderTheRuler();
-    const float zoom = 300.0f / (92.0f * 1.05f);
+    const float zoom = 300.0f / (static_cast<float>(centre + 32) * 1.05f);
     EXPECT_NEAR(ruler->GetZoom(), zoom, 0.05f);
-    const auto* last = env->GetPoint(4);
-    EXPECT_NEAR(last->GetCentre().x + env->getParentComponent()->getX(), 60.0f * zoom, 2.0f);
+    const float stretched = static_cast<float>(inset) + static_cast<float>(centre - inset) *
+                                                            static_cast<float>(env->getWidth() - 2 * inset) /
+                                                            static_cast<float>(300 - 2 * inset);
+    EXPECT_NEAR(last->GetCentre().x + env->getParentComponent()->getX(), stretched, 2.0f);
     EXPECT_LE(last->getRight() + env->getParentComponent()->getX(), 300);
     // Fitted again from there, it zooms on: the point's size is a smaller
     // share of the wider editor.

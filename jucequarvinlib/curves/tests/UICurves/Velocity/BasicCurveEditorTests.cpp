@@ -92,6 +92,19 @@ protected:
         point.mouseUp(DragEvent(point, down, to));
     }
     WidgetTests::FakeParam& Param(uint32_t id) { return ui.builder.generator.params[id]; }
+    // The corners of the area point centres keep to: bottom left, top right.
+    static std::vector<juce::Point<int>> Corners(const BasicCurveEditor* e)
+    {
+        const juce::Rectangle<int> area = e->PlotArea();
+        return {{area.getX(), area.getBottom()}, {area.getRight(), area.getY()}};
+    }
+    // Where a curve pair (x, y in 0..1) puts a point of the velocity editor.
+    juce::Point<int> At(float x, float y) const
+    {
+        const juce::Rectangle<int> area = velocity->PlotArea();
+        return {static_cast<int>(static_cast<float>(area.getX()) + static_cast<float>(area.getWidth()) * x),
+                static_cast<int>(static_cast<float>(area.getY()) + static_cast<float>(area.getHeight()) * (1.0f - y))};
+    }
 
     CurvesTests::BuiltInterface ui;
     BasicCurveEditor* basic = nullptr;
@@ -101,7 +114,9 @@ protected:
 
 TEST_F(CurveEditors, StartFromTheCornersOrTheirParameters)
 {
-    EXPECT_EQ(Centres(basic), (std::vector<juce::Point<int>>{{0, 200}, {300, 0}}));
+    // Inset by how far a point draws, so the corner points draw whole.
+    EXPECT_EQ(basic->PlotArea(), basic->getLocalBounds().reduced(DraggablePoint::Reach(50, false)));
+    EXPECT_EQ(Centres(basic), Corners(basic));
     EXPECT_EQ(basic->PointSide(), 50);
     EXPECT_EQ(basic->GetMaxPoints(), 32);
     // "true" is not "1".
@@ -109,7 +124,7 @@ TEST_F(CurveEditors, StartFromTheCornersOrTheirParameters)
     EXPECT_TRUE(pinned->mLastXFixed);
     // x = 0.5 on the end points is not obeyed, and not written back.
     EXPECT_EQ(velocity->GetMaxPoints(), 4);
-    EXPECT_EQ(Centres(velocity), (std::vector<juce::Point<int>>{{0, 190}, {254, 0}}));
+    EXPECT_EQ(Centres(velocity), (std::vector<juce::Point<int>>{At(0.0f, Param(kY1).value), At(1.0f, 1.0f)}));
     EXPECT_FLOAT_EQ(Param(kX1).value, 0.5f);
 }
 
@@ -121,7 +136,9 @@ TEST_F(CurveEditors, AClickAddsAPointThatTheSameGestureDrags)
     basic->mouseDrag(DragEvent(*basic, {100.0f, 150.0f}, {400.0f, 120.0f}));
     basic->mouseUp(DragEvent(*basic, {100.0f, 150.0f}, {400.0f, 120.0f}));
     EXPECT_EQ(basic->GetAddedPointIndex(), -1);
-    EXPECT_EQ(Centres(basic), (std::vector<juce::Point<int>>{{0, 200}, {300, 120}, {300, 0}}));
+    const auto corners = Corners(basic);
+    EXPECT_EQ(Centres(basic),
+              (std::vector<juce::Point<int>>{corners[0], {corners[1].x, 120}, corners[1]}));
     // Only middle points go, by right or control click.
     for (const auto mods : {juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::ctrlModifier})
     {
@@ -130,7 +147,7 @@ TEST_F(CurveEditors, AClickAddsAPointThatTheSameGestureDrags)
         EXPECT_EQ(basic->GetPointCount(), 3u);
     }
     Click(*basic->GetPoint(1), {5.0f, 5.0f}, juce::ModifierKeys::ctrlModifier);
-    EXPECT_EQ(Centres(basic), (std::vector<juce::Point<int>>{{0, 200}, {300, 0}}));
+    EXPECT_EQ(Centres(basic), corners);
 }
 
 TEST_F(CurveEditors, AFullEditorAddsNothing)
@@ -142,11 +159,12 @@ TEST_F(CurveEditors, AFullEditorAddsNothing)
 
 TEST_F(CurveEditors, OnlyAPinnedEndIsHeldOnItsEdge)
 {
+    const auto corners = Corners(pinned);
     DragPoint(*pinned->GetPoint(1), -120, 40);
-    EXPECT_EQ(pinned->Centre(1), juce::Point<int>(300, 40));
+    EXPECT_EQ(pinned->Centre(1), corners[1] + juce::Point<int>(0, 40));
     // The first point is free on its axis (between the edge and its neighbour).
     DragPoint(*pinned->GetPoint(0), 80, -30);
-    EXPECT_EQ(pinned->Centre(0), juce::Point<int>(80, 170));
+    EXPECT_EQ(pinned->Centre(0), corners[0] + juce::Point<int>(80, -30));
 }
 
 struct GapCase
@@ -210,10 +228,11 @@ TEST_F(CurveEditors, VelocityCurveFollowsItsParameters)
         velocity->UpdateViewFromModel(kCount);
         EXPECT_EQ(velocity->GetPointCount(), c.points);
     }
-    EXPECT_EQ(Centres(velocity), (std::vector<juce::Point<int>>{{0, 190}, {127, 127}, {254, 0}}));
+    EXPECT_EQ(Centres(velocity),
+              (std::vector<juce::Point<int>>{At(0.0f, Param(kY1).value), At(0.5f, 0.5f), At(1.0f, 1.0f)}));
     Param(kY2).value = 0.75f;
     velocity->UpdateViewFromModel(kY2);
-    EXPECT_EQ(velocity->Centre(1), juce::Point<int>(127, 63));
+    EXPECT_EQ(velocity->Centre(1), At(0.5f, 0.75f));
     // A pair beyond the points moves nothing.
     velocity->UpdateViewFromModel(kY4);
     EXPECT_EQ(velocity->GetPointCount(), 3u);
@@ -233,8 +252,11 @@ TEST_F(CurveEditors, IndicatorBarsLightOnlyInsideTheRangeAndFade)
     EXPECT_TRUE(velocity->isTimerRunning());
     // The bar meets the line between the two ends.
     const auto bar = velocity->IndicatorBar(0.5f);
-    EXPECT_EQ(bar.x, 127.0f);
-    EXPECT_NEAR(bar.y, 190.0f - 190.0f * 127.0f / 254.0f, 0.01f);
+    const juce::Rectangle<float> area = velocity->PlotArea().toFloat();
+    EXPECT_EQ(bar.x, area.getX() + std::trunc(area.getWidth() * 0.5f));
+    const auto p = velocity->Centre(0).toFloat();
+    const auto q = velocity->Centre(1).toFloat();
+    EXPECT_NEAR(bar.y, p.y + (q.y - p.y) * (bar.x - p.x) / (q.x - p.x), 0.01f);
     for (int tick = 0; tick < 20; ++tick)
         velocity->timerCallback();
     EXPECT_EQ(velocity->GetIndicatorAge(0), 0);
