@@ -2528,6 +2528,90 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02) << "a click alone sets nothing";
 }
 
+// The arpeggiator's mode list: the picked mode's row opens its line, and
+// the list stacks its rows again and takes their height.
+TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t mode = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Mode", mode))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    SmartComponent* window = builder.FindWidget("Arpeggiator");
+    auto* list = dynamic_cast<Quarvin::JuceQuarvinLib::Controls::SCList*>(builder.FindWidget("Arp Modes"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 5u);
+    // In a host's window: a row grows when its line shows, which it does on screen.
+    JucedViewComp* root = editor.GetRootView();
+    ASSERT_NE(root, nullptr);
+    juce::Component host;
+    host.setBounds(40, 40, root->getWidth(), root->getHeight());
+    host.addToDesktop(0);
+    host.setVisible(true);
+    JucedBaseView view(nullptr, root, nullptr, true);
+    root->SetBaseView(&view);
+    struct Detach
+    {
+        JucedBaseView& view;
+        JucedViewComp& root;
+        ~Detach()
+        {
+            view.removed();
+            root.SetBaseView(nullptr);
+        }
+    } detach{view, *root};
+    ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    view.setSize(host.getWidth(), host.getHeight());
+    window->OpenComponent({});
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && list->isShowing(); }, 4000));
+    const char* names[] = {"Off", "Up", "Down", "Up Down", "Random"};
+    // The window opens with the current mode's line shown.
+    const int current = juce::roundToInt(c->getParamNormalized(mode) * 4.0);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(builder.FindWidget(std::string("Arp Mode ") + names[row] + " Note")->isVisible(), row == current)
+            << names[row];
+    EXPECT_GT(list->GetItem(static_cast<std::size_t>(current))->getHeight(), list->GetItem(current == 0 ? 1 : 0)->getHeight());
+    // Down first, then back up the list and down again past the first pick.
+    for (const int picked : {2, 0, 4, 1})
+    {
+        SCOPED_TRACE(names[picked]);
+        auto* button = builder.FindWidget(std::string("Arp Mode ") + names[picked]);
+        ASSERT_NE(button, nullptr);
+        const juce::Point<float> at(10.0f, 10.0f);
+        button->mouseDown(WidgetTests::MouseAt(*button, at));
+        button->mouseUp(WidgetTests::MouseAt(*button, at));
+        auto* binding = dynamic_cast<IViewControlled*>(button)->GetParameterController(IViewControlled::kNoParam);
+        ASSERT_EQ(binding->GetParamId(), mode);
+        ASSERT_NEAR(binding->GetValue(), picked / 4.0, 1e-6) << "the click picks the mode";
+        int bottom = 0;
+        for (std::size_t row = 0; row < 5; ++row)
+        {
+            auto* item = list->GetItem(row);
+            auto* note = builder.FindWidget(std::string("Arp Mode ") + names[row] + " Note");
+            ASSERT_NE(note, nullptr);
+            const bool open = static_cast<int>(row) == picked;
+            EXPECT_EQ(note->isVisible(), open) << names[row];
+            EXPECT_EQ(item->getY(), bottom) << names[row] << " sits under the row above";
+            EXPECT_EQ(item->getWidth(), list->getWidth());
+            EXPECT_GE(item->getHeight(), open ? 34 : 20) << names[row];
+            EXPECT_LT(item->getHeight(), open ? 34 + 4 : 20 + 4) << names[row];
+            if (open)
+                EXPECT_LE(note->getBottom(), item->getHeight()) << "the line shows inside its row";
+            bottom = item->getBottom();
+        }
+        EXPECT_EQ(list->getHeight(), bottom) << "the list is as high as its rows";
+    }
+    // Everything under the list stays clear of its tallest form.
+    SmartComponent* labels = builder.FindWidget("Arp Shape Labels");
+    ASSERT_NE(labels, nullptr);
+    EXPECT_LE(list->getBottom(), labels->getY());
+}
+
 TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
 {
     CopyResourceFolders();
