@@ -2455,9 +2455,9 @@ TEST_P(BoundTabs, ButtonsBoundToTheirGroupsParameterStopReselecting)
 INSTANTIATE_TEST_SUITE_P(ControllerEditorInterface, BoundTabs,
                          ::testing::Values("tabbed_group", "sliding_tabbed_group"));
 
-// The motion window's paint row: pressing the first bar and dragging across
-// the others sets each one passed over to the height under the mouse, and
-// the release hands every bar back to its own drag.
+// The motion window's paint row: the press sets the first bar to the height
+// under the mouse, a drag across the others sets each one passed over the
+// same way, and the release hands every bar back to its own drag.
 TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
 {
     CopyResourceFolders();
@@ -2469,18 +2469,24 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     SmartComponent* row = builder.FindWidget("Paint Row");
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(builder.GetShared().namedActions.count("Paint Selector"), 1u);
-    std::vector<Quarvin::JuceQuarvinLib::Slider*> bars;
+    std::vector<Quarvin::JuceQuarvinLib::Sliders::ISlider*> bars;
     std::vector<uint32_t> ids;
     for (int i = 1; i <= 4; ++i)
     {
-        bars.push_back(dynamic_cast<Quarvin::JuceQuarvinLib::Slider*>(builder.FindWidget("Paint " + std::to_string(i))));
+        bars.push_back(
+            dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget("Paint " + std::to_string(i))));
         ASSERT_NE(bars.back(), nullptr) << i;
         ids.push_back(0);
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro" + std::to_string(i + 4), ids.back()));
         ASSERT_EQ(c->setParamNormalized(ids.back(), 0.5), Steinberg::kResultOk);
     }
     auto& pressed = *bars[0];
-    const auto start = row->getLocalPoint(&pressed, pressed.getLocalBounds().getCentre());
+    const auto over = [&](size_t bar, float level) {
+        const auto& b = *bars[bar];
+        return juce::Point<int>(b.getBounds().getCentreX(),
+                                b.getY() + juce::roundToInt((1.0f - level) * static_cast<float>(b.getHeight())));
+    };
+    const auto start = over(0, 0.7f);
     const auto mouse = [&](juce::Point<int> at) {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
@@ -2488,12 +2494,8 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pressed,
                                 &pressed, now, pressed.getLocalPoint(row, start).toFloat(), now, 1, false);
     };
-    const auto over = [&](size_t bar, float level) {
-        const auto& b = *bars[bar];
-        return juce::Point<int>(b.getBounds().getCentreX(),
-                                b.getY() + juce::roundToInt((1.0f - level) * static_cast<float>(b.getHeight())));
-    };
     pressed.mouseDown(mouse(start));
+    EXPECT_NEAR(c->getParamNormalized(ids[0]), 0.7, 0.02) << "the press sets the bar under the mouse";
     pressed.mouseDrag(mouse(over(1, 0.8f)));
     // Below the row the bar at the height of the press takes the drag, at its bottom.
     pressed.mouseDrag(mouse({over(2, 0.0f).x, row->getHeight() + 10}));
@@ -2518,14 +2520,18 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.3, 0.02);
     EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02);
     for (auto* bar : bars)
-        EXPECT_FALSE(bar->mDragDisabled) << bar->getName() << " follows its own drag again";
+        EXPECT_FALSE(bar->IsHandedOverDrag()) << bar->getName() << " follows its own drag again";
 
-    // A bar pressed on its own is dragged as usual.
+    // A bar pressed on its own follows its own drag.
     auto& single = *bars[3];
-    const auto centre = single.getLocalBounds().getCentre().toFloat();
-    single.mouseDown(WidgetTests::MouseAt(single, centre));
-    single.mouseUp(WidgetTests::MouseAt(single, centre));
-    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02) << "a click alone sets nothing";
+    const auto at = [&](float level) {
+        return WidgetTests::MouseAt(single, {11.0f, (1.0f - level) * static_cast<float>(single.getHeight())});
+    };
+    single.mouseDown(at(0.4f));
+    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.4, 0.02);
+    single.mouseDrag(at(0.6f));
+    EXPECT_GT(c->getParamNormalized(ids[3]), 0.45);
+    single.mouseUp(at(0.6f));
 }
 
 // The arpeggiator's mode list: the picked mode's row opens its line, and
