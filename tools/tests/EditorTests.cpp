@@ -522,8 +522,8 @@ TEST_F(PopupCloses, ArpeggiatorShowsEachSettingOnceInsideTheWindow)
     OpenWindow(600);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
     ClickAt({700, 171}, 100, 600);
-    // UP, the list's second row.
-    ClickAt({arp.getX() + 70, arp.getY() + 26 + 28 + 30}, 100, 300);
+    // UP, the list's second row, under the line that OFF's row opens.
+    ClickAt({arp.getX() + 70, arp.getY() + 26 + 28 + 45}, 100, 300);
     EXPECT_EQ(Param("Arp Mode").getCurrentValueAsText(), "Up");
     // Three octaves from the menu: two dots beside each other under it.
     ClickAt({arp.getX() + 190, arp.getY() + 26 + 39}, 100, 500);
@@ -543,7 +543,7 @@ TEST_F(PopupCloses, ArpeggiatorShowsEachSettingOnceInsideTheWindow)
     EXPECT_FALSE(isDot(Pixel({arp.getX() + 140 + 4 + 44 + 9, dotsY}))) << "a dot too many";
     // The gate knob, whole: a drag up from its lower half raises the gate.
     const float gate = Param("Arp Gate").getValue();
-    const juce::Point<int> gateKnob{arp.getX() + 20 + 27, arp.getY() + 26 + 156 + 34};
+    const juce::Point<int> gateKnob{arp.getX() + 20 + 27, arp.getY() + 26 + 166 + 34};
     ASSERT_LT(gateKnob.y, arp.getBottom() - 12);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(gateKnob.x), juce::String(gateKnob.y)}));
     PumpMessages(100);
@@ -605,7 +605,8 @@ const PopupCase kPopups[] = {
     {"MidiSave", {266, 28}, true, {490, 212}, 0xFF2E9BFFu, {380, 208}, juce::Point<int>{262, 124}},
     {"LfoShape", {654, 390}, false, {308, 388}, 0xFF111015u, {739, 381}, juce::Point<int>{300, 620}},
     {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {737, 387}, juce::Point<int>{460, 680}},
-    {"Arpeggiator", {700, 171}, false, {275, 337}, 0xFF1E63B5u, {495, 285}, juce::Point<int>{300, 440}},
+    // The arpeggiator's click between its mode list and its octaves: the list runs lower when a row opens.
+    {"Arpeggiator", {700, 171}, false, {275, 337}, 0xFF1E63B5u, {495, 285}, juce::Point<int>{380, 440}},
     {"Perform", {243, 384}, false, {500, 400}, 0xFF111015u, {723, 401}, juce::Point<int>{400, 660}},
 };
 

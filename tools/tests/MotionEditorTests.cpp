@@ -138,10 +138,20 @@ TEST_F(Motion, DragAcrossThePaintBarsDrawsThemAtOneLevel)
         MoveTo(row + juce::Point<int>(x, 10));
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     PumpMessages(200);
-    // The pressed bar follows its own drag, which did not move up or down.
-    EXPECT_NEAR(macros[0]->getValue(), 0.0f, 0.02f) << "macro 5";
-    for (std::size_t i = 1; i < macros.size(); ++i)
+    // The press sets the pressed bar at the pointer too.
+    for (std::size_t i = 0; i < macros.size(); ++i)
         EXPECT_NEAR(macros[i]->getValue(), 0.9f, 0.02f) << "macro " << i + 5;
+    // And each bar shows its level: lit at its middle.
+    const auto lit = [&](int bar) {
+        const juce::Colour colour(Pixel(row + juce::Point<int>(13 + 32 * bar, 50)));
+        return colour.getBlue() > 200 && colour.getRed() < 100;
+    };
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        for (int wait = 0; wait < 40 && !lit(bar); ++wait)
+            PumpMessages(100);
+        EXPECT_TRUE(lit(bar)) << "bar " << bar + 1 << " is not drawn at its level";
+    }
 }
 
 TEST_F(Motion, InitFlashesTheHeaderRuleWhite)

@@ -2580,9 +2580,9 @@ TEST_P(BoundTabs, ButtonsBoundToTheirGroupsParameterStopReselecting)
 INSTANTIATE_TEST_SUITE_P(ControllerEditorInterface, BoundTabs,
                          ::testing::Values("tabbed_group", "sliding_tabbed_group"));
 
-// The motion window's paint row: pressing the first bar and dragging across
-// the others sets each one passed over to the height under the mouse, and
-// the release hands every bar back to its own drag.
+// The motion window's paint row: the press sets the first bar to the height
+// under the mouse, a drag across the others sets each one passed over the
+// same way, and the release hands every bar back to its own drag.
 TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
 {
     CopyResourceFolders();
@@ -2594,18 +2594,24 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     SmartComponent* row = builder.FindWidget("Paint Row");
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(builder.GetShared().namedActions.count("Paint Selector"), 1u);
-    std::vector<Quarvin::JuceQuarvinLib::Slider*> bars;
+    std::vector<Quarvin::JuceQuarvinLib::Sliders::ISlider*> bars;
     std::vector<uint32_t> ids;
     for (int i = 1; i <= 4; ++i)
     {
-        bars.push_back(dynamic_cast<Quarvin::JuceQuarvinLib::Slider*>(builder.FindWidget("Paint " + std::to_string(i))));
+        bars.push_back(
+            dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(builder.FindWidget("Paint " + std::to_string(i))));
         ASSERT_NE(bars.back(), nullptr) << i;
         ids.push_back(0);
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro" + std::to_string(i + 4), ids.back()));
         ASSERT_EQ(c->setParamNormalized(ids.back(), 0.5), Steinberg::kResultOk);
     }
     auto& pressed = *bars[0];
-    const auto start = row->getLocalPoint(&pressed, pressed.getLocalBounds().getCentre());
+    const auto over = [&](size_t bar, float level) {
+        const auto& b = *bars[bar];
+        return juce::Point<int>(b.getBounds().getCentreX(),
+                                b.getY() + juce::roundToInt((1.0f - level) * static_cast<float>(b.getHeight())));
+    };
+    const auto start = over(0, 0.7f);
     const auto mouse = [&](juce::Point<int> at) {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
@@ -2613,12 +2619,8 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pressed,
                                 &pressed, now, pressed.getLocalPoint(row, start).toFloat(), now, 1, false);
     };
-    const auto over = [&](size_t bar, float level) {
-        const auto& b = *bars[bar];
-        return juce::Point<int>(b.getBounds().getCentreX(),
-                                b.getY() + juce::roundToInt((1.0f - level) * static_cast<float>(b.getHeight())));
-    };
     pressed.mouseDown(mouse(start));
+    EXPECT_NEAR(c->getParamNormalized(ids[0]), 0.7, 0.02) << "the press sets the bar under the mouse";
     pressed.mouseDrag(mouse(over(1, 0.8f)));
     // Below the row the bar at the height of the press takes the drag, at its bottom.
     pressed.mouseDrag(mouse({over(2, 0.0f).x, row->getHeight() + 10}));
@@ -2643,14 +2645,102 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
     EXPECT_NEAR(c->getParamNormalized(ids[2]), 0.3, 0.02);
     EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02);
     for (auto* bar : bars)
-        EXPECT_FALSE(bar->mDragDisabled) << bar->getName() << " follows its own drag again";
+        EXPECT_FALSE(bar->IsHandedOverDrag()) << bar->getName() << " follows its own drag again";
 
-    // A bar pressed on its own is dragged as usual.
+    // A bar pressed on its own follows its own drag.
     auto& single = *bars[3];
-    const auto centre = single.getLocalBounds().getCentre().toFloat();
-    single.mouseDown(WidgetTests::MouseAt(single, centre));
-    single.mouseUp(WidgetTests::MouseAt(single, centre));
-    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.1, 0.02) << "a click alone sets nothing";
+    const auto at = [&](float level) {
+        return WidgetTests::MouseAt(single, {11.0f, (1.0f - level) * static_cast<float>(single.getHeight())});
+    };
+    single.mouseDown(at(0.4f));
+    EXPECT_NEAR(c->getParamNormalized(ids[3]), 0.4, 0.02);
+    single.mouseDrag(at(0.6f));
+    EXPECT_GT(c->getParamNormalized(ids[3]), 0.45);
+    single.mouseUp(at(0.6f));
+}
+
+// The arpeggiator's mode list: the picked mode's row opens its line, and
+// the list stacks its rows again and takes their height.
+TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t mode = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Mode", mode))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    SmartComponent* window = builder.FindWidget("Arpeggiator");
+    auto* list = dynamic_cast<Quarvin::JuceQuarvinLib::Controls::SCList*>(builder.FindWidget("Arp Modes"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 5u);
+    // In a host's window: a row grows when its line shows, which it does on screen.
+    JucedViewComp* root = editor.GetRootView();
+    ASSERT_NE(root, nullptr);
+    juce::Component host;
+    host.setBounds(40, 40, root->getWidth(), root->getHeight());
+    host.addToDesktop(0);
+    host.setVisible(true);
+    JucedBaseView view(nullptr, root, nullptr, true);
+    root->SetBaseView(&view);
+    struct Detach
+    {
+        JucedBaseView& view;
+        JucedViewComp& root;
+        ~Detach()
+        {
+            view.removed();
+            root.SetBaseView(nullptr);
+        }
+    } detach{view, *root};
+    ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    view.setSize(host.getWidth(), host.getHeight());
+    window->OpenComponent({});
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && list->isShowing(); }, 4000));
+    const char* names[] = {"Off", "Up", "Down", "Up Down", "Random"};
+    // The window opens with the current mode's line shown.
+    const int current = juce::roundToInt(c->getParamNormalized(mode) * 4.0);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(builder.FindWidget(std::string("Arp Mode ") + names[row] + " Note")->isVisible(), row == current)
+            << names[row];
+    EXPECT_GT(list->GetItem(static_cast<std::size_t>(current))->getHeight(), list->GetItem(current == 0 ? 1 : 0)->getHeight());
+    // Down first, then back up the list and down again past the first pick.
+    for (const int picked : {2, 0, 4, 1})
+    {
+        SCOPED_TRACE(names[picked]);
+        auto* button = builder.FindWidget(std::string("Arp Mode ") + names[picked]);
+        ASSERT_NE(button, nullptr);
+        const juce::Point<float> at(10.0f, 10.0f);
+        button->mouseDown(WidgetTests::MouseAt(*button, at));
+        button->mouseUp(WidgetTests::MouseAt(*button, at));
+        auto* binding = dynamic_cast<IViewControlled*>(button)->GetParameterController(IViewControlled::kNoParam);
+        ASSERT_EQ(binding->GetParamId(), mode);
+        ASSERT_NEAR(binding->GetValue(), picked / 4.0, 1e-6) << "the click picks the mode";
+        int bottom = 0;
+        for (std::size_t row = 0; row < 5; ++row)
+        {
+            auto* item = list->GetItem(row);
+            auto* note = builder.FindWidget(std::string("Arp Mode ") + names[row] + " Note");
+            ASSERT_NE(note, nullptr);
+            const bool open = static_cast<int>(row) == picked;
+            EXPECT_EQ(note->isVisible(), open) << names[row];
+            EXPECT_EQ(item->getY(), bottom) << names[row] << " sits under the row above";
+            EXPECT_EQ(item->getWidth(), list->getWidth());
+            EXPECT_GE(item->getHeight(), open ? 34 : 20) << names[row];
+            EXPECT_LT(item->getHeight(), open ? 34 + 4 : 20 + 4) << names[row];
+            if (open)
+                EXPECT_LE(note->getBottom(), item->getHeight()) << "the line shows inside its row";
+            bottom = item->getBottom();
+        }
+        EXPECT_EQ(list->getHeight(), bottom) << "the list is as high as its rows";
+    }
+    // Everything under the list stays clear of its tallest form.
+    SmartComponent* labels = builder.FindWidget("Arp Shape Labels");
+    ASSERT_NE(labels, nullptr);
+    EXPECT_LE(list->getBottom(), labels->getY());
 }
 
 TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)

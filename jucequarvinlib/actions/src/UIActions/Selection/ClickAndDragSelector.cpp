@@ -197,8 +197,8 @@ void ClickAndDragSelector::HandOverTo(SmartComponent* from, SmartComponent* to, 
     }
     else if (auto* view = dynamic_cast<ISlider*>(to))
     {
-        // A view slider's press opens its gesture at its own value: the
-        // pointer does not set it.
+        // A view slider's own press decides its value (a fader's jumps to
+        // the pointer); the selector writes nothing.
         view->SetHandedOverDrag(true);
         view->mouseDown(local);
         view->SetHandedOverDrag(true);
