@@ -42,6 +42,7 @@
 #include "UIMeters/Scope/Oscilloscope.h"
 #include "basictools/tests/ScopedEnv.h"
 #include "Browser/PresetToolbar.h"
+#include "PresetDB/PresetBrowserModel.h"
 #include "StandaloneLink/StandaloneHostLink.h"
 #include "Widgets/Slider.h"
 #include "Widgets/FileNavigator.h"
