@@ -2966,6 +2966,74 @@ TEST(ControllerEditorInterface, UndoKeysShowTheChangeInTheMessageLine)
     plugView->release();
 }
 
+// A tour started from the tutorials list empties the history, and what is
+// edited during it cannot be undone; closing it records edits again.
+TEST(ControllerEditorInterface, ATourFromTheTutorialsListEmptiesTheHistoryAndTheUndoKeysRest)
+{
+    OpenedEditor editor;
+    ScopedMessageThreadAccess access;
+    editor.c->mHostName = "Standalone Quarvin";
+    ASSERT_TRUE(editor.Open());
+    JucedUIBuilder* builder = editor.Builder();
+    ASSERT_NE(builder, nullptr);
+    TestController& c = *editor.c;
+    UndoSystem& undo = c.GetUndoSystem();
+    // The history ignores edits for a moment after it is emptied: the clock
+    // is moved past it, so only the switch decides.
+    const auto now = std::make_shared<UndoSystem::TimePoint>(UndoSystem::Clock::now());
+    undo.SetClock([now] { return *now; });
+    const auto later = [now] { *now += std::chrono::seconds(4); };
+    const uint32_t id = FindPresetFloatParam(c);
+    ASSERT_NE(id, kInvalidParamId);
+    const auto edit = [&](float value) {
+        const int32_t source = c.NewSourceId();
+        c.BeginEdit(source, id);
+        c.PerformEdit(source, id, Quarvin::WrapperLib::ParamValue(value));
+        c.EndEdit(source, id);
+    };
+    const auto click = [](juce::Component& target) {
+        auto& widget = dynamic_cast<SmartComponent&>(target);
+        const auto centre = widget.getLocalBounds().getCentre().toFloat();
+        widget.mouseDown(WidgetTests::MouseAt(widget, centre));
+        widget.mouseUp(WidgetTests::MouseAt(widget, centre));
+    };
+    edit(0.2f);
+    ASSERT_TRUE(undo.CanUndo());
+
+    SmartComponent* list = builder->FindWidget("Tuto_List");
+    ASSERT_NE(list, nullptr);
+    juce::Component* entry = nullptr;
+    for (auto* child : list->getChildren())
+        if (child->getName() == "01_Main Page Tour")
+            entry = child;
+    ASSERT_NE(entry, nullptr) << "the demo's first tour is listed";
+    click(*entry);
+    // The edit made the preset modified: the warning asks first.
+    auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder->FindWidget("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetButton(0), nullptr);
+    click(*popup->GetButton(0));
+    ASSERT_TRUE(builder->FindWidget("Tutorial_Main")->isVisible()) << "the tour runs";
+
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_EQ(undo.GetTransactionCount(), 0u);
+    later();
+    edit(0.7f);
+    EXPECT_FALSE(undo.CanUndo()) << "nothing recorded while the tour runs";
+    auto* view = editor.BaseView();
+    ASSERT_NE(view, nullptr);
+    view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z'));
+    view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y'));
+    EXPECT_FLOAT_EQ(c.GetParamValue(id), 0.7f);
+
+    click(*builder->FindWidget("tuto_TextBox_Close"));
+    EXPECT_FALSE(builder->FindWidget("Tutorial_Main")->isVisible());
+    later();
+    edit(0.4f);
+    EXPECT_TRUE(undo.CanUndo()) << "recorded again after the tour";
+    undo.SetClock({});
+}
+
 // A build asked to record what it uses records the files it includes; the
 // composed sliders come from the slider factory, which reads their children.
 TEST(ControllerEditorInterface, ARecordingBuildRecordsTheFilesItIncludes)
