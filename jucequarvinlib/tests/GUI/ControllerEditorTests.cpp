@@ -2567,6 +2567,48 @@ TEST(ControllerEditorInterface, TheSizeMenusTooltipNamesTheSizeItOpenedAt)
     EXPECT_EQ(menu->GetTooltipText(), "Editor size (opened at 150%)");
 }
 
+// A demo menu opens in the look's text font at its own size; a build at
+// another size leaves it so.
+TEST(ControllerEditorInterface, ADemoMenuOpensInTheLooksTextFont)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    editor.SetGuiResolution("150%");
+    auto* look = Quarvin::JuceQuarvinLib::ALookAndFeel::GetInstance();
+    const juce::Font expected = look->GetDefaultPopupMenuFont();
+    const int itemHeight = juce::roundToInt(expected.getHeight() * 1.3f);
+    ASSERT_NE(itemHeight, juce::roundToInt(juce::Font().getHeight() * 1.3f)) << "the two fonts are told apart";
+
+    JucedViewComp* root = editor.GetRootView();
+    root->addToDesktop(0);
+    root->setVisible(true);
+    auto* velocity = dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(editor.GetBuilder()->FindWidget("Velocity"));
+    ASSERT_NE(velocity, nullptr);
+    ASSERT_EQ(&velocity->getLookAndFeel(), look);
+    velocity->ShowPopupMenu();
+    juce::Component* menu = nullptr;
+    JuceTestSupport::PumpMessagesUntil([&] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent(i); window != root && window->isShowing())
+                menu = window;
+        return menu != nullptr;
+    }, 4000);
+    ASSERT_NE(menu, nullptr) << "the menu is on the screen";
+    EXPECT_EQ(look->getPopupMenuFont().getTypefaceName(), expected.getTypefaceName());
+    EXPECT_FLOAT_EQ(look->getPopupMenuFont().getHeight(), expected.getHeight());
+    int items = 0;
+    for (auto* item : menu->getChildren())
+        items += item->getHeight() == itemHeight;
+    EXPECT_EQ(items, 3) << "Soft, Linear and Hard, each as high as the font asks";
+    juce::PopupMenu::dismissAllActiveMenus();
+    JuceTestSupport::PumpMessagesUntil([&] { return juce::Desktop::getInstance().getNumComponents() <= 1; }, 4000);
+    root->removeFromDesktop();
+}
+
 // The editor opened through the host's createView, and its teardown.
 struct OpenedEditor
 {
