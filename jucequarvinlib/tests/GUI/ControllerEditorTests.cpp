@@ -219,6 +219,64 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     root->mSlotLoaded();
 }
 
+// Each demo part colours the main page's close button of its page, which
+// folds the page away until its tab opens it again; its settings panel shows
+// in the PLAY panel while the page is built and leaves with it.
+TEST(ControllerEditorParts, ThePartsCloseButtonAndSettingsPanelOnTheMainPage)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    JucedUIBuilder& main = *editor.GetBuilder();
+    const auto click = [](SmartComponent& widget) {
+        const auto centre = widget.getLocalBounds().getCentre().toFloat();
+        widget.mouseDown(WidgetTests::MouseAt(widget, centre));
+        widget.mouseUp(WidgetTests::MouseAt(widget, centre));
+    };
+    for (const auto& [slot, accent] : {std::pair<uint32_t, uint32_t>{1u, 0xFFE8A33Du}, {2u, 0xFF2EC4B6u}})
+    {
+        SCOPED_TRACE(slot);
+        const std::string n = std::to_string(slot);
+        auto* close = dynamic_cast<Button*>(main.FindWidget("Close Instrument View " + n));
+        SmartComponent* place = main.FindWidget("Settings Slot " + n + " Content");
+        ASSERT_NE(close, nullptr);
+        ASSERT_NE(place, nullptr);
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        EXPECT_TRUE(close->HasCustomColours());
+        EXPECT_EQ(close->GetCurrentTextColour(), 0xFF15161Au);
+        EXPECT_EQ(close->GetCurrentBackground(), accent);
+        EXPECT_TRUE(close->isOpaque());
+
+        juce::Component::SafePointer<juce::Component> panel(place->FindChild("settingsPanel"));
+        ASSERT_NE(panel.getComponent(), nullptr) << "the part's settings are in the PLAY panel";
+        EXPECT_EQ(panel->getPosition(), juce::Point<int>(0, 0));
+        SmartComponent* transpose = editor.GetSlotBuilder(slot)->FindWidget("Part " + n + " Settings Transpose");
+        ASSERT_NE(transpose, nullptr);
+        EXPECT_TRUE(place->isParentOf(transpose));
+
+        // The tab shows the page, the close button folds it away, the tab brings it back.
+        SmartComponent* tab = main.FindWidget("Part " + n + " Tab");
+        SmartComponent* view = editor.GetRootView()->FindChild("Slot " + n + " View", true);
+        ASSERT_NE(tab, nullptr);
+        ASSERT_NE(view, nullptr);
+        click(*tab);
+        ASSERT_TRUE(view->isVisible());
+        click(*close);
+        EXPECT_FALSE(view->isVisible());
+        click(*tab);
+        EXPECT_TRUE(view->isVisible());
+
+        editor.UnloadSlotGui(slot);
+        EXPECT_EQ(panel.getComponent(), nullptr) << "moved back and gone with the page";
+        EXPECT_EQ(place->getNumChildComponents(), 0);
+        EXPECT_TRUE(place->GetRelativeChildren().empty());
+    }
+}
+
 // Counts the edits of one parameter made through the interface's
 // controllers (the refresh after a build and the host's changes are not).
 struct FilterWriteCounter : IParamListener
