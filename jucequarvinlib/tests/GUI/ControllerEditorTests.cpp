@@ -2667,6 +2667,26 @@ TEST(ControllerEditorInterface, ADemoMenuOpensInTheLooksTextFont)
     root->removeFromDesktop();
 }
 
+// The demo's skin names the folder of its skinned pictures: the PLAY panel's
+// part settings sit on the dark skin's plate.
+TEST(ControllerEditorInterface, TheDemoSkinChoosesThePicturesUnderItsFolder)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    EXPECT_EQ(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->GetSkin(), "dark");
+    SmartComponent* plate = editor.GetBuilder()->FindWidget("Settings Slot 1 Content");
+    ASSERT_NE(plate, nullptr);
+    const std::string name = plate->GetImageName("bg-image");
+    EXPECT_EQ(name.substr(name.size() - std::min<std::size_t>(name.size(), 25)), "images/__SKIN__/panel.png")
+        << "kept with its alias";
+    ASSERT_TRUE(plate->GetImage("bg-image").isValid()) << "found under images/dark";
+    const juce::Image shot = plate->createComponentSnapshot(plate->getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(shot.getPixelAt(plate->getWidth() / 2, plate->getHeight() / 2).getARGB(), 0xFF111015u);
+}
+
 // The editor opened through the host's createView, and its teardown.
 struct OpenedEditor
 {
