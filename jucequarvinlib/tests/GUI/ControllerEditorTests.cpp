@@ -101,6 +101,10 @@ void CopyResourceFolders()
         if (fs::exists(from) && !fs::exists(to))
             fs::copy(from, to, fs::copy_options::recursive);
     }
+    // The maker's shared pictures lie beside the resources, as in the bundle.
+    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
+    if (fs::exists(shared) && !fs::exists(TestRoot() / "Shared"))
+        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive);
     // The icon and text fonts come from Debian packages, as in the bundle.
     fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
              fs::copy_options::recursive | fs::copy_options::skip_existing);
@@ -2685,6 +2689,32 @@ TEST(ControllerEditorInterface, TheDemoSkinChoosesThePicturesUnderItsFolder)
     ASSERT_TRUE(plate->GetImage("bg-image").isValid()) << "found under images/dark";
     const juce::Image shot = plate->createComponentSnapshot(plate->getLocalBounds(), false, 1.0f);
     EXPECT_EQ(shot.getPixelAt(plate->getWidth() / 2, plate->getHeight() / 2).getARGB(), 0xFF111015u);
+}
+
+// The preset information window shows the instrument's picture, found in the
+// maker's shared folder at the interface's size.
+TEST(ControllerEditorInterface, TheInfoWindowShowsTheInstrumentFromTheSharedFolder)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    SmartComponent* shot = editor.GetBuilder()->FindWidget("Info Beauty Shot");
+    ASSERT_NE(shot, nullptr);
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    EXPECT_EQ(images->ExpandAliases("__SHARED__"), (TestRoot() / "Shared").lexically_normal().string());
+    const std::map<std::string, int> widths = {{"75%", 78}, {"100%", 104}, {"125%", 130}, {"150%", 156}, {"200%", 208}};
+    for (const char* size : {"100%", "200%"})
+    {
+        editor.SetGuiResolution(size);
+        const auto width = widths.find(images->GetSizeFolder());
+        ASSERT_NE(width, widths.end()) << images->GetSizeFolder();
+        const juce::Image& picture = shot->GetImage("bg-image");
+        ASSERT_TRUE(picture.isValid()) << shot->GetImageName("bg-image");
+        EXPECT_EQ(picture.getWidth(), width->second) << images->GetSizeFolder();
+    }
+    editor.SetGuiResolution("100%");
 }
 
 // The editor opened through the host's createView, and its teardown.
