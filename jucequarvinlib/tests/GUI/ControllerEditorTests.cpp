@@ -2641,8 +2641,8 @@ TEST(ControllerEditorInterface, ADemoMenuOpensInTheLooksTextFont)
     editor.SetGuiResolution("150%");
     auto* look = Quarvin::JuceQuarvinLib::ALookAndFeel::GetInstance();
     const juce::Font expected = look->GetDefaultPopupMenuFont();
+    ASSERT_NE(expected.getTypefaceName(), juce::Font().getTypefaceName()) << "the two fonts are told apart";
     const int itemHeight = juce::roundToInt(expected.getHeight() * 1.3f);
-    ASSERT_NE(itemHeight, juce::roundToInt(juce::Font().getHeight() * 1.3f)) << "the two fonts are told apart";
 
     JucedViewComp* root = editor.GetRootView();
     root->addToDesktop(0);
