@@ -37,6 +37,11 @@
   tiles' pictures, 168x168 drawn for an 84x84 place, also the banks row's
   18x18 chips: a light wave on the bank's colour (default: grey, for banks
   without a picture).
+- Shared/images/qk8_images/bmp/<size>/instruments/Solvane.png (beside
+  resources/, the maker's shared folder): the instrument's picture in the
+  preset information window, 104x30 at 100% and scaled for each interface
+  size: the two parts' waves, as on the bank tiles, in their accents on the
+  panel's plate.
 - special/knob_cap1.png (a strip of one frame) and knob_cap_hover.png: the
   hoverable knob's cap, 80x80 drawn for a 40x40 place, and its larger hover picture (112x112, a
   ring of light around the same cap): the cap shows no value, the text
@@ -360,6 +365,28 @@ def hover_knob(out):
     img.save(os.path.join(folder, "knob_cap_hover.png"), optimize=True)
 
 
+SHOT_SIZES = {"75%": 0.75, "100%": 1.0, "125%": 1.25, "150%": 1.5, "200%": 2.0}
+PART_ACCENTS = ((232, 163, 61, 255), (46, 196, 182, 255))
+
+
+def beauty_shot(root):
+    for folder, scale in SHOT_SIZES.items():
+        out = os.path.join(root, "Shared", "images", "qk8_images", "bmp", folder, "instruments")
+        os.makedirs(out, exist_ok=True)
+        # Drawn four times larger, then reduced: smooth edges at every size.
+        w, h = round(104 * scale), round(30 * scale)
+        big = 4
+        img = Image.new("RGBA", (w * big, h * big), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(img)
+        draw.rounded_rectangle((0, 0, w * big - 1, h * big - 1), radius=6 * scale * big, fill=(17, 16, 21, 255))
+        for part, colour in enumerate(PART_ACCENTS):
+            phase = part * math.pi
+            points = [(x, h * big / 2 + 8 * scale * big * math.sin(x / (9.0 * scale * big) + phase))
+                      for x in range(int(8 * scale * big), int((w - 8 * scale) * big), 2)]
+            draw.line(points, fill=colour, width=max(2, int(2.5 * scale * big)), joint="curve")
+        img.resize((w, h), Image.LANCZOS).save(os.path.join(out, "Solvane.png"), optimize=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "resources", "images")
@@ -390,6 +417,7 @@ def main():
     joystick(out)
     bank_pictures(out)
     hover_knob(out)
+    beauty_shot(root)
 
 
 if __name__ == "__main__":

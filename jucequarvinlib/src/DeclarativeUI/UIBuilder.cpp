@@ -1543,7 +1543,11 @@ bool UIBuilder::BuildLookAndFeelNode(Node* element)
     context.mTextConstants = mShared.stringConstants;
     context.mNumericConstants = mShared.numericConstants;
     context.mSkin = mShared.skinName;
-    return look->InitFromXML(element, context);
+    const bool read = look->InitFromXML(element, context);
+    // The menus take the look's text font at its own size, whatever the
+    // interface's scale: scaled, their items moved from under the pointer.
+    look->SetPopupMenuFont(look->GetDefaultPopupMenuFont());
+    return read;
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Node* node)

@@ -104,6 +104,10 @@ void CopyResourceFolders()
         if (fs::exists(from) && !fs::exists(to))
             fs::copy(from, to, fs::copy_options::recursive);
     }
+    // The maker's shared pictures lie beside the resources, as in the bundle.
+    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
+    if (fs::exists(shared) && !fs::exists(TestRoot() / "Shared"))
+        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive);
     // The icon and text fonts come from Debian packages, as in the bundle.
     fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
              fs::copy_options::recursive | fs::copy_options::skip_existing);
@@ -220,6 +224,64 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     for (const auto& [key, connection] : root->GetConnections())
         EXPECT_NE(key.destination, accentSlots) << key.signalName;
     root->mSlotLoaded();
+}
+
+// Each demo part colours the main page's close button of its page, which
+// folds the page away until its tab opens it again; its settings panel shows
+// in the PLAY panel while the page is built and leaves with it.
+TEST(ControllerEditorParts, ThePartsCloseButtonAndSettingsPanelOnTheMainPage)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    JucedUIBuilder& main = *editor.GetBuilder();
+    const auto click = [](SmartComponent& widget) {
+        const auto centre = widget.getLocalBounds().getCentre().toFloat();
+        widget.mouseDown(WidgetTests::MouseAt(widget, centre));
+        widget.mouseUp(WidgetTests::MouseAt(widget, centre));
+    };
+    for (const auto& [slot, accent] : {std::pair<uint32_t, uint32_t>{1u, 0xFFE8A33Du}, {2u, 0xFF2EC4B6u}})
+    {
+        SCOPED_TRACE(slot);
+        const std::string n = std::to_string(slot);
+        auto* close = dynamic_cast<Button*>(main.FindWidget("Close Instrument View " + n));
+        SmartComponent* place = main.FindWidget("Settings Slot " + n + " Content");
+        ASSERT_NE(close, nullptr);
+        ASSERT_NE(place, nullptr);
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        EXPECT_TRUE(close->HasCustomColours());
+        EXPECT_EQ(close->GetCurrentTextColour(), 0xFF15161Au);
+        EXPECT_EQ(close->GetCurrentBackground(), accent);
+        EXPECT_TRUE(close->isOpaque());
+
+        juce::Component::SafePointer<juce::Component> panel(place->FindChild("settingsPanel"));
+        ASSERT_NE(panel.getComponent(), nullptr) << "the part's settings are in the PLAY panel";
+        EXPECT_EQ(panel->getPosition(), juce::Point<int>(0, 0));
+        SmartComponent* transpose = editor.GetSlotBuilder(slot)->FindWidget("Part " + n + " Settings Transpose");
+        ASSERT_NE(transpose, nullptr);
+        EXPECT_TRUE(place->isParentOf(transpose));
+
+        // The tab shows the page, the close button folds it away, the tab brings it back.
+        SmartComponent* tab = main.FindWidget("Part " + n + " Tab");
+        SmartComponent* view = editor.GetRootView()->FindChild("Slot " + n + " View", true);
+        ASSERT_NE(tab, nullptr);
+        ASSERT_NE(view, nullptr);
+        click(*tab);
+        ASSERT_TRUE(view->isVisible());
+        click(*close);
+        EXPECT_FALSE(view->isVisible());
+        click(*tab);
+        EXPECT_TRUE(view->isVisible());
+
+        editor.UnloadSlotGui(slot);
+        EXPECT_EQ(panel.getComponent(), nullptr) << "moved back and gone with the page";
+        EXPECT_EQ(place->getNumChildComponents(), 0);
+        EXPECT_TRUE(place->GetRelativeChildren().empty());
+    }
 }
 
 // Counts the edits of one parameter made through the interface's
@@ -2783,6 +2845,94 @@ TEST(ControllerEditorInterface, TheSizeMenusTooltipNamesTheSizeItOpenedAt)
     EXPECT_EQ(menu->GetTooltipText(), "Editor size (opened at 150%)");
 }
 
+// A demo menu opens in the look's text font at its own size; a build at
+// another size leaves it so.
+TEST(ControllerEditorInterface, ADemoMenuOpensInTheLooksTextFont)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    editor.SetGuiResolution("150%");
+    auto* look = Quarvin::JuceQuarvinLib::ALookAndFeel::GetInstance();
+    const juce::Font expected = look->GetDefaultPopupMenuFont();
+    ASSERT_NE(expected.getTypefaceName(), juce::Font().getTypefaceName()) << "the two fonts are told apart";
+    const int itemHeight = juce::roundToInt(expected.getHeight() * 1.3f);
+
+    JucedViewComp* root = editor.GetRootView();
+    root->addToDesktop(0);
+    root->setVisible(true);
+    auto* velocity = dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(editor.GetBuilder()->FindWidget("Velocity"));
+    ASSERT_NE(velocity, nullptr);
+    ASSERT_EQ(&velocity->getLookAndFeel(), look);
+    velocity->ShowPopupMenu();
+    juce::Component* menu = nullptr;
+    JuceTestSupport::PumpMessagesUntil([&] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent(i); window != root && window->isShowing())
+                menu = window;
+        return menu != nullptr;
+    }, 4000);
+    ASSERT_NE(menu, nullptr) << "the menu is on the screen";
+    EXPECT_EQ(look->getPopupMenuFont().getTypefaceName(), expected.getTypefaceName());
+    EXPECT_FLOAT_EQ(look->getPopupMenuFont().getHeight(), expected.getHeight());
+    int items = 0;
+    for (auto* item : menu->getChildren())
+        items += item->getHeight() == itemHeight;
+    EXPECT_EQ(items, 3) << "Soft, Linear and Hard, each as high as the font asks";
+    juce::PopupMenu::dismissAllActiveMenus();
+    JuceTestSupport::PumpMessagesUntil([&] { return juce::Desktop::getInstance().getNumComponents() <= 1; }, 4000);
+    root->removeFromDesktop();
+}
+
+// The demo's skin names the folder of its skinned pictures: the PLAY panel's
+// part settings sit on the dark skin's plate.
+TEST(ControllerEditorInterface, TheDemoSkinChoosesThePicturesUnderItsFolder)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    EXPECT_EQ(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->GetSkin(), "dark");
+    SmartComponent* plate = editor.GetBuilder()->FindWidget("Settings Slot 1 Content");
+    ASSERT_NE(plate, nullptr);
+    const std::string name = plate->GetImageName("bg-image");
+    EXPECT_EQ(name.substr(name.size() - std::min<std::size_t>(name.size(), 25)), "images/__SKIN__/panel.png")
+        << "kept with its alias";
+    ASSERT_TRUE(plate->GetImage("bg-image").isValid()) << "found under images/dark";
+    const juce::Image shot = plate->createComponentSnapshot(plate->getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(shot.getPixelAt(plate->getWidth() / 2, plate->getHeight() / 2).getARGB(), 0xFF111015u);
+}
+
+// The preset information window shows the instrument's picture, found in the
+// maker's shared folder at the interface's size.
+TEST(ControllerEditorInterface, TheInfoWindowShowsTheInstrumentFromTheSharedFolder)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    SmartComponent* shot = editor.GetBuilder()->FindWidget("Info Beauty Shot");
+    ASSERT_NE(shot, nullptr);
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    EXPECT_EQ(images->ExpandAliases("__SHARED__"), (TestRoot() / "Shared").lexically_normal().string());
+    const std::map<std::string, int> widths = {{"75%", 78}, {"100%", 104}, {"125%", 130}, {"150%", 156}, {"200%", 208}};
+    for (const char* size : {"100%", "200%"})
+    {
+        editor.SetGuiResolution(size);
+        const auto width = widths.find(images->GetSizeFolder());
+        ASSERT_NE(width, widths.end()) << images->GetSizeFolder();
+        const juce::Image& picture = shot->GetImage("bg-image");
+        ASSERT_TRUE(picture.isValid()) << shot->GetImageName("bg-image");
+        EXPECT_EQ(picture.getWidth(), width->second) << images->GetSizeFolder();
+    }
+    editor.SetGuiResolution("100%");
+}
+
 // The editor opened through the host's createView, and its teardown.
 struct OpenedEditor
 {
@@ -3270,6 +3420,74 @@ TEST(ControllerEditorInterface, UndoKeysShowTheChangeInTheMessageLine)
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !line->GetNotificationLine().isVisible(); }, 5000))
         << "hidden again";
     plugView->release();
+}
+
+// A tour started from the tutorials list empties the history, and what is
+// edited during it cannot be undone; closing it records edits again.
+TEST(ControllerEditorInterface, ATourFromTheTutorialsListEmptiesTheHistoryAndTheUndoKeysRest)
+{
+    OpenedEditor editor;
+    ScopedMessageThreadAccess access;
+    editor.c->mHostName = "Standalone Quarvin";
+    ASSERT_TRUE(editor.Open());
+    JucedUIBuilder* builder = editor.Builder();
+    ASSERT_NE(builder, nullptr);
+    TestController& c = *editor.c;
+    UndoSystem& undo = c.GetUndoSystem();
+    // The history ignores edits for a moment after it is emptied: the clock
+    // is moved past it, so only the switch decides.
+    const auto now = std::make_shared<UndoSystem::TimePoint>(UndoSystem::Clock::now());
+    undo.SetClock([now] { return *now; });
+    const auto later = [now] { *now += std::chrono::seconds(4); };
+    const uint32_t id = FindPresetFloatParam(c);
+    ASSERT_NE(id, kInvalidParamId);
+    const auto edit = [&](float value) {
+        const int32_t source = c.NewSourceId();
+        c.BeginEdit(source, id);
+        c.PerformEdit(source, id, Quarvin::WrapperLib::ParamValue(value));
+        c.EndEdit(source, id);
+    };
+    const auto click = [](juce::Component& target) {
+        auto& widget = dynamic_cast<SmartComponent&>(target);
+        const auto centre = widget.getLocalBounds().getCentre().toFloat();
+        widget.mouseDown(WidgetTests::MouseAt(widget, centre));
+        widget.mouseUp(WidgetTests::MouseAt(widget, centre));
+    };
+    edit(0.2f);
+    ASSERT_TRUE(undo.CanUndo());
+
+    SmartComponent* list = builder->FindWidget("Tuto_List");
+    ASSERT_NE(list, nullptr);
+    juce::Component* entry = nullptr;
+    for (auto* child : list->getChildren())
+        if (child->getName() == "01_Main Page Tour")
+            entry = child;
+    ASSERT_NE(entry, nullptr) << "the demo's first tour is listed";
+    click(*entry);
+    // The edit made the preset modified: the warning asks first.
+    auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder->FindWidget("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetButton(0), nullptr);
+    click(*popup->GetButton(0));
+    ASSERT_TRUE(builder->FindWidget("Tutorial_Main")->isVisible()) << "the tour runs";
+
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_EQ(undo.GetTransactionCount(), 0u);
+    later();
+    edit(0.7f);
+    EXPECT_FALSE(undo.CanUndo()) << "nothing recorded while the tour runs";
+    auto* view = editor.BaseView();
+    ASSERT_NE(view, nullptr);
+    view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z'));
+    view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y'));
+    EXPECT_FLOAT_EQ(c.GetParamValue(id), 0.7f);
+
+    click(*builder->FindWidget("tuto_TextBox_Close"));
+    EXPECT_FALSE(builder->FindWidget("Tutorial_Main")->isVisible());
+    later();
+    edit(0.4f);
+    EXPECT_TRUE(undo.CanUndo()) << "recorded again after the tour";
+    undo.SetClock({});
 }
 
 // A build asked to record what it uses records the files it includes; the

@@ -659,6 +659,16 @@ bool IPresetManager::SaveSlotPreset(const PresetData& preset, uint32_t slot, boo
     return true;
 }
 
+void IPresetManager::SetUndoEnabled(bool enabled)
+{
+    IUndoSystem* undo = GetUndoSystem();
+    if (undo == nullptr)
+        return;
+    undo->SetEnabled(enabled);
+    if (!enabled)
+        undo->Clear();
+}
+
 std::string IPresetManager::GetParameterSecondName(uint32_t id)
 {
     return mPresetParamWrapper ? mPresetParamWrapper->GetParameterSecondName(id) : std::string();

@@ -275,6 +275,8 @@ public:
     virtual std::vector<uint32_t> GetParameterIds(uint32_t slot);
     virtual std::vector<uint32_t> GetParameterIdsForBitMode(uint32_t slot);
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    // Switches the recording of edits; off also empties the history.
+    virtual void SetUndoEnabled(bool enabled);
     virtual void BeginPresetUndo(uint32_t /*slot*/) {}
     virtual void EndPresetUndo() {}
     virtual void CancelPresetUndo() {}

@@ -338,14 +338,10 @@ int32_t TutorialAction::FindHelpTutorial() const
     return GetTutoIndex(mHelpTutorialName);
 }
 
-void TutorialAction::SetUndoEnabled(bool enabled, bool clear)
+void TutorialAction::SetUndoEnabled(bool enabled)
 {
-    auto* undo = mHost ? mHost->GetUndoSystem() : nullptr;
-    if (!undo)
-        return;
-    undo->SetEnabled(enabled);
-    if (clear)
-        undo->Clear();
+    if (mHost)
+        mHost->SetUndoEnabled(enabled);
 }
 
 bool TutorialAction::LoadTuto(int32_t index)
@@ -383,7 +379,7 @@ bool TutorialAction::LoadTuto(int32_t index)
         mWidgets.title->SetText(GetTutoDisplayName(*mCurrentTutorial));
         mWidgets.title->repaint();
     }
-    SetUndoEnabled(false, true);
+    SetUndoEnabled(false);
     return ShowStep(1);
 }
 
@@ -474,7 +470,7 @@ bool TutorialAction::CloseTuto()
         LogRunner(__LINE__, "CloseTuto", "Tutorials - [CloseTuto] Couldn't close tutorial");
         return false;
     }
-    SetUndoEnabled(true, false);
+    SetUndoEnabled(true);
     (*mTutoLaunched)(0);
     (*mTutoClosedVoid)();
     for (auto* animator : mAnimators)

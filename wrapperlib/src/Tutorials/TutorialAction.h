@@ -159,7 +159,7 @@ private:
     void FillTutorialList();
     void OfferFirstStartTour();
     int32_t FindHelpTutorial() const;
-    void SetUndoEnabled(bool enabled, bool clear);
+    void SetUndoEnabled(bool enabled);
     bool IsInToolbar(DeclarativeUI::SmartComponent* component, DeclarativeUI::SmartComponent* toolbar) const;
     bool EmitPreSignal(int32_t type, const std::vector<std::string>& parts, const std::string& whole);
 

@@ -46,9 +46,10 @@ void PresetManagerTutorialHost::SetPreference(const std::string& name, float val
         mManager->SetPreferenceValue(name, save, value);
 }
 
-IUndoSystem* PresetManagerTutorialHost::GetUndoSystem()
+void PresetManagerTutorialHost::SetUndoEnabled(bool enabled)
 {
-    return mManager ? mManager->GetUndoSystem() : nullptr;
+    if (mManager)
+        mManager->SetUndoEnabled(enabled);
 }
 
 std::string PresetManagerTutorialHost::GetPresetsFolder()

@@ -8,7 +8,6 @@
 namespace Quarvin::JuceQuarvinLib
 {
 class IPresetManager;
-class IUndoSystem;
 
 class ITutorialHost
 {
@@ -20,7 +19,8 @@ public:
     virtual bool IsPresetModified() = 0;
     virtual bool GetPreference(const std::string& name, float& value) = 0;
     virtual void SetPreference(const std::string& name, float value, bool save) = 0;
-    virtual IUndoSystem* GetUndoSystem() = 0;
+    // Off also empties the history: a step from before would undo over the tour.
+    virtual void SetUndoEnabled(bool enabled) = 0;
     virtual std::string GetPresetsFolder() = 0;
 };
 
@@ -33,7 +33,7 @@ public:
     bool IsPresetModified() override;
     bool GetPreference(const std::string& name, float& value) override;
     void SetPreference(const std::string& name, float value, bool save) override;
-    IUndoSystem* GetUndoSystem() override;
+    void SetUndoEnabled(bool enabled) override;
     std::string GetPresetsFolder() override;
 
 private:

@@ -637,6 +637,12 @@ JuceQuarvinLib::IUndoSystem* PresetManager::GetUndoSystem()
     return mController != nullptr ? &mController->GetUndoSystem() : nullptr;
 }
 
+void PresetManager::SetUndoEnabled(bool enabled)
+{
+    if (mController != nullptr)
+        static_cast<IBaseController&>(*mController).SetUndoEnabled(enabled);
+}
+
 void PresetManager::BeginPresetUndo(uint32_t slot)
 {
     if (mUndoRecorder && IsPresetBrowserControllerCreated())

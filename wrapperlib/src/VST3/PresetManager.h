@@ -67,6 +67,8 @@ public:
                              int32_t flag, JuceQuarvinLib::ImportFileRules& rules) override;
     JuceQuarvinLib::SampleImportPlan PlanPresetSampleImport(const JuceQuarvinLib::PresetData& preset) override;
     JuceQuarvinLib::IUndoSystem* GetUndoSystem() override;
+    // Through the controller, which owns the history.
+    void SetUndoEnabled(bool enabled) override;
     void BeginPresetUndo(uint32_t slot) override;
     void EndPresetUndo() override;
     void CancelPresetUndo() override;

@@ -136,7 +136,12 @@ public:
         if (save)
             mState.saves.push_back(name);
     }
-    Quarvin::JuceQuarvinLib::IUndoSystem* GetUndoSystem() override { return &mState.undo; }
+    void SetUndoEnabled(bool enabled) override
+    {
+        mState.undo.SetEnabled(enabled);
+        if (!enabled)
+            mState.undo.Clear();
+    }
     std::string GetPresetsFolder() override { return mState.presetsFolder; }
 
 private:
