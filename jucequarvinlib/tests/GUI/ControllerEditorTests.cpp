@@ -2229,6 +2229,67 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
     c->setActive(false);
 }
 
+// The host scales the editor to 200 %: the bubble, a desktop window outside
+// the editor's transform, comes up twice as tall, its text twice as large,
+// and still beside the knob as it is drawn on screen.
+TEST(ControllerEditorInterface, TheBubbleGrowsWithTheHostsScale)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
+        editor.GetBuilder()->GetShared().messageManager);
+    ASSERT_NE(area, nullptr);
+    SmartComponent* knob = editor.GetBuilder()->FindWidget("Master Volume");
+    ASSERT_NE(knob, nullptr);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i)
+        {
+            c->process(block.data);
+            c->GetProcessDataManager()->timerCallback();
+            if (JuceTestSupport::PumpMessagesUntil(done, 10))
+                return true;
+        }
+        return false;
+    };
+    auto& bubble = area->GetPopup();
+    const auto hover = [&] {
+        knob->mouseEnter(WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat()));
+        return until([&] { return bubble.isOnDesktop() && bubble.GetText() == "Output level"; });
+    };
+    ASSERT_TRUE(hover()) << "bubble: \"" << bubble.GetText() << "\"";
+    const juce::Rectangle<int> single = bubble.getBounds();
+    const float singleFont = bubble.GetCurrentFont().getHeight();
+    const juce::Point<int> singleGap{single.getX() - knob->getScreenBounds().getRight(),
+                                     single.getCentreY() - knob->getScreenBounds().getCentreY()};
+    ASSERT_GE(singleGap.x, 0) << "right of the knob";
+    knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
+    ASSERT_FALSE(bubble.isOnDesktop());
+
+    ASSERT_TRUE(editor.GetRootView()->SetHostScale(2.0f));
+    ASSERT_TRUE(hover()) << "bubble: \"" << bubble.GetText() << "\"";
+    EXPECT_NEAR(bubble.getHeight(), 2 * single.getHeight(), 1);
+    EXPECT_NEAR(bubble.getWidth(), 2 * single.getWidth(), 3);
+    EXPECT_NEAR(bubble.GetCurrentFont().getHeight(), 2.0f * singleFont, 0.5f);
+    const juce::Rectangle<int> knobOnScreen = knob->getScreenBounds();
+    EXPECT_EQ(knobOnScreen.getWidth(), 2 * knob->getWidth());
+    EXPECT_NEAR(bubble.getY() + bubble.getHeight() / 2 - knobOnScreen.getCentreY(), 2 * singleGap.y, 2)
+        << "beside the knob as drawn";
+    EXPECT_GE(bubble.getX(), knobOnScreen.getRight()) << "right of the knob as drawn";
+    knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
+    c->setProcessing(false);
+    c->setActive(false);
+}
+
 // The PLAY panel's MIDI channel: the instrument plays from that channel
 // alone, and choosing it lets go of what sounded before (the held on-screen
 // keys too), since their note-offs may come on the old channel.
