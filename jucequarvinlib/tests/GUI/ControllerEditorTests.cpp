@@ -2074,6 +2074,55 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off
 // again, the audio thread renders both.
+// The TOUCH window's lamp in EDIT TIPS: dark while the tips are not edited,
+// lit while they are; a click on it reaches the button beneath, which
+// switches the editing, and so the lamp, on and off again.
+TEST(ControllerEditorParts, TheTouchLampLightsWhileTheTipsAreEdited)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t edit = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "Tips Edit", edit))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    SmartComponent* lamp = editor.GetSlotBuilder(1)->FindWidget("Touch Tips Lamp");
+    auto* button = dynamic_cast<Button*>(editor.GetSlotBuilder(1)->FindWidget("Touch Tips Edit"));
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(button, nullptr);
+    const auto middle = [lamp] {
+        const juce::Image image = lamp->createComponentSnapshot(lamp->getLocalBounds(), false, 1.0f);
+        return image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2);
+    };
+    const auto editing = [&c, edit] { return c->FindParameterQuiet(edit)->GetValue().GetFloat() > 0.5f; };
+    ASSERT_FALSE(editing());
+    const juce::Colour dark = middle();
+    EXPECT_LT(dark.getBrightness(), 0.2f) << dark.toDisplayString(true);
+
+    // The pointer on the lamp is over the button.
+    auto* card = button->getParentComponent();
+    ASSERT_NE(card, nullptr);
+    const juce::Point<int> onLamp = card->getLocalPoint(lamp, lamp->getLocalBounds().getCentre());
+    EXPECT_EQ(card->getComponentAt(onLamp), button) << "the lamp takes no click";
+    const auto click = [button, onLamp, card] {
+        const auto at = button->getLocalPoint(card, onLamp).toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, at));
+        button->mouseUp(WidgetTests::MouseAt(*button, at));
+    };
+    click();
+    ASSERT_TRUE(editing());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return middle().getBrightness() > 0.8f; }, 2000))
+        << middle().toDisplayString(true);
+    click();
+    EXPECT_FALSE(editing());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return middle() == dark; }, 2000))
+        << middle().toDisplayString(true);
+}
+
 TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
 {
     CopyResourceFolders();
