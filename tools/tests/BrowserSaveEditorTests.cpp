@@ -376,6 +376,20 @@ protected:
         EXPECT_EQ(now == other, same) << (same ? "the name stayed" : "the name did not change");
         return now;
     }
+    // The name once two looks a tenth of a second apart agree.
+    std::vector<uint32_t> Settled()
+    {
+        std::vector<uint32_t> now = Name();
+        for (int i = 0; i < 40; ++i)
+        {
+            PumpMessages(100);
+            std::vector<uint32_t> next = Name();
+            if (next == now)
+                break;
+            now = std::move(next);
+        }
+        return now;
+    }
     void InitOk()
     {
         ClickAt(kInitButton, 100, 100);
@@ -391,7 +405,8 @@ protected:
     }
 };
 
-// The header names the preset with its modified mark: an edited Init reads
+// The header names the preset with its modified mark: a new instance names
+// the preset it starts on, INIT... gives "Init", an edited Init reads
 // "Init*", INIT... gives back "Init", and an edited preset saved under a new
 // name shows that name unmarked, marked again at the next edit.
 TEST_F(PresetNameMark, TheHeaderNamesThePresetWithItsModifiedMark)
@@ -399,7 +414,13 @@ TEST_F(PresetNameMark, TheHeaderNamesThePresetWithItsModifiedMark)
     Render(*instance, {}, 0.05, kHostBlock);
     PumpMessages(1500);
     OpenWindow(800);
-    const auto init = Name();
+    const auto starting = Name();
+    EXPECT_GT(Lit(starting), 0) << "the starting preset is named";
+    InitOk();
+    WaitForName(starting, false);
+    // The page darkened under the dialog lights up again: the name once it rests.
+    const auto init = Settled();
+    EXPECT_NE(init, starting) << "INIT... names the sound Init";
 
     ClickAt(kFilterBandPass, 100, 100);
     const auto edited = WaitForName(init, false);
