@@ -160,14 +160,15 @@ PRESETS = [
 ]
 
 # The sound a new instance starts on: both parts as the instrument defines
-# them, nothing muted. It stores no values, so every parameter takes its
-# default, exactly as an instance started before there was a list.
-START = ("Welcome", "Essentials", "Lead", "Poly Lead", ["Bright", "Simple"], ["Analog"], "L. Brandt",
+# them, nothing muted. It stores only the model, at its default, so every
+# parameter takes its default, exactly as an instance started before there
+# was a list.
+START = ("A New Start", "Essentials", "Lead", "Poly Lead", ["Bright", "Simple"], ["Analog"], "L. Brandt",
          "Both parts at their first sound: the place to start a new one.", None)
 
 # The featured presets, the first being the one a new instance starts on
 # (the browser's featured order puts the last listed first).
-FEATURED = ["Welcome", "Glass Pad", "Neon Lead", "Velvet Keys"]
+FEATURED = ["A New Start", "Glass Pad", "Neon Lead", "Acid Line"]
 
 # Musical tags of some presets, by name: the browser's TAGS list offers them.
 TAGS = {
@@ -271,8 +272,9 @@ def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, 
     if name in TAGS:
         metadata["Tags"] = "|".join(sorted(TAGS[name]))
     if values is None:
-        # Every parameter at its default: the model of index 0, both parts.
-        floats = {}
+        # Every parameter at its default, both parts; the model (its default,
+        # index 0) is stored, as the variation it names is checked against it.
+        floats = {"SYNTH_MODE": 0.0}
         variation = 0
     else:
         # A whole-instrument preset: the sound is part 1, part 2 stays muted.

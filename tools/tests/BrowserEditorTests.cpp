@@ -24,9 +24,9 @@ const juce::Point<int> kBrowserButton{518, 77};
 // Types in their fixed order: Bass, Keys, ...
 const juce::Point<int> kKeysType{184, 168};
 const juce::Point<int> kSecondRow{548, 234};
-// Loud is the eleventh row of the whole list: the four featured presets
+// Loud is the tenth row of the whole list: the four featured presets
 // lead it, then the rest by name.
-const juce::Point<int> kLoudRowHeart{372, 450};
+const juce::Point<int> kLoudRowHeart{372, 426};
 const juce::Point<int> kNextButton{497, 113};
 const juce::Point<int> kPreviousButton{39, 113};
 // Crystal Pluck's stored part 1 cutoff.
@@ -39,8 +39,8 @@ const juce::Point<int> kLevelsTile{184, 520};
 const juce::Point<int> kEssentialsPicture{88, 520};
 const juce::Point<int> kFirstRow{548, 210};
 const juce::Point<int> kFourthRow{548, 282};
-// Velvet Keys' stored part 1 cutoff (2600 Hz).
-constexpr float kVelvetKeysCutoff = 0.704648f;
+// Acid Line's stored part 1 cutoff (420 Hz).
+constexpr float kAcidLineCutoff = 0.44074f;
 // The SUBTYPES button beside the types' title, and a point inside the first type's card of its window.
 const juce::Point<int> kSubtypesButton{302, 148};
 const juce::Point<int> kFirstTypeCard{140, 330};
@@ -178,7 +178,7 @@ TEST_F(BrowserEditorTest, TheFeaturedPresetsLeadTheListDownToTheStartingSound)
     ClickAt(kBrowserButton, 100, 600);
     Snapshot("browser-featured.png");
     ClickAt(kFirstRow, 100, 600);
-    EXPECT_NEAR(cutoff.getValue(), kVelvetKeysCutoff, 0.01f) << "the last listed leads";
+    EXPECT_NEAR(cutoff.getValue(), kAcidLineCutoff, 0.01f) << "the last listed leads";
     ClickAt(kFourthRow, 100, 600);
     EXPECT_NEAR(cutoff.getValue(), startingCutoff, 1e-4f) << "the first listed, the starting sound, ends them";
 }

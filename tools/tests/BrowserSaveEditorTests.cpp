@@ -38,6 +38,8 @@ const juce::Point<int> kKeysType{184, 168};
 const juce::Point<int> kFirstRow{548, 210};
 const juce::Point<int> kSecondRow{548, 234};
 const juce::Point<int> kSaveButton{608, 113};
+// INIT... in the main page's header.
+const juce::Point<int> kInitButton{702, 235};
 // The save popup (340 x 330, centred): its name field and its SAVE button.
 const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupOk{484, 536};
@@ -64,6 +66,20 @@ const juce::Point<int> kFirstTagFilter{102, 701};
 class BrowserSaveEditorTest : public PluginEditorTest
 {
 protected:
+    // INIT... and the Ok of its question: the sound set back to Init.
+    void InitOk()
+    {
+        ClickAt(kInitButton, 100, 100);
+        unsigned long dialogId = 0;
+        juce::Rectangle<int> dialog;
+        for (int i = 0; i < 40 && (dialog = WindowOnScreen("Init Sound", dialogId)).isEmpty(); ++i)
+            PumpMessages(50);
+        ASSERT_FALSE(dialog.isEmpty());
+        // Ok is the last button of the row along the dialog's bottom right.
+        ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+    }
     void SetUp() override
     {
         mData = fs::temp_directory_path() / ("solvane-save-e2e-" + std::to_string(::getpid()));
@@ -339,9 +355,8 @@ TEST_F(BrowserSaveEditorTest, ATagAddedInTheInformationWindowIsFoundByTheTagsFil
     EXPECT_NEAR(volume.getValue(), 0.5f, 0.01f) << "and no other row follows it";
 }
 
-// The header's preset name (the quick toolbar's name button) and INIT....
+// The header's preset name (the quick toolbar's name button).
 const juce::Rectangle<int> kHeaderName{460, 17, 78, 22};
-const juce::Point<int> kInitButton{702, 235};
 // The part page's filter types: an edit of the preset from the interface.
 const juce::Point<int> kFilterBandPass{472, 418};
 const juce::Point<int> kFilterHighPass{526, 418};
@@ -389,19 +404,6 @@ protected:
             now = std::move(next);
         }
         return now;
-    }
-    void InitOk()
-    {
-        ClickAt(kInitButton, 100, 100);
-        unsigned long dialogId = 0;
-        juce::Rectangle<int> dialog;
-        for (int i = 0; i < 40 && (dialog = WindowOnScreen("Init Sound", dialogId)).isEmpty(); ++i)
-            PumpMessages(50);
-        ASSERT_FALSE(dialog.isEmpty());
-        // Ok is the last button of the row along the dialog's bottom right.
-        ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "1"}));
     }
 };
 
@@ -775,6 +777,9 @@ TEST_F(BrowserSaveEditorTest, ExportingTheInitSoundWritesNothingAndSaysSo)
     Render(*instance, {}, 0.05, kHostBlock);
     PumpMessages(1500);
     OpenWindow(800);
+    // A new instance starts on a factory preset: INIT... gives the unnamed sound.
+    InitOk();
+    PumpMessages(600);
     ClickAt(kBrowserButton, 100, 600);
     const juce::File shot(fs::path(mData / "init-export.png").string());
     const auto capture = [&] {

@@ -208,7 +208,7 @@ Quarvin::JuceQuarvinLib::PresetData StartingPreset()
 {
     Quarvin::JuceQuarvinLib::PresetData preset;
     std::ifstream in(std::filesystem::path(SOLVANE_RESOURCES_DIR).parent_path() / "presets" / "Solvane X3" / "Factory" /
-                         "Essentials" / "Welcome",
+                         "Essentials" / "A New Start",
                      std::ios::binary);
     EXPECT_TRUE(in.is_open());
     Quarvin::JuceQuarvinLib::ReadPresetDataFromStream(in, preset);
