@@ -163,12 +163,12 @@ PRESETS = [
 # them, nothing muted. It stores only the model, at its default, so every
 # parameter takes its default, exactly as an instance started before there
 # was a list.
-START = ("A New Start", "Essentials", "Lead", "Poly Lead", ["Bright", "Simple"], ["Analog"], "L. Brandt",
+START = ("Welcome", "Essentials", "Lead", "Poly Lead", ["Bright", "Simple"], ["Analog"], "L. Brandt",
          "Both parts at their first sound: the place to start a new one.", None)
 
 # The featured presets, the first being the one a new instance starts on
 # (the browser's featured order puts the last listed first).
-FEATURED = ["A New Start", "Glass Pad", "Neon Lead", "Acid Line"]
+FEATURED = ["Welcome", "Glass Pad", "Neon Lead", "Acid Line"]
 
 # Musical tags of some presets, by name: the browser's TAGS list offers them.
 TAGS = {

@@ -522,7 +522,7 @@ TEST(Host, ANewInstanceStartsOnTheFirstFeaturedPresetAndSoundsAsWithoutTheList)
                 if (decoded.fromBase64Encoding(element->getAllSubText()))
                     controllerState.append(static_cast<const char*>(decoded.getData()), decoded.getSize());
             }
-    EXPECT_NE(controllerState.find(" 11 A New Start 10 Essentials "), std::string::npos)
+    EXPECT_NE(controllerState.find(" 7 Welcome 10 Essentials "), std::string::npos)
         << "the state names the starting preset";
     const int mute = FindParameter(*instance, "Part 2 Mute");
     if (mute >= 0)

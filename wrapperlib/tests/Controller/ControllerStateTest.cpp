@@ -202,13 +202,13 @@ float ValueOf(TestController& c, uint32_t id)
     return c.FindParameterQuiet(id)->GetValue().GetFloat();
 }
 
-// The demo's first factory preset, as the browser reads it: it holds no
-// value of its own, so every parameter it leaves out takes its default.
+// The sound a new instance starts on, as the browser reads it: it holds
+// only the model, at its default, so every parameter takes its default.
 Quarvin::JuceQuarvinLib::PresetData StartingPreset()
 {
     Quarvin::JuceQuarvinLib::PresetData preset;
     std::ifstream in(std::filesystem::path(SOLVANE_RESOURCES_DIR).parent_path() / "presets" / "Solvane X3" / "Factory" /
-                         "Essentials" / "A New Start",
+                         "Essentials" / "Welcome",
                      std::ios::binary);
     EXPECT_TRUE(in.is_open());
     Quarvin::JuceQuarvinLib::ReadPresetDataFromStream(in, preset);
