@@ -159,6 +159,17 @@ PRESETS = [
           velocity_sens=0.0, lfo_rate=6.5, lfo_to_pitch=0.05, part_volume=-8)),
 ]
 
+# The sound a new instance starts on: both parts as the instrument defines
+# them, nothing muted. It stores only the model, at its default, so every
+# parameter takes its default, exactly as an instance started before there
+# was a list.
+START = ("Welcome", "Essentials", "Lead", "Poly Lead", ["Bright", "Simple"], ["Analog"], "L. Brandt",
+         "Both parts at their first sound: the place to start a new one.", None)
+
+# The featured presets, the first being the one a new instance starts on
+# (the browser's featured order puts the last listed first).
+FEATURED = ["Welcome", "Glass Pad", "Neon Lead", "Acid Line"]
+
 # Musical tags of some presets, by name: the browser's TAGS list offers them.
 TAGS = {
     "Glass Pad": ["Ambient", "Cinematic"],
@@ -260,18 +271,24 @@ def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, 
     metadata = {"Type": ptype, "Subtype": subtype, "Characteristics": "Characteristics," + "|".join(characteristics) + ";Styles," + "|".join(styles) + ";"}
     if name in TAGS:
         metadata["Tags"] = "|".join(sorted(TAGS[name]))
-    # A whole-instrument preset: the sound is part 1, part 2 stays muted.
-    floats = {"_Slot2_part_mute": 1.0}
-    # The engine's model, a setting of the main slot: the classic one.
-    floats["SYNTH_MODE"] = 0.0
-    # The model's index as the plug-in works it out from the value: of three.
-    variation = max(0, min(2, int(3 * floats["SYNTH_MODE"])))
+    if values is None:
+        # Every parameter at its default, both parts; the model (its default,
+        # index 0) is stored, as the variation it names is checked against it.
+        floats = {"SYNTH_MODE": 0.0}
+        variation = 0
+    else:
+        # A whole-instrument preset: the sound is part 1, part 2 stays muted.
+        floats = {"_Slot2_part_mute": 1.0}
+        # The engine's model, a setting of the main slot: the classic one.
+        floats["SYNTH_MODE"] = 0.0
+        # The model's index as the plug-in works it out from the value: of three.
+        variation = max(0, min(2, int(3 * floats["SYNTH_MODE"])))
     a.preset_id(name, bank, designer, comment, metadata, variation)
     a.prefix("ids", 0)
     a.collection(0, 7)
     a.prefix("idss", 0)
     a.collection(0)
-    for key, value in dict(DEFAULTS, **values).items():
+    for key, value in ({} if values is None else dict(DEFAULTS, **values)).items():
         if key not in MAPPINGS:
             sys.exit("unknown parameter " + key)
         normalized = MAPPINGS[key](value)
@@ -297,16 +314,31 @@ def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, 
         f.write(a.finish())
 
 
+def write_featured(banks):
+    """The featured list beside the factory folder: each item a path from the
+    presets folder, without a leading separator."""
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<rootnode>"]
+    for name in FEATURED:
+        if name not in banks:
+            sys.exit("featured preset %s is not a factory preset" % name)
+        path = "/".join([INSTRUMENT, "Factory", banks[name], name])
+        lines.append("  <item><path>%s</path></item>" % path.replace("&", "&amp;"))
+    lines.append("</rootnode>")
+    with open(os.path.join("presets", INSTRUMENT, "presets.featured.xml"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     if os.path.isdir(OUT):
         shutil.rmtree(OUT)
-    names = set()
-    for preset in PRESETS:
-        if preset[0] in names:
+    banks = {}
+    for preset in [START] + PRESETS:
+        if preset[0] in banks:
             sys.exit("two presets named " + preset[0])
-        names.add(preset[0])
+        banks[preset[0]] = preset[1]
         write_preset(*preset)
-    print("wrote %d presets in %s" % (len(PRESETS), OUT))
+    write_featured(banks)
+    print("wrote %d presets in %s" % (len(banks), OUT))
 
 
 if __name__ == "__main__":

@@ -24,8 +24,9 @@ const juce::Point<int> kBrowserButton{518, 77};
 // Types in their fixed order: Bass, Keys, ...
 const juce::Point<int> kKeysType{184, 168};
 const juce::Point<int> kSecondRow{548, 234};
-// Loud is the eighth row by name of the whole list.
-const juce::Point<int> kLoudRowHeart{372, 378};
+// Loud is the tenth row of the whole list: the four featured presets
+// lead it, then the rest by name.
+const juce::Point<int> kLoudRowHeart{372, 426};
 const juce::Point<int> kNextButton{497, 113};
 const juce::Point<int> kPreviousButton{39, 113};
 // Crystal Pluck's stored part 1 cutoff.
@@ -37,6 +38,9 @@ const juce::Colour kHeartColour{0xFFFF5A7Au};
 const juce::Point<int> kLevelsTile{184, 520};
 const juce::Point<int> kEssentialsPicture{88, 520};
 const juce::Point<int> kFirstRow{548, 210};
+const juce::Point<int> kFourthRow{548, 282};
+// Acid Line's stored part 1 cutoff (420 Hz).
+constexpr float kAcidLineCutoff = 0.44074f;
 // The SUBTYPES button beside the types' title, and a point inside the first type's card of its window.
 const juce::Point<int> kSubtypesButton{302, 148};
 const juce::Point<int> kFirstTypeCard{140, 330};
@@ -160,6 +164,23 @@ TEST_F(BrowserEditorTest, ATypeAndARowLoadAPresetNextStaysInTheListAndALikeLasts
     ClickAt(kBrowserButton, 100, 600);
     Snapshot("browser-second.png");
     EXPECT_GT(HeartPixels(kLoudRowHeart), 10) << "Loud's heart is filled";
+}
+
+// The featured presets lead the list, the last listed first, down to the
+// sound a new instance starts on; a row loads its preset.
+TEST_F(BrowserEditorTest, TheFeaturedPresetsLeadTheListDownToTheStartingSound)
+{
+    StartBrowser();
+    OpenWindow(800);
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+    const float startingCutoff = cutoff.getValue();
+    EXPECT_NEAR(startingCutoff, cutoff.getDefaultValue(), 1e-4f) << "the instance starts on its defaults";
+    ClickAt(kBrowserButton, 100, 600);
+    Snapshot("browser-featured.png");
+    ClickAt(kFirstRow, 100, 600);
+    EXPECT_NEAR(cutoff.getValue(), kAcidLineCutoff, 0.01f) << "the last listed leads";
+    ClickAt(kFourthRow, 100, 600);
+    EXPECT_NEAR(cutoff.getValue(), startingCutoff, 1e-4f) << "the first listed, the starting sound, ends them";
 }
 
 TEST_F(BrowserEditorTest, BankTilesShowTheirPicturesAndATileNarrowsTheList)

@@ -38,6 +38,8 @@ const juce::Point<int> kKeysType{184, 168};
 const juce::Point<int> kFirstRow{548, 210};
 const juce::Point<int> kSecondRow{548, 234};
 const juce::Point<int> kSaveButton{608, 113};
+// INIT... in the main page's header.
+const juce::Point<int> kInitButton{702, 235};
 // The save popup (340 x 330, centred): its name field and its SAVE button.
 const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupOk{484, 536};
@@ -64,6 +66,20 @@ const juce::Point<int> kFirstTagFilter{102, 701};
 class BrowserSaveEditorTest : public PluginEditorTest
 {
 protected:
+    // INIT... and the Ok of its question: the sound set back to Init.
+    void InitOk()
+    {
+        ClickAt(kInitButton, 100, 100);
+        unsigned long dialogId = 0;
+        juce::Rectangle<int> dialog;
+        for (int i = 0; i < 40 && (dialog = WindowOnScreen("Init Sound", dialogId)).isEmpty(); ++i)
+            PumpMessages(50);
+        ASSERT_FALSE(dialog.isEmpty());
+        // Ok is the last button of the row along the dialog's bottom right.
+        ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+    }
     void SetUp() override
     {
         mData = fs::temp_directory_path() / ("solvane-save-e2e-" + std::to_string(::getpid()));
@@ -339,9 +355,8 @@ TEST_F(BrowserSaveEditorTest, ATagAddedInTheInformationWindowIsFoundByTheTagsFil
     EXPECT_NEAR(volume.getValue(), 0.5f, 0.01f) << "and no other row follows it";
 }
 
-// The header's preset name (the quick toolbar's name button) and INIT....
+// The header's preset name (the quick toolbar's name button).
 const juce::Rectangle<int> kHeaderName{460, 17, 78, 22};
-const juce::Point<int> kInitButton{702, 235};
 // The part page's filter types: an edit of the preset from the interface.
 const juce::Point<int> kFilterBandPass{472, 418};
 const juce::Point<int> kFilterHighPass{526, 418};
@@ -376,22 +391,24 @@ protected:
         EXPECT_EQ(now == other, same) << (same ? "the name stayed" : "the name did not change");
         return now;
     }
-    void InitOk()
+    // The name once two looks a tenth of a second apart agree.
+    std::vector<uint32_t> Settled()
     {
-        ClickAt(kInitButton, 100, 100);
-        unsigned long dialogId = 0;
-        juce::Rectangle<int> dialog;
-        for (int i = 0; i < 40 && (dialog = WindowOnScreen("Init Sound", dialogId)).isEmpty(); ++i)
-            PumpMessages(50);
-        ASSERT_FALSE(dialog.isEmpty());
-        // Ok is the last button of the row along the dialog's bottom right.
-        ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "1"}));
+        std::vector<uint32_t> now = Name();
+        for (int i = 0; i < 40; ++i)
+        {
+            PumpMessages(100);
+            std::vector<uint32_t> next = Name();
+            if (next == now)
+                break;
+            now = std::move(next);
+        }
+        return now;
     }
 };
 
-// The header names the preset with its modified mark: an edited Init reads
+// The header names the preset with its modified mark: a new instance names
+// the preset it starts on, INIT... gives "Init", an edited Init reads
 // "Init*", INIT... gives back "Init", and an edited preset saved under a new
 // name shows that name unmarked, marked again at the next edit.
 TEST_F(PresetNameMark, TheHeaderNamesThePresetWithItsModifiedMark)
@@ -399,7 +416,13 @@ TEST_F(PresetNameMark, TheHeaderNamesThePresetWithItsModifiedMark)
     Render(*instance, {}, 0.05, kHostBlock);
     PumpMessages(1500);
     OpenWindow(800);
-    const auto init = Name();
+    const auto starting = Name();
+    EXPECT_GT(Lit(starting), 0) << "the starting preset is named";
+    InitOk();
+    WaitForName(starting, false);
+    // The page darkened under the dialog lights up again: the name once it rests.
+    const auto init = Settled();
+    EXPECT_NE(init, starting) << "INIT... names the sound Init";
 
     ClickAt(kFilterBandPass, 100, 100);
     const auto edited = WaitForName(init, false);
@@ -754,6 +777,9 @@ TEST_F(BrowserSaveEditorTest, ExportingTheInitSoundWritesNothingAndSaysSo)
     Render(*instance, {}, 0.05, kHostBlock);
     PumpMessages(1500);
     OpenWindow(800);
+    // A new instance starts on a factory preset: INIT... gives the unnamed sound.
+    InitOk();
+    PumpMessages(600);
     ClickAt(kBrowserButton, 100, 600);
     const juce::File shot(fs::path(mData / "init-export.png").string());
     const auto capture = [&] {

@@ -500,6 +500,57 @@ TEST(Host, StateRestoresIntoANewInstance)
         ASSERT_FLOAT_EQ(a.getSample(0, i), b.getSample(0, i)) << "sample " << i;
 }
 
+// A new instance starts on the first preset of the featured list, whose
+// every value is its default: both parts play, and the demo's phrase comes
+// out sample for sample as from a bundle that ships no list.
+TEST(Host, ANewInstanceStartsOnTheFirstFeaturedPresetAndSoundsAsWithoutTheList)
+{
+    const std::filesystem::path list =
+        std::filesystem::path(SOLVANE_TEST_BUNDLE) / "Contents" / "preset" / "Solvane X3" / "presets.featured.xml";
+    ASSERT_TRUE(std::filesystem::is_regular_file(list)) << "the bundle ships the featured list";
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    juce::MemoryBlock state;
+    instance->getStateInformation(state);
+    // The host keeps the controller's state encoded in its own document.
+    std::string controllerState;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), int(state.getSize())))
+        for (const char* part : {"IComponent", "IEditController"})
+            if (const auto* element = xml->getChildByName(part))
+            {
+                juce::MemoryBlock decoded;
+                if (decoded.fromBase64Encoding(element->getAllSubText()))
+                    controllerState.append(static_cast<const char*>(decoded.getData()), decoded.getSize());
+            }
+    EXPECT_NE(controllerState.find(" 7 Welcome 10 Essentials "), std::string::npos)
+        << "the state names the starting preset";
+    const int mute = FindParameter(*instance, "Part 2 Mute");
+    if (mute >= 0)
+        EXPECT_EQ(instance->getParameters()[mute]->getValue(), 0.f) << "part 2 plays";
+
+    // Private bundles with the shipped presets, one without the list.
+    SolvaneHostTests::StandaloneRun listed("solvane-featured");
+    SolvaneHostTests::StandaloneRun unlisted("solvane-unfeatured");
+    for (const auto* run : {&listed, &unlisted})
+        std::filesystem::copy(list.parent_path().parent_path(), run->Presets(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(std::filesystem::remove(unlisted.Presets() / "Solvane X3" / "presets.featured.xml"));
+    juce::String output;
+    ASSERT_EQ(RunDemo({listed.Wav().string(), "--seconds", "2", "--bundle", listed.Bundle().string()}, output), 0)
+        << output;
+    ASSERT_EQ(RunDemo({unlisted.Wav().string(), "--seconds", "2", "--bundle", unlisted.Bundle().string()}, output),
+              0)
+        << output;
+    const auto a = ReadWav(juce::File(listed.Wav().string()));
+    const auto b = ReadWav(juce::File(unlisted.Wav().string()));
+    ASSERT_EQ(a.getNumSamples(), b.getNumSamples());
+    ASSERT_GT(Rms(a, 0, a.getNumSamples()), 1e-3) << "the phrase sounds";
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ(a.getSample(channel, i), b.getSample(channel, i)) << "channel " << channel << " sample " << i;
+}
+
 TEST(Host, SeveralInstancesPlayTogether)
 {
     auto a = Create();

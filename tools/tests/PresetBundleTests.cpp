@@ -278,7 +278,7 @@ TEST(PresetBundle, AReadOnlyBundleKeepsTheBrowserWholeAndIsNeverWritten)
 
 // The demo's factory presets installed in the built bundle: each one is
 // found by name in its bank once indexed, brings its stored values to
-// part 1, and plays.
+// part 1 (a value it leaves out goes back to its default), and plays.
 TEST(PresetBundle, EveryFactoryPresetOfTheBundleIsIndexedLoadsItsValuesAndPlays)
 {
     StandaloneRun run("solvane-factory");
@@ -303,6 +303,10 @@ TEST(PresetBundle, EveryFactoryPresetOfTheBundleIsIndexedLoadsItsValuesAndPlays)
     };
     std::vector<std::pair<std::string, double>> noteTimes;
     std::string output;
+    // A new instance starts on the first featured preset, which leaves every value at its default.
+    EXPECT_EQ(Console("get1 filter_cutoff", output), 0);
+    const double defaultCutoff = Normalised(output);
+    ASSERT_GE(defaultCutoff, 0.) << output;
     for (const fs::path& file : presets)
     {
         const std::string name = file.filename().string();
@@ -310,9 +314,8 @@ TEST(PresetBundle, EveryFactoryPresetOfTheBundleIsIndexedLoadsItsValuesAndPlays)
         SCOPED_TRACE(bank + "/" + name);
         ASSERT_EQ(LoadOnceIndexed(run, "load " + Quoted(name) + " " + Quoted(bank), output), 0) << output;
         EXPECT_EQ(Console("get1 filter_cutoff", output), 0);
-        const double cutoff = storedCutoff(file);
-        ASSERT_GE(cutoff, 0.) << "the file stores the cutoff";
-        EXPECT_NEAR(Normalised(output), cutoff, 1e-4) << output;
+        const double stored = storedCutoff(file);
+        EXPECT_NEAR(Normalised(output), stored >= 0. ? stored : defaultCutoff, 1e-4) << output;
         EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
         noteTimes.emplace_back(name, run.Since());
         run.SleepUntil(noteTimes.back().second + kPerPreset - 0.1);

@@ -2262,6 +2262,55 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off
 // again, the audio thread renders both.
+// The TOUCH window's lamp in EDIT TIPS: dark while the tips are not edited,
+// lit while they are; a click on it reaches the button beneath, which
+// switches the editing, and so the lamp, on and off again.
+TEST(ControllerEditorParts, TheTouchLampLightsWhileTheTipsAreEdited)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t edit = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "Tips Edit", edit))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    SmartComponent* lamp = editor.GetSlotBuilder(1)->FindWidget("Touch Tips Lamp");
+    auto* button = dynamic_cast<Button*>(editor.GetSlotBuilder(1)->FindWidget("Touch Tips Edit"));
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(button, nullptr);
+    const auto middle = [lamp] {
+        const juce::Image image = lamp->createComponentSnapshot(lamp->getLocalBounds(), false, 1.0f);
+        return image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2);
+    };
+    const auto editing = [&c, edit] { return c->FindParameterQuiet(edit)->GetValue().GetFloat() > 0.5f; };
+    ASSERT_FALSE(editing());
+    const juce::Colour dark = middle();
+    EXPECT_LT(dark.getBrightness(), 0.2f) << dark.toDisplayString(true);
+
+    // The pointer on the lamp is over the button.
+    auto* card = button->getParentComponent();
+    ASSERT_NE(card, nullptr);
+    const juce::Point<int> onLamp = card->getLocalPoint(lamp, lamp->getLocalBounds().getCentre());
+    EXPECT_EQ(card->getComponentAt(onLamp), button) << "the lamp takes no click";
+    const auto click = [button, onLamp, card] {
+        const auto at = button->getLocalPoint(card, onLamp).toFloat();
+        button->mouseDown(WidgetTests::MouseAt(*button, at));
+        button->mouseUp(WidgetTests::MouseAt(*button, at));
+    };
+    click();
+    ASSERT_TRUE(editing());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return middle().getBrightness() > 0.8f; }, 2000))
+        << middle().toDisplayString(true);
+    click();
+    EXPECT_FALSE(editing());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return middle() == dark; }, 2000))
+        << middle().toDisplayString(true);
+}
+
 TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
 {
     CopyResourceFolders();
@@ -2413,6 +2462,67 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
         }
         widget->mouseExit(WidgetTests::MouseAt(*widget, {0.0f, 0.0f}));
     }
+    c->setProcessing(false);
+    c->setActive(false);
+}
+
+// The host scales the editor to 200 %: the bubble, a desktop window outside
+// the editor's transform, comes up twice as tall, its text twice as large,
+// and still beside the knob as it is drawn on screen.
+TEST(ControllerEditorInterface, TheBubbleGrowsWithTheHostsScale)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
+        editor.GetBuilder()->GetShared().messageManager);
+    ASSERT_NE(area, nullptr);
+    SmartComponent* knob = editor.GetBuilder()->FindWidget("Master Volume");
+    ASSERT_NE(knob, nullptr);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+    c->setProcessing(true);
+    StereoOutputBlock block(256);
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i)
+        {
+            c->process(block.data);
+            c->GetProcessDataManager()->timerCallback();
+            if (JuceTestSupport::PumpMessagesUntil(done, 10))
+                return true;
+        }
+        return false;
+    };
+    auto& bubble = area->GetPopup();
+    const auto hover = [&] {
+        knob->mouseEnter(WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat()));
+        return until([&] { return bubble.isOnDesktop() && bubble.GetText() == "Output level"; });
+    };
+    ASSERT_TRUE(hover()) << "bubble: \"" << bubble.GetText() << "\"";
+    const juce::Rectangle<int> single = bubble.getBounds();
+    const float singleFont = bubble.GetCurrentFont().getHeight();
+    const juce::Point<int> singleGap{single.getX() - knob->getScreenBounds().getRight(),
+                                     single.getCentreY() - knob->getScreenBounds().getCentreY()};
+    ASSERT_GE(singleGap.x, 0) << "right of the knob";
+    knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
+    ASSERT_FALSE(bubble.isOnDesktop());
+
+    ASSERT_TRUE(editor.GetRootView()->SetHostScale(2.0f));
+    ASSERT_TRUE(hover()) << "bubble: \"" << bubble.GetText() << "\"";
+    EXPECT_NEAR(bubble.getHeight(), 2 * single.getHeight(), 1);
+    EXPECT_NEAR(bubble.getWidth(), 2 * single.getWidth(), 3);
+    EXPECT_NEAR(bubble.GetCurrentFont().getHeight(), 2.0f * singleFont, 0.5f);
+    const juce::Rectangle<int> knobOnScreen = knob->getScreenBounds();
+    EXPECT_EQ(knobOnScreen.getWidth(), 2 * knob->getWidth());
+    EXPECT_NEAR(bubble.getY() + bubble.getHeight() / 2 - knobOnScreen.getCentreY(), 2 * singleGap.y, 2)
+        << "beside the knob as drawn";
+    EXPECT_GE(bubble.getX(), knobOnScreen.getRight()) << "right of the knob as drawn";
+    knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
     c->setProcessing(false);
     c->setActive(false);
 }

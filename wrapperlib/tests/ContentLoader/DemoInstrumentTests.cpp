@@ -56,16 +56,12 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
     {"midicc", "not given yet: it marks a host parameter hidden, as the built-in MIDI controller helpers are"},
     {"isprogramchange", "the program change parameters are built in, one per channel"},
     {"automatable", "not given yet: the demo lets the host automate every host parameter but the read-only meter"},
-    {"defaultvalnormeval", "not given yet: a default worked out from the file's constants"},
-    {"resetvalnorm", "not given yet: with resetonload, the value a sound load sets"},
-    {"resetonload", "not given yet: a parameter each sound load sets back"},
     {"mapped_slot", "not given yet: a macro target in another slot"},
     {"map_assignable", "not given yet: a mappable parameter the macro assignment leaves out"},
     {"mapping-flipped", "not given yet: a control whose position runs the other way"},
     {"savedinpresetifuserchangemacro", "not given yet: a macro setting saved only once the user edits it"},
     {"historyignorefromprocessor", "not given yet: an engine-reported value kept out of the undo history"},
     {"can-lose-message-from-processor", "not given yet: engine data that may be dropped when the arena is full"},
-    {"optimizesave", "not given yet: a value saved only when it differs from its default"},
 };
 
 TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)

@@ -4,6 +4,9 @@
 #include "VST3/ControllerTables.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,4 +176,116 @@ TEST(ControllerState, AStateMakesItsHardwareControllerCurrent)
     EXPECT_EQ(b->GetCurrentControllerMIDIConfigName(), wanted);
     EXPECT_NEAR(b->GetParamValue(static_cast<uint32_t>(listId)), value, 1e-6);
 }
+} // namespace ControllerStateTestLocal
+
+namespace ControllerStateTestLocal
+{
+namespace
+{
+
+// A part parameter of the demo, by name, and what its file's attributes make
+// the controller do with it when the sound is saved and loaded.
+struct PartAttributeCase
+{
+    const char* test;
+    const char* param;
+    std::function<void(TestController&, uint32_t id)> check;
+};
+
+void PrintTo(const PartAttributeCase& c, std::ostream* os)
+{
+    *os << c.test;
+}
+
+float ValueOf(TestController& c, uint32_t id)
+{
+    return c.FindParameterQuiet(id)->GetValue().GetFloat();
+}
+
+// The sound a new instance starts on, as the browser reads it: it holds
+// only the model, at its default, so every parameter takes its default.
+Quarvin::JuceQuarvinLib::PresetData StartingPreset()
+{
+    Quarvin::JuceQuarvinLib::PresetData preset;
+    std::ifstream in(std::filesystem::path(SOLVANE_RESOURCES_DIR).parent_path() / "presets" / "Solvane X3" / "Factory" /
+                         "Essentials" / "Welcome",
+                     std::ios::binary);
+    EXPECT_TRUE(in.is_open());
+    Quarvin::JuceQuarvinLib::ReadPresetDataFromStream(in, preset);
+    return preset;
+}
+
+// Whether a state holds a value under that key (written as its length and its text).
+bool Holds(const std::string& state, const std::string& key)
+{
+    return state.find(" " + std::to_string(key.size()) + " " + key + " ") != std::string::npos;
+}
+
+class DemoPartAttribute : public ::testing::TestWithParam<PartAttributeCase>
+{
+};
+
+TEST_P(DemoPartAttribute, TheSavedAndLoadedSoundFollowsIt)
+{
+    ControllerPtr c = MakeController();
+    uint32_t id = kInvalidParamId;
+    if (c->GetSlot(1).mInstrumentName.empty() || !c->GetParamDescProxy().FindParamId(1, GetParam().param, id))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    GetParam().check(*c, id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, DemoPartAttribute,
+    ::testing::Values(
+        // The upper harmonics are saved only when raised: a plain sine's
+        // state carries none of them; a raised one comes back in a new
+        // instance, and lowered again it is left out again.
+        PartAttributeCase{"HarmonicsSavedOnlyWhenRaised", "harm_3",
+                          [](TestController& c, uint32_t id) {
+                              const std::string plain = StateOf(c);
+                              EXPECT_FALSE(Holds(plain, "_Slot1_harm_3")) << "a harmonic at its default";
+                              EXPECT_TRUE(Holds(plain, "_Slot1_harm_1")) << "the fundamental is always saved";
+                              ASSERT_TRUE(c.PerformEdit(kOriginInternal, id, ParamValue(0.5f)));
+                              const std::string raised = StateOf(c);
+                              EXPECT_TRUE(Holds(raised, "_Slot1_harm_3"));
+                              ControllerPtr other = MakeController();
+                              ASSERT_EQ(SetStateFrom(*other, raised), kResultOk);
+                              EXPECT_FLOAT_EQ(ValueOf(*other, id), 0.5f);
+                              ASSERT_EQ(SetStateFrom(*other, plain), kResultOk);
+                              EXPECT_FLOAT_EQ(ValueOf(*other, id), 0.0f) << "left out, it loads as its default";
+                              ASSERT_TRUE(c.PerformEdit(kOriginInternal, id, ParamValue(0.0f)));
+                              EXPECT_FALSE(Holds(StateOf(c), "_Slot1_harm_3"));
+                          }},
+        // A running roll is not kept with the sound, and a load turns it
+        // off, even from a preset that holds it on.
+        PartAttributeCase{"RollTurnedOffByEachLoad", "roll_on",
+                          [](TestController& c, uint32_t id) {
+                              ASSERT_EQ(c.setParamNormalized(id, 1.0), kResultOk);
+                              ASSERT_FLOAT_EQ(ValueOf(c, id), 1.0f);
+                              const std::string running = StateOf(c);
+                              EXPECT_FALSE(Holds(running, "_Slot1_roll_on"));
+                              ControllerPtr other = MakeController();
+                              ASSERT_EQ(other->setParamNormalized(id, 1.0), kResultOk);
+                              ASSERT_EQ(SetStateFrom(*other, running), kResultOk);
+                              EXPECT_FLOAT_EQ(ValueOf(*other, id), 0.0f);
+                              Quarvin::JuceQuarvinLib::PresetData preset = StartingPreset();
+                              preset.mValues["_Slot1_roll_on"] = 1.0f;
+                              ASSERT_EQ(c.setParamNormalized(id, 1.0), kResultOk);
+                              ASSERT_TRUE(c.setStateFromPresetData(preset, false));
+                              EXPECT_FLOAT_EQ(ValueOf(c, id), 0.0f) << "a preset holding it on";
+                          }},
+        // The key zone's root defaults to middle C, worked out from the
+        // file's constants: a new part plays middle C on key 60.
+        PartAttributeCase{"KeyRootDefaultsToMiddleC", "key_root", [](TestController& c, uint32_t id) {
+                              EXPECT_FLOAT_EQ(ValueOf(c, id), 60.0f / 127.0f);
+                              EXPECT_FLOAT_EQ(c.GetParamDescProxy().GetDescriptor(id).mDefaultValue.GetFloat(),
+                                              60.0f / 127.0f);
+                              const Quarvin::JuceQuarvinLib::PresetData preset = StartingPreset();
+                              ASSERT_TRUE(c.PerformEdit(kOriginInternal, id, ParamValue(0.25f)));
+                              ASSERT_TRUE(c.setStateFromPresetData(preset, false));
+                              EXPECT_FLOAT_EQ(ValueOf(c, id), 60.0f / 127.0f) << "a sound without it sets it back";
+                          }}),
+    [](const ::testing::TestParamInfo<PartAttributeCase>& info) { return std::string(info.param.test); });
+
+} // namespace
 } // namespace ControllerStateTestLocal

@@ -241,7 +241,9 @@ void MessageManager::ShowPopup(const std::vector<STooltipEntry>& entries)
         return;
     if (!mPopup->IsDelayRunning() && !mPopup->isOnDesktop())
     {
-        const float h = LineFontHeight();
+        // The line is drawn through the editor's transform, the bubble on
+        // the desktop is not: it is given the line's size on screen.
+        const float h = ClampFontHeight(LineFontHeight() * TooltipComponent::ScreenScale(this));
         juce::Font font = GetCurrentFont();
         font.setHeight(h);
         mPopup->setBounds(mPopup->getX(), mPopup->getY(), mPopup->getWidth(), TruncatedPixels(h * 1.5f));

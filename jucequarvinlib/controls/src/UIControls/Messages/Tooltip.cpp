@@ -1,5 +1,7 @@
 #include "UIControls/Messages/Tooltip.h"
 
+#include "UIControls/Messages/TooltipComponent.h"
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -12,8 +14,10 @@ void Tooltip::ShowText(const juce::String& text, juce::Component& widget)
 {
     juce::AttributedString attributed;
     attributed.setJustification(juce::Justification::centred);
-    attributed.append(text, juce::Font(kFontHeight));
-    mLayout.createLayout(attributed, kMaxTextWidth, 10000000.0f);
+    // A desktop window: it takes the widget's size on screen (host scale, zoom).
+    const float scale = TooltipComponent::ScreenScale(&widget);
+    attributed.append(text, juce::Font(kFontHeight * scale));
+    mLayout.createLayout(attributed, kMaxTextWidth * scale, 10000000.0f);
     setPosition(&widget, 15, 10);
     toFront(false);
     if (!isOnDesktop())

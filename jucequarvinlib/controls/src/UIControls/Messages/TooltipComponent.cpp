@@ -14,6 +14,12 @@ TooltipComponent::TooltipComponent(const std::string& name) : SmartComponent(nam
     setOpaque(false);
 }
 
+float TooltipComponent::ScreenScale(const juce::Component* component)
+{
+    const float scale = component ? juce::Component::getApproximateScaleFactorForComponent(component) : 1.0f;
+    return std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, 0.1f, 16.0f) : 1.0f;
+}
+
 void TooltipComponent::Anchor(juce::Rectangle<int> screenArea, juce::Point<int> fixedPosition, float offsetLeft,
                               float offsetRight, float offsetY)
 {

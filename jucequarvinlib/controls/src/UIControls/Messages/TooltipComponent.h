@@ -38,8 +38,14 @@ public:
     bool IsPlacedLeft() const { return mPlacedLeft; }
     juce::Rectangle<int> GetAnchor() const { return mAnchor; }
 
-    // The bubble lives on the desktop: it takes its scale from the area.
-    float GetGlobalScale() override { return mScaleSource ? mScaleSource->GetGlobalScale() : 1.0f; }
+    // The bubble lives on the desktop: it takes its scale from the area,
+    // times the transform the area is drawn with (the host's scale, the zoom).
+    float GetGlobalScale() override
+    {
+        return mScaleSource ? mScaleSource->GetGlobalScale() * ScreenScale(mScaleSource) : 1.0f;
+    }
+    // How many screen pixels one unit of the component takes, kept sane.
+    static float ScreenScale(const juce::Component* component);
     DeclarativeUI::SmartComponent* mScaleSource = nullptr;
 
     juce::Colour mDefaultTextColour{0xFFFFFFFFu};
