@@ -1,6 +1,6 @@
 // Test main of the interface library: JUCE's GUI layer for the whole run, and
-// an X error handler, since JUCE installs its own only in a JUCE application
-// and Xlib's default one ends the process on a harmless error.
+// X error handlers: a harmless error is ignored, a lost display ends the run
+// at once instead of hanging in exit().
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +26,6 @@
 namespace
 {
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-int IgnoreXIOError(Display*) { return 0; }
 
 // A run that ends abruptly (an exception leaving a thread, a fatal signal)
 // says in which test and where, since the runner shows only the exit.
@@ -64,6 +63,14 @@ void ReportWhere(const char* what)
     std::abort();
 }
 
+// A lost display ends the run at once: Xlib would call exit(), whose static
+// destructors wait for threads that wait for the display.
+int OnXIOError(Display*)
+{
+    ReportWhere("X connection lost");
+    std::_Exit(1);
+}
+
 #ifndef SOLVANE_TEST_SANITIZED
 void OnFatalSignal(int signal)
 {
@@ -84,8 +91,10 @@ int main(int argc, char** argv)
 #endif
     // The tests read back what OpenGL draws, on a software rasterizer too.
     ::setenv("SOLVANE_FORCE_OPENGL", "1", 0);
-    XSetErrorHandler(IgnoreXError);
-    XSetIOErrorHandler(IgnoreXIOError);
     juce::ScopedJuceInitialiser_GUI juce;
+    // JUCE sets its handlers when it first reaches the display: ours go after.
+    juce::Desktop::getInstance().getDisplays();
+    XSetErrorHandler(IgnoreXError);
+    XSetIOErrorHandler(OnXIOError);
     return RUN_ALL_TESTS();
 }
