@@ -2071,6 +2071,32 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_GT(actions.size(), 40u);
 }
 
+// A window the XML hides is closed at the build as a close closes it: its
+// button opens it, and its closing reactions, connected once the page is
+// built, follow the next close.
+TEST(ControllerEditorInterface, AWindowHiddenByItsXmlIsClosedAndItsButtonFollowsIt)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    SmartComponent* window = editor.GetBuilder()->FindWidget("History Window");
+    auto* opener = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("ShowHistory"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(opener, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(opener->GetToggleState());
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(opener->GetToggleState());
+    EXPECT_TRUE(window->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(opener->GetToggleState()) << "the close switched the button off";
+}
+
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off
 // again, the audio thread renders both.
