@@ -449,18 +449,22 @@ bool Button::hitTest(int x, int y)
     if (IsAlphaIgnoredInHitTest())
         return true;
     const juce::Image& image = mState ? mImageOn : mImageOff;
-    // Without an image the whole rectangle is the button: a text-only face
-    // (a tab, a link) is clicked on its label as much as beside it.
+    // Without a picture the face is the button: where its background is
+    // clear, clicks go to what lies under it. An unset background still
+    // paints the state's default face.
     if (!image.isValid())
-        return true;
+    {
+        const uint32_t background = GetCurrentBackground();
+        return background == kColourNotSet ? !QuarvinImageManager::IsSvgFile(GetStateImageName())
+                                           : juce::Colour(background).getAlpha() != 0;
+    }
     if (getWidth() <= 0 || getHeight() <= 0)
-        return true;
+        return false;
     const int px = juce::jlimit(0, image.getWidth() - 1,
                                 static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()));
     const int py = juce::jlimit(0, image.getHeight() - 1,
                                 static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()));
-    // Any painted pixel: icons are drawn with soft edges and thin strokes.
-    return image.getPixelAt(px, py).getAlpha() > 0;
+    return static_cast<float>(image.getPixelAt(px, py).getAlpha()) / 255.0f >= GetAlphaHitTestThreshold();
 }
 
 namespace

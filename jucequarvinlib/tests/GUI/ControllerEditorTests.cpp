@@ -2097,6 +2097,70 @@ TEST(ControllerEditorInterface, AWindowHiddenByItsXmlIsClosedAndItsButtonFollows
     EXPECT_FALSE(opener->GetToggleState()) << "the close switched the button off";
 }
 
+// Where a button's face is clear, clicks go to what lies under it: the soft
+// corners of the effects' gate pictures below the hit threshold, and the
+// store's new-packs mark, a glyph on no background, over the store button.
+TEST(ControllerEditorInterface, ClicksPassThroughTheClearPartsOfAButtonsFace)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* gate = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Effects Gate Drive"));
+    ASSERT_NE(gate, nullptr);
+    const juce::Image& picture = gate->GetImage(gate->GetToggleState() ? "img-on" : "img-off");
+    ASSERT_TRUE(picture.isValid());
+    ASSERT_EQ(picture.getBounds(), gate->getLocalBounds()) << "one pixel of the picture a point of the button";
+    std::optional<juce::Point<int>> faint, solid;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const int alpha = picture.getPixelAt(x, y).getAlpha();
+            if (alpha > 0 && alpha < 64 && !faint)
+                faint = juce::Point<int>(x, y);
+            if (alpha == 255 && !solid)
+                solid = juce::Point<int>(x, y);
+        }
+    ASSERT_TRUE(faint && solid) << "the picture has soft corners";
+    // The interface shown, with the gates' window open as its buttons open it.
+    SmartComponent* root = editor.GetBuilder()->GetRootComponent();
+    ASSERT_NE(root, nullptr);
+    root->setVisible(true);
+    for (const char* window : {"Effects Window", "Effects Patch Window"})
+    {
+        SmartComponent* opened = editor.GetBuilder()->FindWidget(window);
+        ASSERT_NE(opened, nullptr) << window;
+        opened->OpenComponent({});
+    }
+    const auto at = [root, gate](juce::Point<int> point) {
+        return root->getComponentAt(root->getLocalPoint(gate, point));
+    };
+    EXPECT_NE(at(*faint), gate) << "a faint corner";
+    EXPECT_EQ(at(*solid), gate);
+    for (const char* window : {"Effects Patch Window", "Effects Window"})
+        editor.GetBuilder()->FindWidget(window)->CloseComponent({});
+
+    SmartComponent* mark = editor.GetBuilder()->FindWidget("Left_Panel_SoundStore_New_Icon");
+    SmartComponent* store = editor.GetBuilder()->FindWidget("Left_Panel_SoundStore");
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(mark->getParentComponent(), root);
+    ASSERT_EQ(store->getParentComponent(), root);
+    // The first start's message read and closed; the mark shown as the store
+    // page shows it when new packs came.
+    if (SmartComponent* welcome = editor.GetBuilder()->FindWidget("First Start MessagePopup"))
+        welcome->CloseComponent({});
+    mark->setVisible(true);
+    const auto both = mark->getBounds().getIntersection(store->getBounds());
+    ASSERT_FALSE(both.isEmpty());
+    EXPECT_EQ(root->getComponentAt(both.getCentre()), store);
+    // A text-only close declares its whole rectangle the button.
+    auto* close = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Store Close Button"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->hitTest(1, 1));
+}
+
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off
 // again, the audio thread renders both.
