@@ -544,6 +544,13 @@ void Button::PaintButton(juce::Graphics& g)
                 background = hover;
         }
     }
+    // Disabled, a picture takes "disable-color" in its own shape.
+    else if (image.isValid() && !isEnabled())
+    {
+        g.setColour(GetDisableColour());
+        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, false);
+        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, true);
+    }
     // Without colours or images from the XML the button still shows its state.
     if (background == kColourNotSet && !image.isValid() && !vectorImage)
         background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
@@ -552,6 +559,15 @@ void Button::PaintButton(juce::Graphics& g)
         g.setColour(juce::Colour(background));
         g.fillRoundedRectangle(bounds.reduced(0.5f), 3.0f);
     }
+    const bool disabled = !isEnabled();
+    // A button drawn as text alone (no picture or icon, a clear background)
+    // shows that it is disabled in its label alone.
+    const bool faceless = !image.isValid() && !mCustomColours && !mIcon.isIcon && background != kColourNotSet &&
+                          juce::Colour(background).getAlpha() == 0;
+    // Without a picture the face takes "disable-color" over it; what it
+    // shows (its vector picture, label and icon) stays readable on top.
+    if (disabled && !image.isValid() && !faceless)
+        PaintDisabledState(g);
     if (vectorImage)
         PaintVectorImage(g);
     const uint32_t border = mBorderManaged ? (mState ? mBorderOn : mBorderOff) : GetBorderColour();
@@ -567,11 +583,6 @@ void Button::PaintButton(juce::Graphics& g)
             g.drawRoundedRectangle(bounds.reduced(0.5f), 3.0f, 1.0f);
         }
     }
-    const bool disabled = !isEnabled();
-    // A button drawn as text alone (no picture or icon, a clear background) has no
-    // face to veil: veiling its box would print a dark patch under the text.
-    const bool faceless = !image.isValid() && !mCustomColours && !mIcon.isIcon && background != kColourNotSet &&
-                          juce::Colour(background).getAlpha() == 0;
     if (!GetText().empty())
     {
         uint32_t text = GetCurrentTextColour();
@@ -581,7 +592,7 @@ void Button::PaintButton(juce::Graphics& g)
             text = GetTextDisableColour().getARGB();
         juce::Colour colour = text == kColourNotSet && !mCustomColours ? juce::Colours::white : juce::Colour(text);
         // Without a disabled colour of its own (the text colour stands in
-        // for it), the label dims as the veil would have dimmed it.
+        // for it), the label dims.
         if (disabled && faceless && (!ownDisabledColour || text == GetCurrentTextColour()))
             colour = colour.withMultipliedAlpha(0.5f);
         g.setColour(colour);
@@ -601,8 +612,6 @@ void Button::PaintButton(juce::Graphics& g)
             g.drawFittedText(label, area, justification, 1);
     }
     PaintIcon(g);
-    if (disabled && !mImageDisable.isValid() && !faceless)
-        g.fillAll(juce::Colour(0x80000000u));
 }
 
 

@@ -2161,6 +2161,33 @@ TEST(ControllerEditorInterface, ClicksPassThroughTheClearPartsOfAButtonsFace)
     EXPECT_TRUE(close->hitTest(1, 1));
 }
 
+// A disabled gate (one a modulator shuts) takes its "disable-color" in its
+// picture's shape: the face darkens by half, its clear corners stay clear.
+TEST(ControllerEditorInterface, ADisabledGateIsTintedInItsPicturesShape)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* gate = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Effects Gate Drive"));
+    ASSERT_NE(gate, nullptr);
+    const auto shown = [gate] { return gate->createComponentSnapshot(gate->getLocalBounds(), false); };
+    const juce::Image enabled = shown();
+    // Beside the label, inside the face; and the top left corner, outside it.
+    const juce::Point<int> face(4, gate->getHeight() / 2), corner(0, 0);
+    ASSERT_EQ(enabled.getPixelAt(face.x, face.y).getAlpha(), 255);
+    ASSERT_EQ(enabled.getPixelAt(corner.x, corner.y).getAlpha(), 0);
+    gate->setEnabled(false);
+    const juce::Image disabled = shown();
+    const juce::Colour before = enabled.getPixelAt(face.x, face.y), after = disabled.getPixelAt(face.x, face.y);
+    EXPECT_NEAR(after.getRed(), before.getRed() / 2, 3) << after.toDisplayString(true);
+    EXPECT_NEAR(after.getGreen(), before.getGreen() / 2, 3) << after.toDisplayString(true);
+    EXPECT_NEAR(after.getBlue(), before.getBlue() / 2, 3) << after.toDisplayString(true);
+    EXPECT_EQ(disabled.getPixelAt(corner.x, corner.y).getAlpha(), 0) << "no veil beyond the picture";
+    gate->setEnabled(true);
+}
+
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off
 // again, the audio thread renders both.
