@@ -49,6 +49,7 @@
 #include "Widgets/TextBox.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
 #include "UIMidiViews/Macros/ParamSelector.h"
+#include "UIControls/Messages/LoggerOutputView.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
 #include "VST3/VST2/FstInclude.h"
@@ -2186,6 +2187,80 @@ TEST(ControllerEditorInterface, ADisabledGateIsTintedInItsPicturesShape)
     EXPECT_NEAR(after.getBlue(), before.getBlue() / 2, 3) << after.toDisplayString(true);
     EXPECT_EQ(disabled.getPixelAt(corner.x, corner.y).getAlpha(), 0) << "no veil beyond the picture";
     gate->setEnabled(true);
+}
+
+// The builder the editor makes finds the "__SHARED__" pictures in the
+// "Shared" folder beside the resources, and the build logs how long the
+// pictures took.
+TEST(ControllerEditorInterface, TheEditorsBuilderTakesTheSharedFolderAndLogsThePicturesTime)
+{
+    namespace fs = std::filesystem;
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const fs::path shared =
+        (fs::path(Quarvin::Resources::GetInstance()->GetResourcesFolder()) / ".." / "Shared").lexically_normal();
+    const bool made = fs::create_directories(shared);
+    struct Remove
+    {
+        fs::path folder;
+        bool made;
+        ~Remove()
+        {
+            std::error_code ignored;
+            if (made)
+                fs::remove_all(folder, ignored);
+            else
+                fs::remove(folder / "shared_mark.png", ignored);
+        }
+    } remove{shared, made};
+    fs::copy_file(fs::path(SOLVANE_RESOURCES_DIR) / "images" / "button_on.png", shared / "shared_mark.png",
+                  fs::copy_options::overwrite_existing);
+    ScopedMessageThreadAccess access;
+    // The timing lines printed; the demo's log window shows them.
+    ErrorLogCapture log({"timing"}, "notice");
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    EXPECT_EQ(fs::path(images->GetSharedFolder()).lexically_normal(), shared);
+    EXPECT_TRUE(images->LoadImageFromFile("__SHARED__/shared_mark.png").isValid());
+    auto* lines = dynamic_cast<Quarvin::JuceQuarvinLib::LoggerOutputView*>(editor.GetBuilder()->FindWidget("Log Lines"));
+    ASSERT_NE(lines, nullptr);
+    const auto shown = [lines] { return lines->GetDocument().getAllContent().toStdString(); };
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return shown().find("[XML] Parse file OK. (") != std::string::npos; }, 4000))
+        << shown();
+    EXPECT_NE(shown().find("[IMAGES] BuildUI Loading time : "), std::string::npos) << shown();
+}
+
+// The harmonics tools are one switch: a tool switched on switches the
+// others off and stays on, the group's connection leaving itself out by a
+// constant.
+TEST(ControllerEditorInterface, TheHarmonicsToolsSwitchEachOtherOffButNotThemselves)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    ASSERT_TRUE(editor.BuildSlotGui(1, c->GetSlot(1).mInstrumentName, false))
+        << editor.GetSlotBuilder(1)->GetLastError();
+    std::vector<Button*> tools;
+    for (const char* name : {"Harmonics Pencil", "Harmonics Line", "Harmonics Erase", "Harmonics Scale"})
+    {
+        tools.push_back(dynamic_cast<Button*>(editor.GetSlotBuilder(1)->FindWidget(name)));
+        ASSERT_NE(tools.back(), nullptr) << name;
+    }
+    for (std::size_t chosen : {1u, 3u, 0u})
+    {
+        Button& tool = *tools[chosen];
+        const auto centre = tool.getLocalBounds().getCentre().toFloat();
+        tool.mouseDown(WidgetTests::MouseAt(tool, centre));
+        tool.mouseUp(WidgetTests::MouseAt(tool, centre));
+        for (std::size_t i = 0; i < tools.size(); ++i)
+            EXPECT_EQ(tools[i]->GetToggleState(), i == chosen) << tools[i]->getName() << " after " << chosen;
+    }
 }
 
 // The PLAY panel's multi-core switch: on, every block hands the second part
