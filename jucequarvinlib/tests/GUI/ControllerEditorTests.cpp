@@ -49,7 +49,9 @@
 #include "Widgets/TextBox.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
 #include "UIMidiViews/Macros/ParamSelector.h"
+#include "UIMidiViews/Toolbar/QuarvinToolbarMidiConfig.h"
 #include "UIControls/Messages/LoggerOutputView.h"
+#include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
 #include "VST3/VST2/FstInclude.h"
@@ -2261,6 +2263,25 @@ TEST(ControllerEditorInterface, TheHarmonicsToolsSwitchEachOtherOffButNotThemsel
         for (std::size_t i = 0; i < tools.size(); ++i)
             EXPECT_EQ(tools[i]->GetToggleState(), i == chosen) << tools[i]->getName() << " after " << chosen;
     }
+}
+
+// The demo spells the filter screens and the MIDI configuration toolbar by
+// their other names: each is made as its kind.
+TEST(ControllerEditorInterface, WidgetsSpelledByTheirOtherNamesAreMadeAsTheirKind)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const UIBuilder& builder = *editor.GetBuilder();
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::Effects::CombFilterScreen*>(builder.FindWidget("Effects Comb Screen")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::Effects::MultiModeBiquadScreen*>(
+                  builder.FindWidget("Effects Filter Screen")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::MidiViews::QuarvinToolbarMidiConfig*>(builder.FindWidget("MIDI Config")),
+              nullptr);
 }
 
 // The PLAY panel's multi-core switch: on, every block hands the second part
