@@ -2166,6 +2166,7 @@ TEST(ControllerEditorInterface, ClicksPassThroughTheClearPartsOfAButtonsFace)
 
 // A disabled gate (one a modulator shuts) takes its "disable-color" in its
 // picture's shape: the face darkens by half, its clear corners stay clear.
+// A face without picture takes it all over.
 TEST(ControllerEditorInterface, ADisabledGateIsTintedInItsPicturesShape)
 {
     CopyResourceFolders();
@@ -2189,6 +2190,16 @@ TEST(ControllerEditorInterface, ADisabledGateIsTintedInItsPicturesShape)
     EXPECT_NEAR(after.getBlue(), before.getBlue() / 2, 3) << after.toDisplayString(true);
     EXPECT_EQ(disabled.getPixelAt(corner.x, corner.y).getAlpha(), 0) << "no veil beyond the picture";
     gate->setEnabled(true);
+
+    // Without a picture the face takes the colour: the undo button, with
+    // nothing to undo yet.
+    auto* undo = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Undo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_FALSE(undo->isEnabled());
+    const juce::Colour undoFace = undo->createComponentSnapshot(undo->getLocalBounds(), false).getPixelAt(2, 2);
+    const juce::Colour expected = juce::Colour(undo->GetBackgroundColour()).overlaidWith(undo->GetDisableColour());
+    EXPECT_NEAR(undoFace.getRed(), expected.getRed(), 3) << undoFace.toDisplayString(true);
+    EXPECT_NEAR(undoFace.getBlue(), expected.getBlue(), 3) << undoFace.toDisplayString(true);
 }
 
 // The builder the editor makes finds the "__SHARED__" pictures in the
