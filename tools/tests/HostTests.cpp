@@ -705,6 +705,38 @@ TEST_F(DemoScreenshot, ACheckBuildRecordsTheNamesAndFilesItUses)
     EXPECT_EQ(Shot({"--check"}, output), 2) << "a check needs an author's file";
 }
 
+// The editor's builds check each tab group against its parameter: a page
+// whose three tabs share the part parameter's two items does not build.
+TEST_F(DemoScreenshot, ATabGroupWithMoreTabsThanItsParametersItemsDoesNotBuild)
+{
+    juce::String output;
+    const juce::File page = mDir.getChildFile("tabs.xml");
+    ASSERT_TRUE(page.replaceWithText(R"(<?xml version="1.0" encoding="UTF-8"?>
+<rootnode>
+  <components x="0" y="0" w="320" h="200">
+    <button title="Tab 1" x="0" y="0" w="40" h="20" bg-color="FF202020"/>
+    <button title="Tab 2" x="40" y="0" w="40" h="20" bg-color="FF202020"/>
+    <button title="Tab 3" x="80" y="0" w="40" h="20" bg-color="FF202020"/>
+    <smartcomponent title="Page 1" x="0" y="20" w="320" h="180"/>
+    <smartcomponent title="Page 2" x="0" y="20" w="320" h="180"/>
+    <smartcomponent title="Page 3" x="0" y="20" w="320" h="180"/>
+  </components>
+  <actions>
+    <tabbed_group title="Three Tabs">
+      <controller control="Tab 1" component="Page 1"/>
+      <controller control="Tab 2" component="Page 2"/>
+      <controller control="Tab 3" component="Page 3"/>
+      <default param="Edit Part"/>
+    </tabbed_group>
+  </actions>
+</rootnode>
+)"));
+    EXPECT_EQ(Shot({"--gui", page.getFullPathName()}, output), 1) << output;
+    EXPECT_TRUE(output.contains("There is not as many parameter id as buttons in the tabbed group 'Three Tabs'. "
+                                "comp: 3 param: 2"))
+        << output;
+}
+
 TEST_F(DemoScreenshot, AFileThatDoesNotBuildFailsWithTheBuildersMessage)
 {
     const juce::File gui = Write("broken.xml", R"(<no_such_widget title="X" x="0" y="0" w="10" h="10"/>)");

@@ -223,6 +223,7 @@ public:
     // Every point of the bounds counts as a hit, whatever the image's alpha.
     void SetIgnoreAlphaInHitTest(bool ignore) { mIgnoreAlphaInHitTest = ignore; }
     bool IsAlphaIgnoredInHitTest() const { return mIgnoreAlphaInHitTest; }
+    float GetAlphaHitTestThreshold() const { return mAlphaHitTestThreshold; }
     void SetClickOnMouseDown(bool on) { mClickOnMouseDown = on; }
     bool IsClickOnMouseDown() const { return mClickOnMouseDown; }
     juce::Colour GetDisableColour() const { return mDisableColour; }

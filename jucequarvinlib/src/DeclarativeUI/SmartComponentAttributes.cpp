@@ -464,10 +464,9 @@ struct SmartComponentAttributeReader
             component->setInterceptsMouseClicks(false, Flag("allow-click-on-children", false));
         if (const auto* disable = Find("disable"))
             component->setEnabled(!StrictFlag(disable));
-        // An expression: positive hides. Only the visibility: closing at build
-        // would run the component's closing reactions before its page exists.
-        if (const auto* hide = Find("hide"))
-            component->setVisible(!(static_cast<float>(Evaluate(hide)) > 0.0f));
+        // An expression: positive closes, as a close at run time does.
+        if (const auto* hide = Find("hide"); hide && static_cast<float>(Evaluate(hide)) > 0.0f)
+            component->CloseComponent({});
         // Only read inside a host: the standalone build ignores the values.
         if (shared.hosted)
         {

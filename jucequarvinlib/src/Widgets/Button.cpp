@@ -449,18 +449,22 @@ bool Button::hitTest(int x, int y)
     if (IsAlphaIgnoredInHitTest())
         return true;
     const juce::Image& image = mState ? mImageOn : mImageOff;
-    // Without an image the whole rectangle is the button: a text-only face
-    // (a tab, a link) is clicked on its label as much as beside it.
+    // Without a picture the face is the button: where its background is
+    // clear, clicks go to what lies under it. An unset background still
+    // paints the state's default face.
     if (!image.isValid())
-        return true;
+    {
+        const uint32_t background = GetCurrentBackground();
+        return background == kColourNotSet ? !QuarvinImageManager::IsSvgFile(GetStateImageName())
+                                           : juce::Colour(background).getAlpha() != 0;
+    }
     if (getWidth() <= 0 || getHeight() <= 0)
-        return true;
+        return false;
     const int px = juce::jlimit(0, image.getWidth() - 1,
                                 static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()));
     const int py = juce::jlimit(0, image.getHeight() - 1,
                                 static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()));
-    // Any painted pixel: icons are drawn with soft edges and thin strokes.
-    return image.getPixelAt(px, py).getAlpha() > 0;
+    return static_cast<float>(image.getPixelAt(px, py).getAlpha()) / 255.0f >= GetAlphaHitTestThreshold();
 }
 
 namespace
@@ -540,6 +544,13 @@ void Button::PaintButton(juce::Graphics& g)
                 background = hover;
         }
     }
+    // Disabled, a picture takes "disable-color" in its own shape.
+    else if (image.isValid() && !isEnabled())
+    {
+        g.setColour(GetDisableColour());
+        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, false);
+        g.drawImage(image, bounds, juce::RectanglePlacement::stretchToFit, true);
+    }
     // Without colours or images from the XML the button still shows its state.
     if (background == kColourNotSet && !image.isValid() && !vectorImage)
         background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
@@ -548,6 +559,15 @@ void Button::PaintButton(juce::Graphics& g)
         g.setColour(juce::Colour(background));
         g.fillRoundedRectangle(bounds.reduced(0.5f), 3.0f);
     }
+    const bool disabled = !isEnabled();
+    // A button drawn as text alone (no picture or icon, a clear background)
+    // shows that it is disabled in its label alone.
+    const bool faceless = !image.isValid() && !mCustomColours && !mIcon.isIcon && background != kColourNotSet &&
+                          juce::Colour(background).getAlpha() == 0;
+    // Without a picture the face takes "disable-color" over it; what it
+    // shows (its vector picture, label and icon) stays readable on top.
+    if (disabled && !image.isValid() && !faceless)
+        PaintDisabledState(g);
     if (vectorImage)
         PaintVectorImage(g);
     const uint32_t border = mBorderManaged ? (mState ? mBorderOn : mBorderOff) : GetBorderColour();
@@ -563,11 +583,6 @@ void Button::PaintButton(juce::Graphics& g)
             g.drawRoundedRectangle(bounds.reduced(0.5f), 3.0f, 1.0f);
         }
     }
-    const bool disabled = !isEnabled();
-    // A button drawn as text alone (no picture or icon, a clear background) has no
-    // face to veil: veiling its box would print a dark patch under the text.
-    const bool faceless = !image.isValid() && !mCustomColours && !mIcon.isIcon && background != kColourNotSet &&
-                          juce::Colour(background).getAlpha() == 0;
     if (!GetText().empty())
     {
         uint32_t text = GetCurrentTextColour();
@@ -577,7 +592,7 @@ void Button::PaintButton(juce::Graphics& g)
             text = GetTextDisableColour().getARGB();
         juce::Colour colour = text == kColourNotSet && !mCustomColours ? juce::Colours::white : juce::Colour(text);
         // Without a disabled colour of its own (the text colour stands in
-        // for it), the label dims as the veil would have dimmed it.
+        // for it), the label dims.
         if (disabled && faceless && (!ownDisabledColour || text == GetCurrentTextColour()))
             colour = colour.withMultipliedAlpha(0.5f);
         g.setColour(colour);
@@ -597,8 +612,6 @@ void Button::PaintButton(juce::Graphics& g)
             g.drawFittedText(label, area, justification, 1);
     }
     PaintIcon(g);
-    if (disabled && !mImageDisable.isValid() && !faceless)
-        g.fillAll(juce::Colour(0x80000000u));
 }
 
 

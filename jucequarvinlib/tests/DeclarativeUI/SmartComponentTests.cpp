@@ -169,15 +169,24 @@ class GeometryHide : public Geometry, public ::testing::WithParamInterface<HideC
 {
 };
 
-// "hide" is an expression: a positive value closes the component.
+// "hide" is an expression: a positive value closes the component, with the
+// closing signals a close emits.
 TEST_P(GeometryHide, PositiveValuesClose)
 {
     shared.numericConstants["SHOWN"] = 0.0;
     ParsedXml parsed(std::string(R"(<e x="0" y="0" w="5" h="5" hide=")") + GetParam().hide + "\"/>");
     SmartComponent child("child");
     parent.addAndMakeVisible(child);
+    int closings = 0;
+    class Sink : public Slots
+    {
+    public:
+        explicit Sink(int& count) { RegisterSlot<void()>("Got", e_void_void, [&count] { ++count; }); }
+    } sink(closings);
+    ASSERT_TRUE(SignalConnector(&child, &sink).Connect("SwitchToNotVisible", "Got"));
     SmartComponent::GetSmartComponentAttribute(parsed.node, &child, shared);
     EXPECT_EQ(child.isVisible(), GetParam().visible);
+    EXPECT_EQ(closings, GetParam().visible ? 0 : 1);
     parent.removeChildComponent(&child);
 }
 

@@ -52,6 +52,9 @@
 #include "Widgets/TextBox.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
 #include "UIMidiViews/Macros/ParamSelector.h"
+#include "UIMidiViews/Toolbar/QuarvinToolbarMidiConfig.h"
+#include "UIControls/Messages/LoggerOutputView.h"
+#include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
 #include "VST3/VST2/FstInclude.h"
@@ -2257,6 +2260,227 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_TRUE(madeAfterAll.empty()) << "made now, take them off the list:" << joined(madeAfterAll);
     EXPECT_GT(elements.size(), 150u);
     EXPECT_GT(actions.size(), 40u);
+}
+
+// A window the XML hides is closed at the build as a close closes it: its
+// button opens it, and its closing reactions, connected once the page is
+// built, follow the next close.
+TEST(ControllerEditorInterface, AWindowHiddenByItsXmlIsClosedAndItsButtonFollowsIt)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    SmartComponent* window = editor.GetBuilder()->FindWidget("History Window");
+    auto* opener = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("ShowHistory"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(opener, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(opener->GetToggleState());
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(opener->GetToggleState());
+    EXPECT_TRUE(window->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(opener->GetToggleState()) << "the close switched the button off";
+}
+
+// Where a button's face is clear, clicks go to what lies under it: the soft
+// corners of the effects' gate pictures below the hit threshold, and the
+// store's new-packs mark, a glyph on no background, over the store button.
+TEST(ControllerEditorInterface, ClicksPassThroughTheClearPartsOfAButtonsFace)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* gate = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Effects Gate Drive"));
+    ASSERT_NE(gate, nullptr);
+    const juce::Image& picture = gate->GetImage(gate->GetToggleState() ? "img-on" : "img-off");
+    ASSERT_TRUE(picture.isValid());
+    ASSERT_EQ(picture.getBounds(), gate->getLocalBounds()) << "one pixel of the picture a point of the button";
+    std::optional<juce::Point<int>> faint, solid;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const int alpha = picture.getPixelAt(x, y).getAlpha();
+            if (alpha > 0 && alpha < 64 && !faint)
+                faint = juce::Point<int>(x, y);
+            if (alpha == 255 && !solid)
+                solid = juce::Point<int>(x, y);
+        }
+    ASSERT_TRUE(faint && solid) << "the picture has soft corners";
+    // The interface shown, with the gates' window open as its buttons open it.
+    SmartComponent* root = editor.GetBuilder()->GetRootComponent();
+    ASSERT_NE(root, nullptr);
+    root->setVisible(true);
+    for (const char* window : {"Effects Window", "Effects Patch Window"})
+    {
+        SmartComponent* opened = editor.GetBuilder()->FindWidget(window);
+        ASSERT_NE(opened, nullptr) << window;
+        opened->OpenComponent({});
+    }
+    const auto at = [root, gate](juce::Point<int> point) {
+        return root->getComponentAt(root->getLocalPoint(gate, point));
+    };
+    EXPECT_NE(at(*faint), gate) << "a faint corner";
+    EXPECT_EQ(at(*solid), gate);
+    for (const char* window : {"Effects Patch Window", "Effects Window"})
+        editor.GetBuilder()->FindWidget(window)->CloseComponent({});
+
+    SmartComponent* mark = editor.GetBuilder()->FindWidget("Left_Panel_SoundStore_New_Icon");
+    SmartComponent* store = editor.GetBuilder()->FindWidget("Left_Panel_SoundStore");
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(mark->getParentComponent(), root);
+    ASSERT_EQ(store->getParentComponent(), root);
+    // The first start's message read and closed; the mark shown as the store
+    // page shows it when new packs came.
+    if (SmartComponent* welcome = editor.GetBuilder()->FindWidget("First Start MessagePopup"))
+        welcome->CloseComponent({});
+    mark->setVisible(true);
+    const auto both = mark->getBounds().getIntersection(store->getBounds());
+    ASSERT_FALSE(both.isEmpty());
+    EXPECT_EQ(root->getComponentAt(both.getCentre()), store);
+    // A text-only close declares its whole rectangle the button.
+    auto* close = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Store Close Button"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->hitTest(1, 1));
+}
+
+// A disabled gate (one a modulator shuts) takes its "disable-color" in its
+// picture's shape: the face darkens by half, its clear corners stay clear.
+// A face without picture takes it all over.
+TEST(ControllerEditorInterface, ADisabledGateIsTintedInItsPicturesShape)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* gate = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Effects Gate Drive"));
+    ASSERT_NE(gate, nullptr);
+    const auto shown = [gate] { return gate->createComponentSnapshot(gate->getLocalBounds(), false); };
+    const juce::Image enabled = shown();
+    // Beside the label, inside the face; and the top left corner, outside it.
+    const juce::Point<int> face(4, gate->getHeight() / 2), corner(0, 0);
+    ASSERT_EQ(enabled.getPixelAt(face.x, face.y).getAlpha(), 255);
+    ASSERT_EQ(enabled.getPixelAt(corner.x, corner.y).getAlpha(), 0);
+    gate->setEnabled(false);
+    const juce::Image disabled = shown();
+    const juce::Colour before = enabled.getPixelAt(face.x, face.y), after = disabled.getPixelAt(face.x, face.y);
+    EXPECT_NEAR(after.getRed(), before.getRed() / 2, 3) << after.toDisplayString(true);
+    EXPECT_NEAR(after.getGreen(), before.getGreen() / 2, 3) << after.toDisplayString(true);
+    EXPECT_NEAR(after.getBlue(), before.getBlue() / 2, 3) << after.toDisplayString(true);
+    EXPECT_EQ(disabled.getPixelAt(corner.x, corner.y).getAlpha(), 0) << "no veil beyond the picture";
+    gate->setEnabled(true);
+
+    // Without a picture the face takes the colour: the undo button, with
+    // nothing to undo yet.
+    auto* undo = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Undo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_FALSE(undo->isEnabled());
+    const juce::Colour undoFace = undo->createComponentSnapshot(undo->getLocalBounds(), false).getPixelAt(2, 2);
+    const juce::Colour expected = juce::Colour(undo->GetBackgroundColour()).overlaidWith(undo->GetDisableColour());
+    EXPECT_NEAR(undoFace.getRed(), expected.getRed(), 3) << undoFace.toDisplayString(true);
+    EXPECT_NEAR(undoFace.getBlue(), expected.getBlue(), 3) << undoFace.toDisplayString(true);
+}
+
+// The builder the editor makes finds the "__SHARED__" pictures in the
+// "Shared" folder beside the resources, and the build logs how long the
+// pictures took.
+TEST(ControllerEditorInterface, TheEditorsBuilderTakesTheSharedFolderAndLogsThePicturesTime)
+{
+    namespace fs = std::filesystem;
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const fs::path shared =
+        (fs::path(Quarvin::Resources::GetInstance()->GetResourcesFolder()) / ".." / "Shared").lexically_normal();
+    const bool made = fs::create_directories(shared);
+    struct Remove
+    {
+        fs::path folder;
+        bool made;
+        ~Remove()
+        {
+            std::error_code ignored;
+            if (made)
+                fs::remove_all(folder, ignored);
+            else
+                fs::remove(folder / "shared_mark.png", ignored);
+        }
+    } remove{shared, made};
+    fs::copy_file(fs::path(SOLVANE_RESOURCES_DIR) / "images" / "button_on.png", shared / "shared_mark.png",
+                  fs::copy_options::overwrite_existing);
+    ScopedMessageThreadAccess access;
+    // The timing lines printed; the demo's log window shows them.
+    ErrorLogCapture log({"timing"}, "notice");
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
+    EXPECT_EQ(fs::path(images->GetSharedFolder()).lexically_normal(), shared);
+    EXPECT_TRUE(images->LoadImageFromFile("__SHARED__/shared_mark.png").isValid());
+    auto* lines = dynamic_cast<Quarvin::JuceQuarvinLib::LoggerOutputView*>(editor.GetBuilder()->FindWidget("Log Lines"));
+    ASSERT_NE(lines, nullptr);
+    const auto shown = [lines] { return lines->GetDocument().getAllContent().toStdString(); };
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return shown().find("[XML] Parse file OK. (") != std::string::npos; }, 4000))
+        << shown();
+    EXPECT_NE(shown().find("[IMAGES] BuildUI Loading time : "), std::string::npos) << shown();
+}
+
+// The harmonics tools are one switch: a tool switched on switches the
+// others off and stays on, the group's connection leaving itself out by a
+// constant.
+TEST(ControllerEditorInterface, TheHarmonicsToolsSwitchEachOtherOffButNotThemselves)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    ASSERT_TRUE(editor.BuildSlotGui(1, c->GetSlot(1).mInstrumentName, false))
+        << editor.GetSlotBuilder(1)->GetLastError();
+    std::vector<Button*> tools;
+    for (const char* name : {"Harmonics Pencil", "Harmonics Line", "Harmonics Erase", "Harmonics Scale"})
+    {
+        tools.push_back(dynamic_cast<Button*>(editor.GetSlotBuilder(1)->FindWidget(name)));
+        ASSERT_NE(tools.back(), nullptr) << name;
+    }
+    for (std::size_t chosen : {1u, 3u, 0u})
+    {
+        Button& tool = *tools[chosen];
+        const auto centre = tool.getLocalBounds().getCentre().toFloat();
+        tool.mouseDown(WidgetTests::MouseAt(tool, centre));
+        tool.mouseUp(WidgetTests::MouseAt(tool, centre));
+        for (std::size_t i = 0; i < tools.size(); ++i)
+            EXPECT_EQ(tools[i]->GetToggleState(), i == chosen) << tools[i]->getName() << " after " << chosen;
+    }
+}
+
+// The demo spells the filter screens and the MIDI configuration toolbar by
+// their other names: each is made as its kind.
+TEST(ControllerEditorInterface, WidgetsSpelledByTheirOtherNamesAreMadeAsTheirKind)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const UIBuilder& builder = *editor.GetBuilder();
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::Effects::CombFilterScreen*>(builder.FindWidget("Effects Comb Screen")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::Effects::MultiModeBiquadScreen*>(
+                  builder.FindWidget("Effects Filter Screen")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::MidiViews::QuarvinToolbarMidiConfig*>(builder.FindWidget("MIDI Config")),
+              nullptr);
 }
 
 // The PLAY panel's multi-core switch: on, every block hands the second part

@@ -111,7 +111,7 @@ TEST_P(ButtonHit, FollowsTheFaceAndAlphaHitTest)
 INSTANTIATE_TEST_SUITE_P(
     Faces, ButtonHit,
     ::testing::Values(HitCase{"DefaultFace", "", true}, HitCase{"OpaqueFace", R"(bg-color="FF202020")", true},
-                      HitCase{"TransparentFace", R"(bg-color="00000000")", true},
+                      HitCase{"TransparentFace", R"(bg-color="00000000")", false},
                       HitCase{"TransparentFaceWholeRectangle", R"(bg-color="00000000" alpha-hit-test="0")", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -78,7 +78,9 @@ HighlightContainer::HighlightContainer(const std::string& name, DeclarativeUI::I
 {
     for (std::size_t role = 0; role < kRoleCount; ++role)
         CheckRequiredParameter(name, role);
-    mEditButton->SetIgnoreAlphaInHitTest(false);
+    // A glyph on a clear face: the whole box takes the click, or the
+    // pencil would take none.
+    mEditButton->SetIgnoreAlphaInHitTest(true);
     SetEditButtonColours();
 }
 
