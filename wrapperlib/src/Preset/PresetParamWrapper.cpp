@@ -57,6 +57,12 @@ bool PresetParamWrapper::Passes(const ParamDescriptor& descriptor) const
     return mMask != 0 && (descriptor.mFlags & mMask) == mMask;
 }
 
+bool PresetParamWrapper::ResetsOnLoad(const ParamDescriptor& descriptor) const
+{
+    constexpr int32_t kHostStateOrigin = 1;  // SelectStateFilter
+    return descriptor.HasFlag(kResetOnLoad) && mOrigin != kHostStateOrigin;
+}
+
 std::vector<uint32_t> PresetParamWrapper::SlotList(uint32_t slot) const
 {
     std::vector<uint32_t> slots;
@@ -148,7 +154,7 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
         if (found != preset.mValues.end())
         {
             float value = found->second;
-            if (descriptor.HasFlag(kResetOnLoad))
+            if (ResetsOnLoad(descriptor))
                 value = descriptor.mResetValueNorm;
             if (skipUnchanged && currentFloat() == value)
                 return;
@@ -214,7 +220,7 @@ void PresetParamWrapper::StoreParameter(PresetData& preset, uint32_t id, const P
     {
         const float number = value.GetFloat();
         if ((descriptor.HasFlag(kOptimizeSave) && number == defaultValue.GetFloat()) ||
-            descriptor.HasFlag(kResetOnLoad) ||
+            ResetsOnLoad(descriptor) ||
             (descriptor.HasFlag(kSavedInPresetIfUserChangeMacro) && !mappingEdited))
             preset.mValues.erase(key);
         else
@@ -346,7 +352,7 @@ void PresetParamWrapper::ConvertVersionedValue(PresetData& preset, const ParamDe
     if (found == preset.mValues.end())
         return;
     float& stored = found->second;
-    if (descriptor.HasFlag(kResetOnLoad))
+    if (ResetsOnLoad(descriptor))
         stored = descriptor.mResetValueNorm;
     const std::string versionText = PresetVersionText(preset, slot);
     const InstrumentVersion version = InstrumentVersion::FromString(versionText);

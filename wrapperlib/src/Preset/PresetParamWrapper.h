@@ -93,6 +93,9 @@ private:
         mMask = mask;
     }
     bool Passes(const ParamDescriptor& descriptor) const;
+    // A sound's load resets these; the host's own state brings every value
+    // back, so a project reopens as it was saved.
+    bool ResetsOnLoad(const ParamDescriptor& descriptor) const;
     std::vector<uint32_t> SlotList(uint32_t slot) const;
     template <typename Visit>
     void ForEachFilteredParameter(uint32_t slot, Visit visit);

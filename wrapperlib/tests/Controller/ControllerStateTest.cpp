@@ -256,22 +256,21 @@ INSTANTIATE_TEST_SUITE_P(
                               ASSERT_TRUE(c.PerformEdit(kOriginInternal, id, ParamValue(0.0f)));
                               EXPECT_FALSE(Holds(StateOf(c), "_Slot1_harm_3"));
                           }},
-        // A running roll is not kept with the sound, and a load turns it
-        // off, even from a preset that holds it on.
-        PartAttributeCase{"RollTurnedOffByEachLoad", "roll_on",
+        // A running roll is not kept with a sound: a sound's load turns it
+        // off, even from a preset that holds it on. The host's own state
+        // brings it back as it was, as every value.
+        PartAttributeCase{"RollTurnedOffByEachSoundLoad", "roll_on",
                           [](TestController& c, uint32_t id) {
                               ASSERT_EQ(c.setParamNormalized(id, 1.0), kResultOk);
                               ASSERT_FLOAT_EQ(ValueOf(c, id), 1.0f);
                               const std::string running = StateOf(c);
-                              EXPECT_FALSE(Holds(running, "_Slot1_roll_on"));
+                              EXPECT_TRUE(Holds(running, "_Slot1_roll_on")) << "the host's state keeps it";
                               ControllerPtr other = MakeController();
-                              ASSERT_EQ(other->setParamNormalized(id, 1.0), kResultOk);
                               ASSERT_EQ(SetStateFrom(*other, running), kResultOk);
-                              EXPECT_FLOAT_EQ(ValueOf(*other, id), 0.0f);
+                              EXPECT_FLOAT_EQ(ValueOf(*other, id), 1.0f);
                               Quarvin::JuceQuarvinLib::PresetData preset = StartingPreset();
                               preset.mValues["_Slot1_roll_on"] = 1.0f;
-                              ASSERT_EQ(c.setParamNormalized(id, 1.0), kResultOk);
-                              ASSERT_TRUE(c.setStateFromPresetData(preset, false));
+                              ASSERT_TRUE(c.GetPresetManager()->Load(preset, 0));
                               EXPECT_FLOAT_EQ(ValueOf(c, id), 0.0f) << "a preset holding it on";
                           }},
         // The key zone's root defaults to middle C, worked out from the

@@ -4,6 +4,7 @@
 #include "SoundDesign/SoundDesignerModeController.h"
 
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetFiles.h"
 #include "SoundDesignFixture.h"
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
@@ -208,7 +209,9 @@ TEST_F(PackValidationTest, TheDemoFactoryPacksAreValid)
     std::set<std::string> tags;
     for (const auto& entry : fs::recursive_directory_iterator(SOLVANE_FACTORY_PRESETS_DIR))
     {
-        if (!entry.is_regular_file() || entry.path().extension() == ".json")
+        // The featured list beside the presets is no preset.
+        if (!entry.is_regular_file() || entry.path().extension() == ".json" ||
+            entry.path().filename() == GetFeaturedPresetsFileName())
             continue;
         PresetData preset;
         ASSERT_TRUE(ReadPresetFile(entry.path().string(), preset, kReadConvert)) << entry.path();
