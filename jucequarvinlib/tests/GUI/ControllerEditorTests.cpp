@@ -31,6 +31,10 @@
 #include "LookAndFeel/ALookAndFeel.h"
 #include "Drawables/ADrawable.h"
 #include "UIActions/SlidingTabbedGroup.h"
+#include "UIActions/SignalDispatcher.h"
+#include "UISamples/Markers/SampleMarker.h"
+#include "UISamples/Waveform/SampleWaveformViewer.h"
+#include "UISpecial/Indicators/Spinner.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "UISpecial/Histogram/Histogram.h"
@@ -2070,6 +2074,247 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_GT(elements.size(), 150u);
     EXPECT_GT(actions.size(), 40u);
 }
+
+// Dispatcher kinds no page of the demo uses yet.
+const std::set<std::string> kDispatcherKindsNotInTheDemo = {
+    "TransfertIntToChildren", "String_AddIdx", "Double_AddIdx", "SignalAllDouble",
+    "ReindexVoid", "ReindexInt1", "ReindexInt2", "ReindexString", "DropIntInt",
+};
+
+const std::vector<std::string> kDispatcherKinds = {
+    "TransfertVoidToChildren", "TransfertIntToChildren", "TransfertStringToChildren", "Void_AddIdx",
+    "String_AddIdx", "Double_AddIdx", "SignalAllVoid", "SignalAllInt", "SignalAllString", "SignalAllDoubleDouble",
+    "SignalAllDouble", "And", "AndVoid", "Or", "OrVoid", "ReindexVoid", "ReindexInt1", "ReindexInt2",
+    "ReindexString", "DropInt", "DropIntInt", "DropString", "DropStringInt",
+};
+
+// The main interface and both parts hold a signal dispatcher of every kind
+// but those listed, and none of those.
+TEST(ControllerEditorInterface, DemoDispatchersUseEveryKind)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    std::set<std::string> used;
+    const auto collect = [&used](UIBuilder& builder) {
+        for (const auto& [name, action] : builder.GetShared().namedActions)
+            if (auto* dispatcher = dynamic_cast<Quarvin::JuceQuarvinLib::SignalDispatcher*>(action))
+                used.insert(dispatcher->GetKind());
+    };
+    collect(*editor.GetBuilder());
+    for (uint32_t slot : {1u, 2u})
+    {
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        collect(*editor.GetSlotBuilder(slot));
+    }
+    std::string missing;
+    std::string usedAfterAll;
+    for (const auto& kind : kDispatcherKinds)
+        if (!used.count(kind) && !kDispatcherKindsNotInTheDemo.count(kind))
+            missing += "\n  " + kind;
+        else if (used.count(kind) && kDispatcherKindsNotInTheDemo.count(kind))
+            usedAfterAll += "\n  " + kind;
+    EXPECT_EQ(missing, "") << "dispatcher kinds no demo page uses:";
+    EXPECT_EQ(usedAfterAll, "") << "used now, take them off the list:";
+}
+
+// Sends a widget's named signal, as the widget does.
+template <typename Sig, typename... Args>
+void EmitNamed(Signals& source, const std::string& name, Args... args)
+{
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(source.GetSignal(name, entry)) << name;
+    auto* const* signal = boost::any_cast<boost::signals2::signal<Sig>*>(&entry.value);
+    ASSERT_TRUE(signal != nullptr && *signal != nullptr) << name;
+    (**signal)(args...);
+}
+
+// What a dispatcher row reaches: part 1's page, then the main interface.
+struct DispatchProbe
+{
+    UIBuilder& builder;
+    UIBuilder& main;
+    TestController& controller;
+
+    SmartComponent& Widget(const char* name) const
+    {
+        SmartComponent* widget = builder.FindWidget(name);
+        if (widget == nullptr)
+            widget = main.FindWidget(name);
+        if (widget == nullptr)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return *widget;
+    }
+    void Set(const char* param, float value) const
+    {
+        uint32_t id = kInvalidParamId;
+        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, param, id)) << param;
+        ASSERT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk) << param;
+    }
+    void Click(const char* name) const
+    {
+        SmartComponent& button = Widget(name);
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown(WidgetTests::MouseAt(button, centre));
+        button.mouseUp(WidgetTests::MouseAt(button, centre));
+    }
+};
+
+struct DemoDispatch
+{
+    const char* kind;
+    // Plays the widget whose signal the dispatcher takes and checks its receivers.
+    std::function<void(const DispatchProbe&)> check;
+};
+
+void PrintTo(const DemoDispatch& dispatch, std::ostream* out) { *out << dispatch.kind; }
+
+class ControllerEditorDispatchers : public testing::TestWithParam<DemoDispatch>
+{
+};
+
+TEST_P(ControllerEditorDispatchers, TheDemoWidgetsSignalReachesItsReceivers)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    const DispatchProbe probe{*editor.GetSlotBuilder(1), *editor.GetBuilder(), *c};
+    GetParam().check(probe);
+}
+
+// What the PERFORM window shows of the sequencer and the roll: greyed rate
+// and length, the PLAYING tag, PERFORM underlined.
+std::string PlayingShown(const DispatchProbe& probe)
+{
+    std::string shown;
+    shown += probe.Widget("Perform Seq Rate").isEnabled() ? 'R' : '-';
+    shown += probe.Widget("Perform Seq Length").isEnabled() ? 'L' : '-';
+    shown += probe.Widget("Perform Clock Tag").isVisible() ? 'P' : '-';
+    shown += probe.Widget("Perform Button").IsUnderlined() ? 'U' : '-';
+    return shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, ControllerEditorDispatchers,
+    testing::Values(
+        // The sequencer's switch enables its rate and length knobs.
+        DemoDispatch{"SignalAllInt",
+                     [](const DispatchProbe& probe) {
+                         EXPECT_EQ(PlayingShown(probe).substr(0, 2), "--") << "at the build, the sequencer is off";
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe).substr(0, 2), "RL");
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe).substr(0, 2), "--");
+                     }},
+        // PERFORM is underlined while the sequencer or the roll plays.
+        DemoDispatch{"Or",
+                     [](const DispatchProbe& probe) {
+                         EXPECT_EQ(PlayingShown(probe)[3], '-');
+                         probe.Set("roll_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe)[3], 'U');
+                         probe.Set("seq_on", 1.0f);
+                         probe.Set("roll_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe)[3], 'U') << "the sequencer still plays";
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe)[3], '-');
+                     }},
+        // The PLAYING tag shows when the first of them starts...
+        DemoDispatch{"OrVoid",
+                     [](const DispatchProbe& probe) {
+                         EXPECT_EQ(PlayingShown(probe)[2], '-') << "nothing plays at the build";
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe)[2], 'P');
+                         probe.Set("roll_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe)[2], 'P');
+                     }},
+        // ...and goes when the last of them stops.
+        DemoDispatch{"AndVoid",
+                     [](const DispatchProbe& probe) {
+                         probe.Set("seq_on", 1.0f);
+                         probe.Set("roll_on", 1.0f);
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe), "--PU") << "the roll still plays";
+                         probe.Set("roll_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe), "----");
+                     }},
+        // The sequencer's spinner turns while it runs and the window is open.
+        DemoDispatch{"And",
+                     [](const DispatchProbe& probe) {
+                         auto& spinner = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Spinner&>(
+                             probe.Widget("Perform Seq Spinner"));
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_FALSE(spinner.IsSpinning()) << "the window is closed";
+                         probe.Click("Perform Button");
+                         ASSERT_TRUE(probe.Widget("Perform Window").isVisible());
+                         EXPECT_TRUE(spinner.IsSpinning());
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_FALSE(spinner.IsSpinning());
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_TRUE(spinner.IsSpinning());
+                         probe.Click("Perform Button");
+                         ASSERT_FALSE(probe.Widget("Perform Window").isVisible());
+                         EXPECT_FALSE(spinner.IsSpinning());
+                     }},
+        // ALL on the sample page: the ruler's full window reaches the wave and the markers.
+        DemoDispatch{"SignalAllDoubleDouble",
+                     [](const DispatchProbe& probe) {
+                         auto& wave = dynamic_cast<Quarvin::JuceQuarvinLib::Samples::SampleWaveformViewer&>(
+                             probe.Widget("Sample Wave"));
+                         auto& markers =
+                             dynamic_cast<Quarvin::JuceQuarvinLib::Samples::SampleMarker&>(probe.Widget("Sample Markers"));
+                         wave.SetZoom(0.25, 0.5);
+                         markers.SetZoom(0.25, 0.5);
+                         probe.Click("Sample All Button");
+                         EXPECT_DOUBLE_EQ(wave.GetZoomStart(), 0.0);
+                         EXPECT_DOUBLE_EQ(wave.GetZoomEnd(), 1.0);
+                         EXPECT_FLOAT_EQ(markers.GetView().zoomStart, 0.0f);
+                         EXPECT_FLOAT_EQ(markers.GetView().zoomWidth, 1.0f);
+                     }},
+        // The browser's chosen file names itself on the browser and on the loader.
+        DemoDispatch{"SignalAllString",
+                     [](const DispatchProbe& probe) {
+                         EmitNamed<void(const std::string&)>(probe.Widget("Layer Browser"), "FileNameChanged",
+                                                             std::string("triangle_c4"));
+                         EXPECT_EQ(probe.Widget("Layer Browser Loaded").GetText(), "triangle_c4");
+                         EXPECT_EQ(probe.Widget("Sample Loader").GetText(), "triangle_c4");
+                     }},
+        // A preset dropped on a part in the browser shows that part's page.
+        DemoDispatch{"DropStringInt",
+                     [](const DispatchProbe& probe) {
+                         const auto shown = [&probe] {
+                             return std::string(probe.Widget("Slot 1 View").isVisible() ? "1" : "-") +
+                                    (probe.Widget("Slot 2 View").isVisible() ? "2" : "-");
+                         };
+                         EXPECT_EQ(shown(), "1-");
+                         EmitNamed<void(const std::string&, int)>(probe.Widget("Drop Part 2"), "SlotToLoad",
+                                                                  std::string(), 2);
+                         EXPECT_EQ(shown(), "-2");
+                         EXPECT_TRUE(dynamic_cast<Button&>(probe.Widget("Part 2 Tab")).GetToggleState());
+                         EmitNamed<void(const std::string&, int)>(probe.Widget("Drop Part 1"), "SlotToLoad",
+                                                                  std::string(), 1);
+                         EXPECT_EQ(shown(), "1-");
+                     }},
+        // A sample dropped on the voice plate opens the sample page.
+        DemoDispatch{"DropString", [](const DispatchProbe& probe) {
+                         ASSERT_FALSE(probe.Widget("Sample Page").isVisible());
+                         const std::filesystem::path sample =
+                             TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / "sine_c4.wav";
+                         EmitNamed<void(const std::string&)>(probe.Widget("Sample Drop"), "FileDropped",
+                                                             sample.string());
+                         EXPECT_TRUE(probe.Widget("Sample Page").isVisible());
+                         EXPECT_TRUE(dynamic_cast<Button&>(probe.Widget("Wave Button")).GetToggleState());
+                     }}));
 
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off
