@@ -2078,7 +2078,7 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
 // Dispatcher kinds no page of the demo uses yet.
 const std::set<std::string> kDispatcherKindsNotInTheDemo = {
     "TransfertIntToChildren", "String_AddIdx", "Double_AddIdx", "SignalAllDouble",
-    "ReindexVoid", "ReindexInt1", "ReindexInt2", "ReindexString", "DropIntInt",
+    "ReindexInt1", "ReindexInt2", "ReindexString", "DropIntInt",
 };
 
 const std::vector<std::string> kDispatcherKinds = {
@@ -2154,6 +2154,12 @@ struct DispatchProbe
         uint32_t id = kInvalidParamId;
         ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, param, id)) << param;
         ASSERT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk) << param;
+    }
+    float Value(uint32_t slot, const char* param) const
+    {
+        uint32_t id = kInvalidParamId;
+        EXPECT_TRUE(controller.GetParamDescProxy().FindParamId(slot, param, id)) << param;
+        return controller.FindParameterQuiet(id)->GetValue().GetFloat();
     }
     void Click(const char* name) const
     {
@@ -2304,6 +2310,19 @@ INSTANTIATE_TEST_SUITE_P(
                          EmitNamed<void(const std::string&, int)>(probe.Widget("Drop Part 1"), "SlotToLoad",
                                                                   std::string(), 1);
                          EXPECT_EQ(shown(), "1-");
+                     }},
+        // The link groups' tabs 1 to 4 choose groups 1 to 4: with EDIT on a
+        // click on a macro's frame puts it in the chosen group.
+        DemoDispatch{"ReindexVoid",
+                     [](const DispatchProbe& probe) {
+                         probe.Click("Macro Group 3");
+                         probe.Click("Macro Links Edit");
+                         probe.Click("Macro Frame 5");
+                         EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup5"), 0.75f) << "group 3 of none and 1 to 4";
+                         probe.Click("Macro Group 1");
+                         probe.Click("Macro Frame 2");
+                         EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup2"), 0.25f);
+                         EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup5"), 0.75f);
                      }},
         // A sample dropped on the voice plate opens the sample page.
         DemoDispatch{"DropString", [](const DispatchProbe& probe) {
