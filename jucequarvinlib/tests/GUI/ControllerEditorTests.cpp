@@ -32,6 +32,7 @@
 #include "Drawables/ADrawable.h"
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UIActions/SignalDispatcher.h"
+#include "UIActions/Animation/ComponentFlasher.h"
 #include "UISamples/Markers/SampleMarker.h"
 #include "UISamples/Waveform/SampleWaveformViewer.h"
 #include "UISpecial/Indicators/Spinner.h"
@@ -2078,7 +2079,7 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
 // Dispatcher kinds no page of the demo uses yet.
 const std::set<std::string> kDispatcherKindsNotInTheDemo = {
     "TransfertIntToChildren", "String_AddIdx", "Double_AddIdx", "SignalAllDouble",
-    "ReindexInt1", "ReindexInt2", "ReindexString", "DropIntInt",
+    "ReindexInt1", "ReindexInt2", "ReindexString",
 };
 
 const std::vector<std::string> kDispatcherKinds = {
@@ -2323,6 +2324,22 @@ INSTANTIATE_TEST_SUITE_P(
                          probe.Click("Macro Frame 2");
                          EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup2"), 0.25f);
                          EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup5"), 0.75f);
+                     }},
+        // The envelope window's copy menu flashes once the copy is made.
+        DemoDispatch{"DropIntInt",
+                     [](const DispatchProbe& probe) {
+                         auto* flasher = dynamic_cast<Quarvin::JuceQuarvinLib::ComponentFlasher*>(
+                             probe.builder.GetShared().namedActions.at("Env Copied Flash"));
+                         ASSERT_NE(flasher, nullptr);
+                         const auto flashing = [flasher] {
+                             return std::any_of(flasher->GetEntries().begin(), flasher->GetEntries().end(),
+                                                [](const auto& entry) { return entry.second.active; });
+                         };
+                         EXPECT_FALSE(flashing());
+                         probe.Set("filter_attack", 0.8f);
+                         EmitNamed<void(int, int)>(probe.Widget("Env Copy To"), "PerformCopyPaste", 0, 1);
+                         EXPECT_FLOAT_EQ(probe.Value(1, "amp_attack"), 0.8f) << "the copy is made";
+                         EXPECT_TRUE(flashing());
                      }},
         // A sample dropped on the voice plate opens the sample page.
         DemoDispatch{"DropString", [](const DispatchProbe& probe) {
