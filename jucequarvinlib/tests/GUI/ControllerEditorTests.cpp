@@ -2076,10 +2076,22 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_GT(actions.size(), 40u);
 }
 
-// Dispatcher kinds no page of the demo uses yet.
+// Dispatcher kinds no page of the demo uses yet, each with why.
 const std::set<std::string> kDispatcherKindsNotInTheDemo = {
-    "TransfertIntToChildren", "String_AddIdx", "Double_AddIdx", "SignalAllDouble",
-    "ReindexInt1", "ReindexInt2", "ReindexString",
+    // The pairs the demo's widgets send (the voice budget's items, the link
+    // groups' macros, the harmonics' links) go to receivers that take them
+    // as they come: no index to pick a receiver by or to map.
+    "TransfertIntToChildren", "ReindexInt1", "ReindexInt2",
+    // No text of the demo goes to a receiver that also takes an index, but
+    // the preset toolbar's loader, which the browser's drop targets reach
+    // with their part already.
+    "String_AddIdx", "ReindexString",
+    // Only the piano roll takes a value with a row, and its rows have no
+    // controls of their own.
+    "Double_AddIdx",
+    // Each value the demo's views send (a sample's length, an envelope's
+    // last point) has one receiver, its ruler.
+    "SignalAllDouble",
 };
 
 const std::vector<std::string> kDispatcherKinds = {
@@ -2210,6 +2222,26 @@ std::string PlayingShown(const DispatchProbe& probe)
     shown += probe.Widget("Perform Clock Tag").isVisible() ? 'P' : '-';
     shown += probe.Widget("Perform Button").IsUnderlined() ? 'U' : '-';
     return shown;
+}
+
+// A sound saved with its sequencer on shows it playing from the build.
+TEST(ControllerEditorParts, ASoundSavedPlayingShowsItPlayingAtTheBuild)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t seq = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "seq_on", seq))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ASSERT_EQ(c->setParamNormalized(seq, 1.0), Steinberg::kResultOk);
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false));
+    const DispatchProbe probe{*editor.GetSlotBuilder(1), *editor.GetBuilder(), *c};
+    EXPECT_EQ(PlayingShown(probe), "RLPU");
+    probe.Click("Perform Button");
+    EXPECT_TRUE(dynamic_cast<Quarvin::JuceQuarvinLib::Special::Spinner&>(probe.Widget("Perform Seq Spinner")).IsSpinning());
 }
 
 INSTANTIATE_TEST_SUITE_P(
