@@ -2384,6 +2384,46 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(dynamic_cast<Button&>(probe.Widget("Wave Button")).GetToggleState());
                      }}));
 
+// The part strip's tab group is bound to the edited part: asking it for a page
+// by number or by its tab's name shows that page and edits that part.
+TEST(ControllerEditorInterface, ThePartPagesShowThePageAskedFor)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    Slots* group = dynamic_cast<Slots*>(builder.GetShared().namedActions.at("Part Pages"));
+    ASSERT_NE(group, nullptr);
+    uint32_t editPart = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Edit Part", editPart));
+    const auto shown = [&builder, &c, editPart] {
+        std::string text;
+        text += builder.FindWidget("Slot 1 View")->isVisible() ? '1' : '-';
+        text += builder.FindWidget("Slot 2 View")->isVisible() ? '2' : '-';
+        text += dynamic_cast<Button&>(*builder.FindWidget("Part 2 Tab")).GetToggleState() ? 'T' : '-';
+        text += c->FindParameterQuiet(editPart)->GetValue().GetFloat() > 0.5f ? 'E' : '-';
+        return text;
+    };
+    const auto ask = [group](const std::string& slot) {
+        SSignalSlotEntry entry;
+        ASSERT_TRUE(group->GetSlot(slot, entry)) << slot;
+        boost::any_cast<std::function<void()>>(entry.value)();
+    };
+    EXPECT_EQ(shown(), "1---");
+    ask("SetActivePage_1");
+    EXPECT_EQ(shown(), "-2TE");
+    ask("SetActivePage_Part 1 Tab");
+    EXPECT_EQ(shown(), "1---");
+    ask("SetActivePage_Part 2 Tab");
+    EXPECT_EQ(shown(), "-2TE");
+    ask("SetActivePage_0");
+    EXPECT_EQ(shown(), "1---");
+}
+
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off
 // again, the audio thread renders both.
