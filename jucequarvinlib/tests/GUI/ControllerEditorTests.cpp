@@ -34,6 +34,7 @@
 #include "UIActions/SignalDispatcher.h"
 #include "UIActions/Animation/ComponentFlasher.h"
 #include "UISamples/Markers/SampleMarker.h"
+#include "UISamples/Ruler/ZoomRuler.h"
 #include "UISamples/Waveform/SampleWaveformViewer.h"
 #include "UISpecial/Indicators/Spinner.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
@@ -2089,9 +2090,6 @@ const std::set<std::string> kDispatcherKindsNotInTheDemo = {
     // Only the piano roll takes a value with a row, and its rows have no
     // controls of their own.
     "Double_AddIdx",
-    // Each value the demo's views send (a sample's length, an envelope's
-    // last point) has one receiver, its ruler.
-    "SignalAllDouble",
 };
 
 const std::vector<std::string> kDispatcherKinds = {
@@ -2319,6 +2317,19 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_DOUBLE_EQ(wave.GetZoomEnd(), 1.0);
                          EXPECT_FLOAT_EQ(markers.GetView().zoomStart, 0.0f);
                          EXPECT_FLOAT_EQ(markers.GetView().zoomWidth, 1.0f);
+                     }},
+        // The sample's length scales the ruler that zooms and the whole sample's seconds.
+        DemoDispatch{"SignalAllDouble",
+                     [](const DispatchProbe& probe) {
+                         using Quarvin::JuceQuarvinLib::Samples::ZoomRuler;
+                         auto& ruler = dynamic_cast<ZoomRuler&>(probe.Widget("Sample Ruler"));
+                         auto& whole = dynamic_cast<ZoomRuler&>(probe.Widget("Sample Overview Seconds"));
+                         EmitNamed<void(double)>(probe.Widget("Sample Wave"), "LengthChanged", 2.5);
+                         EXPECT_FLOAT_EQ(ruler.GetMaxValue(), 2.5f);
+                         EXPECT_FLOAT_EQ(whole.GetMaxValue(), 2.5f);
+                         bool self = true, children = true;
+                         whole.getInterceptsMouseClicks(self, children);
+                         EXPECT_FALSE(self) << "the scale only reads";
                      }},
         // The browser's chosen file names itself on the browser and on the loader.
         DemoDispatch{"SignalAllString",
