@@ -31,6 +31,12 @@
 #include "LookAndFeel/ALookAndFeel.h"
 #include "Drawables/ADrawable.h"
 #include "UIActions/SlidingTabbedGroup.h"
+#include "UIActions/SignalDispatcher.h"
+#include "UIActions/Animation/ComponentFlasher.h"
+#include "UISamples/Markers/SampleMarker.h"
+#include "UISamples/Ruler/ZoomRuler.h"
+#include "UISamples/Waveform/SampleWaveformViewer.h"
+#include "UISpecial/Indicators/Spinner.h"
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "UICurves/Points/DraggablePoint.h"
@@ -2482,6 +2488,365 @@ TEST(ControllerEditorInterface, WidgetsSpelledByTheirOtherNamesAreMadeAsTheirKin
     EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::MidiViews::QuarvinToolbarMidiConfig*>(builder.FindWidget("MIDI Config")),
               nullptr);
 }
+
+}
+
+// Dispatcher kinds no page of the demo uses yet, each with why.
+const std::set<std::string> kDispatcherKindsNotInTheDemo = {
+    // The pairs the demo's widgets send (the voice budget's items, the link
+    // groups' macros, the harmonics' links) go to receivers that take them
+    // as they come: no index to pick a receiver by or to map.
+    "TransfertIntToChildren", "ReindexInt1", "ReindexInt2",
+    // No text of the demo goes to a receiver that also takes an index, but
+    // the preset toolbar's loader, which the browser's drop targets reach
+    // with their part already.
+    "String_AddIdx", "ReindexString",
+    // Only the piano roll takes a value with a row, and its rows have no
+    // controls of their own.
+    "Double_AddIdx",
+};
+
+const std::vector<std::string> kDispatcherKinds = {
+    "TransfertVoidToChildren", "TransfertIntToChildren", "TransfertStringToChildren", "Void_AddIdx",
+    "String_AddIdx", "Double_AddIdx", "SignalAllVoid", "SignalAllInt", "SignalAllString", "SignalAllDoubleDouble",
+    "SignalAllDouble", "And", "AndVoid", "Or", "OrVoid", "ReindexVoid", "ReindexInt1", "ReindexInt2",
+    "ReindexString", "DropInt", "DropIntInt", "DropString", "DropStringInt",
+};
+
+// The main interface and both parts hold a signal dispatcher of every kind
+// but those listed, and none of those.
+TEST(ControllerEditorInterface, DemoDispatchersUseEveryKind)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    std::set<std::string> used;
+    const auto collect = [&used](UIBuilder& builder) {
+        for (const auto& [name, action] : builder.GetShared().namedActions)
+            if (auto* dispatcher = dynamic_cast<Quarvin::JuceQuarvinLib::SignalDispatcher*>(action))
+                used.insert(dispatcher->GetKind());
+    };
+    collect(*editor.GetBuilder());
+    for (uint32_t slot : {1u, 2u})
+    {
+        ASSERT_TRUE(editor.BuildSlotGui(slot, c->GetSlot(slot).mInstrumentName, false));
+        collect(*editor.GetSlotBuilder(slot));
+    }
+    std::string missing;
+    std::string usedAfterAll;
+    for (const auto& kind : kDispatcherKinds)
+        if (!used.count(kind) && !kDispatcherKindsNotInTheDemo.count(kind))
+            missing += "\n  " + kind;
+        else if (used.count(kind) && kDispatcherKindsNotInTheDemo.count(kind))
+            usedAfterAll += "\n  " + kind;
+    EXPECT_EQ(missing, "") << "dispatcher kinds no demo page uses:";
+    EXPECT_EQ(usedAfterAll, "") << "used now, take them off the list:";
+}
+
+// Sends a widget's named signal, as the widget does.
+template <typename Sig, typename... Args>
+void EmitNamed(Signals& source, const std::string& name, Args... args)
+{
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(source.GetSignal(name, entry)) << name;
+    auto* const* signal = boost::any_cast<boost::signals2::signal<Sig>*>(&entry.value);
+    ASSERT_TRUE(signal != nullptr && *signal != nullptr) << name;
+    (**signal)(args...);
+}
+
+// What a dispatcher row reaches: part 1's page, then the main interface.
+struct DispatchProbe
+{
+    UIBuilder& builder;
+    UIBuilder& main;
+    TestController& controller;
+
+    SmartComponent& Widget(const char* name) const
+    {
+        SmartComponent* widget = builder.FindWidget(name);
+        if (widget == nullptr)
+            widget = main.FindWidget(name);
+        if (widget == nullptr)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return *widget;
+    }
+    void Set(const char* param, float value) const
+    {
+        uint32_t id = kInvalidParamId;
+        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, param, id)) << param;
+        ASSERT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk) << param;
+    }
+    float Value(uint32_t slot, const char* param) const
+    {
+        uint32_t id = kInvalidParamId;
+        EXPECT_TRUE(controller.GetParamDescProxy().FindParamId(slot, param, id)) << param;
+        return controller.FindParameterQuiet(id)->GetValue().GetFloat();
+    }
+    void Click(const char* name) const
+    {
+        SmartComponent& button = Widget(name);
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown(WidgetTests::MouseAt(button, centre));
+        button.mouseUp(WidgetTests::MouseAt(button, centre));
+    }
+};
+
+struct DemoDispatch
+{
+    const char* kind;
+    // Plays the widget whose signal the dispatcher takes and checks its receivers.
+    std::function<void(const DispatchProbe&)> check;
+};
+
+void PrintTo(const DemoDispatch& dispatch, std::ostream* out) { *out << dispatch.kind; }
+
+class ControllerEditorDispatchers : public testing::TestWithParam<DemoDispatch>
+{
+};
+
+TEST_P(ControllerEditorDispatchers, TheDemoWidgetsSignalReachesItsReceivers)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    const DispatchProbe probe{*editor.GetSlotBuilder(1), *editor.GetBuilder(), *c};
+    GetParam().check(probe);
+}
+
+// What the PERFORM window shows of the sequencer and the roll: greyed rate
+// and length, the PLAYING tag, PERFORM underlined.
+std::string PlayingShown(const DispatchProbe& probe)
+{
+    std::string shown;
+    shown += probe.Widget("Perform Seq Rate").isEnabled() ? 'R' : '-';
+    shown += probe.Widget("Perform Seq Length").isEnabled() ? 'L' : '-';
+    shown += probe.Widget("Perform Clock Tag").isVisible() ? 'P' : '-';
+    shown += probe.Widget("Perform Button").IsUnderlined() ? 'U' : '-';
+    return shown;
+}
+
+// A sound saved with its sequencer on shows it playing from the build.
+TEST(ControllerEditorParts, ASoundSavedPlayingShowsItPlayingAtTheBuild)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    uint32_t seq = kInvalidParamId;
+    if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "seq_on", seq))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ASSERT_EQ(c->setParamNormalized(seq, 1.0), Steinberg::kResultOk);
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false));
+    const DispatchProbe probe{*editor.GetSlotBuilder(1), *editor.GetBuilder(), *c};
+    EXPECT_EQ(PlayingShown(probe), "RLPU");
+    probe.Click("Perform Button");
+    EXPECT_TRUE(dynamic_cast<Quarvin::JuceQuarvinLib::Special::Spinner&>(probe.Widget("Perform Seq Spinner")).IsSpinning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, ControllerEditorDispatchers,
+    testing::Values(
+        // The sequencer's switch enables its rate and length knobs.
+        DemoDispatch{"SignalAllInt",
+                     [](const DispatchProbe& probe) {
+                         EXPECT_EQ(PlayingShown(probe).substr(0, 2), "--") << "at the build, the sequencer is off";
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe).substr(0, 2), "RL");
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe).substr(0, 2), "--");
+                     }},
+        // PERFORM is underlined while the sequencer or the roll plays.
+        DemoDispatch{"Or",
+                     [](const DispatchProbe& probe) {
+                         EXPECT_EQ(PlayingShown(probe)[3], '-');
+                         probe.Set("roll_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe)[3], 'U');
+                         probe.Set("seq_on", 1.0f);
+                         probe.Set("roll_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe)[3], 'U') << "the sequencer still plays";
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe)[3], '-');
+                     }},
+        // The PLAYING tag shows when the first of them starts...
+        DemoDispatch{"OrVoid",
+                     [](const DispatchProbe& probe) {
+                         EXPECT_EQ(PlayingShown(probe)[2], '-') << "nothing plays at the build";
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe)[2], 'P');
+                         probe.Set("roll_on", 1.0f);
+                         EXPECT_EQ(PlayingShown(probe)[2], 'P');
+                     }},
+        // ...and goes when the last of them stops.
+        DemoDispatch{"AndVoid",
+                     [](const DispatchProbe& probe) {
+                         probe.Set("seq_on", 1.0f);
+                         probe.Set("roll_on", 1.0f);
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe), "--PU") << "the roll still plays";
+                         probe.Set("roll_on", 0.0f);
+                         EXPECT_EQ(PlayingShown(probe), "----");
+                     }},
+        // The sequencer's spinner turns while it runs and the window is open.
+        DemoDispatch{"And",
+                     [](const DispatchProbe& probe) {
+                         auto& spinner = dynamic_cast<Quarvin::JuceQuarvinLib::Special::Spinner&>(
+                             probe.Widget("Perform Seq Spinner"));
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_FALSE(spinner.IsSpinning()) << "the window is closed";
+                         probe.Click("Perform Button");
+                         ASSERT_TRUE(probe.Widget("Perform Window").isVisible());
+                         EXPECT_TRUE(spinner.IsSpinning());
+                         probe.Set("seq_on", 0.0f);
+                         EXPECT_FALSE(spinner.IsSpinning());
+                         probe.Set("seq_on", 1.0f);
+                         EXPECT_TRUE(spinner.IsSpinning());
+                         probe.Click("Perform Button");
+                         ASSERT_FALSE(probe.Widget("Perform Window").isVisible());
+                         EXPECT_FALSE(spinner.IsSpinning());
+                     }},
+        // ALL on the sample page: the ruler's full window reaches the wave and the markers.
+        DemoDispatch{"SignalAllDoubleDouble",
+                     [](const DispatchProbe& probe) {
+                         auto& wave = dynamic_cast<Quarvin::JuceQuarvinLib::Samples::SampleWaveformViewer&>(
+                             probe.Widget("Sample Wave"));
+                         auto& markers =
+                             dynamic_cast<Quarvin::JuceQuarvinLib::Samples::SampleMarker&>(probe.Widget("Sample Markers"));
+                         wave.SetZoom(0.25, 0.5);
+                         markers.SetZoom(0.25, 0.5);
+                         probe.Click("Sample All Button");
+                         EXPECT_DOUBLE_EQ(wave.GetZoomStart(), 0.0);
+                         EXPECT_DOUBLE_EQ(wave.GetZoomEnd(), 1.0);
+                         EXPECT_FLOAT_EQ(markers.GetView().zoomStart, 0.0f);
+                         EXPECT_FLOAT_EQ(markers.GetView().zoomWidth, 1.0f);
+                     }},
+        // The sample's length scales the ruler that zooms and the whole sample's seconds.
+        DemoDispatch{"SignalAllDouble",
+                     [](const DispatchProbe& probe) {
+                         using Quarvin::JuceQuarvinLib::Samples::ZoomRuler;
+                         auto& ruler = dynamic_cast<ZoomRuler&>(probe.Widget("Sample Ruler"));
+                         auto& whole = dynamic_cast<ZoomRuler&>(probe.Widget("Sample Overview Seconds"));
+                         EmitNamed<void(double)>(probe.Widget("Sample Wave"), "LengthChanged", 2.5);
+                         EXPECT_FLOAT_EQ(ruler.GetMaxValue(), 2.5f);
+                         EXPECT_FLOAT_EQ(whole.GetMaxValue(), 2.5f);
+                         bool self = true, children = true;
+                         whole.getInterceptsMouseClicks(self, children);
+                         EXPECT_FALSE(self) << "the scale only reads";
+                     }},
+        // The browser's chosen file names itself on the browser and on the loader.
+        DemoDispatch{"SignalAllString",
+                     [](const DispatchProbe& probe) {
+                         EmitNamed<void(const std::string&)>(probe.Widget("Layer Browser"), "FileNameChanged",
+                                                             std::string("triangle_c4"));
+                         EXPECT_EQ(probe.Widget("Layer Browser Loaded").GetText(), "triangle_c4");
+                         EXPECT_EQ(probe.Widget("Sample Loader").GetText(), "triangle_c4");
+                     }},
+        // A preset dropped on a part in the browser shows that part's page.
+        DemoDispatch{"DropStringInt",
+                     [](const DispatchProbe& probe) {
+                         const auto shown = [&probe] {
+                             return std::string(probe.Widget("Slot 1 View").isVisible() ? "1" : "-") +
+                                    (probe.Widget("Slot 2 View").isVisible() ? "2" : "-");
+                         };
+                         EXPECT_EQ(shown(), "1-");
+                         EmitNamed<void(const std::string&, int)>(probe.Widget("Drop Part 2"), "SlotToLoad",
+                                                                  std::string(), 2);
+                         EXPECT_EQ(shown(), "-2");
+                         EXPECT_TRUE(dynamic_cast<Button&>(probe.Widget("Part 2 Tab")).GetToggleState());
+                         EmitNamed<void(const std::string&, int)>(probe.Widget("Drop Part 1"), "SlotToLoad",
+                                                                  std::string(), 1);
+                         EXPECT_EQ(shown(), "1-");
+                     }},
+        // The link groups' tabs 1 to 4 choose groups 1 to 4: with EDIT on a
+        // click on a macro's frame puts it in the chosen group.
+        DemoDispatch{"ReindexVoid",
+                     [](const DispatchProbe& probe) {
+                         probe.Click("Macro Group 3");
+                         probe.Click("Macro Links Edit");
+                         probe.Click("Macro Frame 5");
+                         EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup5"), 0.75f) << "group 3 of none and 1 to 4";
+                         probe.Click("Macro Group 1");
+                         probe.Click("Macro Frame 2");
+                         EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup2"), 0.25f);
+                         EXPECT_FLOAT_EQ(probe.Value(0, "MacroGroup5"), 0.75f);
+                     }},
+        // The envelope window's copy menu flashes once the copy is made.
+        DemoDispatch{"DropIntInt",
+                     [](const DispatchProbe& probe) {
+                         auto* flasher = dynamic_cast<Quarvin::JuceQuarvinLib::ComponentFlasher*>(
+                             probe.builder.GetShared().namedActions.at("Env Copied Flash"));
+                         ASSERT_NE(flasher, nullptr);
+                         const auto flashing = [flasher] {
+                             return std::any_of(flasher->GetEntries().begin(), flasher->GetEntries().end(),
+                                                [](const auto& entry) { return entry.second.active; });
+                         };
+                         EXPECT_FALSE(flashing());
+                         probe.Set("filter_attack", 0.8f);
+                         EmitNamed<void(int, int)>(probe.Widget("Env Copy To"), "PerformCopyPaste", 0, 1);
+                         EXPECT_FLOAT_EQ(probe.Value(1, "amp_attack"), 0.8f) << "the copy is made";
+                         EXPECT_TRUE(flashing());
+                     }},
+        // A sample dropped on the voice plate opens the sample page.
+        DemoDispatch{"DropString", [](const DispatchProbe& probe) {
+                         ASSERT_FALSE(probe.Widget("Sample Page").isVisible());
+                         const std::filesystem::path sample =
+                             TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / "sine_c4.wav";
+                         EmitNamed<void(const std::string&)>(probe.Widget("Sample Drop"), "FileDropped",
+                                                             sample.string());
+                         EXPECT_TRUE(probe.Widget("Sample Page").isVisible());
+                         EXPECT_TRUE(dynamic_cast<Button&>(probe.Widget("Wave Button")).GetToggleState());
+                     }}));
+
+// The part strip's tab group is bound to the edited part: asking it for a page
+// by number or by its tab's name shows that page and edits that part.
+TEST(ControllerEditorInterface, ThePartPagesShowThePageAskedFor)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    Slots* group = dynamic_cast<Slots*>(builder.GetShared().namedActions.at("Part Pages"));
+    ASSERT_NE(group, nullptr);
+    uint32_t editPart = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Edit Part", editPart));
+    const auto shown = [&builder, &c, editPart] {
+        std::string text;
+        text += builder.FindWidget("Slot 1 View")->isVisible() ? '1' : '-';
+        text += builder.FindWidget("Slot 2 View")->isVisible() ? '2' : '-';
+        text += dynamic_cast<Button&>(*builder.FindWidget("Part 2 Tab")).GetToggleState() ? 'T' : '-';
+        text += c->FindParameterQuiet(editPart)->GetValue().GetFloat() > 0.5f ? 'E' : '-';
+        return text;
+    };
+    const auto ask = [group](const std::string& slot) {
+        SSignalSlotEntry entry;
+        ASSERT_TRUE(group->GetSlot(slot, entry)) << slot;
+        boost::any_cast<std::function<void()>>(entry.value)();
+    };
+    EXPECT_EQ(shown(), "1---");
+    ask("SetActivePage_1");
+    EXPECT_EQ(shown(), "-2TE");
+    ask("SetActivePage_Part 1 Tab");
+    EXPECT_EQ(shown(), "1---");
+    ask("SetActivePage_Part 2 Tab");
+    EXPECT_EQ(shown(), "-2TE");
+    ask("SetActivePage_0");
+    EXPECT_EQ(shown(), "1---");
 
 // The PLAY panel's multi-core switch: on, every block hands the second part
 // to the mixer's worker, and the parts sound as they do on one core; off

@@ -78,7 +78,7 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*> pag
     const std::string where = "TabbedGroup " + GetName();
     RegisterSlot<void()>("HidePage_" + std::to_string(index), e_void_void,
                          Actions::Guarded<void()>(where, [this, index] { HidePage(index); }));
-    auto select = Actions::Guarded<void()>(where, [this, index] { SelectTab(index, false); });
+    auto select = Actions::Guarded<void()>(where, [this, index] { ActivatePage(index); });
     RegisterSlot<void()>("SetActivePage_" + std::to_string(index), e_void_void, select);
     const bool first = index == 0;
     if (button)
@@ -102,13 +102,18 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*> pag
         Listen(offComponent);
         RegisterSlot<void()>("HidePage_1", e_void_void, Actions::Guarded<void()>(where, [this] { HidePage(1); }));
         RegisterSlot<void()>("SetActivePage_1", e_void_void,
-                             Actions::Guarded<void()>(where, [this] { SelectTab(1, false); }));
+                             Actions::Guarded<void()>(where, [this] { ActivatePage(1); }));
     }
 }
 
 void TabbedGroup::SelectTab(int32_t index, bool byClick)
 {
     SelectTabBase(index, byClick);
+}
+
+void TabbedGroup::ActivatePage(int32_t index)
+{
+    SelectTab(index, false);
 }
 
 TabbedGroup::SelectDepth::SelectDepth(TabbedGroup& group) : mGroup(group)
@@ -308,10 +313,7 @@ TabbedGroupControlled::TabbedGroupControlled(const std::string& name, IParameter
     const int32_t count = std::min(Controller()->GetNbDiscreteValues(), kMaxIndexSlots);
     for (int32_t k = 0; k < count; ++k)
         RegisterSlot<void()>("ActivateParameterIdx_" + std::to_string(k), e_void_void,
-                             Actions::Guarded<void()>(where, [this, k] {
-                                 if (WriteIndex(k))
-                                     SelectTabBase(k, false);
-                             }));
+                             Actions::Guarded<void()>(where, [this, k] { ActivatePage(k); }));
     RegisterSlot<void()>("ResetParameter", e_void_void, Actions::Guarded<void()>(where, [this] {
                              WriteValue(Controller()->GetDefaultValue());
                              SelectTabBase(Controller()->GetDiscreteIndex(), false);
@@ -362,6 +364,14 @@ bool TabbedGroupControlled::WriteIndex(int32_t index)
     }
     WriteValue(Tabs::ValueOfIndex(index, count));
     return true;
+}
+
+// A page asked for by name or number goes through the parameter, as a click
+// does: selecting from the old value would drop the request.
+void TabbedGroupControlled::ActivatePage(int32_t index)
+{
+    if (WriteIndex(index))
+        SelectTabBase(index, false);
 }
 
 void TabbedGroupControlled::SelectTab(int32_t, bool)

@@ -41,6 +41,8 @@ public:
     // Selects a tab. An index outside the tabs is logged and ignored: it comes
     // from slots, clicks and parameter values at run time.
     virtual void SelectTab(int32_t index, bool byClick);
+    // The "SetActivePage_" slots: the page asked for, whatever the group follows.
+    virtual void ActivatePage(int32_t index);
     virtual void OnTabButtonActivated(DeclarativeUI::SmartComponent* component);
     // The one-tab form: the button shows its pages when on, the off component when off.
     virtual void SetToggleTabState(bool on);
@@ -112,6 +114,7 @@ public:
     void onAllGUILoaded() override;
     void CheckConsistency() override;
     void SelectTab(int32_t index, bool byClick) override;
+    void ActivatePage(int32_t index) override;
     void OnTabButtonActivated(DeclarativeUI::SmartComponent* component) override;
     void ReadAttributes(xml_tools::Node* node, SShared& shared) override;
     void UpdateViewFromModel(uint32_t paramId) override;
