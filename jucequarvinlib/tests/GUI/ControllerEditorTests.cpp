@@ -2321,6 +2321,59 @@ TEST(ControllerEditorInterface, TheSustainSwitchesChooseThePartsThePedalHolds)
     EXPECT_EQ(held(2), ParamValue(1.f)) << "switched on again, part 2 follows";
 }
 
+// The PLAY panel's octave choices: while a hardware controller's part select
+// is held, its octave buttons step that part's octave, up to the last item;
+// released, they step nothing.
+TEST(ControllerEditorInterface, TheOctaveButtonsStepTheHeldPartsOctaveInThePlayPanel)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const auto face = [&editor](const char* name) {
+        auto* box = dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(editor.GetBuilder()->FindWidget(name));
+        return box != nullptr ? box->GetFaceText() : std::string("(none)");
+    };
+    uint32_t select = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "ControllerTabSelect3", select));
+    const int32_t minus = c->mSpecialParamIds.mReservedVst[0][kReservedVstOctMinus];
+    const int32_t plus = c->mSpecialParamIds.mReservedVst[0][kReservedVstOctPlus];
+    ASSERT_NE(minus, -1);
+    ASSERT_NE(plus, -1);
+    const auto click = [&c](int32_t id) {
+        c->PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(id), ParamValue(1.f));
+        c->PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(id), ParamValue(0.f));
+    };
+    struct BackToZero
+    {
+        TestController& c;
+        ~BackToZero()
+        {
+            for (const char* name : {"Slot1_TransposeOctave", "Slot2_TransposeOctave"})
+                if (const auto id = c.GetParamDescProxy().GetParamIndex(0, name))
+                    c.PerformEdit(kOriginInternal, *id, ParamValue(0.5f));
+        }
+    } backToZero{*c};
+    EXPECT_EQ(face("Play Octave Part 1"), "0");
+    EXPECT_EQ(face("Play Octave Part 2"), "0");
+
+    click(plus);
+    EXPECT_EQ(face("Play Octave Part 2"), "0") << "no part is held";
+    c->PerformEdit(kOriginMidiAssignment, select, ParamValue(1.f));
+    for (int i = 0; i < 3; ++i)
+        click(plus);
+    EXPECT_EQ(face("Play Octave Part 2"), "+2") << "two octaves up at most";
+    click(minus);
+    EXPECT_EQ(face("Play Octave Part 2"), "+1");
+    EXPECT_EQ(face("Play Octave Part 1"), "0") << "only the held part moves";
+    c->PerformEdit(kOriginMidiAssignment, select, ParamValue(0.f));
+    click(minus);
+    EXPECT_EQ(face("Play Octave Part 2"), "+1");
+}
+
 // The PLAY panel's MPE switch: the host is told to ask again which parameter
 // each controller drives, and a member channel's bend then drives that
 // channel's own bend.
