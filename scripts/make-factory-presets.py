@@ -328,6 +328,80 @@ def write_featured(banks):
         f.write("\n".join(lines) + "\n")
 
 
+# The organ SolvO in part 1 through a multi preset of the multi instrument:
+# a full gospel registration, harmonics 1 to 4 out with a bright top, the
+# vibrato slow and shallow. Part 2 keeps the own instrument, muted.
+ORGAN_ID = 11
+MULTI_ID = 60
+GOSPEL_ORGAN = ("Gospel Organ", "Essentials", "Organ", "Tonewheel Organ", ["Warm", "Classic"],
+                ["Additive", "Vibrato"], "L. Brandt",
+                "Full drawbars for gospel chords; the vibrato sits on the PERFORM strip.",
+                dict(osc1_wave="Sine", osc1_level=0.8, osc2_level=0.0, osc2_detune=0, noise_level=0,
+                     filter_cutoff=9000, filter_resonance=0.0, filter_env_amount=0.0, amp_attack=0.004,
+                     amp_decay=0.3, amp_sustain=1.0, amp_release=0.06, lfo_wave="Sine", lfo_rate=6.8,
+                     lfo_to_pitch=0.08, velocity_sens=0.0, part_volume=-4),
+                [1.0, 0.85, 0.75, 0.6, 0.0, 0.35, 0.0, 0.3])
+
+
+def organ_id(a, name, bank, instrument, mode, designer, comment, metadata):
+    """An identity of the organ preset: the whole one or one of its parts."""
+    a.prefix("id", 7)
+    a.text(name)
+    a.text(bank)
+    a.uint(instrument)
+    a.text(designer)
+    a.text("Unknown")
+    a.prefix("strings", 0)
+    a.collection(0)
+    a.uint(1)  # factory
+    a.uint(0)  # favourite
+    a.text(comment)
+    a.uint(0)  # time of last save
+    a.text("")  # instrument version
+    for _ in range(3):
+        a.uint(0)
+    a.uint(mode)
+    a.uint(0)  # variation index
+    a.collection(0)
+    a.text("")
+    a.string_map(metadata)
+
+
+def write_organ_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, values, drawbars):
+    a = Archive()
+    a.prefix("preset", 7)
+    metadata = {"Type": ptype, "Subtype": subtype, "Characteristics": "Characteristics," + "|".join(characteristics) + ";Styles," + "|".join(styles) + ";"}
+    # Parts mode of the multi instrument: part 1 the organ, part 2 the own instrument.
+    organ_id(a, name, bank, MULTI_ID, 1, designer, comment, metadata)
+    a.prefix("ids", 0)
+    a.collection(2, 7)
+    for instrument in (ORGAN_ID, INSTRUMENT_ID):
+        organ_id(a, name, bank, instrument, 0, designer, comment, {})
+    a.prefix("idss", 0)
+    a.collection(0)
+    floats = {"_Slot2_part_mute": 1.0, "SYNTH_MODE": 0.0}
+    for key, value in dict(DEFAULTS, **values).items():
+        normalized = MAPPINGS[key](value)
+        if not 0.0 <= normalized <= 1.0:
+            sys.exit("%s: %s=%r is out of range" % (name, key, value))
+        floats["_Slot1_" + key] = round(normalized, 6)
+    for harmonic, level in enumerate(drawbars, 1):
+        if not 0.0 <= level <= 1.0:
+            sys.exit("%s: drawbar %d=%r is out of range" % (name, harmonic, level))
+        floats["_Slot1_drawbar_%d" % harmonic] = level
+    a.prefix("floats", 0)
+    a.collection(len(floats))
+    for key, value in sorted(floats.items()):
+        a.prefix("float", 0)
+        a.text(key)
+        a.tokens.append(("%.6f" % value).rstrip("0").rstrip(".") or "0")
+    a.string_map({})
+    folder = os.path.join(OUT, bank)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "w", encoding="latin-1", newline="\n") as f:
+        f.write(a.finish())
+
+
 def main():
     if os.path.isdir(OUT):
         shutil.rmtree(OUT)
@@ -337,6 +411,10 @@ def main():
             sys.exit("two presets named " + preset[0])
         banks[preset[0]] = preset[1]
         write_preset(*preset)
+    if GOSPEL_ORGAN[0] in banks:
+        sys.exit("two presets named " + GOSPEL_ORGAN[0])
+    banks[GOSPEL_ORGAN[0]] = GOSPEL_ORGAN[1]
+    write_organ_preset(*GOSPEL_ORGAN)
     write_featured(banks)
     print("wrote %d presets in %s" % (len(banks), OUT))
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,9 +25,9 @@ const juce::Point<int> kBrowserButton{518, 77};
 // Types in their fixed order: Bass, Keys, ...
 const juce::Point<int> kKeysType{184, 168};
 const juce::Point<int> kSecondRow{548, 234};
-// Loud is the tenth row of the whole list: the four featured presets
+// Loud is the eleventh row of the whole list: the four featured presets
 // lead it, then the rest by name.
-const juce::Point<int> kLoudRowHeart{372, 426};
+const juce::Point<int> kLoudRowHeart{372, 450};
 const juce::Point<int> kNextButton{497, 113};
 const juce::Point<int> kPreviousButton{39, 113};
 // Crystal Pluck's stored part 1 cutoff.
@@ -324,6 +325,27 @@ TEST_F(BrowserClosing, ByItsCrossByEscapeOnceAndByItsButton)
     EXPECT_TRUE(WaitFor([this] { return BrowserShown(); })) << "the browser stays open under it";
     Key("Escape");
     EXPECT_TRUE(WaitFor([this] { return !BrowserShown(); }));
+}
+
+// The factory Gospel Organ, a multi preset of the multi instrument: the
+// browser lists it, and found by its name it puts the organ into part 1
+// with its drawbars.
+TEST_F(BrowserClosing, TheGospelOrganFoundByItsNamePutsTheOrganIntoPart1)
+{
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    auto& drawbar = Param("Part 1 Drawbar 2");
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+    ClickAt(kSearchField, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "gospel"}));
+    PumpMessages(900);
+    ClickAt(kFirstRow, 100, 800);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(drawbar.getValue() - 0.85f) < 0.01f; })) << "the organ's drawbars";
+    EXPECT_NEAR(cutoff.getValue(), 0.884404f, 0.001f) << "the preset's open filter";
+    ClickAt(kBrowserClose, 100, 100);
+    EXPECT_TRUE(WaitFor([this] { return !BrowserShown(); })) << "the load leaves the editor working";
 }
 
 }  // namespace

@@ -81,6 +81,7 @@
 #include <cmath>
 #include <filesystem>
 #include "Preset/PresetTables.h"
+#include "VST3/PresetManager.h"
 
 #include <cctype>
 #include <cstring>
@@ -379,24 +380,15 @@ TEST(ControllerEditorParts, ThePartsBottomToolbarAndMessagesShowInTheMainFooter)
            "    <smartcomponent title=\"Part Panel\" x=\"0\" y=\"40\" w=\"760\" h=\"300\"/>\n"
            "  </components>\n</rootnode>\n";
     ScopedMessageThreadAccess access;
-    SmartComponent place{"Slot 1 Toolbar_bottom_Specific"};
-    SmartComponent footer{"Toolbar_bottom_BG"};
-    place.setSize(200, 30);
-    footer.setSize(760, 30);
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false));
-    auto& mainNames = editor.GetBuilder()->GetShared().namedComponents;
-    mainNames["Slot 1 Toolbar_bottom_Specific"] = &place;
-    mainNames["Toolbar_bottom_BG"] = &footer;
-    struct Forget
-    {
-        std::map<std::string, SmartComponent*>& names;
-        ~Forget()
-        {
-            names.erase("Slot 1 Toolbar_bottom_Specific");
-            names.erase("Toolbar_bottom_BG");
-        }
-    } forget{mainNames};
+    SmartComponent* placed = editor.GetBuilder()->FindWidget("Slot 1 Toolbar_bottom_Specific");
+    SmartComponent* footed = editor.GetBuilder()->FindWidget("Toolbar_bottom_BG");
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(footed, nullptr);
+    SmartComponent& place = *placed;
+    SmartComponent& footer = *footed;
+    const int emptyFooter = footer.getNumChildComponents();
 
     editor.BuildSlotGui(1, "Footer Test Part", false);
     UIBuilder* part = editor.GetSlotBuilder(1);
@@ -413,8 +405,103 @@ TEST(ControllerEditorParts, ThePartsBottomToolbarAndMessagesShowInTheMainFooter)
     EXPECT_EQ(messages->getBounds(), juce::Rectangle<int>(400, 6, 200, 20)) << "where the part placed it";
 
     editor.UnloadSlotGui(1);
-    EXPECT_EQ(footer.getNumChildComponents(), 0);
+    EXPECT_EQ(footer.getNumChildComponents(), emptyFooter);
     EXPECT_EQ(place.getNumChildComponents(), 0);
+}
+
+// A multi preset that names the catalogue's organ for part 1 puts it there:
+// the editor opened over it shows the organ's page, which keeps its foot free
+// for the main page's footer, where the organ's bottom toolbar and its
+// messages show; a preset of the own parts takes them back.
+TEST(ControllerEditorParts, AMultiPresetNamingTheOrganShowsItsPaddedPageAndFooter)
+{
+    namespace J = Quarvin::JuceQuarvinLib;
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    const auto multi = [](int32_t first, const std::string& name) {
+        J::PresetData preset;
+        preset.mId.mInstrumentId = J::kHostInstrumentId;
+        preset.mId.mMode = 1;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "Tests";
+        for (const int32_t instrument : {first, J::kOwnInstrumentId})
+        {
+            J::PresetDataId part;
+            part.mInstrumentId = instrument;
+            part.mName = name;
+            preset.mChildren.push_back(part);
+        }
+        return preset;
+    };
+    J::PresetData organPreset = multi(J::kOrganInstrumentId, "Organ Layer");
+    organPreset.mValues["_Slot1_osc1_wave"] = 0.f;
+    organPreset.mValues["_Slot1_drawbar_2"] = 0.8f;
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(organPreset, 0));
+    EXPECT_EQ(c->GetSlot(1).mInstrumentName, kPaddedInstrumentName);
+    uint32_t drawbar = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, "drawbar_2", drawbar));
+    EXPECT_FLOAT_EQ(c->GetParamValue(drawbar), 0.8f) << "the organ plays the preset's drawbars";
+
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(view, nullptr);
+    struct Release
+    {
+        Steinberg::IPlugView* view;
+        ~Release() { view->release(); }
+    } release{view};
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    SmartComponent* footer = editor->GetBuilder()->FindWidget("Toolbar_bottom_BG");
+    SmartComponent* place = editor->GetBuilder()->FindWidget("Slot 1 Toolbar_bottom_Specific");
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(place, nullptr);
+    // Empty, the footer holds the parts' places only.
+    const int emptyFooter = 2;
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return c->GetSlot(1).mInterfaceName == kPaddedInstrumentName && editor->GetSlotBuilder(1) != nullptr; },
+        4000));
+    UIBuilder* organ = editor->GetSlotBuilder(1);
+    EXPECT_EQ(organ->GetLastError(), "");
+    EXPECT_EQ(organ->GetUnreadAttributes(), std::vector<std::string>());
+    const auto& constants = organ->GetShared().numericConstants;
+    ASSERT_EQ(constants.count("TONE_HALL_BOTTOM_PADDING"), 1u);
+    EXPECT_EQ(constants.at("TONE_HALL_BOTTOM_PADDING"), 30.0);
+    SmartComponent* hall = organ->FindWidget("Tone Hall");
+    SmartComponent* container = editor->GetRootView()->FindChild("Slot 1 View", true);
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(hall->getBottom(), 340 - 12 - 30);
+    EXPECT_LE(container->getY() + hall->getBottom(), footer->getY()) << "the tone hall ends above the footer";
+
+    SmartComponent* bar = organ->FindWidget("Toolbar_bottom_Specific");
+    auto* messages = dynamic_cast<J::MessageManager*>(organ->FindWidget("Message Manager"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(bar->getParentComponent(), place);
+    EXPECT_EQ(messages->getParentComponent(), footer);
+    EXPECT_TRUE(messages->isVisible());
+    // The bottom toolbar's control names itself in the organ's line, in the footer.
+    SmartComponent* vibrato = organ->FindWidget("Organ Vibrato");
+    ASSERT_NE(vibrato, nullptr);
+    const auto centre = WidgetTests::MouseAt(*vibrato, vibrato->getLocalBounds().getCentre().toFloat());
+    vibrato->mouseEnter(centre);
+    vibrato->mouseMove(centre);
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return !messages->GetNotificationLine().GetText().empty(); }, 4000));
+    vibrato->mouseExit(WidgetTests::MouseAt(*vibrato, {0.0f, 0.0f}));
+
+    // The own parts again: the organ's pieces go back to its page, which goes.
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(multi(J::kOwnInstrumentId, "Own Parts"), 0));
+    EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane X3 Part1");
+    EXPECT_EQ(editor->GetSlotBuilder(1), nullptr);
+    EXPECT_EQ(footer->getNumChildComponents(), emptyFooter);
+    EXPECT_EQ(place->getNumChildComponents(), 0);
 }
 
 // The part page's message popup (the sample and preset browsers' questions)
@@ -3206,6 +3293,59 @@ TEST(ControllerEditorInterface, TheSustainSwitchesChooseThePartsThePedalHolds)
     ASSERT_EQ(c->setParamNormalized(pedal, 1.), Steinberg::kResultOk);
     EXPECT_EQ(held(1), ParamValue(1.f));
     EXPECT_EQ(held(2), ParamValue(1.f)) << "switched on again, part 2 follows";
+}
+
+// The PLAY panel's octave choices: while a hardware controller's part select
+// is held, its octave buttons step that part's octave, up to the last item;
+// released, they step nothing.
+TEST(ControllerEditorInterface, TheOctaveButtonsStepTheHeldPartsOctaveInThePlayPanel)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty() || c->GetSlot(2).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const auto face = [&editor](const char* name) {
+        auto* box = dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(editor.GetBuilder()->FindWidget(name));
+        return box != nullptr ? box->GetFaceText() : std::string("(none)");
+    };
+    uint32_t select = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "ControllerTabSelect3", select));
+    const int32_t minus = c->mSpecialParamIds.mReservedVst[0][kReservedVstOctMinus];
+    const int32_t plus = c->mSpecialParamIds.mReservedVst[0][kReservedVstOctPlus];
+    ASSERT_NE(minus, -1);
+    ASSERT_NE(plus, -1);
+    const auto click = [&c](int32_t id) {
+        c->PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(id), ParamValue(1.f));
+        c->PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(id), ParamValue(0.f));
+    };
+    struct BackToZero
+    {
+        TestController& c;
+        ~BackToZero()
+        {
+            for (const char* name : {"Slot1_TransposeOctave", "Slot2_TransposeOctave"})
+                if (const auto id = c.GetParamDescProxy().GetParamIndex(0, name))
+                    c.PerformEdit(kOriginInternal, *id, ParamValue(0.5f));
+        }
+    } backToZero{*c};
+    EXPECT_EQ(face("Play Octave Part 1"), "0");
+    EXPECT_EQ(face("Play Octave Part 2"), "0");
+
+    click(plus);
+    EXPECT_EQ(face("Play Octave Part 2"), "0") << "no part is held";
+    c->PerformEdit(kOriginMidiAssignment, select, ParamValue(1.f));
+    for (int i = 0; i < 3; ++i)
+        click(plus);
+    EXPECT_EQ(face("Play Octave Part 2"), "+2") << "two octaves up at most";
+    click(minus);
+    EXPECT_EQ(face("Play Octave Part 2"), "+1");
+    EXPECT_EQ(face("Play Octave Part 1"), "0") << "only the held part moves";
+    c->PerformEdit(kOriginMidiAssignment, select, ParamValue(0.f));
+    click(minus);
+    EXPECT_EQ(face("Play Octave Part 2"), "+1");
 }
 
 // The PLAY panel's MPE switch: the host is told to ask again which parameter

@@ -278,9 +278,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         const std::string userPresets = JuceQuarvinLib::GetUserPresetsFolder();
         mPresetManager->SetPresetsRoot(userPresets.empty() ? JuceQuarvinLib::GetPresetsFolder() : userPresets);
         mPresetManager->AddListener(this);
+        // The GUI file names the browser's instruments; without one there is no browser.
+        mBrowserInstruments = ReadBrowserInstruments();
         // The database and the user's presets live in the user's data
         // folder; the factory presets are indexed where they ship.
-        if (const std::string database = PresetDatabasePath(); !database.empty())
+        if (const std::string database = mBrowserInstruments.mNames.empty() ? std::string() : PresetDatabasePath();
+            !database.empty())
         {
             if (std::filesystem::path(database).parent_path() != mPresetManager->GetPresetsRoot())
                 mExtraPresetsFolders.push_back(mPresetManager->GetPresetsRoot());

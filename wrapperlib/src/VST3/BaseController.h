@@ -626,7 +626,20 @@ public:
     // Makes the browser over that database, the store's when withSoundStore
     // (and the bundle carries the store module), gives it to the preset
     // manager in place of the previous one and starts its set-up.
-    virtual bool CreatePresetBrowserController(const std::string& databasePath, bool withSoundStore);
+    virtual bool CreatePresetBrowserController(const std::string& databasePath,
+                                               const std::vector<std::string>& instrumentNames,
+                                               bool withSoundStore);
+    // The instruments whose presets the browser lists, in order, from the
+    // GUI file's "database" element: its "instruments" (names or display
+    // names split at ","), else the own instrument. The browser's set-up
+    // takes their ids from these names. Empty when the GUI file cannot be
+    // read or has no "rootnode" (then no browser is made); an unknown name
+    // throws CException.
+    struct BrowserInstruments
+    {
+        std::vector<std::string> mNames;
+    };
+    BrowserInstruments ReadBrowserInstruments() const;
     // Creation only notes the database: its browser is made at its first
     // use, or once the first block was processed and no instance of the
     // process has started for a moment (a host loading a project makes many
@@ -823,6 +836,7 @@ protected:
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     std::unique_ptr<JuceQuarvinLib::BrowseTree> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
+    BrowserInstruments mBrowserInstruments;
     MessageThreadTimer mDeferredBrowserTimer{[this] { OnDeferredBrowserTimer(); }};
     // Poked when a host value or a MIDI learn waits (any thread, no lock).
     MessageThreadTimer mQueuedHostValuesTimer{[this] { ApplyQueuedHostValues(); }};

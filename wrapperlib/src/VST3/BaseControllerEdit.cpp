@@ -1251,6 +1251,10 @@ void BaseController::TellDisplayReaders(uint32_t id, bool reading)
 {
     if (!mIsInitialized.load() || mTerminated.load() || !mProcessDataManager || !mPlugInsManager)
         return;
+    // A preset load holds the slots: a direct note would wait for this very
+    // thread. The pages it unloads read engines it replaces.
+    if (mApplyingPresetData.load())
+        return;
     const ParamDescriptor& d = GetParamDescriptor(id);
     if (!IsDisplayStream(d))
         return;

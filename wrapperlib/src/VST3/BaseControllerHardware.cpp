@@ -226,7 +226,13 @@ bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, cons
             if (ISpeechOutput* speech = GetSpeechOutput())
                 speech->Speak(std::string("Select ") + kLabels[tab]);
         }
-        CheckHardwareBrowser().GetState().mPartSelect[tab] = pressed > 0.f;
+        // The browser comes after the first block or with the editor, or now;
+        // when none can be made the press must still reach the parameter's
+        // other listeners (the macro manager holds the part from it).
+        if (!mPresetBrowser)
+            CreateDeferredPresetBrowser();
+        if (mHardwareBrowser)
+            mHardwareBrowser->GetState().mPartSelect[tab] = pressed > 0.f;
     }
     else
         return false;

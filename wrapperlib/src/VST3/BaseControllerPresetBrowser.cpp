@@ -4,8 +4,10 @@
 
 #include "VST3/BaseController.h"
 
+#include "CException.h"
 #include "CLog.h"
 #include "Interfaces/ISpeechOutput.h"
+#include "Preset/PresetTables.h"
 #include "VST3/PresetManager.h"
 #include "PresetDB/BrowserConsoleAccess.h"
 #include "PresetDB/BrowseTree.h"
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -58,6 +61,14 @@ private:
     PresetManager* mPlugin;
 };
 
+// The instrument's name in the shared table ("Solvane"), the browser's
+// default instrument.
+std::string OwnInstrumentName()
+{
+    const JuceQuarvinLib::InstrumentEntry* own = JuceQuarvinLib::FindInstrument(JuceQuarvinLib::kOwnInstrumentId);
+    return own != nullptr ? own->mName : std::string();
+}
+
 } // namespace
 
 void BaseController::NoteInstanceStarting()
@@ -67,10 +78,59 @@ void BaseController::NoteInstanceStarting()
 
 bool BaseController::CreatePresetBrowser(const std::string& databasePath)
 {
-    return CreatePresetBrowserController(databasePath, IsSoundStoreEnabled());
+    std::vector<std::string> names = mBrowserInstruments.mNames;
+    if (names.empty())
+        names.push_back(OwnInstrumentName());
+    return CreatePresetBrowserController(databasePath, names, IsSoundStoreEnabled());
 }
 
-bool BaseController::CreatePresetBrowserController(const std::string& databasePath, bool withSoundStore)
+BaseController::BrowserInstruments BaseController::ReadBrowserInstruments() const
+{
+    namespace J = JuceQuarvinLib;
+    BrowserInstruments result;
+    std::unique_ptr<xml_tools::XmlFileDocument> document;
+    xml_tools::Node* root = nullptr;
+    if (!mGUIXML.empty() && xml_tools::LoadXmlFile(mGUIXML, document))
+        root = document->document.first_node("rootnode");
+    if (root == nullptr)
+    {
+        CLog::Log("init", CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
+        return result;
+    }
+    const std::string ownName = OwnInstrumentName();
+    const xml_tools::Node* database = root->first_node("database");
+    if (database == nullptr)
+    {
+        if (!ownName.empty())
+            result.mNames.push_back(ownName);
+        return result;
+    }
+    if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
+    {
+        const std::string value(listed->value(), listed->value_size());
+        for (size_t start = 0;;)
+        {
+            const size_t comma = value.find(',', start);
+            std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (J::GetInstrumentIndexFromName(name) == 0 && J::GetInstrumentIndexFromDisplayName(name) == 0)
+                throw CException("Error: Unknown instrument name '" + name + "' in gui xml. ", __FILE__, __LINE__);
+            result.mNames.push_back(std::move(name));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        return result;
+    }
+    if (J::GetInstrumentIndexFromName(ownName) == 0)
+        throw CException("Error: Unknown default instrument name '" + ownName + "' for browser config. ", __FILE__,
+                         __LINE__);
+    result.mNames.push_back(ownName);
+    return result;
+}
+
+bool BaseController::CreatePresetBrowserController(const std::string& databasePath,
+                                                   const std::vector<std::string>& instrumentNames,
+                                                   bool withSoundStore)
 {
     DestroyPresetBrowser();
     if (!mPresetManager)
@@ -82,6 +142,8 @@ bool BaseController::CreatePresetBrowserController(const std::string& databasePa
             CLog::Log("database", CLog::kWarning, "No sound store in this bundle: the plain preset browser is made");
         mPresetBrowser = JuceQuarvinLib::MakePresetBrowserModel(databasePath, mPresetLoadTarget.get(),
                                                               mPresetManager.get(), withSoundStore);
+        // The browser lists exactly these instruments' presets.
+        mPresetBrowser->AddInstruments(instrumentNames, true);
         for (const std::string& folder : mExtraPresetsFolders)
             mPresetBrowser->AddPresetsFolder(folder);
     }

@@ -532,6 +532,51 @@ TEST_F(HardwareBrowsing, AHeldPartSelectTurnsThePedalIntoThePartsTransferSwitch)
     EXPECT_TRUE(c->shown.empty());
 }
 
+// Before the first block and with no editor open the browser is not made
+// yet: a held part select makes it, or, when none can be made, still holds
+// its part; either way the pedal toggles the part's switch once, and the
+// display and speech say so.
+TEST(HardwareBrowsingWithoutBrowser, AHeldPartSelectStillTogglesTheTransferSwitch)
+{
+    TestRoot();
+    SetSpeechOutputFactory([]() -> std::unique_ptr<ISpeechOutput> { return std::make_unique<LoggingSpeaker>(); });
+    struct NoSpeechAtEnd
+    {
+        ~NoSpeechAtEnd() { SetSpeechOutputFactory(nullptr); }
+    } noSpeechAtEnd;
+    for (const bool canBeMade : {true, false})
+    {
+        SCOPED_TRACE(canBeMade ? "made on demand" : "none to be made");
+        std::unique_ptr<HardwareController, HardwareDeleter> c(new HardwareController());
+        ASSERT_EQ(c->initialize(nullptr), kResultOk);
+        ScopedMessageThreadAccess access;
+        if (c->GetSlot(1).mInstrumentName.empty())
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+        if (!canBeMade)
+            c->DestroyPresetBrowser();
+        ASSERT_EQ(c->GetHardwareBrowser(), nullptr);
+        uint32_t select = 0, pedal = 0, transfer = 0;
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "ControllerTabSelect2", select));
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "VST3_CtrlSustainOnOff", pedal));
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "SlotTransfer1_VST3_CtrlSustainOnOff", transfer));
+        ASSERT_NE(c->GetSpeechOutput(), nullptr);
+        LoggingSpeaker::sLog.clear();
+
+        EXPECT_NO_THROW(c->PerformEdit(kOriginMidiAssignment, select, ParamValue(1.f)));
+        EXPECT_EQ(c->GetHardwareBrowser() != nullptr, canBeMade);
+        if (canBeMade)
+            EXPECT_TRUE(c->GetHardwareBrowser()->GetState().mPartSelect[1]);
+        ASSERT_EQ(c->setParamNormalized(pedal, 1.), kResultOk);
+        ASSERT_EQ(c->setParamNormalized(pedal, 0.), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamValue(transfer), 0.f);
+        EXPECT_EQ(c->shown, std::vector<std::string>{"Sustain:\nPart 1 Off"});
+        EXPECT_EQ(LoggingSpeaker::sLog, (std::vector<std::string>{"Select Part 1", "SustainPart 1 Off"}));
+        EXPECT_NO_THROW(c->PerformEdit(kOriginMidiAssignment, select, ParamValue(0.f)));
+        c->DestroyPresetBrowser();
+        c->terminate();
+    }
+}
+
 namespace
 {
 struct RecordingView : J::IHardwareBrowserView

@@ -15,11 +15,16 @@
 #include "VST3/UndoSystem.h"
 #include "VST3/ControllerTables.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 // The file's own names: its unity batch holds other test files.
 namespace PresetBrowserControllerTestsLocal
@@ -400,5 +405,102 @@ TEST_F(PresetBrowserControllerTests, TheStoreAnswerOfTheInstanceChoosesItsBrowse
     EXPECT_EQ(kindOf(*c), "plain");
     store->terminate();
 }
+
+// The GUI file's "database" element names the instruments whose presets the
+// browser lists; an unknown name fails the instance's initialize, and a GUI
+// file without "rootnode" leaves it without a browser.
+struct DatabaseElementCase
+{
+    const char* mHow;
+    const char* mGui;
+    tresult mInitialized;
+    std::vector<std::string> mKeys; // empty: no browser
+    const char* mLogged;
+};
+
+class BrowserInstrumentsOfTheGuiFile : public ::testing::TestWithParam<DatabaseElementCase>
+{
+protected:
+    void SetUp() override
+    {
+        TestRoot();
+        mKept = ReadWhole(mGui);
+    }
+    void TearDown() override { std::ofstream(mGui, std::ios::binary | std::ios::trunc) << mKept; }
+    static std::string ReadWhole(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::filesystem::path mGui = TestRoot() / "resources" / "Solvane X3_gui.xml";
+    std::string mKept;
+};
+
+TEST_P(BrowserInstrumentsOfTheGuiFile, ListsTheNamedInstrumentsOrFailsOnAnUnknownOne)
+{
+    const DatabaseElementCase& t = GetParam();
+    std::ofstream(mGui, std::ios::binary | std::ios::trunc) << t.mGui;
+    ScopedMessageThreadAccess access;
+    ControllerPtr c = MakeController(false);
+    tresult result = kResultFalse;
+    std::string thrown;
+    {
+        // With an output on, the failure's report goes on to the caller.
+        ErrorLogCapture log({"init"});
+        try
+        {
+            result = c->initialize(nullptr);
+        }
+        catch (const std::logic_error& e)
+        {
+            thrown = e.what();
+        }
+        EXPECT_TRUE(log.Logged(t.mLogged) || thrown.rfind(t.mLogged, 0) == 0) << log.Text() << thrown;
+    }
+    EXPECT_EQ(!thrown.empty(), t.mInitialized != kResultOk) << thrown;
+    if (t.mInitialized != kResultOk)
+    {
+        c->terminate();
+        // As shipped, without a log configuration, the host gets the failure result.
+        ControllerPtr shipped = MakeController(false);
+        EXPECT_EQ(shipped->initialize(nullptr), kResultFalse);
+        shipped->terminate();
+        return;
+    }
+    EXPECT_EQ(result, kResultOk);
+    if (t.mKeys.empty())
+    {
+        EXPECT_EQ(c->GetConsolePresetAccess(), nullptr);
+        EXPECT_EQ(c->GetPresetBrowser(), nullptr);
+    }
+    else
+    {
+        ASSERT_NE(c->GetConsolePresetAccess(), nullptr);
+        ASSERT_NE(c->GetPresetBrowser(), nullptr);
+        EXPECT_EQ(c->GetPresetBrowser()->GetScope().mInstrumentKeys, t.mKeys);
+    }
+    c->terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PresetBrowserControllerTests, BrowserInstrumentsOfTheGuiFile,
+    ::testing::Values(
+        DatabaseElementCase{"display names", "<rootnode><database instruments=\"Solvane X3,Instrument 60\"/></rootnode>",
+                            kResultOk, {"6", "60"}, ""},
+        DatabaseElementCase{"names", "<rootnode><database instruments=\"SolvO,Solvane\"/></rootnode>", kResultOk,
+                            {"11", "6"}, ""},
+        DatabaseElementCase{"no list", "<rootnode><database/></rootnode>", kResultOk, {"6"}, ""},
+        DatabaseElementCase{"no element", "<rootnode><other/></rootnode>", kResultOk, {"6"}, ""},
+        DatabaseElementCase{"an unknown name", "<rootnode><database instruments=\"Solvane X3,Nope\"/></rootnode>",
+                            kResultFalse, {}, "Error: Unknown instrument name 'Nope' in gui xml. "},
+        DatabaseElementCase{"no rootnode", "<other/>", kResultOk, {},
+                            "GUI XML file not found for database initialization "}),
+    [](const ::testing::TestParamInfo<DatabaseElementCase>& info) {
+        std::string name;
+        for (const char* c = info.param.mHow; *c != '\0'; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 } // namespace PresetBrowserControllerTestsLocal
