@@ -2576,7 +2576,6 @@ TEST(ControllerEditorInterface, WidgetsSpelledByTheirOtherNamesAreMadeAsTheirKin
               nullptr);
 }
 
-}
 
 // Dispatcher kinds no page of the demo uses yet, each with why.
 const std::set<std::string> kDispatcherKindsNotInTheDemo = {
@@ -2934,10 +2933,8 @@ TEST(ControllerEditorInterface, ThePartPagesShowThePageAskedFor)
     EXPECT_EQ(shown(), "-2TE");
     ask("SetActivePage_0");
     EXPECT_EQ(shown(), "1---");
+}
 
-// The PLAY panel's multi-core switch: on, every block hands the second part
-// to the mixer's worker, and the parts sound as they do on one core; off
-// again, the audio thread renders both.
 // The TOUCH window's lamp in EDIT TIPS: dark while the tips are not edited,
 // lit while they are; a click on it reaches the button beneath, which
 // switches the editing, and so the lamp, on and off again.
@@ -2987,6 +2984,9 @@ TEST(ControllerEditorParts, TheTouchLampLightsWhileTheTipsAreEdited)
         << middle().toDisplayString(true);
 }
 
+// The PLAY panel's multi-core switch: on, every block hands the second part
+// to the mixer's worker, and the parts sound as they do on one core; off
+// again, the audio thread renders both.
 TEST(ControllerEditorInterface, TheMultiCoreSwitchHandsTheSecondPartToTheWorker)
 {
     CopyResourceFolders();
