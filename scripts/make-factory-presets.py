@@ -379,7 +379,8 @@ def write_organ_preset(name, bank, ptype, subtype, styles, characteristics, desi
         organ_id(a, name, bank, instrument, 0, designer, comment, {})
     a.prefix("idss", 0)
     a.collection(0)
-    floats = {"_Slot2_part_mute": 1.0, "SYNTH_MODE": 0.0}
+    # The own instrument in part 2 names its model, as every sound of it does.
+    floats = {"_Slot2_part_mute": 1.0, "SYNTH_MODE": 0.0, "_Slot2_SYNTH_MODE": 0.0}
     for key, value in dict(DEFAULTS, **values).items():
         normalized = MAPPINGS[key](value)
         if not 0.0 <= normalized <= 1.0:
