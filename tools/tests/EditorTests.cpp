@@ -515,7 +515,7 @@ protected:
 
 // The arpeggiator window (260 x 246, centred): each setting once, under its
 // name, and all of it inside the window: the mode list, the octaves with a
-// dot per added octave, and the gate, swing and rate row above its bottom.
+// rung per added octave, and the gate, swing and rate row above its bottom.
 TEST_F(PopupCloses, ArpeggiatorShowsEachSettingOnceInsideTheWindow)
 {
     const juce::Rectangle<int> arp{250, 273, 260, 246};
@@ -525,7 +525,7 @@ TEST_F(PopupCloses, ArpeggiatorShowsEachSettingOnceInsideTheWindow)
     // UP, the list's second row, under the line that OFF's row opens.
     ClickAt({arp.getX() + 70, arp.getY() + 26 + 28 + 45}, 100, 300);
     EXPECT_EQ(Param("Arp Mode").getCurrentValueAsText(), "Up");
-    // Three octaves from the menu: two dots beside each other under it.
+    // Three octaves from the menu: two rungs, one under the other, under it.
     ClickAt({arp.getX() + 190, arp.getY() + 26 + 39}, 100, 500);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "700"}));
     PumpMessages(200);
@@ -537,10 +537,12 @@ TEST_F(PopupCloses, ArpeggiatorShowsEachSettingOnceInsideTheWindow)
     PumpMessages(300);
     EXPECT_EQ(Param("Arp Octaves").getCurrentValueAsText().upToFirstOccurrenceOf(" ", false, false), "3");
     const auto isDot = [](juce::uint32 pixel) { return pixel == 0xFF2E9BFFu; };
-    const int dotsY = arp.getY() + 26 + 56 + 7;
-    EXPECT_TRUE(isDot(Pixel({arp.getX() + 140 + 4 + 9, dotsY})));
-    EXPECT_TRUE(isDot(Pixel({arp.getX() + 140 + 4 + 22 + 9, dotsY})));
-    EXPECT_FALSE(isDot(Pixel({arp.getX() + 140 + 4 + 44 + 9, dotsY}))) << "a dot too many";
+    // Each rung's bar is 10 high, 2 inside its rung; the rungs stand 20 apart.
+    const int rungX = arp.getX() + 140 + 50;
+    const int rungY = arp.getY() + 26 + 56 + 3 + 2 + 5;
+    EXPECT_TRUE(isDot(Pixel({rungX, rungY})));
+    EXPECT_TRUE(isDot(Pixel({rungX, rungY + 20})));
+    EXPECT_FALSE(isDot(Pixel({rungX, rungY + 40}))) << "a rung too many";
     // The gate knob, whole: a drag up from its lower half raises the gate.
     const float gate = Param("Arp Gate").getValue();
     const juce::Point<int> gateKnob{arp.getX() + 20 + 27, arp.getY() + 26 + 166 + 34};

@@ -24,6 +24,7 @@
 #include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
 #include "UISliders/ISlider.h"
+#include "UIControls/Layout/DynaList.h"
 #include "UIControls/Lists/SCList.h"
 #include "UISliders/FeatureTags.h"
 #include "UISliders/SliderFeatures.h"
@@ -3643,6 +3644,72 @@ TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
     SmartComponent* labels = builder.FindWidget("Arp Shape Labels");
     ASSERT_NE(labels, nullptr);
     EXPECT_LE(list->getBottom(), labels->getY());
+}
+
+// The arpeggiator's octave rungs: the octave menu sets how many rungs stand
+// in the column, and each rung's bar rings its own rung only.
+TEST(ControllerEditorInterface, TheArpOctaveRungsFollowTheOctavesAndRingOneByOne)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t octaves = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    UIBuilder& builder = *editor.GetBuilder();
+    auto* choice = dynamic_cast<Quarvin::JuceQuarvinLib::Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+    auto* rungs = dynamic_cast<Quarvin::JuceQuarvinLib::Controls::DynaList*>(builder.FindWidget("Arp Octave Dots"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(rungs, nullptr);
+    struct OneOctaveAgain
+    {
+        Quarvin::JuceQuarvinLib::Combobox& choice;
+        ~OneOctaveAgain() { choice.OnMenuResult(1); }
+    } oneOctaveAgain{*choice};
+    // Up to four octaves, down to two, and back to one: a rung per added octave.
+    for (const int picked : {4, 2, 1, 3})
+    {
+        SCOPED_TRACE(picked);
+        choice->OnMenuResult(picked);
+        auto* binding = dynamic_cast<IViewControlled*>(choice)->GetParameterController(IViewControlled::kNoParam);
+        ASSERT_EQ(binding->GetParamId(), octaves);
+        ASSERT_NEAR(binding->GetValue(), (picked - 1) / 3.0, 1e-6) << "the menu sets the octaves";
+        const auto& copies = rungs->GetCopies();
+        ASSERT_EQ(copies.size(), static_cast<std::size_t>(picked - 1));
+        int bottom = 0;
+        for (std::size_t i = 0; i < copies.size(); ++i)
+        {
+            EXPECT_EQ(copies[i]->getName().toStdString(), std::to_string(i) + "Octave Dot");
+            EXPECT_TRUE(copies[i]->isVisible());
+            EXPECT_EQ(copies[i]->getWidth(), rungs->getWidth()) << "a rung spans the column";
+            EXPECT_GT(copies[i]->getY(), bottom) << "rung " << i << " sits under the one above";
+            bottom = copies[i]->getBottom();
+        }
+        EXPECT_EQ(rungs->getHeight(), 4 + 18 * (picked - 1)) << "the column is as high as its rungs";
+    }
+    // Three octaves, two rungs: each bar rings its own rung, the others stay plain.
+    const auto& copies = rungs->GetCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    const auto ring = [&](std::size_t i) { return copies[i]->FindChild(std::to_string(i) + "Octave Dot Ring", true); };
+    for (std::size_t i = 0; i < copies.size(); ++i)
+    {
+        ASSERT_NE(ring(i), nullptr);
+        EXPECT_FALSE(ring(i)->isVisible()) << "rung " << i << " opens plain";
+    }
+    for (std::size_t hovered = 0; hovered < copies.size(); ++hovered)
+    {
+        SCOPED_TRACE(hovered);
+        SmartComponent* bar = copies[hovered]->FindChild(std::to_string(hovered) + "Octave Dot Bar", true);
+        ASSERT_NE(bar, nullptr);
+        const juce::Point<float> at(5.0f, 5.0f);
+        bar->mouseEnter(WidgetTests::MouseAt(*bar, at));
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            EXPECT_EQ(ring(i)->isVisible(), i == hovered) << "rung " << i;
+        bar->mouseExit(WidgetTests::MouseAt(*bar, at));
+        EXPECT_FALSE(ring(hovered)->isVisible());
+    }
 }
 
 TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
