@@ -2214,6 +2214,66 @@ TEST(ControllerEditorParts, FmPartShowsItsOwnPage)
     EXPECT_NE(editor.GetBuilder()->FindWidget("Slot 1 Toolbar_Specific")->FindChild("Toolbar_Specific"), nullptr);
 }
 
+// A multi preset that names the FM instrument for part 1 puts it there: the
+// editor opened over it builds the FM page without a fault, its knobs whole
+// inside the part's view and playing the preset's values.
+TEST(ControllerEditorParts, AMultiPresetNamingTheFmInstrumentShowsItsPage)
+{
+    namespace J = Quarvin::JuceQuarvinLib;
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    J::PresetData preset;
+    preset.mId.mInstrumentId = J::kHostInstrumentId;
+    preset.mId.mMode = 1;
+    preset.mId.mName = "FM Layer";
+    preset.mId.mPackName = "Tests";
+    for (const int32_t instrument : {J::kFmInstrumentId, J::kOwnInstrumentId})
+    {
+        J::PresetDataId part;
+        part.mInstrumentId = instrument;
+        part.mName = "FM Layer";
+        preset.mChildren.push_back(part);
+    }
+    preset.mValues["_Slot1_fm_index"] = 0.7f;
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
+    EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
+    uint32_t index = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, "fm_index", index));
+    EXPECT_FLOAT_EQ(c->GetParamValue(index), 0.7f) << "the part plays the preset's index";
+
+    const ControllerEditorFactory previous = GetControllerEditorFactory();
+    InstallControllerEditor();
+    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
+    SetControllerEditorFactory(previous);
+    ASSERT_NE(view, nullptr);
+    struct Release
+    {
+        Steinberg::IPlugView* view;
+        ~Release() { view->release(); }
+    } release{view};
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return c->GetSlot(1).mInterfaceName == "Solvane FM" && editor->GetSlotBuilder(1) != nullptr; }, 4000));
+    UIBuilder* fm = editor->GetSlotBuilder(1);
+    EXPECT_EQ(fm->GetLastError(), "");
+    EXPECT_EQ(fm->GetUnreadAttributes(), std::vector<std::string>());
+    SmartComponent* container = editor->GetRootView()->FindChild("Slot 1 View", true);
+    ASSERT_NE(container, nullptr);
+    for (const char* name : {"FM Ratio", "FM Index", "FM Attack", "FM Release", "FM Level"})
+        for (const std::string widget : {std::string(name), std::string(name) + " Label"})
+        {
+            SmartComponent* shown = fm->FindWidget(widget);
+            ASSERT_NE(shown, nullptr) << widget;
+            EXPECT_TRUE(shown->isVisible()) << widget;
+            EXPECT_TRUE(container->getLocalBounds().contains(container->getLocalArea(shown, shown->getLocalBounds())))
+                << widget << " is cut off";
+        }
+}
+
 TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)
 {
     CopyResourceFolders();
