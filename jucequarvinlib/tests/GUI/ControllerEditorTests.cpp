@@ -3109,27 +3109,43 @@ TEST(ControllerEditorInterface, ANoteHeldWhenProcessingStopsDoesNotSoundInTheNex
 // Resting on the master knob: the engine's words for it ("Output level")
 // come up in a bubble beside the knob, and the main line still shows them
 // followed by the knob's name and value, which follows the value.
-TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLineKeepsTheValue)
+// The main page playing, with its message area and master knob at hand.
+class ControllerEditorBubble : public ::testing::Test
 {
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    if (c->GetSlot(1).mInstrumentName.empty())
-        GTEST_SKIP() << "the demo engine is not built: no parts";
-    ScopedMessageThreadAccess access;
-    ControllerEditor editor(*c);
-    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
-    auto* area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
-        editor.GetBuilder()->GetShared().messageManager);
-    ASSERT_NE(area, nullptr);
-    SmartComponent* knob = editor.GetBuilder()->FindWidget("Master Volume");
-    ASSERT_NE(knob, nullptr);
-    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
-    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
-    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
-    c->setProcessing(true);
-    StereoOutputBlock block(256);
+protected:
+    void SetUp() override
+    {
+        CopyResourceFolders();
+        c = MakeStoreController();
+        if (c->GetSlot(1).mInstrumentName.empty())
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+        access.emplace();
+        editor.emplace(*c);
+        ASSERT_TRUE(editor->LoadGuiDescription(false)) << editor->GetBuilder()->GetLastError();
+        area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
+            editor->GetBuilder()->GetShared().messageManager);
+        ASSERT_NE(area, nullptr);
+        knob = editor->GetBuilder()->FindWidget("Master Volume");
+        ASSERT_NE(knob, nullptr);
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+        ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+        ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+        c->setProcessing(true);
+        playing = true;
+    }
+
+    void TearDown() override
+    {
+        if (playing)
+        {
+            c->setProcessing(false);
+            c->setActive(false);
+        }
+    }
+
     // The engine answers from its blocks; the bubble comes up after its delay.
-    const auto until = [&](const std::function<bool()>& done) {
+    bool Until(const std::function<bool()>& done)
+    {
         for (int i = 0; i < 400; ++i)
         {
             c->process(block.data);
@@ -3138,8 +3154,21 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
                 return true;
         }
         return false;
-    };
-    const auto line = [area] { return area->GetNotificationLine().GetText(); };
+    }
+
+    ControllerPtr c;
+    std::optional<ScopedMessageThreadAccess> access;
+    std::optional<ControllerEditor> editor;
+    Quarvin::JuceQuarvinLib::MessageManagerControlled* area = nullptr;
+    SmartComponent* knob = nullptr;
+    StereoOutputBlock block{256};
+    bool playing = false;
+};
+
+TEST_F(ControllerEditorBubble, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLineKeepsTheValue)
+{
+    const auto until = [this](const std::function<bool()>& done) { return Until(done); };
+    const auto line = [this] { return area->GetNotificationLine().GetText(); };
     const std::string prefix = "Output level, Master Volume: ";
     knob->mouseEnter(WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat()));
     EXPECT_TRUE(until([&] { return area->GetPopup().isOnDesktop() && area->GetPopup().GetText() == "Output level"; }))
@@ -3173,7 +3202,7 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
                              Case{"Effects Filter Cutoff", "Master section", nullptr}})
     {
         SCOPED_TRACE(each.widget);
-        SmartComponent* widget = editor.GetBuilder()->FindWidget(each.widget);
+        SmartComponent* widget = editor->GetBuilder()->FindWidget(each.widget);
         ASSERT_NE(widget, nullptr);
         const std::string words = std::string(each.engineWords) + ", ";
         const auto centre = WidgetTests::MouseAt(*widget, widget->getLocalBounds().getCentre().toFloat());
@@ -3199,42 +3228,14 @@ TEST(ControllerEditorInterface, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheL
         }
         widget->mouseExit(WidgetTests::MouseAt(*widget, {0.0f, 0.0f}));
     }
-    c->setProcessing(false);
-    c->setActive(false);
 }
 
 // The host scales the editor to 200 %: the bubble, a desktop window outside
 // the editor's transform, comes up twice as tall, its text twice as large,
 // and still beside the knob as it is drawn on screen.
-TEST(ControllerEditorInterface, TheBubbleGrowsWithTheHostsScale)
+TEST_F(ControllerEditorBubble, TheBubbleGrowsWithTheHostsScale)
 {
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    if (c->GetSlot(1).mInstrumentName.empty())
-        GTEST_SKIP() << "the demo engine is not built: no parts";
-    ScopedMessageThreadAccess access;
-    ControllerEditor editor(*c);
-    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
-    auto* area = dynamic_cast<Quarvin::JuceQuarvinLib::MessageManagerControlled*>(
-        editor.GetBuilder()->GetShared().messageManager);
-    ASSERT_NE(area, nullptr);
-    SmartComponent* knob = editor.GetBuilder()->FindWidget("Master Volume");
-    ASSERT_NE(knob, nullptr);
-    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
-    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
-    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
-    c->setProcessing(true);
-    StereoOutputBlock block(256);
-    const auto until = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 400; ++i)
-        {
-            c->process(block.data);
-            c->GetProcessDataManager()->timerCallback();
-            if (JuceTestSupport::PumpMessagesUntil(done, 10))
-                return true;
-        }
-        return false;
-    };
+    const auto until = [this](const std::function<bool()>& done) { return Until(done); };
     auto& bubble = area->GetPopup();
     const auto hover = [&] {
         knob->mouseEnter(WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat()));
@@ -3249,7 +3250,7 @@ TEST(ControllerEditorInterface, TheBubbleGrowsWithTheHostsScale)
     knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
     ASSERT_FALSE(bubble.isOnDesktop());
 
-    ASSERT_TRUE(editor.GetRootView()->SetHostScale(2.0f));
+    ASSERT_TRUE(editor->GetRootView()->SetHostScale(2.0f));
     ASSERT_TRUE(hover()) << "bubble: \"" << bubble.GetText() << "\"";
     EXPECT_NEAR(bubble.getHeight(), 2 * single.getHeight(), 1);
     EXPECT_NEAR(bubble.getWidth(), 2 * single.getWidth(), 3);
@@ -3260,8 +3261,6 @@ TEST(ControllerEditorInterface, TheBubbleGrowsWithTheHostsScale)
         << "beside the knob as drawn";
     EXPECT_GE(bubble.getX(), knobOnScreen.getRight()) << "right of the knob as drawn";
     knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
-    c->setProcessing(false);
-    c->setActive(false);
 }
 
 // The PLAY panel's MIDI channel: the instrument plays from that channel
