@@ -124,6 +124,27 @@ void CopyResourceFolders()
              fs::copy_options::recursive | fs::copy_options::skip_existing);
 }
 
+// The product's editor made by the host's call, released at the end; the
+// next tests get the editor factory they had.
+struct EditorViewOf
+{
+    explicit EditorViewOf(BaseController& controller)
+    {
+        const ControllerEditorFactory previous = GetControllerEditorFactory();
+        InstallControllerEditor();
+        view = controller.createView(Steinberg::Vst::ViewType::kEditor);
+        SetControllerEditorFactory(previous);
+    }
+    ~EditorViewOf()
+    {
+        if (view != nullptr)
+            view->release();
+    }
+    EditorViewOf(const EditorViewOf&) = delete;
+    EditorViewOf& operator=(const EditorViewOf&) = delete;
+    Steinberg::IPlugView* view = nullptr;
+};
+
 // The product's controller asks for the store as its preset browser, and the
 // demo's store page refuses to be built without one.
 struct StoreController : TestController
@@ -446,16 +467,8 @@ TEST(ControllerEditorParts, AMultiPresetNamingTheOrganShowsItsPaddedPageAndFoote
     ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, "drawbar_2", drawbar));
     EXPECT_FLOAT_EQ(c->GetParamValue(drawbar), 0.8f) << "the organ plays the preset's drawbars";
 
-    const ControllerEditorFactory previous = GetControllerEditorFactory();
-    InstallControllerEditor();
-    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
-    SetControllerEditorFactory(previous);
-    ASSERT_NE(view, nullptr);
-    struct Release
-    {
-        Steinberg::IPlugView* view;
-        ~Release() { view->release(); }
-    } release{view};
+    const EditorViewOf opened(*c);
+    ASSERT_NE(opened.view, nullptr);
     auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
     ASSERT_NE(editor, nullptr);
     SmartComponent* footer = editor->GetBuilder()->FindWidget("Toolbar_bottom_BG");
@@ -2244,16 +2257,8 @@ TEST(ControllerEditorParts, AMultiPresetNamingTheFmInstrumentShowsItsPage)
     ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, "fm_index", index));
     EXPECT_FLOAT_EQ(c->GetParamValue(index), 0.7f) << "the part plays the preset's index";
 
-    const ControllerEditorFactory previous = GetControllerEditorFactory();
-    InstallControllerEditor();
-    Steinberg::IPlugView* view = c->createView(Steinberg::Vst::ViewType::kEditor);
-    SetControllerEditorFactory(previous);
-    ASSERT_NE(view, nullptr);
-    struct Release
-    {
-        Steinberg::IPlugView* view;
-        ~Release() { view->release(); }
-    } release{view};
+    const EditorViewOf opened(*c);
+    ASSERT_NE(opened.view, nullptr);
     auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
