@@ -1437,6 +1437,38 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A root view in a plain desktop window standing in for the host's: attached
+// as a host attaches it, and detached before either goes.
+struct RootInHostWindow
+{
+    RootInHostWindow(JucedViewComp& rootView, int width, int height)
+        : root(rootView), view(nullptr, &rootView, nullptr, true)
+    {
+        host.setBounds(40, 40, width, height);
+        host.addToDesktop(0);
+        host.setVisible(true);
+        root.SetBaseView(&view);
+    }
+    ~RootInHostWindow()
+    {
+        view.removed();
+        root.SetBaseView(nullptr);
+    }
+    RootInHostWindow(const RootInHostWindow&) = delete;
+    RootInHostWindow& operator=(const RootInHostWindow&) = delete;
+    bool Attach()
+    {
+        if (view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultTrue)
+            return false;
+        view.setSize(host.getWidth(), host.getHeight());
+        return true;
+    }
+
+    JucedViewComp& root;
+    juce::Component host;
+    JucedBaseView view;
+};
+
 // The LFO's trace swings many times a second: in an open window each new
 // swing waits for the next animation tick, which draws it, and a swing like
 // the last one asks for nothing. The bar and the cutoff depth's knob show
@@ -1484,24 +1516,9 @@ TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
     }
     for (juce::Component* up = shown; up != nullptr && up != root; up = up->getParentComponent())
         up->setVisible(true);
-    juce::Component host;
-    host.setBounds(40, 40, width, height);
-    host.addToDesktop(0);
-    host.setVisible(true);
-    JucedBaseView view(nullptr, root, nullptr, true);
-    root->SetBaseView(&view);
-    struct Detach
-    {
-        JucedBaseView& view;
-        JucedViewComp& root;
-        ~Detach()
-        {
-            view.removed();
-            root.SetBaseView(nullptr);
-        }
-    } detach{view, *root};
-    ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
-    view.setSize(host.getWidth(), host.getHeight());
+    RootInHostWindow inHost(*root, width, height);
+    ASSERT_TRUE(inHost.Attach());
+    JucedBaseView& view = inHost.view;
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && shown->isShowing(); }, 4000));
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return root->GetPendingRepaintCount() == 0; }, 4000));
 
@@ -3647,24 +3664,9 @@ TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
     // In a host's window: a row grows when its line shows, which it does on screen.
     JucedViewComp* root = editor.GetRootView();
     ASSERT_NE(root, nullptr);
-    juce::Component host;
-    host.setBounds(40, 40, root->getWidth(), root->getHeight());
-    host.addToDesktop(0);
-    host.setVisible(true);
-    JucedBaseView view(nullptr, root, nullptr, true);
-    root->SetBaseView(&view);
-    struct Detach
-    {
-        JucedBaseView& view;
-        JucedViewComp& root;
-        ~Detach()
-        {
-            view.removed();
-            root.SetBaseView(nullptr);
-        }
-    } detach{view, *root};
-    ASSERT_EQ(view.attached(host.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
-    view.setSize(host.getWidth(), host.getHeight());
+    RootInHostWindow inHost(*root, root->getWidth(), root->getHeight());
+    ASSERT_TRUE(inHost.Attach());
+    JucedBaseView& view = inHost.view;
     window->OpenComponent({});
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && list->isShowing(); }, 4000));
     const char* names[] = {"Off", "Up", "Down", "Up Down", "Random"};
