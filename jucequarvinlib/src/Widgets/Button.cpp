@@ -562,12 +562,8 @@ void Button::PaintButton(juce::Graphics& g)
     const bool disabled = !isEnabled();
     // A button drawn as text alone (no picture or icon, a clear background)
     // shows that it is disabled in its label alone.
-    const bool faceless = !image.isValid() && !mCustomColours && !mIcon.isIcon && background != kColourNotSet &&
-                          juce::Colour(background).getAlpha() == 0;
-    // Without a picture the face takes "disable-color" over it; what it
-    // shows (its vector picture, label and icon) stays readable on top.
-    if (disabled && !image.isValid() && !faceless)
-        PaintDisabledState(g);
+    const bool faceless = !image.isValid() && !vectorImage && !mCustomColours && !mIcon.isIcon &&
+                          background != kColourNotSet && juce::Colour(background).getAlpha() == 0;
     if (vectorImage)
         PaintVectorImage(g);
     const uint32_t border = mBorderManaged ? (mState ? mBorderOn : mBorderOff) : GetBorderColour();
@@ -611,6 +607,10 @@ void Button::PaintButton(juce::Graphics& g)
         else
             g.drawFittedText(label, area, justification, 1);
     }
+    // Without a picture "disable-color" veils all the button shows but its
+    // icon: the face, its vector picture, the border and the label.
+    if (disabled && !image.isValid() && !faceless)
+        PaintDisabledState(g);
     PaintIcon(g);
 }
 

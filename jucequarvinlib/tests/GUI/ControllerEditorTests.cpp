@@ -2438,10 +2438,9 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_GT(actions.size(), 40u);
 }
 
-// A window the XML hides is closed at the build as a close closes it: its
-// button opens it, and its closing reactions, connected once the page is
-// built, follow the next close.
-TEST(ControllerEditorInterface, AWindowHiddenByItsXmlIsClosedAndItsButtonFollowsIt)
+// A window the XML hides starts hidden with its button off; the button
+// opens it, and the close switches the button off again.
+TEST(ControllerEditorInterface, AWindowHiddenByItsXmlStartsHiddenAndItsButtonFollowsIt)
 {
     CopyResourceFolders();
     ControllerPtr c = MakeStoreController();
@@ -2530,7 +2529,8 @@ TEST(ControllerEditorInterface, ClicksPassThroughTheClearPartsOfAButtonsFace)
 
 // A disabled gate (one a modulator shuts) takes its "disable-color" in its
 // picture's shape: the face darkens by half, its clear corners stay clear.
-// A face without picture takes it all over.
+// A face without picture takes it all over, its label and vector picture
+// included; only an icon stays on top.
 TEST(ControllerEditorInterface, ADisabledGateIsTintedInItsPicturesShape)
 {
     CopyResourceFolders();
@@ -2564,6 +2564,36 @@ TEST(ControllerEditorInterface, ADisabledGateIsTintedInItsPicturesShape)
     const juce::Colour expected = juce::Colour(undo->GetBackgroundColour()).overlaidWith(undo->GetDisableColour());
     EXPECT_NEAR(undoFace.getRed(), expected.getRed(), 3) << undoFace.toDisplayString(true);
     EXPECT_NEAR(undoFace.getBlue(), expected.getBlue(), 3) << undoFace.toDisplayString(true);
+
+    // The brightest point of the init button's label and of the level
+    // link's vector picture: under the veil once disabled.
+    auto* init = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Init Button"));
+    auto* link = dynamic_cast<Button*>(editor.GetBuilder()->FindWidget("Link Levels"));
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(link, nullptr);
+    for (Button* button : {init, link})
+    {
+        SCOPED_TRACE(button->getName().toStdString());
+        const auto snapshot = [button] { return button->createComponentSnapshot(button->getLocalBounds(), false); };
+        const juce::Image lit = snapshot();
+        juce::Point<int> brightest;
+        float brightness = 0.0f;
+        for (int y = 0; y < lit.getHeight(); ++y)
+            for (int x = 0; x < lit.getWidth(); ++x)
+                if (lit.getPixelAt(x, y).getAlpha() == 255 && lit.getPixelAt(x, y).getBrightness() > brightness)
+                {
+                    brightness = lit.getPixelAt(x, y).getBrightness();
+                    brightest = {x, y};
+                }
+        ASSERT_GT(brightness, 0.8f);
+        button->setEnabled(false);
+        const juce::Colour veiled = snapshot().getPixelAt(brightest.x, brightest.y);
+        const juce::Colour under = lit.getPixelAt(brightest.x, brightest.y).overlaidWith(button->GetDisableColour());
+        EXPECT_NEAR(veiled.getRed(), under.getRed(), 6) << veiled.toDisplayString(true);
+        EXPECT_NEAR(veiled.getGreen(), under.getGreen(), 6) << veiled.toDisplayString(true);
+        EXPECT_NEAR(veiled.getBlue(), under.getBlue(), 6) << veiled.toDisplayString(true);
+        button->setEnabled(true);
+    }
 }
 
 // The builder the editor makes finds the "__SHARED__" pictures in the

@@ -591,8 +591,9 @@ TEST_F(ButtonPage, VectorStatePicturesTakeTheTextColour)
     EXPECT_LT(middle().getRed(), 60);
     link->setEnabled(false);
     // Disabled: the disabled text colour, under the veil of a disabled button.
-    EXPECT_GT(middle().getBlue(), 100);
-    EXPECT_LT(middle().getGreen(), 40);
+    const juce::Colour veiled = juce::Colour(0xFF0000FFu).overlaidWith(link->GetDisableColour());
+    EXPECT_NEAR(middle().getBlue(), veiled.getBlue(), 8) << middle().toDisplayString(true);
+    EXPECT_NEAR(middle().getGreen(), veiled.getGreen(), 8) << middle().toDisplayString(true);
 }
 
 // Two buttons showing one vector file: each draws its black in its own text
