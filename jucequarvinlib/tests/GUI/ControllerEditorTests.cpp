@@ -41,6 +41,8 @@
 #include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "UICurves/Points/DraggablePoint.h"
+#include "UICurves/Rulers/TimeRuler.h"
+#include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
 #include "UISpecial/Histogram/Histogram.h"
 #include "Widgets/Button.h"
 #include "Widgets/Combobox.h"
@@ -870,6 +872,71 @@ INSTANTIATE_TEST_SUITE_P(
         const int percent = juce::roundToInt(std::get<1>(info.param) * 100.0f);
         return std::string(std::get<0>(info.param).name) + "At" + std::to_string(percent);
     });
+
+// The MSEG ruler spans the editor's time line, inside the points' insets:
+// zoomed and scrolled, each of its ticks stays on the editor's grid line for
+// the same step.
+TEST(ControllerEditorParts, MsegRulerTicksStayOnTheGridLinesWhenZoomed)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
+    UIBuilder& builder = *editor.GetSlotBuilder(1);
+    auto* opener = builder.FindWidget("Mseg Edit Button");
+    auto* ruler = dynamic_cast<Quarvin::JuceQuarvinLib::TimeRuler*>(builder.FindWidget("Mseg Ruler"));
+    auto* mseg = dynamic_cast<Quarvin::JuceQuarvinLib::BasicMultiPointEnvelopEditor*>(builder.FindWidget("Mseg Editor"));
+    ASSERT_NE(opener, nullptr);
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_NE(mseg, nullptr);
+    const auto centre = opener->getLocalBounds().getCentre().toFloat();
+    opener->mouseDown(WidgetTests::MouseAt(*opener, centre));
+    opener->mouseUp(WidgetTests::MouseAt(*opener, centre));
+    const int steps = mseg->GetGridSizeX();
+    ASSERT_GT(steps, 0);
+    ASSERT_FLOAT_EQ(ruler->GetMaxTime(), static_cast<float>(steps));
+    auto* screen = builder.FindWidget("Mseg Screen");
+    ASSERT_NE(screen, nullptr);
+    struct Zoom
+    {
+        double fraction;
+        double start;
+        int scroll;
+    };
+    for (const Zoom zoom : {Zoom{1.0, 0.0, 0}, Zoom{0.5, 0.25, 0}, Zoom{0.5, 0.0, -37}, Zoom{0.125, 0.5, 0}})
+    {
+        SCOPED_TRACE(::testing::Message() << "fraction " << zoom.fraction << " from " << zoom.start);
+        ruler->NewZoom(zoom.fraction, zoom.start);
+        ruler->EmitZoom();
+        if (zoom.scroll != 0)
+            ruler->ScrollBy(zoom.scroll);
+        ASSERT_NEAR(ruler->GetZoom(), 1.0 / zoom.fraction, 1e-3);
+        const int inset = mseg->EdgeInsetX();
+        const int line = mseg->getWidth() - 2 * inset;
+        const auto* window = ruler->getParentComponent();
+        int compared = 0;
+        for (int k = 0; k <= steps; ++k)
+        {
+            // Where each draws its mark for step k, in the screen's pixels.
+            const int tick = screen->getLocalPoint(ruler, juce::Point<int>(static_cast<int>(
+                static_cast<float>(k) * static_cast<float>(ruler->getWidth()) / static_cast<float>(steps)), 0)).x;
+            const int grid = screen->getLocalPoint(mseg, juce::Point<int>(
+                inset + static_cast<int>(static_cast<int64_t>(k) * line / steps), 0)).x;
+            const auto shown = screen->getLocalArea(window, window->getLocalBounds());
+            if (tick < shown.getX() || tick >= shown.getRight())
+                continue;
+            ++compared;
+            EXPECT_NEAR(tick, grid, 1) << "step " << k;
+        }
+        EXPECT_GE(compared, 2);
+    }
+}
 
 // The modulation matrix's source rows: a row's clean button puts that
 // source's depth back to none and leaves the other row and the selection.

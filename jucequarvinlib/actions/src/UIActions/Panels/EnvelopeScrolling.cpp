@@ -52,7 +52,12 @@ ISmartComponentListener* MouseBoundsScroll::Create(xml_tools::Node* node, const 
 int32_t MouseBoundsScroll::ScrollDistance() const
 {
     auto* point = mScrolled->GetDraggablePoint(mScrolled->mDragIndex);
-    return mRuler->GetScrollDelta(mScrolled->mDragX, point ? point->GetHalfSize() : 0.0f);
+    // The ruler may span only the editor's time line, inset from its sides:
+    // the drag is measured where the ruler is.
+    int x = mScrolled->mDragX;
+    if (const auto* ruler = dynamic_cast<const juce::Component*>(mRuler); ruler && mDragged)
+        x = ruler->getLocalPoint(mDragged, juce::Point<int>(x, 0)).x;
+    return mRuler->GetScrollDelta(x, point ? point->GetHalfSize() : 0.0f);
 }
 
 void MouseBoundsScroll::onSmartComponentMouseDrag(SmartComponent*, const juce::MouseEvent&)

@@ -876,7 +876,7 @@ void BasicMultiPointEnvelopEditor::SendLastPointPosition()
     const auto* last = GetPoint(mNumPoints - 1);
     if (!last)
         return;
-    mSendLastPtPosition(static_cast<double>(last->getX() + last->getWidth()) / static_cast<double>(getWidth()));
+    mSendLastPtPosition(static_cast<double>(GetLastPointPosition()));
 }
 
 float BasicMultiPointEnvelopEditor::GetLastPointPosition() const
@@ -886,7 +886,12 @@ float BasicMultiPointEnvelopEditor::GetLastPointPosition() const
     const auto* last = GetPoint(mNumPoints - 1);
     if (!last)
         return 0.0f;
-    return static_cast<float>(last->getX() + last->getWidth()) / static_cast<float>(getWidth());
+    // A share of the time line between the insets, as the ruler zooms it.
+    const int inset = const_cast<BasicMultiPointEnvelopEditor*>(this)->EdgeInsetX();
+    const int line = getWidth() - 2 * inset;
+    if (line <= 0)
+        return 0.0f;
+    return static_cast<float>(last->getX() + last->getWidth() - inset) / static_cast<float>(line);
 }
 
 // ---- Drawing ----

@@ -1,5 +1,7 @@
 #include "UICurves/Rulers/TimeZoomView.h"
 
+#include "UICurves/Mseg/IMultiPointEnvelopeEditor.h"
+
 #include "CLog.h"
 
 #include <algorithm>
@@ -42,10 +44,13 @@ TimeZoomView* TimeZoomView::Create(xml_tools::Node*, const std::string& name, SS
     return new TimeZoomView(name);
 }
 
-juce::Rectangle<int> TimeZoomView::ZoomedBounds(juce::Rectangle<int> place, double fraction, double start)
+juce::Rectangle<int> TimeZoomView::ZoomedBounds(juce::Rectangle<int> place, double fraction, double start,
+                                                 int inset)
 {
-    const int width = RoundToInt(static_cast<double>(place.getWidth()) / fraction);
-    return {place.getX() - RoundToInt(start * static_cast<double>(width)), place.getY(), width, place.getHeight()};
+    inset = std::clamp(inset, 0, std::max(0, place.getWidth() / 4));
+    const int line = RoundToInt(static_cast<double>(place.getWidth() - 2 * inset) / fraction);
+    return {place.getX() - RoundToInt(start * static_cast<double>(line)), place.getY(), line + 2 * inset,
+            place.getHeight()};
 }
 
 void TimeZoomView::NewZoom(double fraction, double start)
@@ -78,12 +83,22 @@ void TimeZoomView::ApplyZoom()
 {
     if (mPlace.isEmpty())
         mPlace = getBounds();
-    mZoomed = ZoomedBounds(mPlace, mFraction, mStart);
+    mZoomed = ZoomedBounds(mPlace, mFraction, mStart, TimeLineInset());
     if (getBounds() == mZoomed)
         return;
     mApplying = true;
     setBounds(mZoomed);
     mApplying = false;
+}
+
+int TimeZoomView::TimeLineInset() const
+{
+    // The envelope editor's time is not a line (its sustain keeps a fixed
+    // width) and its strip shows no ticks: it zooms whole.
+    for (auto* child : getChildren())
+        if (auto* editor = dynamic_cast<IMultiPointEnvelopeEditor*>(child))
+            return editor->EdgeInsetX();
+    return 0;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

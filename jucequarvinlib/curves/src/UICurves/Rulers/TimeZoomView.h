@@ -4,7 +4,9 @@
 // ruler's zoom and moves left to the part the ruler shows ("NewZoom" with
 // the visible fraction and where it begins). Its children keep their places
 // relative to it, so an editor filling it spans the whole zoomed time, and
-// one as wide as its ruler scrolls with it pixel for pixel.
+// one as wide as its ruler scrolls with it pixel for pixel. A multi-point
+// editor keeps its points' time line inside fixed side insets: only that
+// line zooms, so a ruler spanning it keeps its ticks on the editor's grid.
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -25,8 +27,10 @@ public:
 
     static TimeZoomView* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
-    // The view's bounds for its unzoomed place, shown zoomed.
-    static juce::Rectangle<int> ZoomedBounds(juce::Rectangle<int> place, double fraction, double start);
+    // The view's bounds for its unzoomed place, shown zoomed: the width
+    // between the side insets zooms, the insets do not.
+    static juce::Rectangle<int> ZoomedBounds(juce::Rectangle<int> place, double fraction, double start,
+                                             int inset = 0);
 
     // Fraction outside (0, 1] or not finite: ignored; the start is kept
     // where the fraction fits.
@@ -40,6 +44,8 @@ public:
 
 private:
     void ApplyZoom();
+    // The side inset of the time line of the editor the view holds.
+    int TimeLineInset() const;
 
     double mFraction = 1.0;
     double mStart = 0.0;

@@ -26,6 +26,7 @@ struct ZoomCase
     double fraction;
     double start;
     juce::Rectangle<int> expected;
+    int inset = 0;
 };
 
 class ZoomedBounds : public ::testing::TestWithParam<ZoomCase>
@@ -35,7 +36,7 @@ class ZoomedBounds : public ::testing::TestWithParam<ZoomCase>
 TEST_P(ZoomedBounds, StretchesByTheZoomAndShiftsToTheStart)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(TimeZoomView::ZoomedBounds(c.place, c.fraction, c.start), c.expected);
+    EXPECT_EQ(TimeZoomView::ZoomedBounds(c.place, c.fraction, c.start, c.inset), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ZoomCase{"whole", {0, 0, 300, 200}, 1.0, 0.0, {0, 0, 300, 200}},
                       ZoomCase{"quarter_from_the_middle", {0, 0, 300, 200}, 0.25, 0.5, {-600, 0, 1200, 200}},
                       ZoomCase{"placed_view_keeps_its_origin_and_height", {30, 5, 60, 10}, 0.5, 0.25, {0, 5, 120, 10}},
-                      ZoomCase{"third_rounds_like_the_ruler", {0, 0, 300, 200}, 1.0 / 3.0, 0.0, {0, 0, 900, 200}}),
+                      ZoomCase{"third_rounds_like_the_ruler", {0, 0, 300, 200}, 1.0 / 3.0, 0.0, {0, 0, 900, 200}},
+                      // Only the time line between the insets zooms and scrolls.
+                      ZoomCase{"inset_line_zooms_alone", {8, 22, 680, 170}, 0.5, 0.25, {-309, 22, 1314, 170}, 23},
+                      ZoomCase{"inset_past_a_quarter_is_cut", {0, 0, 100, 10}, 0.5, 0.0, {0, 0, 150, 10}, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeZoomViewSlot, RefusesFractionsOutsideTheRangeAndKeepsTheStartInside)
@@ -144,7 +148,9 @@ TEST_F(ZoomViewFollowsTheRuler, DoubleClickFitsTheWholeEnvelopeInTheView)
 {
     // The release point ends at its centre + 32 of 300 pixels: the fit zooms
     // by 300 / (that * 1.05), and the point (whose size does not zoom) ends
-    // inside the view, the time line between the editor's insets stretched.
+    // inside the view. The envelope's time is no line (its sustain keeps its
+    // width) and its strip has no ticks: it zooms whole, insets and all, so
+    // the point's offset from the inset stretches by the editor's width.
     const auto* last = env->GetPoint(4);
     const int inset = env->EdgeInset();
     const int centre = last->GetCentre().x;
