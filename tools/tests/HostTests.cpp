@@ -525,8 +525,8 @@ TEST(Host, ANewInstanceStartsOnTheFirstFeaturedPresetAndSoundsAsWithoutTheList)
     EXPECT_NE(controllerState.find(" 7 Welcome 10 Essentials "), std::string::npos)
         << "the state names the starting preset";
     const int mute = FindParameter(*instance, "Part 2 Mute");
-    if (mute >= 0)
-        EXPECT_EQ(instance->getParameters()[mute]->getValue(), 0.f) << "part 2 plays";
+    ASSERT_GE(mute, 0);
+    EXPECT_EQ(instance->getParameters()[mute]->getValue(), 0.f) << "part 2 plays";
 
     // Private bundles with the shipped presets, one without the list.
     SolvaneHostTests::StandaloneRun listed("solvane-featured");

@@ -500,16 +500,20 @@ void ALookAndFeel::drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Recta
         g.fillRect(x + w / 2 - 1, y + h / 2 - 4, 2, 8);
 }
 
-void ALookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,
+void ALookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent& component, const juce::Point<float>& tip,
                               const juce::Rectangle<float>& body)
 {
+    const juce::var stored = component.getProperties()[kBubbleScaleProperty];
+    const double named = stored.isDouble() || stored.isInt() ? static_cast<double>(stored) : 1.0;
+    const float scale = std::isfinite(named) && named > 0.0 ? std::clamp(static_cast<float>(named), 0.1f, 16.0f)
+                                                            : 1.0f;
     juce::Path bubble;
-    const float arrowBase = std::min({15.0f, 0.3f * body.getWidth(), 0.3f * body.getHeight()});
-    bubble.addBubble(body.reduced(2.0f), body, tip, 5.0f, arrowBase);
+    const float arrowBase = std::min({15.0f * scale, 0.3f * body.getWidth(), 0.3f * body.getHeight()});
+    bubble.addBubble(body.reduced(2.0f * scale), body, tip, 5.0f * scale, arrowBase);
     g.setColour(kLafWhite);
     g.fillPath(bubble);
     g.setColour(kLafLightGrey.darker(0.4f));
-    g.strokePath(bubble, juce::PathStrokeType(1.33f));
+    g.strokePath(bubble, juce::PathStrokeType(1.33f * scale));
 }
 
 void ALookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)

@@ -52,6 +52,9 @@ public:
     void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour backgroundColour,
                                   bool isOpen, bool isMouseOver) override;
     void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    // A bubble drawn larger than its units (a desktop bubble at the host's
+    // scale) names its scale in this property: arrow, corners and outline follow.
+    static constexpr const char* kBubbleScaleProperty = "bubble-scale";
     void drawBubble(juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
     void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,

@@ -117,10 +117,11 @@ void CopyResourceFolders()
         if (fs::exists(from) && !fs::exists(to))
             fs::copy(from, to, fs::copy_options::recursive);
     }
-    // The maker's shared pictures lie beside the resources, as in the bundle.
+    // The maker's shared pictures lie beside the resources, as in the bundle;
+    // copied over any earlier copy, so a changed picture is the one tested.
     const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
-    if (fs::exists(shared) && !fs::exists(TestRoot() / "Shared"))
-        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive);
+    if (fs::exists(shared))
+        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // The icon and text fonts come from Debian packages, as in the bundle.
     fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
              fs::copy_options::recursive | fs::copy_options::skip_existing);
@@ -145,6 +146,24 @@ struct EditorViewOf
     EditorViewOf(const EditorViewOf&) = delete;
     EditorViewOf& operator=(const EditorViewOf&) = delete;
     Steinberg::IPlugView* view = nullptr;
+};
+
+// Puts the interface back at 100 % however a test ends: the image manager's
+// size is the whole process's.
+struct ResolutionBackAtEnd
+{
+    ControllerEditor& editor;
+    ~ResolutionBackAtEnd()
+    {
+        try
+        {
+            editor.SetGuiResolution("100%");
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << "back at 100 %: " << error.what();
+        }
+    }
 };
 
 // The product's controller asks for the store as its preset browser, and the
@@ -3923,6 +3942,7 @@ TEST(ControllerEditorInterface, ADemoMenuOpensInTheLooksTextFont)
     ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    const ResolutionBackAtEnd back{editor};
     editor.SetGuiResolution("150%");
     auto* look = Quarvin::JuceQuarvinLib::ALookAndFeel::GetInstance();
     const juce::Font expected = look->GetDefaultPopupMenuFont();
@@ -3990,6 +4010,7 @@ TEST(ControllerEditorInterface, TheInfoWindowShowsTheInstrumentFromTheSharedFold
     auto* images = Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance();
     EXPECT_EQ(images->ExpandAliases("__SHARED__"), (TestRoot() / "Shared").lexically_normal().string());
     const std::map<std::string, int> widths = {{"75%", 78}, {"100%", 104}, {"125%", 130}, {"150%", 156}, {"200%", 208}};
+    const ResolutionBackAtEnd back{editor};
     for (const char* size : {"100%", "200%"})
     {
         editor.SetGuiResolution(size);
@@ -3999,7 +4020,6 @@ TEST(ControllerEditorInterface, TheInfoWindowShowsTheInstrumentFromTheSharedFold
         ASSERT_TRUE(picture.isValid()) << shot->GetImageName("bg-image");
         EXPECT_EQ(picture.getWidth(), width->second) << images->GetSizeFolder();
     }
-    editor.SetGuiResolution("100%");
 }
 
 // The editor opened through the host's createView, and its teardown.
@@ -4538,7 +4558,9 @@ TEST(ControllerEditorInterface, ATourFromTheTutorialsListEmptiesTheHistoryAndThe
     ASSERT_NE(popup, nullptr);
     ASSERT_NE(popup->GetButton(0), nullptr);
     click(*popup->GetButton(0));
-    ASSERT_TRUE(builder->FindWidget("Tutorial_Main")->isVisible()) << "the tour runs";
+    SmartComponent* tour = builder->FindWidget("Tutorial_Main");
+    ASSERT_NE(tour, nullptr);
+    ASSERT_TRUE(tour->isVisible()) << "the tour runs";
 
     EXPECT_FALSE(undo.CanUndo());
     EXPECT_EQ(undo.GetTransactionCount(), 0u);
@@ -4551,8 +4573,12 @@ TEST(ControllerEditorInterface, ATourFromTheTutorialsListEmptiesTheHistoryAndThe
     view->keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 'y'));
     EXPECT_FLOAT_EQ(c.GetParamValue(id), 0.7f);
 
-    click(*builder->FindWidget("tuto_TextBox_Close"));
-    EXPECT_FALSE(builder->FindWidget("Tutorial_Main")->isVisible());
+    SmartComponent* close = builder->FindWidget("tuto_TextBox_Close");
+    ASSERT_NE(close, nullptr);
+    click(*close);
+    tour = builder->FindWidget("Tutorial_Main");
+    ASSERT_NE(tour, nullptr);
+    EXPECT_FALSE(tour->isVisible());
     later();
     edit(0.4f);
     EXPECT_TRUE(undo.CanUndo()) << "recorded again after the tour";

@@ -461,8 +461,14 @@ TEST_F(LookAndFeel, DemoLookLoads)
     EXPECT_TRUE(mLaf->InitFromXML(root->first_node("lookandfeel"), mContext));
     EXPECT_EQ(mLaf->findColour(juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xFF008FF7u);
     for (const char* skin : {"dark", "light"})
+    {
         for (const char* name : {"panel-text", "accent", "knob-label"})
             EXPECT_NO_THROW(AColour::GetInstance()->GetColour(skin, name)) << skin << " " << name;
+        // Windows ask the skin for these; a skin without them paints windows in the fallback red
+        for (const char* name : {ColourNames::kWindowBg, ColourNames::kWindowTitleBg, ColourNames::kWindowTitleText,
+                                 ColourNames::kWindowTitleTextInactive})
+            EXPECT_NO_THROW(AColour::GetInstance()->GetColour(skin, name)) << skin << " " << name;
+    }
 }
 
 }  // namespace

@@ -40,9 +40,21 @@ std::string ChooseDefaultPresetPath(const std::string& presetsFolder, const std:
     XMLReader reader(list);
     if (!reader.IsOpen() || reader.GetRootNode() == nullptr)
         return {};
+    int index = 0;
     for (xml_tools::Node* item : XmlChildIterator(reader.GetRootNode(), "item"))
     {
-        const std::string path = xml_tools::GetRequiredChildValue(item, "path");
+        ++index;
+        std::string path;
+        // The user may edit the list: one broken item costs only itself.
+        try
+        {
+            path = xml_tools::GetRequiredChildValue(item, "path");
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("init", CLog::kError, "Featured presets list ", list, ": item ", index, " skipped: ", e.what());
+            continue;
+        }
         std::vector<std::string> parts;
         SplitString(path, parts, "/");
         if (parts.size() >= 2 && parts[0] == instrument && (bank.empty() || (parts.size() >= 3 && parts[2] == bank)))

@@ -1660,6 +1660,31 @@ TEST(ControllerHostEntries, InitializeThrowsAFailureOnOnlyWhenTheLogAsks)
     c->terminate();
 }
 
+// A featured list the user edited, its first item naming no preset: that
+// item is skipped with an error line and the instance starts on the next.
+TEST(ControllerHostEntries, AFeaturedItemWithoutAPathIsSkippedAndTheNextOneStarts)
+{
+    namespace fs = std::filesystem;
+    const fs::path presets = TestRoot() / "preset";
+    fs::remove_all(presets);
+    const fs::path shipped = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "presets" / "Solvane X3";
+    fs::create_directories(presets / "Solvane X3" / "Factory" / "Essentials");
+    fs::copy_file(shipped / "Factory" / "Essentials" / "Welcome",
+                  presets / "Solvane X3" / "Factory" / "Essentials" / "Welcome");
+    std::ofstream(presets / "Solvane X3" / "presets.featured.xml")
+        << "<rootnode><item><name>Lost</name></item>"
+           "<item><path>Solvane X3/Factory/Essentials/Welcome</path></item></rootnode>";
+    {
+        ErrorLogCapture log({"init"});
+        ControllerPtr c = MakeController(false);
+        EXPECT_EQ(c->initialize(nullptr), kResultOk) << log.Text();
+        EXPECT_TRUE(log.Logged("presets.featured.xml: item 1 skipped")) << log.Text();
+        EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Welcome");
+        EXPECT_TRUE(c->WasDefaultPresetApplied());
+    }
+    fs::remove_all(presets);
+}
+
 // A host that gives its name through its context.
 struct NamedHostApplication : Vst::IHostApplication
 {

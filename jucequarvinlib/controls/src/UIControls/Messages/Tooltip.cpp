@@ -2,6 +2,8 @@
 
 #include "UIControls/Messages/TooltipComponent.h"
 
+#include "LookAndFeel/ALookAndFeel.h"
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -14,11 +16,13 @@ void Tooltip::ShowText(const juce::String& text, juce::Component& widget)
 {
     juce::AttributedString attributed;
     attributed.setJustification(juce::Justification::centred);
-    // A desktop window: it takes the widget's size on screen (host scale, zoom).
-    const float scale = TooltipComponent::ScreenScale(&widget);
-    attributed.append(text, juce::Font(kFontHeight * scale));
-    mLayout.createLayout(attributed, kMaxTextWidth * scale, 10000000.0f);
-    setPosition(&widget, 15, 10);
+    // A desktop window: it takes the widget's size on screen (host scale,
+    // zoom), text, gaps and arrow alike.
+    mScale = TooltipComponent::ScreenScale(&widget);
+    getProperties().set(ALookAndFeel::kBubbleScaleProperty, static_cast<double>(mScale));
+    attributed.append(text, juce::Font(kFontHeight * mScale));
+    mLayout.createLayout(attributed, kMaxTextWidth * mScale, 10000000.0f);
+    setPosition(&widget, juce::roundToInt(kDistance * mScale), juce::roundToInt(kArrowLength * mScale));
     toFront(false);
     if (!isOnDesktop())
         addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
@@ -29,8 +33,9 @@ void Tooltip::ShowText(const juce::String& text, juce::Component& widget)
 
 void Tooltip::getContentSize(int& width, int& height)
 {
-    width = static_cast<int>(mLayout.getWidth()) + 16;
-    height = static_cast<int>(mLayout.getHeight()) + 16;
+    const int padding = juce::roundToInt(kPadding * mScale);
+    width = static_cast<int>(mLayout.getWidth()) + padding;
+    height = static_cast<int>(mLayout.getHeight()) + padding;
 }
 
 void Tooltip::paintContent(juce::Graphics& g, int width, int height)

@@ -17,6 +17,11 @@ public:
     static constexpr int kFadeMs = 150;
     static constexpr float kFontHeight = 14.0f;
     static constexpr float kMaxTextWidth = 256.0f;
+    // Gap between the bubble's body and the widget, the arrow's length and
+    // the padding around the text, at scale 1.
+    static constexpr float kDistance = 15.0f;
+    static constexpr float kArrowLength = 10.0f;
+    static constexpr float kPadding = 16.0f;
 
     Tooltip();
 
@@ -26,6 +31,8 @@ public:
     void SetHideTime(uint32_t time) { mHideTime = time; }
     uint32_t GetHideTime() const { return mHideTime; }
     const juce::TextLayout& GetLayout() const { return mLayout; }
+    // The screen scale of the widget it was last shown for.
+    float GetScale() const { return mScale; }
 
     void mouseDown(const juce::MouseEvent& event) override;
     void getContentSize(int& width, int& height) override;
@@ -35,6 +42,7 @@ public:
 private:
     juce::TextLayout mLayout;
     uint32_t mHideTime = 0;
+    float mScale = 1.0f;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

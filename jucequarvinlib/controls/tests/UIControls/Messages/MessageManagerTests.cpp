@@ -5,6 +5,8 @@
 #include "UIControls/Messages/TooltipManagers.h"
 #include "UIControls/RegisterUIControls.h"
 
+#include "LookAndFeel/ALookAndFeel.h"
+
 #include "ControlsTestSupport.h"
 
 #include "CException.h"
@@ -273,6 +275,54 @@ TEST(MessageAreaPlain, ParameterLineInModeTwoCarriesTheDescriptions)
     EXPECT_EQ(area.GetNotificationLine().GetText(), "param: 0.500000 [Low pass]");
     // No popup flag on the widget: the bubble stays away.
     EXPECT_FALSE(area.GetPopup().isOnDesktop());
+}
+
+// The text tooltips' bubble is a desktop window: over an interface drawn at
+// twice its size, its gaps, padding and arrow double with its text.
+TEST(TextTooltipBubble, TakesTheWidgetsSizeOnScreen)
+{
+    JuceTestSupport::UseRepoResources();
+    Controls::RegisterUIControls();
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        SmartComponent root{"View Component"};
+        root.setSize(400, 300);
+        FakeBuilder builder{&root};
+        ASSERT_TRUE(builder.BuildUI(ControlsTests::kData + "text_tooltip_gui.xml", "", false))
+            << builder.GetLastError();
+        root.setTransform(juce::AffineTransform::scale(scale));
+        auto* help = builder.FindWidget("Help");
+        ASSERT_NE(help, nullptr);
+        TextTooltipManager* texts = builder.GetShared().textTooltipManager;
+        ASSERT_NE(texts, nullptr);
+        texts->ShowTooltip(help);
+        Tooltip* bubble = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* shown = dynamic_cast<Tooltip*>(juce::Desktop::getInstance().getComponent(i)))
+                bubble = shown;
+        ASSERT_NE(bubble, nullptr) << "the bubble is on the screen";
+        EXPECT_FLOAT_EQ(bubble->GetScale(), scale);
+        EXPECT_DOUBLE_EQ(static_cast<double>(bubble->getProperties()[ALookAndFeel::kBubbleScaleProperty]), scale)
+            << "the arrow and outline are drawn at the same scale";
+        int contentWidth = 0;
+        int contentHeight = 0;
+        bubble->getContentSize(contentWidth, contentHeight);
+        EXPECT_EQ(contentWidth - static_cast<int>(bubble->GetLayout().getWidth()), juce::roundToInt(16 * scale))
+            << "padding";
+        EXPECT_EQ(bubble->getWidth() - contentWidth, 2 * juce::roundToInt(15 * scale)) << "gap on each side";
+        // Placed over or under the widget, or beside it, the arrow reaches
+        // into the gap by its length.
+        const auto target = help->getScreenBounds();
+        const auto placed = bubble->getBounds();
+        const int reach = juce::roundToInt(15 * scale) - juce::roundToInt(10 * scale);
+        EXPECT_TRUE(placed.getBottom() - target.getY() == reach || target.getBottom() - placed.getY() == reach ||
+                    placed.getRight() - target.getX() == reach || target.getRight() - placed.getX() == reach)
+            << placed.toString() << " by " << target.toString();
+        EXPECT_NEAR(bubble->GetLayout().getHeight(), scale * 14.0f * bubble->GetLayout().getNumLines(),
+                    3.0f * scale)
+            << "text";
+    }
 }
 
 TEST(MessageAreaParent, NonSmartParentIsRefused)
