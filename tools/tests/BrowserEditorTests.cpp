@@ -251,6 +251,15 @@ const juce::Point<int> kSettingsButton{721, 113};
 const juce::Point<int> kSaveButton{608, 113};
 const juce::Point<int> kBrowserButtonFace{474, 70};
 const juce::Point<int> kSavePopupInside{220, 400};
+// Part 1's page sits at (0, 368) in the editor: the accent strip along its
+// top, in the colour of the instrument it shows (the own part's amber, the
+// organ's green), and the plate over the organ's tone hall.
+const juce::Point<int> kPartAccent{380, 369};
+const juce::Point<int> kToneHallPlate{400, 368 + 12 + 4};
+constexpr juce::uint32 kOwnAccent = 0xFFE8A33Du;
+constexpr juce::uint32 kOrganAccent = 0xFF3DB88Au;
+// The browser's "DROP ON PART 1".
+const juce::Point<int> kDropPart1{554, 672};
 
 class BrowserClosing : public BrowserEditorTest
 {
@@ -273,6 +282,43 @@ protected:
     {
         ASSERT_TRUE(Xdotool({"key", key}));
         PumpMessages(100);
+    }
+    // Types into the browser's search field in place of what it held.
+    void Search(const char* text)
+    {
+        ClickAt(kSearchField, 100, 300);
+        ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "40", text}));
+        PumpMessages(900);
+    }
+    // Within a step of the colour: the page is drawn through GL.
+    bool Near(juce::Point<int> at, juce::uint32 argb)
+    {
+        const juce::Colour shown = Pixel(at), wanted(argb);
+        return std::abs(shown.getRed() - wanted.getRed()) < 12 && std::abs(shown.getGreen() - wanted.getGreen()) < 12 &&
+               std::abs(shown.getBlue() - wanted.getBlue()) < 12;
+    }
+    bool PartAccentIs(juce::uint32 argb) { return Near(kPartAccent, argb); }
+    // Drags the list's first row along itself, then down onto the point.
+    void DragFirstRowOnto(juce::Point<int> onto)
+    {
+        const auto move = [this](juce::Point<int> at, int ms) {
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+            PumpMessages(ms);
+        };
+        move(kFirstRow, 100);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(100);
+        const juce::Point<int> alongRow = kFirstRow + juce::Point<int>(40, 0);
+        for (int step = 1; step <= 12; ++step)
+            move(step <= 2 ? kFirstRow + (alongRow - kFirstRow) * step / 2
+                           : alongRow + (onto - alongRow) * (step - 2) / 10,
+                 60);
+        // A little movement over the target lets the drag catch up.
+        move(onto + juce::Point<int>(6, 0), 250);
+        move(onto, 250);
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(800);
     }
 };
 
@@ -329,23 +375,36 @@ TEST_F(BrowserClosing, ByItsCrossByEscapeOnceAndByItsButton)
 
 // The factory Gospel Organ, a multi preset of the multi instrument: the
 // browser lists it, and found by its name it puts the organ into part 1
-// with its drawbars.
+// with its drawbars, its page shown there at once; a preset of the
+// instrument's own part dropped on part 1 then brings part 1's own page back.
 TEST_F(BrowserClosing, TheGospelOrganFoundByItsNamePutsTheOrganIntoPart1)
 {
     StartBrowser();
     OpenWindow(800);
+    ASSERT_TRUE(WaitFor([this] { return PartAccentIs(kOwnAccent); })) << "part 1's own page to begin with";
     ClickAt(kBrowserButton, 100, 600);
     auto& drawbar = Param("Part 1 Drawbar 2");
     auto& cutoff = Param("Part 1 Filter Cutoff");
-    ClickAt(kSearchField, 100, 300);
-    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "gospel"}));
-    PumpMessages(900);
+    Search("gospel");
     ClickAt(kFirstRow, 100, 800);
     EXPECT_TRUE(WaitFor([&] { return std::abs(drawbar.getValue() - 0.85f) < 0.01f; })) << "the organ's drawbars";
     EXPECT_NEAR(cutoff.getValue(), 0.884404f, 0.001f) << "the preset's open filter";
     ClickAt(kBrowserClose, 100, 100);
     EXPECT_TRUE(WaitFor([this] { return !BrowserShown(); })) << "the load leaves the editor working";
+    EXPECT_TRUE(WaitFor([this] { return PartAccentIs(kOrganAccent) && Near(kToneHallPlate, kOrganAccent); }))
+        << "the organ's page with its tone hall in part 1, not " << Pixel(kPartAccent).toDisplayString(true);
+    Snapshot("gospel-organ.png");
+
+    ClickAt(kBrowserButton, 100, 600);
+    Search("crystal");
+    DragFirstRowOnto(kDropPart1);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(cutoff.getValue() - kCrystalPluckCutoff) < 0.001f; }))
+        << "the plain preset plays on part 1";
+    ClickAt(kBrowserClose, 100, 100);
+    ASSERT_TRUE(WaitFor([this] { return !BrowserShown(); }));
+    EXPECT_TRUE(WaitFor([this] { return PartAccentIs(kOwnAccent); }))
+        << "part 1's own page back, not " << Pixel(kPartAccent).toDisplayString(true);
+    Snapshot("part1-own.png");
 }
 
 }  // namespace

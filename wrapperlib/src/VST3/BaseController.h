@@ -310,6 +310,9 @@ public:
     virtual void SelectPart(uint32_t part);
     // Brings a part's interface in line with the instrument the part holds.
     void OnPartInstrumentChanged(int32_t part);
+    // After a preset load of the slot (0: every part): each part whose page
+    // shows another instrument than the part now holds gets its new page.
+    void ShowChangedPartPages(uint32_t slot);
     void OnEditorOpened();
     virtual bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages);
     virtual void UnloadSlotGui(uint32_t slot);

@@ -108,9 +108,14 @@ void BaseControllerMessageListener::HandleControllerMessage(int32_t type, int32_
                 if (s.mListenerRefreshPending && inUse)
                     NotifyParameterListeners(slot, static_cast<ParamChangeOrigin>(first));
             }
-            // A preset applied to one part makes that part current.
-            if (first == kOriginPreset && (second == 1 || second == 2))
-                mController.SelectPart(static_cast<uint32_t>(second));
+            if (first == kOriginPreset)
+            {
+                const bool onePart = second == 1 || second == 2;
+                mController.ShowChangedPartPages(onePart ? static_cast<uint32_t>(second) : 0);
+                // A preset applied to one part makes that part current.
+                if (onePart)
+                    mController.SelectPart(static_cast<uint32_t>(second));
+            }
             break;
         case kSampleRateWarning:
             ++mSampleRateWarnings;

@@ -19,6 +19,7 @@
 #include "CLog.h"
 #include "Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -234,6 +235,24 @@ void BaseController::OnPartInstrumentChanged(int32_t part)
     }
     if (!mPartChangeTimer->isTimerRunning())
         mPartChangeTimer->startTimer(kSplashMs);
+}
+
+void BaseController::ShowChangedPartPages(uint32_t slot)
+{
+    if (!mEditor || !mEditor->HasRootView())
+        return;
+    for (int32_t part = 1; part <= 2; ++part)
+    {
+        if (slot != 0 && static_cast<uint32_t>(part) != slot)
+            continue;
+        // The load took the old page down with the old instrument; nothing
+        // else asks for the new one while the editor stays open.
+        const ControllerSlot& s = mSlots[part];
+        const bool pending =
+            std::find(mPendingPartChanges.begin(), mPendingPartChanges.end(), part) != mPendingPartChanges.end();
+        if (s.mInstrumentName != s.mInterfaceName && !pending)
+            OnPartInstrumentChanged(part);
+    }
 }
 
 void BaseController::ContinuePartInstrumentChange(int32_t part)
