@@ -285,6 +285,18 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
         part1 = static_cast<int32_t>(c.GetSlot(1).mInstrumentId);
     if (!multi || preset.mChildren.size() < 2)
         part2 = static_cast<int32_t>(c.GetSlot(2).mInstrumentId);
+    // A preset of the instrument itself holds its own parts' values: a part
+    // a multi preset gave another instrument gets its own part back first.
+    const bool ownPreset = slot == 0 && instrument == JuceQuarvinLib::kOwnInstrumentId;
+    const auto ownPartBack = [&](int32_t held) {
+        return ownPreset && held != 0 && held != JuceQuarvinLib::kOwnInstrumentId;
+    };
+    const bool part1Back = ownPartBack(part1);
+    const bool part2Back = ownPartBack(part2);
+    if (part1Back)
+        part1 = JuceQuarvinLib::kOwnInstrumentId;
+    if (part2Back)
+        part2 = JuceQuarvinLib::kOwnInstrumentId;
     if (switching)
     {
         c.ReleaseFinishedSwitches();
@@ -362,6 +374,10 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
                 if (preset.mChildren.size() >= 2)
                     c.LoadPartInstrument(2, part2);
             }
+            if (part1Back)
+                c.LoadPartInstrument(1, part1);
+            if (part2Back)
+                c.LoadPartInstrument(2, part2);
             if (switching)
                 c.PutBackSwitchedEngines(slot);
             ok = IPresetManager::Load(preset, slot);

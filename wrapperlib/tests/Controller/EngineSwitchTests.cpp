@@ -7,6 +7,7 @@
 
 #include "Preset/PresetData.h"
 #include "Preset/PresetParamWrapper.h"
+#include "Preset/PresetTables.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/PresetManager.h"
@@ -120,6 +121,67 @@ TEST_P(EngineSwitch, MultiPresetPutsTheFmEngineInItsPart)
     presets.Load(MultiPreset(kOwn, kOwn), 0);
     EXPECT_EQ(manager->GetActiveProcessorId(1), subtractive);
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane X3 Part1");
+    c->setActive(false);
+}
+
+// A preset of the instrument itself after a multi preset put the organ into
+// part 1: the part gets the instrument's own part back and plays the preset's
+// part values.
+TEST_P(EngineSwitch, AnOwnPresetAfterTheOrganGivesThePartItsOwnInstrumentBack)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 64, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    PlugInsManager* manager = c->GetPlugInsManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetSmoothTransition(GetParam().smooth);
+    const int32_t ownPart = manager->GetActiveProcessorId(1);
+    const std::string ownPartName = c->GetSlot(1).mInstrumentName;
+
+    std::atomic<bool> running{GetParam().processing};
+    StereoOutputBlock output(64);
+    if (GetParam().processing)
+    {
+        ASSERT_EQ(c->process(output.data), kResultOk);
+    }
+    std::thread audio([&] {
+        while (running.load())
+        {
+            c->process(output.data);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    PresetManager& presets = *c->GetPluginPresetManager();
+    presets.Load(MultiPreset(J::kOrganInstrumentId, kOwn), 0);
+    const int32_t organInPart = static_cast<int32_t>(c->GetSlot(1).mInstrumentId);
+
+    J::PresetData glassPad;
+    glassPad.mId.mInstrumentId = kOwn;
+    glassPad.mId.mName = "Glass Pad";
+    glassPad.mId.mPackName = "Factory";
+    glassPad.mValues["_Slot1_filter_cutoff"] = 0.25f;
+    glassPad.mValues["_Slot2_filter_cutoff"] = 0.75f;
+    presets.Load(glassPad, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    running.store(false);
+    audio.join();
+    c->ReleaseSwitchedSlots();
+
+    EXPECT_EQ(organInPart, J::kOrganInstrumentId) << "the multi preset put the organ in";
+    EXPECT_EQ(c->GetSlot(1).mInstrumentId, static_cast<uint32_t>(kOwn));
+    EXPECT_EQ(c->GetSlot(1).mInstrumentName, ownPartName);
+    EXPECT_EQ(manager->GetActiveProcessorId(1), ownPart);
+    EXPECT_EQ(c->mSwitchStates[1].mCurrentInstrumentId, kOwn) << "the next switch knows the part";
+    for (const auto& [part, value] : {std::pair<uint32_t, float>{1, 0.25f}, {2, 0.75f}})
+    {
+        uint32_t cutoff = kInvalidParamId;
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(part, "filter_cutoff", cutoff)) << part;
+        EXPECT_FLOAT_EQ(c->GetParamValue(cutoff), value) << "part " << part << " plays the preset's value";
+    }
     c->setActive(false);
 }
 
