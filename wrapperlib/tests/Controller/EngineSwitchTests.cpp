@@ -48,6 +48,39 @@ class EngineSwitch : public testing::TestWithParam<SwitchCase>
 {
 };
 
+// The host's audio thread, when the case processes: a first block at once,
+// then one every half millisecond until stopped.
+struct HostAudioThread
+{
+    HostAudioThread(BaseController& controller, bool processing) : c(controller), running(processing)
+    {
+        if (processing)
+            first = c.process(output.data);
+        audio = std::thread([this] {
+            while (running.load())
+            {
+                c.process(output.data);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    }
+    ~HostAudioThread() { Stop(); }
+    HostAudioThread(const HostAudioThread&) = delete;
+    HostAudioThread& operator=(const HostAudioThread&) = delete;
+    void Stop()
+    {
+        running.store(false);
+        if (audio.joinable())
+            audio.join();
+    }
+
+    BaseController& c;
+    std::atomic<bool> running;
+    StereoOutputBlock output{64};
+    tresult first = kResultOk;
+    std::thread audio;
+};
+
 J::PresetData MultiPreset(int32_t firstPart, int32_t secondPart)
 {
     J::PresetData preset;
@@ -84,27 +117,14 @@ TEST_P(EngineSwitch, MultiPresetPutsTheFmEngineInItsPart)
     const int32_t secondPart = manager->GetActiveProcessorId(2);
     ASSERT_NE(subtractive, fm);
 
-    // The host's audio thread, when it processes.
-    std::atomic<bool> running{GetParam().processing};
-    StereoOutputBlock output(64);
-    if (GetParam().processing)
-    {
-        ASSERT_EQ(c->process(output.data), kResultOk);
-    }
-    std::thread audio([&] {
-        while (running.load())
-        {
-            c->process(output.data);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
+    HostAudioThread audio(*c, GetParam().processing);
+    ASSERT_EQ(audio.first, kResultOk);
 
     PresetManager& presets = *c->GetPluginPresetManager();
     presets.Load(MultiPreset(kFm, kOwn), 0);
     // Finished switches are released by the listener's timer; a block or two carries them out.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    running.store(false);
-    audio.join();
+    audio.Stop();
 
     EXPECT_EQ(manager->GetActiveProcessorId(1), fm);
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
@@ -142,19 +162,8 @@ TEST_P(EngineSwitch, AnOwnPresetAfterTheOrganGivesThePartItsOwnInstrumentBack)
     const int32_t ownPart = manager->GetActiveProcessorId(1);
     const std::string ownPartName = c->GetSlot(1).mInstrumentName;
 
-    std::atomic<bool> running{GetParam().processing};
-    StereoOutputBlock output(64);
-    if (GetParam().processing)
-    {
-        ASSERT_EQ(c->process(output.data), kResultOk);
-    }
-    std::thread audio([&] {
-        while (running.load())
-        {
-            c->process(output.data);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
+    HostAudioThread audio(*c, GetParam().processing);
+    ASSERT_EQ(audio.first, kResultOk);
     PresetManager& presets = *c->GetPluginPresetManager();
     presets.Load(MultiPreset(J::kOrganInstrumentId, kOwn), 0);
     const int32_t organInPart = static_cast<int32_t>(c->GetSlot(1).mInstrumentId);
@@ -167,8 +176,7 @@ TEST_P(EngineSwitch, AnOwnPresetAfterTheOrganGivesThePartItsOwnInstrumentBack)
     glassPad.mValues["_Slot2_filter_cutoff"] = 0.75f;
     presets.Load(glassPad, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    running.store(false);
-    audio.join();
+    audio.Stop();
     c->ReleaseSwitchedSlots();
 
     EXPECT_EQ(organInPart, J::kOrganInstrumentId) << "the multi preset put the organ in";
