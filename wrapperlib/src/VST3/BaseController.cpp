@@ -282,7 +282,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mBrowserInstruments = ReadBrowserInstruments();
         // The database and the user's presets live in the user's data
         // folder; the factory presets are indexed where they ship.
-        if (const std::string database = mBrowserInstruments.mNames.empty() ? std::string() : PresetDatabasePath();
+        if (const std::string database = mBrowserInstruments.empty() ? std::string() : PresetDatabasePath();
             !database.empty())
         {
             if (std::filesystem::path(database).parent_path() != mPresetManager->GetPresetsRoot())

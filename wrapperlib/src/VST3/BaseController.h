@@ -638,11 +638,7 @@ public:
     // takes their ids from these names. Empty when the GUI file cannot be
     // read or has no "rootnode" (then no browser is made); an unknown name
     // throws CException.
-    struct BrowserInstruments
-    {
-        std::vector<std::string> mNames;
-    };
-    BrowserInstruments ReadBrowserInstruments() const;
+    std::vector<std::string> ReadBrowserInstruments() const;
     // Creation only notes the database: its browser is made at its first
     // use, or once the first block was processed and no instance of the
     // process has started for a moment (a host loading a project makes many
@@ -839,7 +835,7 @@ protected:
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     std::unique_ptr<JuceQuarvinLib::BrowseTree> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
-    BrowserInstruments mBrowserInstruments;
+    std::vector<std::string> mBrowserInstruments;
     MessageThreadTimer mDeferredBrowserTimer{[this] { OnDeferredBrowserTimer(); }};
     // Poked when a host value or a MIDI learn waits (any thread, no lock).
     MessageThreadTimer mQueuedHostValuesTimer{[this] { ApplyQueuedHostValues(); }};

@@ -78,16 +78,16 @@ void BaseController::NoteInstanceStarting()
 
 bool BaseController::CreatePresetBrowser(const std::string& databasePath)
 {
-    std::vector<std::string> names = mBrowserInstruments.mNames;
+    std::vector<std::string> names = mBrowserInstruments;
     if (names.empty())
         names.push_back(OwnInstrumentName());
     return CreatePresetBrowserController(databasePath, names, IsSoundStoreEnabled());
 }
 
-BaseController::BrowserInstruments BaseController::ReadBrowserInstruments() const
+std::vector<std::string> BaseController::ReadBrowserInstruments() const
 {
     namespace J = JuceQuarvinLib;
-    BrowserInstruments result;
+    std::vector<std::string> result;
     std::unique_ptr<xml_tools::XmlFileDocument> document;
     xml_tools::Node* root = nullptr;
     if (!mGUIXML.empty() && xml_tools::LoadXmlFile(mGUIXML, document))
@@ -102,7 +102,7 @@ BaseController::BrowserInstruments BaseController::ReadBrowserInstruments() cons
     if (database == nullptr)
     {
         if (!ownName.empty())
-            result.mNames.push_back(ownName);
+            result.push_back(ownName);
         return result;
     }
     if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
@@ -114,7 +114,7 @@ BaseController::BrowserInstruments BaseController::ReadBrowserInstruments() cons
             std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             if (J::GetInstrumentIndexFromName(name) == 0 && J::GetInstrumentIndexFromDisplayName(name) == 0)
                 throw CException("Error: Unknown instrument name '" + name + "' in gui xml. ", __FILE__, __LINE__);
-            result.mNames.push_back(std::move(name));
+            result.push_back(std::move(name));
             if (comma == std::string::npos)
                 break;
             start = comma + 1;
@@ -124,7 +124,7 @@ BaseController::BrowserInstruments BaseController::ReadBrowserInstruments() cons
     if (J::GetInstrumentIndexFromName(ownName) == 0)
         throw CException("Error: Unknown default instrument name '" + ownName + "' for browser config. ", __FILE__,
                          __LINE__);
-    result.mNames.push_back(ownName);
+    result.push_back(ownName);
     return result;
 }
 
