@@ -185,12 +185,14 @@ endfunction()
 # ALONE: gtest patterns of the tests that need a process of their own.
 # OWN_DISPLAY: each process starts an X server of its own (the program's main
 # reads SOLVANE_TEST_OWN_DISPLAY), for tests that move the pointer.
+# ALONE_OWN_DISPLAY: gtest patterns of the tests that get a process and an X
+# server of their own (they move the keyboard focus between windows).
 # PCH: kinds of precompiled headers besides "test" (see solvane_pch); by
 # default the kind of the heaviest library it links.
 # The sources are compiled in unity batches of 12; a file that cannot share a
 # batch gets SKIP_UNITY_BUILD_INCLUSION with the reason beside it.
 function(solvane_test name)
-  cmake_parse_arguments(T "NO_MAIN;OWN_DISPLAY" "GROUP" "SOURCES;LIBS;LABELS;PCH;ALONE" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;OWN_DISPLAY" "GROUP" "SOURCES;LIBS;LABELS;PCH;ALONE;ALONE_OWN_DISPLAY" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -240,16 +242,23 @@ function(solvane_test name)
   endif()
   set(_props "WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==]"
              "ENVIRONMENT [==[${_env}]==]")
+  set(_props_own "WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==]"
+                 "ENVIRONMENT [==[${_env}<sep>SOLVANE_TEST_OWN_DISPLAY=1]==]")
   if(T_LABELS)
     list(APPEND _props "LABELS [==[${T_LABELS}]==]")
+    list(APPEND _props_own "LABELS [==[${T_LABELS}]==]")
   endif()
   list(JOIN _props " " _props)
   string(REPLACE "<sep>" ";" _props "${_props}")
+  list(JOIN _props_own " " _props_own)
+  string(REPLACE "<sep>" ";" _props_own "${_props_own}")
   # The groups are listed once the program is built (cmake/gtest-groups.cmake)
   # and read by ctest through the include file, as gtest_discover_tests does.
   set(_groups ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake "set(group_properties [=[${_props}]=])\n"
-                                                             "set(group_alone [=[${T_ALONE}]=])\n")
+                                                             "set(group_own_display_properties [=[${_props_own}]=])\n"
+                                                             "set(group_alone [=[${T_ALONE}]=])\n"
+                                                             "set(group_own_display [=[${T_ALONE_OWN_DISPLAY}]=])\n")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_NAME=${name}
             -D GROUP_SIZE=${T_GROUP} -D PROPERTIES_FILE=${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake

@@ -2,10 +2,13 @@
 # entries for them: whole suites, in the program's order, gathered into
 # groups of about GROUP_SIZE tests, each group a process of its own
 # (GROUP_SIZE 1: a process per test). A test that needs a process of its
-# own (group_alone: gtest patterns) gets one, and the groups leave it out.
+# own (group_alone: gtest patterns) gets one, and the groups leave it out;
+# one that also needs an X server of its own (group_own_display) runs with
+# group_own_display_properties.
 # Disabled tests stay out, as the program leaves them out.
 #   cmake -D TEST_EXECUTABLE=... -D TEST_NAME=... -D GROUP_SIZE=...
 #         -D PROPERTIES_FILE=... -D OUTPUT=... -P gtest-groups.cmake
+cmake_minimum_required(VERSION 3.25)
 include(${PROPERTIES_FILE})
 execute_process(COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
@@ -21,11 +24,18 @@ set(suites "")
 set(suite "")
 set(alone_tests "")
 set(alone_regexes "")
-foreach(pattern IN LISTS group_alone)
-  string(REGEX REPLACE "([.+^$()|\\[\\]])" "\\\\\\1" regex "${pattern}")
-  string(REPLACE "*" ".*" regex "${regex}")
-  string(REPLACE "?" "." regex "${regex}")
-  list(APPEND alone_regexes "^${regex}$")
+set(own_display_regexes "")
+set(own_display_tests "")
+foreach(kind alone own_display)
+  foreach(pattern IN LISTS group_${kind})
+    string(REGEX REPLACE "([.+^$()|\\[\\]])" "\\\\\\1" regex "${pattern}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    string(REPLACE "?" "." regex "${regex}")
+    list(APPEND alone_regexes "^${regex}$")
+    if(kind STREQUAL "own_display")
+      list(APPEND own_display_regexes "^${regex}$")
+    endif()
+  endforeach()
 endforeach()
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "#.*" "" line "${line}")
@@ -45,6 +55,11 @@ foreach(line IN LISTS lines)
       endforeach()
       if(alone)
         list(APPEND alone_tests "${suite}.${test}")
+        foreach(pattern IN LISTS own_display_regexes)
+          if("${suite}.${test}" MATCHES "${pattern}")
+            list(APPEND own_display_tests "${suite}.${test}")
+          endif()
+        endforeach()
       else()
         math(EXPR count_${suite} "${count_${suite}} + 1")
         list(APPEND tests_${suite} "${test}")
@@ -65,8 +80,12 @@ macro(close_group)
       list(JOIN alone_tests ":" left_out)
       string(APPEND filter "-${left_out}")
     endif()
+    set(properties "${group_properties}")
+    if(size_alone AND filter IN_LIST own_display_tests)
+      set(properties "${group_own_display_properties}")
+    endif()
     string(APPEND out "add_test([==[${TEST_NAME}:${index}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-                      "set_tests_properties([==[${TEST_NAME}:${index}]==] PROPERTIES ${group_properties})\n")
+                      "set_tests_properties([==[${TEST_NAME}:${index}]==] PROPERTIES ${properties})\n")
     math(EXPR total "${total} + ${size}")
     set(filter "")
     set(size 0)

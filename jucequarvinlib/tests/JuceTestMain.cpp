@@ -1,6 +1,8 @@
 // Test main of the interface library: JUCE's GUI layer for the whole run, and
 // X error handlers: a harmless error is ignored, a lost display ends the run
 // at once instead of hanging in exit().
+#include "basictools/tests/PrivateXServer.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
+#include <memory>
 #include <string>
 
 // Sanitizers report fatal signals themselves.
@@ -89,6 +93,20 @@ int main(int argc, char** argv)
     for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE})
         std::signal(signal, OnFatalSignal);
 #endif
+    // A test that moves the keys or the pointer between windows gets a
+    // display of its own when asked: on the display ctest's other groups
+    // share, their windows take the focus at any moment.
+    std::unique_ptr<Quarvin::Tools::PrivateXServer> screen;
+    if (const char* own = std::getenv("SOLVANE_TEST_OWN_DISPLAY"); own != nullptr && std::string(own) == "1")
+    {
+        screen = std::make_unique<Quarvin::Tools::PrivateXServer>();
+        if (screen->Display().empty())
+        {
+            std::cerr << "No X server of this process's own could start (Xvfb)\n";
+            return 1;
+        }
+        ::setenv("DISPLAY", screen->Display().c_str(), 1);
+    }
     // The tests read back what OpenGL draws, on a software rasterizer too.
     ::setenv("SOLVANE_FORCE_OPENGL", "1", 0);
     juce::ScopedJuceInitialiser_GUI juce;

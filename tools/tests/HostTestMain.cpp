@@ -2,7 +2,7 @@
 // display logged instead of ending the process.
 #include "EditorFixture.h"
 #include "HeadlessHost.h"
-#include "PrivateXServer.h"
+#include "basictools/tests/PrivateXServer.h"
 #include "X11Capture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "HeadlessHost.h"
 #include "HostileGuiFiles.h"
-#include "PrivateXServer.h"
+#include "basictools/tests/PrivateXServer.h"
 #include "StandaloneRun.h"
 #include "X11Capture.h"
 
