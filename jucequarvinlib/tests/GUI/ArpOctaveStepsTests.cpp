@@ -129,7 +129,9 @@ TEST(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOcta
         Click(std::string(step.button) == "Up" ? static_cast<SmartComponent&>(*up) : *down);
         EXPECT_NEAR(binding->GetValue(), (step.octaves - 1) / 3.0, 1e-6) << "the step moves the octaves";
         if (step.octaves != before)
+        {
             EXPECT_EQ(rungsAtEcho, step.octaves - 1) << "the rung comes with the step";
+        }
         const auto& copies = rungs->GetCopies();
         ASSERT_EQ(copies.size(), static_cast<std::size_t>(step.octaves - 1)) << "a rung per added octave";
         for (std::size_t i = 0; i < copies.size(); ++i)
