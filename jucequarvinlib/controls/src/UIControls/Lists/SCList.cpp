@@ -6,6 +6,7 @@
 #include "LookAndFeel/StyleAttributes.h"
 
 #include "CLog.h"
+#include "LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,8 +275,9 @@ void SCList::ReorganizeToFit(int first)
         const auto previous = static_cast<std::size_t>(first - 1);
         if (previous >= mItems.size() || !mItems[previous].component)
         {
-            CLog::Log("gui", CLog::kError, "SCList [ ReorganizeToFit ] SCList: ReorganizeToFit called with invalid index ",
-                      first, " (size = ", mItems.size(), ")");
+            CLog::Log("gui", CLog::kError, Quarvin::SourceBaseName(__FILE__), ":", __LINE__,
+                      " [ ReorganizeToFit ] SCList: ReorganizeToFit called with invalid index ", first,
+                      " (size = ", mItems.size(), ")");
             mReorganising = false;
             return;
         }

@@ -3,10 +3,12 @@
 
 #include "UIControls/ControlsTestSupport.h"
 #include "Widgets/WidgetTestSupport.h"
+#include "Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 // The file's own names: its unity batch holds other test files.
 namespace SCListTestsLocal
 {
@@ -201,8 +203,14 @@ TEST(SCListItems, InsertedItemsStackGrowTheListAndGoWithIt)
     list.ReorganizeToFit(0);
     EXPECT_EQ(list.GetItem(2)->getY(), 40);
     EXPECT_EQ(list.getHeight(), 55);
-    // Past the end nothing moves.
-    list.ReorganizeToFit(9);
+    // Past the end nothing moves; the error names where it was found.
+    {
+        Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+        list.ReorganizeToFit(9);
+        const std::regex line(
+            R"(SCList:[0-9]+ \[ ReorganizeToFit \] SCList: ReorganizeToFit called with invalid index 9 \(size = 3\))");
+        EXPECT_TRUE(std::regex_search(log.Text(), line)) << log.Text();
+    }
     EXPECT_EQ(list.getHeight(), 55);
     list.ClearItems();
     EXPECT_EQ(list.getNumChildComponents(), 0);

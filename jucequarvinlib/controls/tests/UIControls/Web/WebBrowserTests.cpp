@@ -58,6 +58,9 @@ protected:
     }
     void TearDown() override { folder.deleteRecursively(); }
 
+    // The added folder becomes the resources folder: the later tests of the
+    // process get theirs back.
+    Quarvin::ScopedResourcesFront restore;
     juce::File folder;
     juce::File page;
 };

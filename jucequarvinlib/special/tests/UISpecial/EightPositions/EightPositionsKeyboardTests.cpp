@@ -162,8 +162,10 @@ protected:
     }
 
     JuceTestSupport::TempFolder pictures;
-    Quarvin::ScopedResourcesFront restore;
+    // Made first, the interface names the repository's resources, which the
+    // keys' folder pushes aside until the test ends.
     SpecialTests::BuiltInterface ui;
+    Quarvin::ScopedResourcesFront restore;
 };
 
 TEST_F(ThreeKeys, LaysTheKeysOutInPicturePixelsScaledToTheWidth)

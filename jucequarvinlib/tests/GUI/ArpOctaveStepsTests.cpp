@@ -1,0 +1,203 @@
+// The arpeggiator's octave steps: the - and + beside the octave menu add and
+// take away the top rung of the octave column as they step "Arp Octaves",
+// and every rung stands on a shadow of its own.
+#include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+
+#include "DeclarativeUI/Signals.h"
+#include "GUI/ControllerEditor.h"
+#include "GUI/JucedUIBuilder.h"
+#include "Store/SoundStoreInstall.h"
+#include "UIControls/Layout/DynaList.h"
+#include "UISpecial/Decorators/Decorators.h"
+#include "VST3/MessageThread.h"
+#include "Widgets/CircularButton.h"
+#include "Widgets/Combobox.h"
+#include "../Widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+using Quarvin::JuceQuarvinLib::CircularButton;
+using Quarvin::JuceQuarvinLib::Combobox;
+using Quarvin::JuceQuarvinLib::Controls::DynaList;
+using Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent;
+using Quarvin::JuceQuarvinLib::Special::Shadower;
+
+namespace
+{
+
+// The interface needs the demo's pictures and fonts beside its files.
+void CopyDemoResources()
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
+    {
+        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
+        const fs::path to = TestRoot() / "resources" / folder;
+        if (fs::exists(from) && !fs::exists(to))
+            fs::copy(from, to, fs::copy_options::recursive);
+    }
+    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
+    if (fs::exists(shared))
+        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
+}
+
+// The demo's interface has a store page, which wants the store as browser.
+struct StoreController : TestController
+{
+    bool IsSoundStoreEnabled() const override { return true; }
+};
+
+ControllerPtr MakeDemoController()
+{
+    Quarvin::JuceQuarvinLib::InstallSoundStore();
+    TestRoot();
+    ControllerPtr c(new StoreController());
+    c->initialize(nullptr);
+    return c;
+}
+
+void Click(SmartComponent& button)
+{
+    const juce::Point<float> at(10.0f, 10.0f);
+    button.mouseDown(WidgetTests::MouseAt(button, at));
+    button.mouseUp(WidgetTests::MouseAt(button, at));
+}
+
+struct OctaveStep
+{
+    const char* button;  // "Up" or "Down"
+    int octaves;         // "Arp Octaves" after the click, 1 to 4
+};
+
+}  // namespace
+
+TEST(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOctaves)
+{
+    CopyDemoResources();
+    ControllerPtr c = MakeDemoController();
+    uint32_t octaves = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto& builder = *editor.GetBuilder();
+    auto* down = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Down"));
+    auto* up = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Up"));
+    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(rungs, nullptr);
+    struct OneOctaveAgain
+    {
+        Combobox& choice;
+        ~OneOctaveAgain() { choice.OnMenuResult(1); }
+    } oneOctaveAgain{*choice};
+    choice->OnMenuResult(1);
+    ASSERT_TRUE(rungs->GetCopies().empty());
+
+    // The rungs the menu finds when the new value reaches it: the step's own
+    // rung is there already, before the menu's resize could make it.
+    int rungsAtEcho = -1;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(choice->GetSignal("SwitchIdx", entry));
+    auto* echo = boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value);
+    ASSERT_NE(echo, nullptr);
+    boost::signals2::scoped_connection probe = echo->connect(
+        [&](int) { rungsAtEcho = static_cast<int>(rungs->GetCopies().size()); }, boost::signals2::at_front);
+
+    // Up past the top and down past the bottom: the ends step nothing.
+    const OctaveStep steps[] = {{"Up", 2},   {"Up", 3},   {"Up", 4},   {"Up", 4},   {"Down", 3},
+                                {"Down", 2}, {"Up", 3},   {"Down", 2}, {"Down", 1}, {"Down", 1}};
+    auto* binding = up->GetParameterController(CircularButton::kNoParam);
+    ASSERT_NE(binding, nullptr);
+    ASSERT_EQ(binding->GetParamId(), octaves);
+    int before = 1;
+    for (const OctaveStep& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.button) + " to " + std::to_string(step.octaves));
+        rungsAtEcho = -1;
+        Click(std::string(step.button) == "Up" ? static_cast<SmartComponent&>(*up) : *down);
+        EXPECT_NEAR(binding->GetValue(), (step.octaves - 1) / 3.0, 1e-6) << "the step moves the octaves";
+        if (step.octaves != before)
+        {
+            EXPECT_EQ(rungsAtEcho, step.octaves - 1) << "the rung comes with the step";
+        }
+        const auto& copies = rungs->GetCopies();
+        ASSERT_EQ(copies.size(), static_cast<std::size_t>(step.octaves - 1)) << "a rung per added octave";
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            EXPECT_EQ(copies[i]->getName().toStdString(), std::to_string(i) + "Octave Dot");
+        EXPECT_EQ(rungs->getHeight(), 4 + 18 * (step.octaves - 1)) << "the column is as high as its rungs";
+        before = step.octaves;
+    }
+}
+
+// Each rung has its own copies of the template's arrow and of its shadow,
+// and each draws: the arrow beside the bar, the shadow under it.
+TEST(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
+{
+    CopyDemoResources();
+    ControllerPtr c = MakeDemoController();
+    uint32_t octaves = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto& builder = *editor.GetBuilder();
+    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(rungs, nullptr);
+    struct OneOctaveAgain
+    {
+        Combobox& choice;
+        ~OneOctaveAgain() { choice.OnMenuResult(1); }
+    } oneOctaveAgain{*choice};
+    choice->OnMenuResult(3);
+    const auto& copies = rungs->GetCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    SmartComponent* rung = builder.FindWidget("Octave Dot");
+    ASSERT_NE(rung, nullptr);
+    const auto* arrow = rung->GetDrawable("Octave Dot Step");
+    ASSERT_NE(arrow, nullptr) << "the template keeps its own arrow";
+    for (std::size_t i = 0; i < copies.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string prefix = std::to_string(i);
+        const auto* copied = copies[i]->GetDrawable("Octave Dot Step");
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, arrow) << "a copy of its own";
+        juce::Image face(juce::Image::ARGB, copies[i]->getWidth(), copies[i]->getHeight(), true);
+        {
+            juce::Graphics g(face);
+            copies[i]->PaintSmartComponent(g);
+        }
+        EXPECT_GT(face.getPixelAt(7, 7).getAlpha(), 100) << "the arrow's shaft";
+        EXPECT_EQ(face.getPixelAt(50, 7).getAlpha(), 0) << "nothing of the arrow under the bar";
+
+        auto* shade = dynamic_cast<Shadower*>(copies[i]->FindChild(prefix + "Octave Dot Shade", true));
+        ASSERT_NE(shade, nullptr) << "the copy is a shadow, not a plain component";
+        SmartComponent* bar = shade->FindChild(prefix + "Octave Dot Bar", true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(shade->IsShadowShown());
+        // The shadow alone: its own painting, without the bar over it.
+        juce::Image picture(juce::Image::ARGB, shade->getWidth(), shade->getHeight(), true);
+        {
+            juce::Graphics g(picture);
+            shade->PaintSmartComponent(g);
+        }
+        const int middle = bar->getX() + bar->getWidth() / 2;
+        EXPECT_GT(picture.getPixelAt(middle, bar->getBottom()).getAlpha(), 40) << "dark just under the bar";
+        EXPECT_EQ(picture.getPixelAt(middle, 0).getAlpha(), 0) << "clear above it, the light coming from above";
+    }
+}
