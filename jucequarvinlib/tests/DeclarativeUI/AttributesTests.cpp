@@ -14,7 +14,7 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace
 {
 
-std::string MessageOf(const std::function<void()>& f)
+std::string AttributeMessageOf(const std::function<void()>& f)
 {
     try
     {
@@ -40,7 +40,7 @@ class Conversions : public ::testing::TestWithParam<ConversionCase>
 
 TEST_P(Conversions, RefusedWithItsMessage)
 {
-    EXPECT_EQ(MessageOf(GetParam().convert), GetParam().message);
+    EXPECT_EQ(AttributeMessageOf(GetParam().convert), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,10 +135,10 @@ TEST(AttributesMap, DerivedMapsReplaceInheritedEntries)
     const auto& map = d.GetAttributesMap();
     EXPECT_EQ(map.GetName(), "derived");
     EXPECT_EQ(map.At("label").flags, static_cast<uint32_t>(NonCopyable));
-    EXPECT_EQ(MessageOf([&] { map.At("Number"); }), "attribute Number not found.");
+    EXPECT_EQ(AttributeMessageOf([&] { map.At("Number"); }), "attribute Number not found.");
     map.At("number").setter(d, AttributeValue(5));
     EXPECT_EQ(d.setterCalls, 1);
-    EXPECT_EQ(MessageOf([&] { map.At("number").setter(d, AttributeValue(std::string("7"))); }),
+    EXPECT_EQ(AttributeMessageOf([&] { map.At("number").setter(d, AttributeValue(std::string("7"))); }),
               "std::string attribute '7' can't implicitly convert to int. Use ToInt()");
     EXPECT_EQ(d.number, 5);
     map.At("type").setter(d, AttributeValue(std::string("other")));

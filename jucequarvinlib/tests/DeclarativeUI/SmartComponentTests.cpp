@@ -99,14 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundsCase{"TouchesTheRightEdge", R"(<e x="250" y="0" w="50" h="10"/>)", 250, 0, 50, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct ErrorCase
+struct SmartErrorCase
 {
     const char* name;
     const char* xml;
     const char* message;
 };
 
-class GeometryErrors : public Geometry, public ::testing::WithParamInterface<ErrorCase>
+class GeometryErrors : public Geometry, public ::testing::WithParamInterface<SmartErrorCase>
 {
 };
 
@@ -118,32 +118,32 @@ TEST_P(GeometryErrors, RefusesWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(
     SmartComponent, GeometryErrors,
     ::testing::Values(
-        ErrorCase{"MissingX", R"(<e y="0" w="1" h="1"/>)", "child: Attribute (x) required not defined"},
-        ErrorCase{"HeightZero", R"(<e x="0" y="0" w="10" h="0"/>)",
+        SmartErrorCase{"MissingX", R"(<e y="0" w="1" h="1"/>)", "child: Attribute (x) required not defined"},
+        SmartErrorCase{"HeightZero", R"(<e x="0" y="0" w="10" h="0"/>)",
                   "Height is negative or null for component child (h=0.000000)"},
-        ErrorCase{"WidthNegative", R"(<e x="0" y="0" w="-1" h="5"/>)",
+        SmartErrorCase{"WidthNegative", R"(<e x="0" y="0" w="-1" h="5"/>)",
                   "Width is negative or null for component child (w=-1.000000)"},
-        ErrorCase{"ScaleWithoutImage", R"(<e x="0" y="0" w="10" h="scale"/>)",
+        SmartErrorCase{"ScaleWithoutImage", R"(<e x="0" y="0" w="10" h="scale"/>)",
                   "child: 'scale' is available only when using an image to deduce the size."},
-        ErrorCase{"OneUnitTooWide", R"(<e x="251" y="0" w="50" h="10"/>)",
+        SmartErrorCase{"OneUnitTooWide", R"(<e x="251" y="0" w="50" h="10"/>)",
                   "Horizontal Bounds Failure: child (x:251.000000,w:50.000000,right:301.000000) Parent : parent "
                   "(w:300)\n"},
-        ErrorCase{"TooLow", R"(<e x="0" y="150" w="5" h="51"/>)",
+        SmartErrorCase{"TooLow", R"(<e x="0" y="150" w="5" h="51"/>)",
                   "Vertical Bounds Failure: child (y:150.000000,h:51.000000,bot:201.000000) Parent : parent "
                   "(h:200)\n"},
-        ErrorCase{"NegativeX", R"(<e x="-1" y="0" w="5" h="5"/>)",
+        SmartErrorCase{"NegativeX", R"(<e x="-1" y="0" w="5" h="5"/>)",
                   "Position X is negative for component child (x=-1.000000)"},
-        ErrorCase{"BothScales", R"(<e x="0" y="0" w="5" h="5" using-scale="1" using-desktop-scale="1"/>)",
+        SmartErrorCase{"BothScales", R"(<e x="0" y="0" w="5" h="5" using-scale="1" using-desktop-scale="1"/>)",
                   "child: Can't use both 'using-scale' and 'using-desktop-scale'"},
-        ErrorCase{"ScaleOffWithoutResizing", R"(<e x="0" y="0" w="5" h="5" using-scale="0"/>)",
+        SmartErrorCase{"ScaleOffWithoutResizing", R"(<e x="0" y="0" w="5" h="5" using-scale="0"/>)",
                   "Attribute empty for node e"},
-        ErrorCase{"BadAlign", R"(<e x="0" y="0" w="5" h="5" align-self="middle"/>)",
+        SmartErrorCase{"BadAlign", R"(<e x="0" y="0" w="5" h="5" align-self="middle"/>)",
                   "middle: 'middle' doesn't exist."},
-        ErrorCase{"RegionWithThreeParts", R"(<e x="0" y="0" w="5" h="5" excluded-region="1,2,3"/>)",
+        SmartErrorCase{"RegionWithThreeParts", R"(<e x="0" y="0" w="5" h="5" excluded-region="1,2,3"/>)",
                   "Excluded region must explicit x, y, w & h coordinates for component child"},
-        ErrorCase{"PopupSingleNumber", R"(<e x="0" y="0" w="5" h="5" popup-position="10"/>)",
+        SmartErrorCase{"PopupSingleNumber", R"(<e x="0" y="0" w="5" h="5" popup-position="10"/>)",
                   "Poupup position must be defined as a string \"x,y\" for component child"},
-        ErrorCase{"PopupLetters", R"(<e x="0" y="0" w="5" h="5" popup-position="10,5px"/>)",
+        SmartErrorCase{"PopupLetters", R"(<e x="0" y="0" w="5" h="5" popup-position="10,5px"/>)",
                   "x and y position for popup must be integers for component child"}),
     [](const auto& info) { return std::string(info.param.name); });
 

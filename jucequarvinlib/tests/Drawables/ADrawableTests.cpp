@@ -60,14 +60,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, JustificationText,
                                            FlagCase{"Zero", "0", 0}, FlagCase{"ZeroThenText", "0l", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct ErrorCase
+struct DrawableErrorCase
 {
     const char* name;
     std::string text;
     std::string message;
 };
 
-class FlagTextErrors : public ::testing::TestWithParam<ErrorCase>
+class FlagTextErrors : public ::testing::TestWithParam<DrawableErrorCase>
 {
 };
 
@@ -87,12 +87,12 @@ TEST_P(FlagTextErrors, AreRefusedWithTheirText)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FlagTextErrors,
-    ::testing::Values(ErrorCase{"SidesTooLong", "abc", "Bad corner flag for drawable knob: \"abc\"."},
-                      ErrorCase{"SidesUnknownLetter", "tx", "Unknown Corner flag 'x' for drawable knob: \"tx\"."},
-                      ErrorCase{"JustifyTwoHorizontal", "lr", "2 horizontal flags in justification type for drawable knob: \"lr\"."},
-                      ErrorCase{"JustifyTwoVertical", "tb", "2 vertical flags in justification type for drawable knob: \"tb\"."},
-                      ErrorCase{"JustifyUnknown", "x", "Unknown justification flag 'x' for drawable knob: \"x\"."},
-                      ErrorCase{"JustifyWord", "left", "Bad justification type for drawable knob: \"left\"."}),
+    ::testing::Values(DrawableErrorCase{"SidesTooLong", "abc", "Bad corner flag for drawable knob: \"abc\"."},
+                      DrawableErrorCase{"SidesUnknownLetter", "tx", "Unknown Corner flag 'x' for drawable knob: \"tx\"."},
+                      DrawableErrorCase{"JustifyTwoHorizontal", "lr", "2 horizontal flags in justification type for drawable knob: \"lr\"."},
+                      DrawableErrorCase{"JustifyTwoVertical", "tb", "2 vertical flags in justification type for drawable knob: \"tb\"."},
+                      DrawableErrorCase{"JustifyUnknown", "x", "Unknown justification flag 'x' for drawable knob: \"x\"."},
+                      DrawableErrorCase{"JustifyWord", "left", "Bad justification type for drawable knob: \"left\"."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- model

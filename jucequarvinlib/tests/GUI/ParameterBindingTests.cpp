@@ -126,10 +126,10 @@ public:
     std::vector<bool> onMessageThread;
 };
 
-class TestBuilder : public JucedUIBuilder
+class BindingTestBuilder : public JucedUIBuilder
 {
 public:
-    TestBuilder(SmartComponent* root, IParamManager* manager) : JucedUIBuilder(nullptr, nullptr, root, 0, manager, nullptr)
+    BindingTestBuilder(SmartComponent* root, IParamManager* manager) : JucedUIBuilder(nullptr, nullptr, root, 0, manager, nullptr)
     {
     }
     uint32_t GetParamIdFromName(const std::string&, const std::string& name, bool& internal) override
@@ -188,7 +188,7 @@ protected:
     TestParam drive{kDriveId, "Drive"};
     Manager manager;
     SmartComponent root{"View Component"};
-    TestBuilder builder{&root, &manager};
+    BindingTestBuilder builder{&root, &manager};
     TestKnob* knob = nullptr;
 };
 
@@ -389,14 +389,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Value texts ---------------------------------------------------------------------
 
-struct IndexCase
+struct BindingIndexCase
 {
     float value;
     int32_t count;
     int32_t index;
 };
 
-class DiscreteIndex : public ::testing::TestWithParam<IndexCase>
+class DiscreteIndex : public ::testing::TestWithParam<BindingIndexCase>
 {
 };
 
@@ -406,9 +406,9 @@ TEST_P(DiscreteIndex, TruncatesAndClamps)
 }
 
 INSTANTIATE_TEST_SUITE_P(JucedGuiParamController, DiscreteIndex,
-                         ::testing::Values(IndexCase{1.0f, 3, 2}, IndexCase{0.34f, 3, 1}, IndexCase{-0.2f, 3, 0},
-                                           IndexCase{0.5f, 0, 0}, IndexCase{std::numeric_limits<float>::quiet_NaN(), 4, 0},
-                                           IndexCase{1e30f, 4, 0}),
+                         ::testing::Values(BindingIndexCase{1.0f, 3, 2}, BindingIndexCase{0.34f, 3, 1}, BindingIndexCase{-0.2f, 3, 0},
+                                           BindingIndexCase{0.5f, 0, 0}, BindingIndexCase{std::numeric_limits<float>::quiet_NaN(), 4, 0},
+                                           BindingIndexCase{1e30f, 4, 0}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct UnitCase

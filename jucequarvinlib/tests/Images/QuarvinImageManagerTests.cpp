@@ -31,7 +31,7 @@ protected:
     const std::string mResources = std::string(SOLVANE_RESOURCES_DIR) + "/";
 };
 
-struct FrameCase
+struct ImageFrameCase
 {
     const char* name;
     std::string path;
@@ -39,7 +39,7 @@ struct FrameCase
     std::string expected;
 };
 
-class FrameNames : public ::testing::TestWithParam<FrameCase>
+class FrameNames : public ::testing::TestWithParam<ImageFrameCase>
 {
 };
 
@@ -50,10 +50,10 @@ TEST_P(FrameNames, PutTheNumberBeforeTheExtension)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FrameNames,
-    ::testing::Values(FrameCase{"Twelve", "a/knob.png", 12, "a/knob12.png"}, FrameCase{"One", "a/knob.png", 1, "a/knob1.png"},
-                      FrameCase{"NoExtension", "a/knob", 3, "a/knob3"},
-                      FrameCase{"DotInFolderOnly", "a.b/knob", 2, "a.b/knob2"},
-                      FrameCase{"TwoDots", "a/knob.x.png", 4, "a/knob.x4.png"}),
+    ::testing::Values(ImageFrameCase{"Twelve", "a/knob.png", 12, "a/knob12.png"}, ImageFrameCase{"One", "a/knob.png", 1, "a/knob1.png"},
+                      ImageFrameCase{"NoExtension", "a/knob", 3, "a/knob3"},
+                      ImageFrameCase{"DotInFolderOnly", "a.b/knob", 2, "a.b/knob2"},
+                      ImageFrameCase{"TwoDots", "a/knob.x.png", 4, "a/knob.x4.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SvgCase

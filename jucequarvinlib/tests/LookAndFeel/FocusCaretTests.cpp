@@ -17,10 +17,10 @@ using namespace Quarvin::JuceQuarvinLib;
 namespace
 {
 
-class ToolLookAndFeel : public ALookAndFeel
+class CaretToolLookAndFeel : public ALookAndFeel
 {
 public:
-    ToolLookAndFeel() : ALookAndFeel(ToolWindowTag{}) {}
+    CaretToolLookAndFeel() : ALookAndFeel(ToolWindowTag{}) {}
 };
 
 FocusCaret* CaretOf(juce::TextEditor& editor)
@@ -45,7 +45,7 @@ FocusCaret* CaretOf(juce::TextEditor& editor)
 // and it stops when the focus moves on.
 TEST(FocusCaret, BlinksOnlyWhileItsEditorHasTheFocus)
 {
-    ToolLookAndFeel look;
+    CaretToolLookAndFeel look;
     juce::Component window;
     juce::TextEditor first, second;
     window.setLookAndFeel(&look);

@@ -55,7 +55,7 @@ TEST(CustomPlacementErrors, NameTheBadPart)
     }
 }
 
-struct PositionCase
+struct CustomPositionCase
 {
     const char* label;
     ComboboxCustom::SPanelPlacement placement;
@@ -63,7 +63,7 @@ struct PositionCase
     float x, y;
 };
 
-class CustomPosition : public ::testing::TestWithParam<PositionCase>
+class CustomPosition : public ::testing::TestWithParam<CustomPositionCase>
 {
 };
 
@@ -79,14 +79,14 @@ TEST_P(CustomPosition, Panel)
 using P = ComboboxCustom::SPanelPlacement;
 INSTANTIATE_TEST_SUITE_P(
     Placements, CustomPosition,
-    ::testing::Values(PositionCase{"on top, left-aligned", P{}, {100, 100, 80, 20}, 100, 60},
-                      PositionCase{"relative", P{10, 30, true}, {100, 100, 80, 20}, 110, 130},
-                      PositionCase{"absolute", P{5, 6, false}, {100, 100, 80, 20}, 5, 6},
-                      PositionCase{"BOC, margin 2", P{-1, -1, false, 3, 2}, {100, 100, 80, 20}, 110, 118},
-                      PositionCase{"BOC pushed up", P{-1, -1, false, 3, 2}, {100, 270, 80, 20}, 110, 260},
-                      PositionCase{"TO centred above", P{-1, -1, false, 1, 0}, {100, 100, 80, 20}, 110, 60},
-                      PositionCase{"RO beside", P{-1, -1, false, 32, 0}, {100, 100, 80, 20}, 180, 90},
-                      PositionCase{"LO at the left edge", P{-1, -1, false, 8, 0}, {20, 100, 80, 20}, 0, 90}));
+    ::testing::Values(CustomPositionCase{"on top, left-aligned", P{}, {100, 100, 80, 20}, 100, 60},
+                      CustomPositionCase{"relative", P{10, 30, true}, {100, 100, 80, 20}, 110, 130},
+                      CustomPositionCase{"absolute", P{5, 6, false}, {100, 100, 80, 20}, 5, 6},
+                      CustomPositionCase{"BOC, margin 2", P{-1, -1, false, 3, 2}, {100, 100, 80, 20}, 110, 118},
+                      CustomPositionCase{"BOC pushed up", P{-1, -1, false, 3, 2}, {100, 270, 80, 20}, 110, 260},
+                      CustomPositionCase{"TO centred above", P{-1, -1, false, 1, 0}, {100, 100, 80, 20}, 110, 60},
+                      CustomPositionCase{"RO beside", P{-1, -1, false, 32, 0}, {100, 100, 80, 20}, 180, 90},
+                      CustomPositionCase{"LO at the left edge", P{-1, -1, false, 8, 0}, {20, 100, 80, 20}, 0, 90}));
 
 TEST(CustomPositionErrors, PanelOutsideItsParent)
 {

@@ -11,7 +11,7 @@ namespace
 {
 using Quarvin::JuceQuarvinLib::RemoveCharactersFilter;
 
-struct FilterCase
+struct RemoveFilterCase
 {
     const char* name;
     const char* remove;
@@ -22,7 +22,7 @@ struct FilterCase
     const char* expected;
 };
 
-class RemoveCharacters : public ::testing::TestWithParam<FilterCase>
+class RemoveCharacters : public ::testing::TestWithParam<RemoveFilterCase>
 {
 };
 
@@ -36,16 +36,16 @@ TEST_P(RemoveCharacters, InsertsWhatIsLeft)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoveCharacters,
     ::testing::Values(
-        FilterCase{"SlashAndColonDropped", RemoveCharactersFilter::kFileNameCharacters, 0, "Pad/Warm:2", 0, 0, "PadWarm2"},
-        FilterCase{"EveryFileNameCharacter", RemoveCharactersFilter::kFileNameCharacters, 0, "a\\/:*?\"<>|b", 0, 0, "ab"},
-        FilterCase{"FullEditorTakesNothing", "", 10, "x", 10, 0, ""},
-        FilterCase{"SelectionMakesRoom", "", 10, "abcdefgh", 10, 4, "abcd"},
-        FilterCase{"RoomCountsAfterRemoval", "/", 4, "a/b/c/d/e", 0, 0, "abcd"},
-        FilterCase{"ZeroMeansNoLimit", "", 0, "a long name", 1000, 0, "a long name"},
-        FilterCase{"NegativeMeansNoLimit", "", -3, "abc", 5, 0, "abc"},
-        FilterCase{"EmptySetKeepsCharacters", "", 0, "a/b:c", 0, 0, "a/b:c"},
-        FilterCase{"OverfullEditorTakesNothing", "", 3, "abc", 7, 1, ""},
-        FilterCase{"NonAsciiKept", "/", 0, "Caf\xc3\xa9/1", 0, 0, "Caf\xc3\xa9" "1"}),
+        RemoveFilterCase{"SlashAndColonDropped", RemoveCharactersFilter::kFileNameCharacters, 0, "Pad/Warm:2", 0, 0, "PadWarm2"},
+        RemoveFilterCase{"EveryFileNameCharacter", RemoveCharactersFilter::kFileNameCharacters, 0, "a\\/:*?\"<>|b", 0, 0, "ab"},
+        RemoveFilterCase{"FullEditorTakesNothing", "", 10, "x", 10, 0, ""},
+        RemoveFilterCase{"SelectionMakesRoom", "", 10, "abcdefgh", 10, 4, "abcd"},
+        RemoveFilterCase{"RoomCountsAfterRemoval", "/", 4, "a/b/c/d/e", 0, 0, "abcd"},
+        RemoveFilterCase{"ZeroMeansNoLimit", "", 0, "a long name", 1000, 0, "a long name"},
+        RemoveFilterCase{"NegativeMeansNoLimit", "", -3, "abc", 5, 0, "abc"},
+        RemoveFilterCase{"EmptySetKeepsCharacters", "", 0, "a/b:c", 0, 0, "a/b:c"},
+        RemoveFilterCase{"OverfullEditorTakesNothing", "", 3, "abc", 7, 1, ""},
+        RemoveFilterCase{"NonAsciiKept", "/", 0, "Caf\xc3\xa9/1", 0, 0, "Caf\xc3\xa9" "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveCharactersEditor, TypedAndPastedTextIsFiltered)
