@@ -64,6 +64,7 @@
 #include "UIMidiViews/Toolbar/QuarvinToolbarMidiConfig.h"
 #include "UIControls/Messages/LoggerOutputView.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
+#include "UIEffects/Cables/CableManager.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
 #include "VST3/VST2/FstInclude.h"
@@ -2778,14 +2779,14 @@ TEST(ControllerEditorInterface, WidgetsSpelledByTheirOtherNamesAreMadeAsTheirKin
 
 // Dispatcher kinds no page of the demo uses yet, each with why.
 const std::set<std::string> kDispatcherKindsNotInTheDemo = {
-    // The pairs the demo's widgets send (the voice budget's items, the link
-    // groups' macros, the harmonics' links) go to receivers that take them
-    // as they come: no index to pick a receiver by or to map.
-    "TransfertIntToChildren", "ReindexInt1", "ReindexInt2",
-    // No text of the demo goes to a receiver that also takes an index, but
-    // the preset toolbar's loader, which the browser's drop targets reach
-    // with their part already.
-    "String_AddIdx", "ReindexString",
+    // The pairs sent value first (the matrix's sources reaching the picked
+    // destination) go to receivers that take them as they come: no index to
+    // map.
+    "ReindexInt2",
+    // No text with an index goes to a receiver that numbers its items
+    // otherwise: the browser's drop targets reach the preset toolbar's
+    // loader with their part already.
+    "ReindexString",
     // Only the piano roll takes a value with a row, and its rows have no
     // controls of their own.
     "Double_AddIdx",
@@ -2859,10 +2860,10 @@ struct DispatchProbe
             throw std::runtime_error(std::string("no widget ") + name);
         return *widget;
     }
-    void Set(const char* param, float value) const
+    void Set(const char* param, float value, uint32_t slot = 1) const
     {
         uint32_t id = kInvalidParamId;
-        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, param, id)) << param;
+        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(slot, param, id)) << param;
         ASSERT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk) << param;
     }
     float Value(uint32_t slot, const char* param) const
@@ -3092,7 +3093,117 @@ INSTANTIATE_TEST_SUITE_P(
                                                              sample.string());
                          EXPECT_TRUE(probe.Widget("Sample Page").isVisible());
                          EXPECT_TRUE(dynamic_cast<Button&>(probe.Widget("Wave Button")).GetToggleState());
+                     }},
+        // A source of the matrix is underlined while it reaches the picked
+        // destination.
+        DemoDispatch{"TransfertIntToChildren",
+                     [](const DispatchProbe& probe) {
+                         const auto reaching = [&probe] {
+                             return std::string(probe.Widget("Mod Src LFO").IsUnderlined() ? "L" : "-") +
+                                    (probe.Widget("Mod Src VEL").IsUnderlined() ? "V" : "-");
+                         };
+                         // A drag up on a source's depth knob, which edits the picked destination.
+                         const auto raise = [&probe](const char* knob) {
+                             SmartComponent& depth = probe.Widget(knob);
+                             const juce::Point<float> centre = depth.getLocalBounds().getCentre().toFloat();
+                             depth.mouseDown(WidgetTests::MouseAt(depth, centre));
+                             depth.mouseDrag(WidgetTests::MouseAt(depth, centre - juce::Point<float>(0.0f, 30.0f)));
+                             depth.mouseUp(WidgetTests::MouseAt(depth, centre - juce::Point<float>(0.0f, 30.0f)));
+                         };
+                         probe.Click("Mod Tab");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(reaching(), "--") << "nothing reaches the cutoff yet";
+                         raise("Mod Src VEL Amount");
+                         EXPECT_GT(probe.Value(1, "mod_cutoff_vel"), 0.5f);
+                         EXPECT_EQ(reaching(), "-V");
+                         probe.Click("Mod Dest Amp Select");
+                         EXPECT_EQ(reaching(), "--") << "the amp has sources of its own";
+                         raise("Mod Src LFO Amount");
+                         EXPECT_EQ(reaching(), "L-");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(reaching(), "-V");
+                         probe.Set("mod_cutoff_lfo", 0.2f);
+                         probe.Click("Mod Dest Pitch Select");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(reaching(), "LV") << "a depth set by the host shows at the next pick";
+                     }},
+        // A modulator's menu offers the cutoff and the drive only while
+        // their effect runs in one of the chain's slots.
+        DemoDispatch{"ReindexInt1",
+                     [](const DispatchProbe& probe) {
+                         auto& patch =
+                             dynamic_cast<Quarvin::JuceQuarvinLib::Effects::CableManager&>(probe.Widget("Effects Patch"));
+                         const auto offered = [&patch] {
+                             // The LFO socket's right-click menu: its one submenu of destinations.
+                             std::string flags;
+                             const juce::PopupMenu menu = patch.BuildOutputMenu(1);
+                             for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+                                 if (const juce::PopupMenu* sub = it.getItem().subMenu.get())
+                                     for (juce::PopupMenu::MenuItemIterator entry(*sub); entry.next();)
+                                         flags += entry.getItem().isEnabled ? 'Y' : '-';
+                             return flags;
+                         };
+                         EXPECT_EQ(offered(), "YY") << "the chain runs all four effects";
+                         // Slot 2 holds the filter; None takes it out.
+                         probe.Set("fx_slot_2", 0.0f, 0);
+                         EXPECT_EQ(offered(), "-Y");
+                         // The distortion of slot 3 gives way to the EQ, already in slot 1.
+                         probe.Set("fx_slot_3", 0.25f, 0);
+                         EXPECT_EQ(offered(), "--");
+                         probe.Set("fx_slot_2", 0.75f, 0);
+                         EXPECT_EQ(offered(), "-Y") << "the distortion back, in slot 2";
+                         probe.Set("fx_slot_4", 0.5f, 0);
+                         EXPECT_EQ(offered(), "YY") << "the filter in place of the reverb";
+                     }},
+        // The names typed under the macro knobs name the macros in the
+        // macro editor's menu, and on its face once chosen.
+        DemoDispatch{"String_AddIdx", [](const DispatchProbe& probe) {
+                         auto& menu = dynamic_cast<Combobox&>(probe.Widget("Macro Edited Menu"));
+                         const auto entries = [&menu] {
+                             std::string texts;
+                             for (const auto& entry : menu.GetMenuEntries())
+                                 texts += entry.text + "|";
+                             return texts;
+                         };
+                         // The sound names some macros; the others keep their numbers.
+                         EXPECT_EQ(probe.Widget("Macro 1 Label").GetText(), "Gate");
+                         EXPECT_EQ(probe.Widget("Macro 5 Label").GetText(), "");
+                         EXPECT_EQ(entries(), "Gate|Swing|" + probe.Widget("Macro 3 Label").GetText() +
+                                                  "|Volume|Macro 5|Macro 6|Macro 7|Macro 8|");
+                         const auto type = [&probe](const char* label, const char* name) {
+                             auto& box = dynamic_cast<Quarvin::JuceQuarvinLib::TextBox&>(probe.Widget(label));
+                             box.GetEditor().setText(name, false);
+                             box.textEditorReturnKeyPressed(box.GetEditor());
+                         };
+                         type("Macro 3 Label", "Wobble");
+                         type("Macro 8 Label", "Air");
+                         EXPECT_EQ(entries(), "Gate|Swing|Wobble|Volume|Macro 5|Macro 6|Macro 7|Air|");
+                         probe.Click("Macro 3 Selector");
+                         EXPECT_EQ(menu.GetFaceText(), "Wobble") << "macro 3 is the edited one";
+                         menu.OnMenuResult(8);
+                         EXPECT_EQ(menu.GetFaceText(), "Air");
+                         EXPECT_NEAR(probe.Value(0, "Macro Edited"), 1.0f, 1e-6f) << "the menu chose macro 8";
                      }}));
+
+// A sound's macro names name the macro editor's menu as soon as the editor
+// opens on it.
+TEST(ControllerEditorInterface, TheMacroMenuTakesTheSoundsMacroNamesAtTheBuild)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t name = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MacroMap2Name", name));
+    std::string text = "Sweep";
+    text.resize(32, '\0');
+    c->PerformEdit(kOriginInternal, name, ParamValue(text.data(), text.size()));
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* menu = dynamic_cast<Combobox*>(editor.GetBuilder()->FindWidget("Macro Edited Menu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->GetMenuEntries().size(), 2u);
+    EXPECT_EQ(menu->GetMenuEntries()[1].text, "Sweep");
+}
 
 // The part strip's tab group is bound to the edited part: asking it for a page
 // by number or by its tab's name shows that page and edits that part.
