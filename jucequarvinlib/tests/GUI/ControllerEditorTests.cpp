@@ -2422,12 +2422,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Its buttons and fields come from code; the demo's questions are the
     // okcanceldialog and the message popup, drawn in the product's look.
     "dialog",
-    // The plain multisegment with drawing and erasing added, one creator
-    // under two names (the MSEG window's pen view is the loopable one): it
-    // would draw the macro rows' envelopes, three points each in a 60-pixel
-    // strip, too few for a column of four and too small for a pen.
-    "drawablemultisegment",
-    "regen-drawing_multisegment",
     // Hears only the drags over its own bare parts: the browser's drop
     // targets light themselves while a preset is over them, and a drag that
     // leaves a group through one of them, or drops on one, would leave the
@@ -2523,6 +2517,57 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_TRUE(madeAfterAll.empty()) << "made now, take them off the list:" << joined(madeAfterAll);
     EXPECT_GT(elements.size(), 150u);
     EXPECT_GT(actions.size(), 40u);
+}
+
+// The FM part's index envelope draws the points its parameters hold, as
+// many as its last point says, where their times and levels put them.
+TEST(ControllerEditorParts, TheFmIndexEnvelopeDrawsThePointsItsParametersHold)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ASSERT_TRUE(c->LoadPartInstrument(1, Quarvin::JuceQuarvinLib::kFmInstrumentId));
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, c->GetSlot(1).mInstrumentName, false))
+        << editor.GetSlotBuilder(1)->GetLastError();
+    using Pen = Quarvin::JuceQuarvinLib::MsegRegenDrawingFeature<Quarvin::JuceQuarvinLib::BasicMultiPointEnvelopEditor>;
+    auto* pen = dynamic_cast<Pen*>(editor.GetSlotBuilder(1)->FindWidget("FM Index Env Editor"));
+    ASSERT_NE(pen, nullptr);
+    const auto set = [&c](const char* name, float value) {
+        uint32_t id = kInvalidParamId;
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, name, id)) << name;
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(value))) << name;
+    };
+    // The sound's envelope: four points, falling from the top.
+    ASSERT_EQ(pen->GetNumPoints(), 4);
+    const std::vector<std::pair<float, float>> opened = {{0.0f, 1.0f}, {0.08f, 0.55f}, {0.35f, 0.3f}, {1.0f, 0.15f}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR(pen->GetPointX(k), opened[static_cast<std::size_t>(k)].first, 1e-4f) << k;
+        EXPECT_NEAR(pen->GetPointY(k), opened[static_cast<std::size_t>(k)].second, 1e-4f) << k;
+    }
+    // The last point's index sets how many are drawn.
+    set("fm_ienv_last", 5.0f / 7.0f);
+    EXPECT_EQ(pen->GetNumPoints(), 6);
+    set("fm_ienv_last", 1.0f / 7.0f);
+    EXPECT_EQ(pen->GetNumPoints(), 2);
+    set("fm_ienv_last", 2.0f / 7.0f);
+    ASSERT_EQ(pen->GetNumPoints(), 3);
+    // A point follows its time and level, across and up the screen.
+    set("fm_ienv_t2", 0.5f);
+    set("fm_ienv_l2", 0.9f);
+    EXPECT_NEAR(pen->GetPointX(1), 0.5f, 1e-4f);
+    EXPECT_NEAR(pen->GetPointY(1), 0.9f, 1e-4f);
+    const juce::Point<int> first = pen->GetPointCentre(0), middle = pen->GetPointCentre(1),
+                           last = pen->GetPointCentre(2);
+    EXPECT_NEAR(middle.x, pen->getWidth() / 2, 2) << "half-way across";
+    EXPECT_LT(first.x, middle.x);
+    EXPECT_LT(middle.x, last.x);
+    EXPECT_LT(middle.y, last.y) << "0.9 above 0.3";
+    EXPECT_LT(first.y, middle.y) << "the top above 0.9";
 }
 
 // A window the XML hides starts hidden with its button off; the button
