@@ -25,6 +25,8 @@ constexpr int kVoiceCount = 8;
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kMinus60Db = -6.90775528f; // ln(0.001)
 
+constexpr uint32_t kIndexEnvPoints = 8;
+
 enum FmParam : uint32_t
 {
     kRatio,
@@ -32,7 +34,14 @@ enum FmParam : uint32_t
     kAttack,
     kRelease,
     kLevel,
-    kFmParamCount
+    // While it is on, the index follows an envelope over each note: up to
+    // eight points (time as a share of the length, level), the last one held.
+    kIndexEnvOn,
+    kIndexEnvLength,
+    kIndexEnvLast,
+    kIndexEnvTime1,
+    kIndexEnvLevel1 = kIndexEnvTime1 + kIndexEnvPoints,
+    kFmParamCount = kIndexEnvLevel1 + kIndexEnvPoints
 };
 
 // Then the performance settings both parts share.
@@ -52,6 +61,25 @@ constexpr std::array<ParamRange, kFmParamCount> kFmParams = {{
     {"fm_attack", Curve::Log, 0.001f, 5.f, 0.005f, 0},
     {"fm_release", Curve::Log, 0.001f, 5.f, 0.4f, 0},
     {"fm_level", Curve::Linear, 0.f, 1.f, 0.8f, 0},
+    {"fm_ienv_on", Curve::List, 0.f, 1.f, 0.f, 2},
+    {"fm_ienv_length", Curve::Log, 0.05f, 10.f, 1.f, 0},
+    {"fm_ienv_last", Curve::Int, 0.f, 7.f, 3.f, 0},
+    {"fm_ienv_t1", Curve::Linear, 0.f, 1.f, 0.f, 0},
+    {"fm_ienv_t2", Curve::Linear, 0.f, 1.f, 0.08f, 0},
+    {"fm_ienv_t3", Curve::Linear, 0.f, 1.f, 0.35f, 0},
+    {"fm_ienv_t4", Curve::Linear, 0.f, 1.f, 1.f, 0},
+    {"fm_ienv_t5", Curve::Linear, 0.f, 1.f, 1.f, 0},
+    {"fm_ienv_t6", Curve::Linear, 0.f, 1.f, 1.f, 0},
+    {"fm_ienv_t7", Curve::Linear, 0.f, 1.f, 1.f, 0},
+    {"fm_ienv_t8", Curve::Linear, 0.f, 1.f, 1.f, 0},
+    {"fm_ienv_l1", Curve::Linear, 0.f, 1.f, 1.f, 0},
+    {"fm_ienv_l2", Curve::Linear, 0.f, 1.f, 0.55f, 0},
+    {"fm_ienv_l3", Curve::Linear, 0.f, 1.f, 0.3f, 0},
+    {"fm_ienv_l4", Curve::Linear, 0.f, 1.f, 0.15f, 0},
+    {"fm_ienv_l5", Curve::Linear, 0.f, 1.f, 0.15f, 0},
+    {"fm_ienv_l6", Curve::Linear, 0.f, 1.f, 0.15f, 0},
+    {"fm_ienv_l7", Curve::Linear, 0.f, 1.f, 0.15f, 0},
+    {"fm_ienv_l8", Curve::Linear, 0.f, 1.f, 0.15f, 0},
 }};
 
 struct FmVoice
@@ -68,6 +96,7 @@ struct FmVoice
     float mCarrierPhase = 0.f;
     float mModulatorPhase = 0.f;
     float mLevel = 0.f;
+    float mAge = 0.f; // seconds since the note began
 };
 
 class FmProcessor final : public IProcessor_V4
@@ -237,8 +266,34 @@ private:
             mVoices = {};
     }
 
+    // The envelope's level at a share of its length; past the last point in
+    // use its level holds.
+    float IndexEnvelope(float share) const noexcept
+    {
+        const auto last = static_cast<uint32_t>(std::clamp(mPlain[kIndexEnvLast], 0.f, float(kIndexEnvPoints - 1)));
+        float previousTime = mPlain[kIndexEnvTime1];
+        float previousLevel = mPlain[kIndexEnvLevel1];
+        if (share <= previousTime)
+            return previousLevel;
+        for (uint32_t p = 1; p <= last; ++p)
+        {
+            const float time = mPlain[kIndexEnvTime1 + p];
+            const float level = mPlain[kIndexEnvLevel1 + p];
+            if (share <= time)
+                return time > previousTime ? previousLevel + (level - previousLevel) * (share - previousTime) /
+                                                                 (time - previousTime)
+                                           : level;
+            previousTime = time;
+            previousLevel = level;
+        }
+        return previousLevel;
+    }
+
     void RenderVoices(float* left, float* right, int n)
     {
+        const bool indexEnv = mPlain[kIndexEnvOn] > 0.5f;
+        const float ageStep = 1.f / mSampleRate;
+        const float lengthInv = 1.f / std::max(mPlain[kIndexEnvLength], 0.001f);
         const float attackStep = 1.f / std::max(mPlain[kAttack] * mSampleRate, 1.f);
         // The release time is the fall to -60 dB.
         const float releaseCoef = std::exp(kMinus60Db / std::max(mPlain[kRelease] * mSampleRate, 1.f));
@@ -256,7 +311,9 @@ private:
                     v.mLevel = std::min(v.mLevel + attackStep, 1.f);
                 else
                     v.mLevel *= releaseCoef;
-                const float modulator = std::sin(kTwoPi * v.mModulatorPhase) * mPlain[kIndex];
+                const float index = indexEnv ? mPlain[kIndex] * IndexEnvelope(v.mAge * lengthInv) : mPlain[kIndex];
+                v.mAge += ageStep;
+                const float modulator = std::sin(kTwoPi * v.mModulatorPhase) * index;
                 const float sample = std::sin(kTwoPi * v.mCarrierPhase + modulator) * v.mLevel * gain;
                 left[i] += sample;
                 right[i] += sample;

@@ -64,6 +64,7 @@
 #include "UIMidiViews/Toolbar/QuarvinToolbarMidiConfig.h"
 #include "UIControls/Messages/LoggerOutputView.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
+#include "UIEffects/Cables/CableManager.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "xml_tools.h"
 #include "VST3/VST2/FstInclude.h"
@@ -2421,12 +2422,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Its buttons and fields come from code; the demo's questions are the
     // okcanceldialog and the message popup, drawn in the product's look.
     "dialog",
-    // The plain multisegment with drawing and erasing added, one creator
-    // under two names (the MSEG window's pen view is the loopable one): it
-    // would draw the macro rows' envelopes, three points each in a 60-pixel
-    // strip, too few for a column of four and too small for a pen.
-    "drawablemultisegment",
-    "regen-drawing_multisegment",
     // Hears only the drags over its own bare parts: the browser's drop
     // targets light themselves while a preset is over them, and a drag that
     // leaves a group through one of them, or drops on one, would leave the
@@ -2522,6 +2517,57 @@ TEST(ControllerEditorInterface, DemoMakesEveryElementAndActionKind)
     EXPECT_TRUE(madeAfterAll.empty()) << "made now, take them off the list:" << joined(madeAfterAll);
     EXPECT_GT(elements.size(), 150u);
     EXPECT_GT(actions.size(), 40u);
+}
+
+// The FM part's index envelope draws the points its parameters hold, as
+// many as its last point says, where their times and levels put them.
+TEST(ControllerEditorParts, TheFmIndexEnvelopeDrawsThePointsItsParametersHold)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ASSERT_TRUE(c->LoadPartInstrument(1, Quarvin::JuceQuarvinLib::kFmInstrumentId));
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, c->GetSlot(1).mInstrumentName, false))
+        << editor.GetSlotBuilder(1)->GetLastError();
+    using Pen = Quarvin::JuceQuarvinLib::MsegRegenDrawingFeature<Quarvin::JuceQuarvinLib::BasicMultiPointEnvelopEditor>;
+    auto* pen = dynamic_cast<Pen*>(editor.GetSlotBuilder(1)->FindWidget("FM Index Env Editor"));
+    ASSERT_NE(pen, nullptr);
+    const auto set = [&c](const char* name, float value) {
+        uint32_t id = kInvalidParamId;
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, name, id)) << name;
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(value))) << name;
+    };
+    // The sound's envelope: four points, falling from the top.
+    ASSERT_EQ(pen->GetNumPoints(), 4);
+    const std::vector<std::pair<float, float>> opened = {{0.0f, 1.0f}, {0.08f, 0.55f}, {0.35f, 0.3f}, {1.0f, 0.15f}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR(pen->GetPointX(k), opened[static_cast<std::size_t>(k)].first, 1e-4f) << k;
+        EXPECT_NEAR(pen->GetPointY(k), opened[static_cast<std::size_t>(k)].second, 1e-4f) << k;
+    }
+    // The last point's index sets how many are drawn.
+    set("fm_ienv_last", 5.0f / 7.0f);
+    EXPECT_EQ(pen->GetNumPoints(), 6);
+    set("fm_ienv_last", 1.0f / 7.0f);
+    EXPECT_EQ(pen->GetNumPoints(), 2);
+    set("fm_ienv_last", 2.0f / 7.0f);
+    ASSERT_EQ(pen->GetNumPoints(), 3);
+    // A point follows its time and level, across and up the screen.
+    set("fm_ienv_t2", 0.5f);
+    set("fm_ienv_l2", 0.9f);
+    EXPECT_NEAR(pen->GetPointX(1), 0.5f, 1e-4f);
+    EXPECT_NEAR(pen->GetPointY(1), 0.9f, 1e-4f);
+    const juce::Point<int> first = pen->GetPointCentre(0), middle = pen->GetPointCentre(1),
+                           last = pen->GetPointCentre(2);
+    EXPECT_NEAR(middle.x, pen->getWidth() / 2, 2) << "half-way across";
+    EXPECT_LT(first.x, middle.x);
+    EXPECT_LT(middle.x, last.x);
+    EXPECT_LT(middle.y, last.y) << "0.9 above 0.3";
+    EXPECT_LT(first.y, middle.y) << "the top above 0.9";
 }
 
 // A window the XML hides starts hidden with its button off; the button
@@ -2778,14 +2824,14 @@ TEST(ControllerEditorInterface, WidgetsSpelledByTheirOtherNamesAreMadeAsTheirKin
 
 // Dispatcher kinds no page of the demo uses yet, each with why.
 const std::set<std::string> kDispatcherKindsNotInTheDemo = {
-    // The pairs the demo's widgets send (the voice budget's items, the link
-    // groups' macros, the harmonics' links) go to receivers that take them
-    // as they come: no index to pick a receiver by or to map.
-    "TransfertIntToChildren", "ReindexInt1", "ReindexInt2",
-    // No text of the demo goes to a receiver that also takes an index, but
-    // the preset toolbar's loader, which the browser's drop targets reach
-    // with their part already.
-    "String_AddIdx", "ReindexString",
+    // The pairs sent value first (the matrix's sources reaching the picked
+    // destination) go to receivers that take them as they come: no index to
+    // map.
+    "ReindexInt2",
+    // No text with an index goes to a receiver that numbers its items
+    // otherwise: the browser's drop targets reach the preset toolbar's
+    // loader with their part already.
+    "ReindexString",
     // Only the piano roll takes a value with a row, and its rows have no
     // controls of their own.
     "Double_AddIdx",
@@ -2859,10 +2905,10 @@ struct DispatchProbe
             throw std::runtime_error(std::string("no widget ") + name);
         return *widget;
     }
-    void Set(const char* param, float value) const
+    void Set(const char* param, float value, uint32_t slot = 1) const
     {
         uint32_t id = kInvalidParamId;
-        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(1, param, id)) << param;
+        ASSERT_TRUE(controller.GetParamDescProxy().FindParamId(slot, param, id)) << param;
         ASSERT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk) << param;
     }
     float Value(uint32_t slot, const char* param) const
@@ -3092,7 +3138,117 @@ INSTANTIATE_TEST_SUITE_P(
                                                              sample.string());
                          EXPECT_TRUE(probe.Widget("Sample Page").isVisible());
                          EXPECT_TRUE(dynamic_cast<Button&>(probe.Widget("Wave Button")).GetToggleState());
+                     }},
+        // A source of the matrix is underlined while it reaches the picked
+        // destination.
+        DemoDispatch{"TransfertIntToChildren",
+                     [](const DispatchProbe& probe) {
+                         const auto reaching = [&probe] {
+                             return std::string(probe.Widget("Mod Src LFO").IsUnderlined() ? "L" : "-") +
+                                    (probe.Widget("Mod Src VEL").IsUnderlined() ? "V" : "-");
+                         };
+                         // A drag up on a source's depth knob, which edits the picked destination.
+                         const auto raise = [&probe](const char* knob) {
+                             SmartComponent& depth = probe.Widget(knob);
+                             const juce::Point<float> centre = depth.getLocalBounds().getCentre().toFloat();
+                             depth.mouseDown(WidgetTests::MouseAt(depth, centre));
+                             depth.mouseDrag(WidgetTests::MouseAt(depth, centre - juce::Point<float>(0.0f, 30.0f)));
+                             depth.mouseUp(WidgetTests::MouseAt(depth, centre - juce::Point<float>(0.0f, 30.0f)));
+                         };
+                         probe.Click("Mod Tab");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(reaching(), "--") << "nothing reaches the cutoff yet";
+                         raise("Mod Src VEL Amount");
+                         EXPECT_GT(probe.Value(1, "mod_cutoff_vel"), 0.5f);
+                         EXPECT_EQ(reaching(), "-V");
+                         probe.Click("Mod Dest Amp Select");
+                         EXPECT_EQ(reaching(), "--") << "the amp has sources of its own";
+                         raise("Mod Src LFO Amount");
+                         EXPECT_EQ(reaching(), "L-");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(reaching(), "-V");
+                         probe.Set("mod_cutoff_lfo", 0.2f);
+                         probe.Click("Mod Dest Pitch Select");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(reaching(), "LV") << "a depth set by the host shows at the next pick";
+                     }},
+        // A modulator's menu offers the cutoff and the drive only while
+        // their effect runs in one of the chain's slots.
+        DemoDispatch{"ReindexInt1",
+                     [](const DispatchProbe& probe) {
+                         auto& patch =
+                             dynamic_cast<Quarvin::JuceQuarvinLib::Effects::CableManager&>(probe.Widget("Effects Patch"));
+                         const auto offered = [&patch] {
+                             // The LFO socket's right-click menu: its one submenu of destinations.
+                             std::string flags;
+                             const juce::PopupMenu menu = patch.BuildOutputMenu(1);
+                             for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+                                 if (const juce::PopupMenu* sub = it.getItem().subMenu.get())
+                                     for (juce::PopupMenu::MenuItemIterator entry(*sub); entry.next();)
+                                         flags += entry.getItem().isEnabled ? 'Y' : '-';
+                             return flags;
+                         };
+                         EXPECT_EQ(offered(), "YY") << "the chain runs all four effects";
+                         // Slot 2 holds the filter; None takes it out.
+                         probe.Set("fx_slot_2", 0.0f, 0);
+                         EXPECT_EQ(offered(), "-Y");
+                         // The distortion of slot 3 gives way to the EQ, already in slot 1.
+                         probe.Set("fx_slot_3", 0.25f, 0);
+                         EXPECT_EQ(offered(), "--");
+                         probe.Set("fx_slot_2", 0.75f, 0);
+                         EXPECT_EQ(offered(), "-Y") << "the distortion back, in slot 2";
+                         probe.Set("fx_slot_4", 0.5f, 0);
+                         EXPECT_EQ(offered(), "YY") << "the filter in place of the reverb";
+                     }},
+        // The names typed under the macro knobs name the macros in the
+        // macro editor's menu, and on its face once chosen.
+        DemoDispatch{"String_AddIdx", [](const DispatchProbe& probe) {
+                         auto& menu = dynamic_cast<Combobox&>(probe.Widget("Macro Edited Menu"));
+                         const auto entries = [&menu] {
+                             std::string texts;
+                             for (const auto& entry : menu.GetMenuEntries())
+                                 texts += entry.text + "|";
+                             return texts;
+                         };
+                         // The sound names some macros; the others keep their numbers.
+                         EXPECT_EQ(probe.Widget("Macro 1 Label").GetText(), "Gate");
+                         EXPECT_EQ(probe.Widget("Macro 5 Label").GetText(), "");
+                         EXPECT_EQ(entries(), "Gate|Swing|" + probe.Widget("Macro 3 Label").GetText() +
+                                                  "|Volume|Macro 5|Macro 6|Macro 7|Macro 8|");
+                         const auto type = [&probe](const char* label, const char* name) {
+                             auto& box = dynamic_cast<Quarvin::JuceQuarvinLib::TextBox&>(probe.Widget(label));
+                             box.GetEditor().setText(name, false);
+                             box.textEditorReturnKeyPressed(box.GetEditor());
+                         };
+                         type("Macro 3 Label", "Wobble");
+                         type("Macro 8 Label", "Air");
+                         EXPECT_EQ(entries(), "Gate|Swing|Wobble|Volume|Macro 5|Macro 6|Macro 7|Air|");
+                         probe.Click("Macro 3 Selector");
+                         EXPECT_EQ(menu.GetFaceText(), "Wobble") << "macro 3 is the edited one";
+                         menu.OnMenuResult(8);
+                         EXPECT_EQ(menu.GetFaceText(), "Air");
+                         EXPECT_NEAR(probe.Value(0, "Macro Edited"), 1.0f, 1e-6f) << "the menu chose macro 8";
                      }}));
+
+// A sound's macro names name the macro editor's menu as soon as the editor
+// opens on it.
+TEST(ControllerEditorInterface, TheMacroMenuTakesTheSoundsMacroNamesAtTheBuild)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t name = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MacroMap2Name", name));
+    std::string text = "Sweep";
+    text.resize(32, '\0');
+    c->PerformEdit(kOriginInternal, name, ParamValue(text.data(), text.size()));
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto* menu = dynamic_cast<Combobox*>(editor.GetBuilder()->FindWidget("Macro Edited Menu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->GetMenuEntries().size(), 2u);
+    EXPECT_EQ(menu->GetMenuEntries()[1].text, "Sweep");
+}
 
 // The part strip's tab group is bound to the edited part: asking it for a page
 // by number or by its tab's name shows that page and edits that part.

@@ -107,12 +107,15 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     P::SParameterInfo info;
     ASSERT_TRUE(mProcessor->GetParameterInfo(0, &id, &info));
     EXPECT_STREQ(info.mName, "fm_ratio");
-    // The performance settings the parts share follow its own five.
+    // The performance settings the parts share follow its own five and the
+    // index envelope's nineteen.
     ASSERT_TRUE(mProcessor->GetParameterInfo(5, &id, &info));
+    EXPECT_STREQ(info.mName, "fm_ienv_on");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(24, &id, &info));
     EXPECT_STREQ(info.mName, "arp_mode");
-    ASSERT_TRUE(mProcessor->GetParameterInfo(12, &id, &info));
+    ASSERT_TRUE(mProcessor->GetParameterInfo(31, &id, &info));
     EXPECT_STREQ(info.mName, "play_velocity_curve");
-    EXPECT_FALSE(mProcessor->GetParameterInfo(13, &id, &info));
+    EXPECT_FALSE(mProcessor->GetParameterInfo(32, &id, &info));
     float before = 0.f;
     ASSERT_TRUE(mProcessor->GetParameterValue(1, &before));
     EXPECT_FALSE(mProcessor->SetParameterValue(1, std::numeric_limits<float>::quiet_NaN()));
@@ -122,4 +125,49 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     EXPECT_TRUE(mProcessor->SetParameterValue(1, 7.f));
     ASSERT_TRUE(mProcessor->GetParameterValue(1, &after));
     EXPECT_EQ(after, 1.f) << "values are clamped to the normalized range";
+}
+
+// With its envelope on, the index follows the envelope's levels: at none
+// throughout, the voice is the plain sine an index of none gives.
+TEST_F(FmEngine, TheIndexEnvelopeShapesTheIndex)
+{
+    const auto render = [this](int blocks, bool withKey) {
+        std::vector<float> samples;
+        std::vector<P::SMidiEvent> key{Midi(0x90, 57, 100)};
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::vector<float> left(64), right(64);
+            float* outputs[2] = {left.data(), right.data()};
+            P::SProcessData data;
+            data.mOutputs = outputs;
+            data.mOutputNumber = 2;
+            data.mBlockLength = 64;
+            data.mMidiEvents = b == 0 && withKey ? key.data() : nullptr;
+            data.mMidiEventNumber = b == 0 && withKey ? 1u : 0u;
+            EXPECT_TRUE(mProcessor->Process(&data));
+            samples.insert(samples.end(), left.begin(), left.end());
+        }
+        return samples;
+    };
+    const std::vector<float> modulated = render(40, true);
+    // The envelope on (id 5), its eight levels (ids 16 to 23) at none.
+    ASSERT_TRUE(mProcessor->SetParameterValue(5, 1.f));
+    for (uint32_t id = 16; id < 24; ++id)
+        ASSERT_TRUE(mProcessor->SetParameterValue(id, 0.f));
+    ASSERT_TRUE(mProcessor->Init(nullptr));
+    const std::vector<float> enveloped = render(40, true);
+    // The envelope off again, the index itself at none.
+    ASSERT_TRUE(mProcessor->SetParameterValue(5, 0.f));
+    ASSERT_TRUE(mProcessor->SetParameterValue(1, 0.f));
+    ASSERT_TRUE(mProcessor->Init(nullptr));
+    const std::vector<float> sine = render(40, true);
+    ASSERT_EQ(enveloped.size(), sine.size());
+    float difference = 0.f, fromModulated = 0.f;
+    for (std::size_t i = 0; i < sine.size(); ++i)
+    {
+        difference = std::max(difference, std::fabs(enveloped[i] - sine[i]));
+        fromModulated = std::max(fromModulated, std::fabs(modulated[i] - sine[i]));
+    }
+    EXPECT_LT(difference, 1e-6f);
+    EXPECT_GT(fromModulated, 0.01f) << "the default index colours the tone";
 }
