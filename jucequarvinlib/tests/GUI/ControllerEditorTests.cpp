@@ -103,6 +103,7 @@ using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 using Quarvin::JuceQuarvinLib::Button;
+using Quarvin::JuceQuarvinLib::Combobox;
 
 namespace
 {
