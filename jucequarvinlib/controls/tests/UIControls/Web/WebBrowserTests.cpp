@@ -54,12 +54,22 @@ protected:
         ASSERT_TRUE(folder.createDirectory());
         page = folder.getChildFile("help page.html");
         ASSERT_TRUE(page.replaceWithText("<html><body><p>Help</p><a href='https://example.com'>x</a></body></html>"));
+        mResourcesFolder = Quarvin::Resources::GetInstance()->GetResourcesFolder();
         Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.getFullPathName().toStdString() + "/");
     }
-    void TearDown() override { folder.deleteRecursively(); }
+    // The added path made the folder the resources folder: the next tests
+    // find their files where they were.
+    void TearDown() override
+    {
+        Quarvin::Resources::GetInstance()->SetResourcesFolder(mResourcesFolder);
+        folder.deleteRecursively();
+    }
 
     juce::File folder;
     juce::File page;
+
+private:
+    std::string mResourcesFolder;
 };
 
 TEST_F(WebPage, BareNamesAreResourceFiles)
