@@ -4,6 +4,7 @@
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 
 #include "GUI/ControllerEditor.h"
+#include "GUI/JucedUIBuilder.h"
 #include "Store/SoundStoreInstall.h"
 #include "TestSupport.h"
 #include "UISliders/ISlider.h"
