@@ -16,7 +16,8 @@
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 
-namespace
+// Named: its unity batch may hold another test file's helpers of the same name.
+namespace TopLevelTestsLocal
 {
 
 class Page : public SmartComponent
@@ -224,4 +225,4 @@ TEST(TopLevelAttributes, FlagsAndRequiredTitle)
     EXPECT_THROW(std::unique_ptr<SmartComponent>(AWindow::Create(untitled.Root(), "w", shared)), std::exception);
 }
 
-}  // namespace
+}  // namespace TopLevelTestsLocal

@@ -277,17 +277,13 @@ void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
         auto it = S.mMappableWidgets.find(static_cast<uint32_t>(link.mSourceId));
         return it == S.mMappableWidgets.end() ? nullptr : &it->second;
     };
-    // Every selector is reset first, then told what its destination is and
-    // whether the preset lets it take clicks.
-    const bool editable = IsMappingEditable();
+    // Every selector is reset first, then told what its destination is.
     for (const SMappingLink& link : links)
         if (const auto* widgets = widgetsOf(link))
             for (IMappedWidget* widget : *widgets)
             {
                 widget->EmitInt("SetNbDiscretizationSteps", 0);
                 widget->EmitBool("SetBipolar", false);
-                if (widget->mClickEnabled)
-                    widget->EnableClicks(editable);
             }
     // A hardware control that a MIDI controller moves shows what the control
     // it drives acts on: bipolar, two steps, and it takes clicks.
@@ -313,7 +309,7 @@ void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
                 widget->EmitBool("SetBipolar", true);
             if (twoSteps)
                 widget->EmitInt("SetNbDiscretizationSteps", 2);
-            if (widget->mClickEnabled && editable)
+            if (widget->mClickEnabled)
                 widget->EnableClicks(true);
         }
     }

@@ -200,7 +200,6 @@ struct ClickCase
     const char* name;
     bool editable;         // the preset lets its destinations be chosen
     bool clickableAsLoaded;
-    std::vector<bool> expected; // EnableClicks calls, one per link of the macro's rows
 };
 
 class SelectorClicks : public MappingSelection, public testing::WithParamInterface<ClickCase>
@@ -208,7 +207,10 @@ class SelectorClicks : public MappingSelection, public testing::WithParamInterfa
 };
 } // namespace
 
-TEST_P(SelectorClicks, ASlotLoadSetsTheClickStateFromThePreset)
+// A slot load tells only a hardware control that a MIDI controller moves to
+// take clicks; a macro's selector keeps its clicks as they were, whatever
+// the preset says.
+TEST_P(SelectorClicks, ASlotLoadLeavesAMacrosSelectorClicksAlone)
 {
     const ClickCase& k = GetParam();
     CountingWidget widget;
@@ -216,14 +218,14 @@ TEST_P(SelectorClicks, ASlotLoadSetsTheClickStateFromThePreset)
     ASSERT_TRUE(mgr.RegisterWidget(IdOf(*c, "Macro1"), &widget));
     c->GetPresetManager()->GetState().mMappingEditable = k.editable;
     mgr.LoadCurrentSlot(2, false, false, 0, false);
-    EXPECT_EQ(widget.clicks, k.expected);
+    EXPECT_EQ(widget.clicks, std::vector<bool>{});
     mgr.UnregisterWidget(&widget);
+    c->GetPresetManager()->GetState().mMappingEditable = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Preset, SelectorClicks,
-                         testing::Values(ClickCase{"Editable", true, true, std::vector<bool>(4, true)},
-                                         ClickCase{"Locked", false, true, std::vector<bool>(4, false)},
-                                         ClickCase{"NotClickableAsLoaded", false, false, {}}),
+                         testing::Values(ClickCase{"Editable", true, true}, ClickCase{"Locked", false, true},
+                                         ClickCase{"NotClickableAsLoaded", false, false}),
                          [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 // Choosing the edited macro from the interface is recorded as a usage event;
@@ -276,6 +278,7 @@ struct HardwareKnobCase
     const char* controller;
     bool bipolar;
     bool twoSteps;
+    bool clicks; // told to take clicks: a controller moves the knob
 };
 
 class HardwareKnobSelector : public MappingSelection, public testing::WithParamInterface<HardwareKnobCase>
@@ -327,18 +330,19 @@ TEST_P(HardwareKnobSelector, ShowsWhatItsMappedControlActsOn)
     EXPECT_TRUE(Has(widget.signals, "SetNbDiscretizationSteps 0"));
     EXPECT_EQ(Has(widget.signals, "SetBipolar 1"), k.bipolar);
     EXPECT_EQ(Has(widget.signals, "SetNbDiscretizationSteps 2"), k.twoSteps);
-    EXPECT_FALSE(widget.clicks.empty());
-    EXPECT_TRUE(widget.clicks.empty() || widget.clicks.back());
+    EXPECT_EQ(!widget.clicks.empty(), k.clicks);
+    EXPECT_EQ(std::count(widget.clicks.begin(), widget.clicks.end(), false), 0) << "never told to refuse them";
     mgr.UnregisterWidget(&widget);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, HardwareKnobSelector,
-    testing::Values(HardwareKnobCase{"BipolarFromTheFile", nullptr, "Demo Pad 16", true, false},
-                    HardwareKnobCase{"Switch", "fx_filter_on", "Demo Pad 16", false, true},
-                    HardwareKnobCase{"Continuous", "master_volume", "Demo Pad 16", false, false},
-                    HardwareKnobCase{"NotMovedByTheKeyboard", nullptr, "Demo Keys 49", false, false},
-                    HardwareKnobCase{"SwitchNotMovedByTheKeyboard", "fx_filter_on", "Demo Keys 49", false, false}),
+    testing::Values(HardwareKnobCase{"BipolarFromTheFile", nullptr, "Demo Pad 16", true, false, true},
+                    HardwareKnobCase{"Switch", "fx_filter_on", "Demo Pad 16", false, true, true},
+                    HardwareKnobCase{"Continuous", "master_volume", "Demo Pad 16", false, false, true},
+                    HardwareKnobCase{"NotMovedByTheKeyboard", nullptr, "Demo Keys 49", false, false, false},
+                    HardwareKnobCase{"SwitchNotMovedByTheKeyboard", "fx_filter_on", "Demo Keys 49", false, false,
+                                     false}),
     [](const testing::TestParamInfo<HardwareKnobCase>& info) { return std::string(info.param.name); });
 
 // A destination chosen by name (a selector's list) is one history step named

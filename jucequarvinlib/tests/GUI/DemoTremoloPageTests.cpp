@@ -1,0 +1,179 @@
+// The demo part page's tremolo, built from its files with the real
+// controller: the drawing over the phase knob and the knob's own signals.
+
+#include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+
+#include "GUI/ControllerEditor.h"
+#include "GUI/JucedUIBuilder.h"
+#include "Store/SoundStoreInstall.h"
+#include "TestSupport.h"
+#include "UISliders/ISlider.h"
+#include "VST3/MessageThread.h"
+#include "DeclarativeUI/Signals.h"
+#include "../Widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The file's own names: its unity batch holds other test files.
+namespace DemoTremoloPageTestsLocal
+{
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+// The main interface needs the demo's pictures and fonts beside its files.
+void CopyResourceFolders()
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
+    {
+        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
+        const fs::path to = TestRoot() / "resources" / folder;
+        if (fs::exists(from) && !fs::exists(to))
+            fs::copy(from, to, fs::copy_options::recursive);
+    }
+    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
+    if (fs::exists(shared))
+        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
+}
+
+// The demo's main page builds only with the store as its browser.
+struct StoreController : TestController
+{
+    bool IsSoundStoreEnabled() const override { return true; }
+};
+
+juce::MouseEvent At(juce::Component& on, juce::Point<float> where, juce::Point<float> down, bool dragged)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &on,
+                            &on, now, down, now, 1, dragged);
+}
+
+} // namespace
+
+// The part page of part 1, built from the demo's files, with a host that
+// records the gestures it is sent.
+class TremoloPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CopyResourceFolders();
+        Quarvin::JuceQuarvinLib::InstallSoundStore();
+        TestRoot();
+        c.reset(new StoreController());
+        c->initialize(nullptr);
+        const std::string part = c->GetSlot(1).mInstrumentName;
+        if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "trem_phase", phase))
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+        access = std::make_unique<ScopedMessageThreadAccess>();
+        c->setComponentHandler(&host);
+        editor = std::make_unique<ControllerEditor>(*c);
+        ASSERT_TRUE(editor->LoadGuiDescription(false)) << editor->GetBuilder()->GetLastError();
+        ASSERT_TRUE(editor->BuildSlotGui(1, part, false))
+            << (editor->GetSlotBuilder(1) ? editor->GetSlotBuilder(1)->GetLastError() : std::string());
+        knob = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(Widget("Tremolo Phase"));
+        ASSERT_NE(knob, nullptr);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        if (c)
+            c->setComponentHandler(nullptr);
+        access.reset();
+    }
+    SmartComponent* Widget(const char* name) { return editor->GetSlotBuilder(1)->FindWidget(name); }
+
+    ControllerPtr c;
+    uint32_t phase = kInvalidParamId;
+    RecordingComponentHandler host;
+    std::unique_ptr<ScopedMessageThreadAccess> access;
+    std::unique_ptr<ControllerEditor> editor;
+    Quarvin::JuceQuarvinLib::Sliders::ISlider* knob = nullptr;
+};
+
+// The drawing is a mask over the phase knob: a mouse dispatcher hands its
+// drags, press and release on to the knob. The drawing is a plain component,
+// not a slider: its release must reach its listeners as a slider's does, or
+// the knob's edit gesture stays open in the host.
+TEST_F(TremoloPage, ADragOnTheDrawingMovesThePhaseInOneClosedGesture)
+{
+    SmartComponent* mask = Widget("Tremolo Shape Drag");
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(mask), nullptr) << "a plain component";
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, phase, ParamValue(0.5f)));
+    host.gestures.clear();
+
+    const juce::Point<float> down{mask->getWidth() / 2.0f, mask->getHeight() * 0.75f};
+    const juce::Point<float> up{down.x, mask->getHeight() * 0.25f};
+    mask->mouseDown(At(*mask, down, down, false));
+    for (float y = down.y - 4.0f; y >= up.y; y -= 4.0f)
+        mask->mouseDrag(At(*mask, {down.x, y}, down, true));
+    mask->mouseUp(At(*mask, up, down, true));
+
+    EXPECT_GT(c->getParamNormalized(phase), 0.5) << "the drag turned the phase";
+    int open = 0;
+    bool began = false;
+    for (const auto& [kind, id] : host.gestures)
+        if (id == phase)
+        {
+            open += kind == 'b' ? 1 : -1;
+            began = began || kind == 'b';
+            EXPECT_GE(open, 0) << "an end before its begin";
+        }
+    EXPECT_TRUE(began) << "the phase's edit is a gesture";
+    EXPECT_EQ(open, 0) << "every begin of the phase's edit has its end";
+}
+
+// The knob's signals exist from its construction (nothing in the demo
+// connects them): each wheel turn it takes tells its direction, and each
+// value it writes tells the parameter and the value in the parameter's units.
+TEST_F(TremoloPage, ThePhaseKnobTellsItsWheelTurnsAndTheValuesItWrites)
+{
+    std::vector<int> turns;
+    std::vector<std::pair<double, double>> written;
+    SSignalSlotEntry wheelEntry, valueEntry;
+    ASSERT_TRUE(knob->GetSignal("MouseWheelMove", wheelEntry));
+    ASSERT_TRUE(knob->GetSignal("ValueScaledChanged", valueEntry));
+    auto* const* wheelSignal = boost::any_cast<boost::signals2::signal<void(int)>*>(&wheelEntry.value);
+    auto* const* valueSignal = boost::any_cast<boost::signals2::signal<void(double, double)>*>(&valueEntry.value);
+    ASSERT_TRUE(wheelSignal && *wheelSignal && valueSignal && *valueSignal);
+    const boost::signals2::scoped_connection onTurn = (*wheelSignal)->connect([&](int up) { turns.push_back(up); });
+    const boost::signals2::scoped_connection onValue =
+        (*valueSignal)->connect([&](double id, double value) { written.emplace_back(id, value); });
+
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, phase, ParamValue(0.5f)));
+    auto& widget = dynamic_cast<juce::Component&>(*knob);
+    const auto at = WidgetTests::MouseAt(widget, {20.0f, 20.0f}, juce::ModifierKeys());
+    widget.mouseEnter(at);
+    juce::MouseWheelDetails wheel{0.0f, 1.0f, false, false, false};
+    widget.mouseWheelMove(at, wheel);
+    widget.mouseWheelMove(at, wheel);
+    wheel.deltaY = -1.0f;
+    widget.mouseWheelMove(at, wheel);
+    widget.mouseExit(at);
+
+    EXPECT_EQ(turns, (std::vector<int>{1, 1, 0}));
+    // The phase's mapping runs from 0 to 1: its value is the knob's position.
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_DOUBLE_EQ(written[written.size() - 2].first, static_cast<double>(phase));
+    EXPECT_NEAR(written[written.size() - 2].second, 0.625, 1e-6) << "an eighth of the period up";
+    EXPECT_NEAR(written.back().second, 0.5, 1e-6) << "and back";
+    EXPECT_NEAR(c->getParamNormalized(phase), 0.5, 1e-6);
+}
+
+} // namespace DemoTremoloPageTestsLocal
