@@ -54,25 +54,15 @@ protected:
         ASSERT_TRUE(folder.createDirectory());
         page = folder.getChildFile("help page.html");
         ASSERT_TRUE(page.replaceWithText("<html><body><p>Help</p><a href='https://example.com'>x</a></body></html>"));
-        mResourcesFolder = Quarvin::Resources::GetInstance()->GetResourcesFolder();
         Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.getFullPathName().toStdString() + "/");
     }
-    // The added path made the folder the resources folder: the next tests
-    // find their files where they were.
-    void TearDown() override
-    {
-        Quarvin::Resources::GetInstance()->SetResourcesFolder(mResourcesFolder);
-        folder.deleteRecursively();
-    }
+    void TearDown() override { folder.deleteRecursively(); }
 
     // The added folder becomes the resources folder: the later tests of the
     // process get theirs back.
     Quarvin::ScopedResourcesFront restore;
     juce::File folder;
     juce::File page;
-
-private:
-    std::string mResourcesFolder;
 };
 
 TEST_F(WebPage, BareNamesAreResourceFiles)
