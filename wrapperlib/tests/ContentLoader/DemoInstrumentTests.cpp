@@ -47,21 +47,25 @@ protected:
 const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDemo = {
     {"processor_instance", "each slot's parameters go to that slot's one engine: naming it changes nothing"},
     {"sendatendloading", "the reader knows the name and sets nothing"},
-    {"text_desc", "not given yet: a description the tooltip shows once the message area's show-description is on"},
-    {"midiprefixname", "nothing in the product reads the prefix"},
+    {"midiprefixname", "no demo parameter needs a prefix before its name in the MIDI assignment list"},
     {"second_name", "nothing in the product reads the second name"},
     {"hide-on-mono", "nothing in the product reads the flag"},
     {"part_number", "the demo's part copy and reset ask for each part's own slot, which the number would only repeat"},
     {"vstunitid", "the plug-in lists no units to the host: every parameter is in the root unit"},
-    {"midicc", "not given yet: it marks a host parameter hidden, as the built-in MIDI controller helpers are"},
+    {"midicc", "a hidden host parameter must follow every automatable one: after the read-only peak it would move the "
+               "ids of the built-in program change, MPE and MIDI controller parameters that hosts keep"},
     {"isprogramchange", "the program change parameters are built in, one per channel"},
-    {"automatable", "not given yet: the demo lets the host automate every host parameter but the read-only meter"},
-    {"mapped_slot", "not given yet: a macro target in another slot"},
-    {"map_assignable", "not given yet: a mappable parameter the macro assignment leaves out"},
-    {"mapping-flipped", "not given yet: a control whose position runs the other way"},
-    {"savedinpresetifuserchangemacro", "not given yet: a macro setting saved only once the user edits it"},
-    {"historyignorefromprocessor", "not given yet: an engine-reported value kept out of the undo history"},
-    {"can-lose-message-from-processor", "not given yet: engine data that may be dropped when the arena is full"},
+    {"mapped_slot", "it picks the mapped control of the selected part, and the demo has one mapped control, the "
+                    "main slot's: one per part would be new host parameters, moving the ids after them"},
+    {"map_assignable", "the macros, the hardware knob and the mapped control are all automated by hosts and must "
+                       "drive their destinations from those changes"},
+    {"mapping-flipped", "the demo engine reads its parameters' positions itself: a flip in their description would show "
+                        "another value than the one that sounds"},
+    {"savedinpresetifuserchangemacro", "a sound that leaves out an unedited macro setting loads it as its default, "
+                                       "not as the instrument's macros give it: the demo's macro names would go blank "
+                                       "at a host state's restore"},
+    {"historyignorefromprocessor", "no value the demo engine reports is saved with a sound, and only those enter the "
+                                   "history"},
 };
 
 TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)

@@ -45,9 +45,10 @@ std::string MidiAssignmentRow::Label() const
 {
     if (!controller)
         return {};
-    // The name users read; the plain name when there is none.
+    // The name users read after its MIDI prefix; the plain name when there is
+    // none. The description is hover text, not part of the name.
     const std::string& shown = controller->GetDisplayName();
-    return controller->GetTextDesc() + (shown.empty() ? controller->GetName() : shown);
+    return controller->GetMidiPrefixName() + (shown.empty() ? controller->GetName() : shown);
 }
 
 MidiAssignmentListStyle ReadMidiAssignmentListStyle(const xml_tools::Node* node, const std::string& context,

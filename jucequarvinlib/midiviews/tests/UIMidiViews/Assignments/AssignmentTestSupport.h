@@ -78,7 +78,7 @@ public:
     bool EndEdit() override { return true; }
     void SetValueFromGui(bool, float) override {}
     void SetValueData(const uint8_t*, std::size_t, bool) override {}
-    const std::string& GetTextDesc() const override { return mDesc; }
+    std::string GetMidiPrefixName() const override { return mPrefix; }
     const std::string& GetUnit() const override { return mParam.unit; }
     const Quarvin::MappingTools::PotardMappingVariant& GetMapping() const override { return mParam.mapping; }
     bool IsMidiAssignable() const override { return mParam.assignable; }
@@ -87,7 +87,7 @@ private:
     uint32_t mId;
     Param& mParam;
     std::string mName;
-    std::string mDesc = "Main ";
+    std::string mPrefix = "Main ";
     std::vector<std::string> mItems;
 };
 
