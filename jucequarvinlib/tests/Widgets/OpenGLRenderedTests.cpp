@@ -25,10 +25,10 @@ public:
 };
 
 // A page with a render context of its own, as a root view has.
-class Page : public SmartComponent
+class GlPage : public SmartComponent
 {
 public:
-    Page() : SmartComponent("page") { setBounds(0, 0, 100, 80); }
+    GlPage() : SmartComponent("page") { setBounds(0, 0, 100, 80); }
     RenderContext* GetOwnRenderContext() override { return &context; }
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF808080u)); }
     RenderContext context{this};
@@ -47,7 +47,7 @@ protected:
     juce::Colour Shown(int x, int y) { return page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f).getPixelAt(x, y); }
     juce::Colour Buffer(int x, int y) { return buffered.GetCachedImage()->GetImage().getPixelAt(x, y); }
 
-    Page page;
+    GlPage page;
     OpenGLRenderedSmartComponent buffered{"buffered"};
     Box box{"box"};
 };
@@ -131,7 +131,7 @@ TEST(BaseViewOpenGLAdapter, AnnouncesTheContextOnceOnTheFirstFrame)
 
 TEST(TopLevelLayout, AnOpenPopupResizedIsOpenedAgain)
 {
-    Page page;
+    GlPage page;
     page.setBounds(0, 0, 400, 300);
     ATopLevelComponent popup("popup", ATopLevelComponent::kCenterOnOpening | ATopLevelComponent::kDarkenParent);
     page.addChildComponent(popup);
