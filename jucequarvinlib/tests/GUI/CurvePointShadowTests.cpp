@@ -3,7 +3,9 @@
 // hovered, and is still drawn.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 
+#include "DeclarativeUI/UIBuilder.h"
 #include "GUI/ControllerEditor.h"
+#include "GUI/JucedUIBuilder.h"
 #include "Store/SoundStoreInstall.h"
 #include "TestSupport.h"
 #include "UICurves/Points/DraggablePoint.h"
