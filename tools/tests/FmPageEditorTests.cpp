@@ -162,9 +162,13 @@ TEST_F(FmPage, FoundInTheBrowserItsKnobsDragAtEverySizeAndTheSoundFollows)
         const float before = size.scale == 0.75f ? 1.0f : 0.75f;
         ChooseSize(before, size.item);
         ASSERT_EQ(window->GetEditor().getWidth(), juce::roundToInt(760 * size.scale));
+        // The tests' screen is 800 high: the window goes up until the page shows.
+        const int lift = std::max(0, Scaled(kPanel.getBottomRight(), size.scale).y + 40 - 800);
+        ASSERT_TRUE(Xdotool({"windowmove", WindowIdText(), "0", juce::String(-lift)}));
+        PumpMessages(300);
         // Whole: the panel's far corner is still the panel, inside the window.
         const auto corner = Scaled(kPanel.getBottomRight() - juce::Point<int>(8, 8), size.scale);
-        ASSERT_LT(corner.y, window->getHeight());
+        ASSERT_LT(corner.y, window->GetEditor().getHeight());
         EXPECT_EQ(Pixel(corner), kPanelColour) << "the panel is cut off";
 
         const double first = NoteEnergy();
