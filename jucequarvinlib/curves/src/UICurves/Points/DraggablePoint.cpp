@@ -25,6 +25,14 @@ int RoundHalfEven(float value)
     return static_cast<int>(std::nearbyint(value));
 }
 
+// The hover circle (15.6 of 26) with half its outline (2 of 26), or the
+// selection ring (23.4 of 26) with half its line (4/3 of 26).
+float ReachOf(float side, bool ring)
+{
+    const float unit = std::max(side, 0.0f) / static_cast<float>(DraggablePoint::kBaseSize);
+    return ring ? unit * (23.4f / 2.0f + 2.0f / 3.0f) : unit * (15.6f / 2.0f + 1.0f);
+}
+
 }  // namespace
 
 void DraggablePoint::Owner::ReadPointStyle(xml_tools::Node* node, SShared& shared)
@@ -142,11 +150,7 @@ void DraggablePoint::SetClipImageToCircle(bool clip)
 
 int DraggablePoint::Reach(int side, bool ring)
 {
-    // The hover circle (15.6 of 26) with half its outline (2 of 26), or the
-    // selection ring (23.4 of 26) with half its line (4/3 of 26).
-    const float unit = static_cast<float>(std::max(side, 0)) / static_cast<float>(kBaseSize);
-    const float reach = ring ? unit * (23.4f / 2.0f + 2.0f / 3.0f) : unit * (15.6f / 2.0f + 1.0f);
-    return static_cast<int>(std::ceil(std::min(reach, 1.0e6f)));
+    return static_cast<int>(std::ceil(std::min(ReachOf(static_cast<float>(side), ring), 1.0e6f)));
 }
 
 juce::Colour DraggablePoint::FillColour(bool hovered) const
@@ -182,9 +186,12 @@ void DraggablePoint::PaintSmartComponent(juce::Graphics& g)
 
     if (mStyle.mShadow && line.getAlpha() != 0)
     {
+        // The shadow fades out at the point's reach, which the editors keep
+        // inside their edges: it is never cut off there.
+        const float r = std::min(w / 2.0f, ReachOf(h, mStyle.mShowRing));
         g.setGradientFill(juce::ColourGradient(juce::Colours::black, w / 2.0f, h / 2.0f,
-                                               juce::Colours::transparentBlack, w, h / 2.0f, true));
-        g.fillRect(0.0f, 0.0f, w, h);
+                                               juce::Colours::transparentBlack, w / 2.0f + r, h / 2.0f, true));
+        g.fillEllipse(w / 2.0f - r, h / 2.0f - r, 2.0f * r, 2.0f * r);
     }
     g.setColour(line);
     const bool hasImage = HasImage("bg-image") && GetImage("bg-image").isValid();

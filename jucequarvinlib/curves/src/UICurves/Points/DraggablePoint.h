@@ -80,8 +80,8 @@ public:
     static bool IsDisabledInTree(const juce::Component& component);
 
     // How far from its centre a point of this side draws: its hover circle,
-    // or with ring its selection ring. Editors keep that much inside their
-    // edges so an end point draws whole.
+    // or with ring its selection ring; its shadow fades out there. Editors
+    // keep that much inside their edges so an end point draws whole.
     static int Reach(int side, bool ring);
 
     float GetDiameter() const { return mDiameter; }
