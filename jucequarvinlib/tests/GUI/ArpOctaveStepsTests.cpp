@@ -2,6 +2,7 @@
 // take away the top rung of the octave column as they step "Arp Octaves",
 // and every rung stands on a shadow of its own.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
 
 #include "DeclarativeUI/Signals.h"
 #include "GUI/ControllerEditor.h"
@@ -30,39 +31,6 @@ using Quarvin::JuceQuarvinLib::Special::Shadower;
 namespace
 {
 
-// The interface needs the demo's pictures and fonts beside its files.
-void CopyDemoResources()
-{
-    namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
-    {
-        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
-        const fs::path to = TestRoot() / "resources" / folder;
-        if (fs::exists(from) && !fs::exists(to))
-            fs::copy(from, to, fs::copy_options::recursive);
-    }
-    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
-    if (fs::exists(shared))
-        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
-// The demo's interface has a store page, which wants the store as browser.
-struct StoreController : TestController
-{
-    bool IsSoundStoreEnabled() const override { return true; }
-};
-
-ControllerPtr MakeDemoController()
-{
-    Quarvin::JuceQuarvinLib::InstallSoundStore();
-    TestRoot();
-    ControllerPtr c(new StoreController());
-    c->initialize(nullptr);
-    return c;
-}
-
 void Click(SmartComponent& button)
 {
     const juce::Point<float> at(10.0f, 10.0f);
@@ -80,8 +48,8 @@ struct OctaveStep
 
 TEST(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOctaves)
 {
-    CopyDemoResources();
-    ControllerPtr c = MakeDemoController();
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
     uint32_t octaves = kInvalidParamId;
     if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
         GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
@@ -145,8 +113,8 @@ TEST(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOcta
 // and each draws: the arrow beside the bar, the shadow under it.
 TEST(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
 {
-    CopyDemoResources();
-    ControllerPtr c = MakeDemoController();
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
     uint32_t octaves = kInvalidParamId;
     if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
         GTEST_SKIP() << "the demo engine is not built: no arpeggiator";

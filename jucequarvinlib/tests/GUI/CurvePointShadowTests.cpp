@@ -2,6 +2,7 @@
 // at 75 %, 100 % and 200 %: their shadow ends inside the editor, idle and
 // hovered, and is still drawn.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 #include "GUI/ControllerEditor.h"
@@ -27,30 +28,6 @@ using namespace Quarvin::WrapperLib::Testing;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 using Quarvin::JuceQuarvinLib::DraggablePoint;
 
-// The main interface needs the demo's pictures and fonts beside its files.
-void CopyResources()
-{
-    namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
-    {
-        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
-        const fs::path to = TestRoot() / "resources" / folder;
-        if (fs::exists(from) && !fs::exists(to))
-            fs::copy(from, to, fs::copy_options::recursive);
-    }
-    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
-    if (fs::exists(shared))
-        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
-// The demo's main page builds its store page only with the store on.
-struct StoreController : TestController
-{
-    bool IsSoundStoreEnabled() const override { return true; }
-};
-
 class EnvelopePointShadow : public ::testing::TestWithParam<float>
 {
 };
@@ -58,11 +35,8 @@ class EnvelopePointShadow : public ::testing::TestWithParam<float>
 TEST_P(EnvelopePointShadow, EndsInsideTheEditor)
 {
     const float scale = GetParam();
-    CopyResources();
-    Quarvin::JuceQuarvinLib::InstallSoundStore();
-    TestRoot();
-    ControllerPtr c(new StoreController());
-    c->initialize(nullptr);
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
     const std::string part = c->GetSlot(1).mInstrumentName;
     if (part.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";

@@ -2,6 +2,7 @@
 // shows a value takes no drag, and the organ's footer tells what a control does.
 
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
 
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
@@ -28,60 +29,6 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 
 namespace
 {
-// The editor needs the demo's pictures and fonts beside its files.
-void CopyResourceFolders()
-{
-    namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
-    {
-        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
-        const fs::path to = TestRoot() / "resources" / folder;
-        if (fs::exists(from) && !fs::exists(to))
-            fs::copy(from, to, fs::copy_options::recursive);
-    }
-    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
-    if (fs::exists(shared))
-        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
-// The demo's store page is built only for a controller that offers the store.
-struct StoreController : TestController
-{
-    bool IsSoundStoreEnabled() const override { return true; }
-};
-
-ControllerPtr MakeStoreController()
-{
-    Quarvin::JuceQuarvinLib::InstallSoundStore();
-    TestRoot();
-    ControllerPtr c(new StoreController());
-    c->initialize(nullptr);
-    return c;
-}
-
-// The product's editor made by the host's call, released at the end; the
-// next tests get the editor factory they had.
-struct EditorViewOf
-{
-    explicit EditorViewOf(BaseController& controller)
-    {
-        const ControllerEditorFactory previous = GetControllerEditorFactory();
-        InstallControllerEditor();
-        view = controller.createView(Steinberg::Vst::ViewType::kEditor);
-        SetControllerEditorFactory(previous);
-    }
-    ~EditorViewOf()
-    {
-        if (view != nullptr)
-            view->release();
-    }
-    EditorViewOf(const EditorViewOf&) = delete;
-    EditorViewOf& operator=(const EditorViewOf&) = delete;
-    Steinberg::IPlugView* view = nullptr;
-};
-
 float ValueOf(BaseController& c, const char* name, uint32_t slot = 0)
 {
     uint32_t id = kInvalidParamId;

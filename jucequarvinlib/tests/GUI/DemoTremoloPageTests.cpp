@@ -2,6 +2,7 @@
 // controller: the drawing over the phase knob and the knob's own signals.
 
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
 
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
@@ -30,30 +31,6 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 
 namespace
 {
-
-// The main interface needs the demo's pictures and fonts beside its files.
-void CopyResourceFolders()
-{
-    namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
-    {
-        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
-        const fs::path to = TestRoot() / "resources" / folder;
-        if (fs::exists(from) && !fs::exists(to))
-            fs::copy(from, to, fs::copy_options::recursive);
-    }
-    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
-    if (fs::exists(shared))
-        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
-// The demo's main page builds only with the store as its browser.
-struct StoreController : TestController
-{
-    bool IsSoundStoreEnabled() const override { return true; }
-};
 
 juce::MouseEvent At(juce::Component& on, juce::Point<float> where, juce::Point<float> down, bool dragged)
 {

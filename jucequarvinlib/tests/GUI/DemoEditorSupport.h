@@ -1,0 +1,74 @@
+#pragma once
+
+// What the tests that build the demo's whole interface over the product's
+// controller share.
+
+#include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+
+#include "GUI/ControllerEditor.h"
+#include "Store/SoundStoreInstall.h"
+
+#include <filesystem>
+
+namespace Quarvin::WrapperLib::Testing
+{
+
+// The main interface needs the demo's pictures, fonts and local presets beside its files.
+inline void CopyResourceFolders()
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
+    {
+        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
+        const fs::path to = TestRoot() / "resources" / folder;
+        if (fs::exists(from) && !fs::exists(to))
+            fs::copy(from, to, fs::copy_options::recursive);
+    }
+    // The maker's shared pictures lie beside the resources, as in the bundle;
+    // copied over any earlier copy, so a changed picture is the one tested.
+    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
+    if (fs::exists(shared))
+        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The icon and text fonts come from Debian packages, as in the bundle.
+    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
+}
+
+// The product's controller asks for the store as its preset browser, and the
+// demo's store page refuses to be built without one.
+struct StoreController : TestController
+{
+    bool IsSoundStoreEnabled() const override { return true; }
+};
+
+inline ControllerPtr MakeStoreController()
+{
+    Quarvin::JuceQuarvinLib::InstallSoundStore();
+    TestRoot();
+    ControllerPtr c(new StoreController());
+    c->initialize(nullptr);
+    return c;
+}
+
+// The product's editor made by the host's call, released at the end; the
+// next tests get the editor factory they had.
+struct EditorViewOf
+{
+    explicit EditorViewOf(BaseController& controller)
+    {
+        const ControllerEditorFactory previous = GetControllerEditorFactory();
+        InstallControllerEditor();
+        view = controller.createView(Steinberg::Vst::ViewType::kEditor);
+        SetControllerEditorFactory(previous);
+    }
+    ~EditorViewOf()
+    {
+        if (view != nullptr)
+            view->release();
+    }
+    EditorViewOf(const EditorViewOf&) = delete;
+    EditorViewOf& operator=(const EditorViewOf&) = delete;
+    Steinberg::IPlugView* view = nullptr;
+};
+
+} // namespace Quarvin::WrapperLib::Testing
