@@ -74,6 +74,10 @@ class Builder : public ::testing::Test
 protected:
     void SetUp() override { Quarvin::Resources::GetInstance()->AddNewResourcesPath(kFixtures); }
 
+    // The fixtures' folder goes in front of the resources; the later tests of
+    // the process find theirs where they were.
+    Quarvin::ScopedResourcesFront restore;
+
     bool Build(const std::string& file) { return builder.BuildUI(kFixtures + file, "", true); }
     std::string TextOf(const std::string& name)
     {
