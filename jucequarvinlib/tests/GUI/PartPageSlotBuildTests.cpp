@@ -9,10 +9,15 @@
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "Browser/PresetToolbar.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetTables.h"
 #include "Store/SoundStoreInstall.h"
 #include "TestSupport.h"
+#include "UIActions/SlidingTabbedGroup.h"
+#include "UIActions/TabbedGroup.h"
+#include "UICurves/Velocity/DeprecatedVelocityCurveEditor.h"
+#include "UICurves/Velocity/VelocityCurveEditor.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/MessageThread.h"
 #include "VST3/PresetManager.h"
@@ -53,11 +58,13 @@ struct StoreController : TestController
     bool IsSoundStoreEnabled() const override { return true; }
 };
 
-// A multi preset putting the organ into part 1, loaded before the host opens
-// the editor, which then builds the organ's page into the main interface.
-class OrganInPart1 : public ::testing::Test
+// A multi preset putting an instrument into part 1 and X3's own into part 2,
+// loaded before the host opens the editor, which then builds both pages
+// into the main interface.
+class PartPages : public ::testing::Test
 {
 protected:
+    explicit PartPages(int32_t instrument, std::string name) : mInstrument(instrument), mName(std::move(name)) {}
     void SetUp() override
     {
         namespace J = Quarvin::JuceQuarvinLib;
@@ -74,7 +81,7 @@ protected:
         preset.mId.mMode = 1;
         preset.mId.mName = "Organ Layer";
         preset.mId.mPackName = "Tests";
-        for (const int32_t instrument : {J::kOrganInstrumentId, J::kOwnInstrumentId})
+        for (const int32_t instrument : {mInstrument, J::kOwnInstrumentId})
         {
             J::PresetDataId part;
             part.mInstrumentId = instrument;
@@ -82,7 +89,7 @@ protected:
             preset.mChildren.push_back(part);
         }
         ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
-        ASSERT_EQ(c->GetSlot(1).mInstrumentName, kPaddedInstrumentName);
+        ASSERT_EQ(c->GetSlot(1).mInstrumentName, mName);
 
         const ControllerEditorFactory previous = GetControllerEditorFactory();
         InstallControllerEditor();
@@ -94,9 +101,12 @@ protected:
         editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
-            [&] { return c->GetSlot(1).mInterfaceName == kPaddedInstrumentName && editor->GetSlotBuilder(1); },
+            [&] {
+                return c->GetSlot(1).mInterfaceName == mName && editor->GetSlotBuilder(1) && editor->GetSlotBuilder(2);
+            },
             4000));
         organ = editor->GetSlotBuilder(1);
+        own = editor->GetSlotBuilder(2);
         page = editor->GetRootView()->FindChild("Slot 1 View Comp", true);
         ASSERT_NE(page, nullptr);
     }
@@ -116,7 +126,37 @@ protected:
     Steinberg::IPlugView* view = nullptr;
     ControllerEditor* editor = nullptr;
     UIBuilder* organ = nullptr;
+    UIBuilder* own = nullptr;
     SmartComponent* page = nullptr;
+
+private:
+    int32_t mInstrument;
+    std::string mName;
+};
+
+class OrganInPart1 : public PartPages
+{
+protected:
+    OrganInPart1() : PartPages(Quarvin::JuceQuarvinLib::kOrganInstrumentId, kPaddedInstrumentName) {}
+};
+
+class SecondLegacySiblingInPart1 : public PartPages
+{
+protected:
+    SecondLegacySiblingInPart1()
+        : PartPages(Quarvin::JuceQuarvinLib::kSecondLegacyInstrumentId, kSecondLegacyInstrumentName)
+    {
+    }
+};
+
+// The line's older sibling, whose page in a part keeps its older form.
+class LegacySiblingInPart1 : public PartPages
+{
+protected:
+    LegacySiblingInPart1()
+        : PartPages(Quarvin::JuceQuarvinLib::kFirstLegacyInstrumentId, kFirstLegacyInstrumentName)
+    {
+    }
 };
 
 // Nothing but a place: a plain component, without children.
@@ -132,11 +172,11 @@ protected:
 }
 
 // The main interface logs faults of its own meanwhile: only those of the
-// organ's page count.
-::testing::AssertionResult NoFaultOfTheOrgansPage(const std::string& log)
+// part page count.
+::testing::AssertionResult NoFaultOfThePartsPage(const std::string& log)
 {
     for (const char* part : {"Tutorial", "Smart_preset_browser", "Toolbar_MidiConfig", "multi_connect", "Connector",
-                             "Node not existing", "Organ", "xmlfile", "gui_xml/"})
+                             "Node not existing", "Organ", "Legacy", "Sibling", "Velocity", "Env Tabs", "xmlfile", "gui_xml/"})
         if (log.find(part) != std::string::npos)
             return ::testing::AssertionFailure() << "logged about " << part << ":\n" << log;
     return ::testing::AssertionSuccess();
@@ -154,7 +194,7 @@ TEST_F(OrganInPart1, ThePanelsOfItsOwnInterfaceAreEmptyPlaces)
 {
     EXPECT_EQ(organ->GetLastError(), "");
     EXPECT_FALSE(organ->LeftElementsOut());
-    EXPECT_TRUE(NoFaultOfTheOrgansPage(log->Text()));
+    EXPECT_TRUE(NoFaultOfThePartsPage(log->Text()));
     for (const char* title :
          {"Smart_preset_browser", "Organ Preset Info", "Organ Projects", "Organ Project Save", "Organ MIDI Config"})
         EXPECT_TRUE(IsEmptyPlace(organ->FindWidget(title))) << title;
@@ -191,7 +231,48 @@ TEST_F(OrganInPart1, TheLinksFromThoseSourcesAreNotMade)
     // are joined, those after it are not.
     EXPECT_TRUE(Connected(*volume, "MouseDownVoid", *accent));
     EXPECT_FALSE(Connected(*name, "MouseDownVoid", *accent));
-    EXPECT_TRUE(NoFaultOfTheOrgansPage(log->Text()));
+    EXPECT_TRUE(NoFaultOfThePartsPage(log->Text()));
+}
+
+// The same envelope panel and velocity window as X3's own part page: the
+// sibling's tabs do not slide, its curve is the older editor and it has no
+// save window of its own.
+TEST_F(LegacySiblingInPart1, ItsPageTakesTheOlderForms)
+{
+    namespace J = Quarvin::JuceQuarvinLib;
+    EXPECT_EQ(organ->GetLastError(), "");
+    EXPECT_FALSE(organ->LeftElementsOut());
+    EXPECT_TRUE(NoFaultOfThePartsPage(log->Text()));
+
+    const auto tabs = [](UIBuilder* builder) -> ISmartComponentListener* {
+        const auto it = builder->GetShared().namedActions.find("Env Tabs");
+        return it == builder->GetShared().namedActions.end() ? nullptr : it->second;
+    };
+    ASSERT_NE(dynamic_cast<J::TabbedGroupControlled*>(tabs(organ)), nullptr);
+    EXPECT_EQ(dynamic_cast<J::SlidingTabbedGroupControlled*>(tabs(organ)), nullptr) << "the sibling's tabs slide";
+    EXPECT_NE(dynamic_cast<J::SlidingTabbedGroupControlled*>(tabs(own)), nullptr);
+
+    EXPECT_NE(dynamic_cast<J::DeprecatedVelocityCurveEditor*>(organ->FindWidget("Velocity Steps Editor")), nullptr);
+    EXPECT_NE(dynamic_cast<J::VelocityCurveEditor*>(own->FindWidget("Velocity Steps Editor")), nullptr);
+
+    EXPECT_TRUE(IsEmptyPlace(organ->FindWidget("PresetSavePopup")));
+}
+
+// The second sibling's part toolbar is made without what it holds: the part
+// strip names no preset of its own.
+TEST_F(SecondLegacySiblingInPart1, ItsPartToolbarIsMadeWithoutItsPresetName)
+{
+    EXPECT_EQ(organ->GetLastError(), "");
+    EXPECT_FALSE(organ->LeftElementsOut());
+    EXPECT_TRUE(NoFaultOfThePartsPage(log->Text()));
+    auto* toolbar =
+        dynamic_cast<Quarvin::JuceQuarvinLib::Browser::PresetToolbar*>(organ->FindWidget("Sibling Preset Toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->getNumChildComponents(), 0);
+    EXPECT_EQ(organ->FindWidget("Toolbar_Preset_Preset"), nullptr);
+    EXPECT_NE(editor->GetBuilder()->FindWidget("Slot 1 Toolbar_Specific")->FindChild("Sibling Preset Toolbar", true),
+              nullptr)
+        << "the toolbar is in the part strip";
 }
 
 }  // namespace PartPageSlotBuild
