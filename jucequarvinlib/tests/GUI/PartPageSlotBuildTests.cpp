@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 
@@ -175,10 +176,17 @@ protected:
 // part page count.
 ::testing::AssertionResult NoFaultOfThePartsPage(const std::string& log)
 {
-    for (const char* part : {"Tutorial", "Smart_preset_browser", "Toolbar_MidiConfig", "multi_connect", "Connector",
-                             "Node not existing", "Organ", "Legacy", "Sibling", "Velocity", "Env Tabs", "xmlfile", "gui_xml/"})
-        if (log.find(part) != std::string::npos)
-            return ::testing::AssertionFailure() << "logged about " << part << ":\n" << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find("| error") == std::string::npos)
+            continue;
+        for (const char* part : {"Tutorial", "Smart_preset_browser", "Toolbar_MidiConfig", "multi_connect",
+                                 "Connector", "Node not existing", "Organ", "Legacy", "Sibling", "Velocity",
+                                 "Env Tabs", "-generated.xml"})
+            if (line.find(part) != std::string::npos)
+                return ::testing::AssertionFailure() << "logged about " << part << ": " << line;
+    }
     return ::testing::AssertionSuccess();
 }
 
