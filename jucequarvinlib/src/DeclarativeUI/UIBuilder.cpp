@@ -975,17 +975,21 @@ void UIBuilder::SetResolution(const std::string& name)
     }
     UpdateImageSizeFolder();
     UpdateRootCompSize();
-    for (auto* listener : mResolutionListeners)
-        listener->OnResolutionChanged();
-    // The window resizer buttons built in the tree follow too; a listener
-    // may change the tree, so they are gathered first.
-    std::vector<juce::Component::SafePointer<SmartComponent>> resizers;
-    for (const auto& [componentName, component] : mShared.namedComponents)
-        if (dynamic_cast<IWindowResizer*>(component) != nullptr)
-            resizers.emplace_back(component);
-    for (const auto& resizer : resizers)
-        if (auto* listener = dynamic_cast<IWindowResizer*>(resizer.getComponent()))
-            listener->OnResolutionChanged();
+    // Those that went are forgotten; a listener may change the tree, so the
+    // list is walked on a copy.
+    mResolutionListeners.erase(std::remove_if(mResolutionListeners.begin(), mResolutionListeners.end(),
+                                              [](const auto& listener) { return listener == nullptr; }),
+                               mResolutionListeners.end());
+    const auto listeners = mResolutionListeners;
+    for (const auto& listener : listeners)
+        if (auto* resizer = dynamic_cast<IWindowResizer*>(listener.getComponent()))
+            resizer->OnResolutionChanged();
+}
+
+void UIBuilder::AddResolutionListener(IWindowResizer* listener)
+{
+    if (auto* component = dynamic_cast<juce::Component*>(listener))
+        mResolutionListeners.emplace_back(component);
 }
 
 void UIBuilder::SetGlobalScale(float scale)
@@ -1328,6 +1332,16 @@ MultiSampleMemory* UIBuilder::FindSampleMemory(int64_t memoryIndex) const
 
 SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, const std::string& title,
                                            bool& buildChildren)
+{
+    SmartComponent* component = CreateComponentOfKind(node, name, title, buildChildren);
+    // The window resizer buttons follow each resolution change.
+    if (auto* resizer = dynamic_cast<IWindowResizer*>(component))
+        AddResolutionListener(resizer);
+    return component;
+}
+
+SmartComponent* UIBuilder::CreateComponentOfKind(Node* node, const std::string& name, const std::string& title,
+                                                 bool& buildChildren)
 {
     if (!name.empty())
     {

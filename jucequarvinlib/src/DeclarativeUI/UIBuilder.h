@@ -125,7 +125,9 @@ public:
     void FitResolutionToArea(int width, int height, float scale);
     bool NextResolution();
     bool PreviousResolution();
-    void AddResolutionListener(IWindowResizer* listener) { mResolutionListeners.push_back(listener); }
+    // Told after each resolution change, in the order added. Only components
+    // are kept, and only while they exist.
+    void AddResolutionListener(IWindowResizer* listener);
     // The parameter controller of the size parameter, created on first use.
     IParameterController* GetSizeParamController();
     // Where the look and feel takes over: the image size folder and the
@@ -268,6 +270,10 @@ protected:
     JuceQuarvinLib::IMidiAssignmentManager* mMidiAssignmentManager;
 
 private:
+    // The factory's tables; CreateComponent adds what it makes to the
+    // resolution listeners when it follows resolutions.
+    SmartComponent* CreateComponentOfKind(xml_tools::Node* node, const std::string& name, const std::string& title,
+                                          bool& buildChildren);
     // A part page built for the legacy instrument of that name (never for an empty one).
     bool IsLegacySlotBuild(const std::string& legacyName) const
     {
@@ -337,7 +343,7 @@ private:
     std::vector<std::unique_ptr<JuceQuarvinLib::SampleMemoryBinding>> mSampleMemories;
     // How many memories a failed build leaves.
     std::size_t mSampleMemoriesBefore = 0;
-    std::vector<IWindowResizer*> mResolutionListeners;
+    std::vector<juce::Component::SafePointer<juce::Component>> mResolutionListeners;
     std::unique_ptr<IParameterController> mSizeParamController;
     bool mResolutionBusy = false;
     bool mImageFolderUpdates = true;

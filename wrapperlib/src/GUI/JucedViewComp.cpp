@@ -341,16 +341,17 @@ void JucedViewComp::UpdateSize()
     const bool nks = view && view->GetBuilder() && view->GetBuilder()->IsNksHost();
     if (nks)
     {
-        // A host that switched its view mode (big, compact, not embedded) has
-        // another room for the editor: the height is fitted again.
+        // A host that switched its view mode (big, compact, not embedded)
+        // shows the editor anew: it is drawn again.
         Quarvin::NKSHostNotifier* notifier =
             view->GetController() != nullptr ? view->GetController()->GetVst2HostLink() : nullptr;
-        const bool modeChanged = notifier != nullptr && notifier->TakeViewModeChanged();
+        if (notifier != nullptr && notifier->TakeViewModeChanged())
+            repaint();
         const int room = std::max(GetAvailableScreenHeight(), 500);
         const int height = std::min(mRequestedHeight, room);
-        if (height != mLastAvailableHeight || modeChanged)
+        if (height != mLastAvailableHeight)
             SetHeight(height);
-        if (mLastAvailableHeight != room || modeChanged)
+        if (mLastAvailableHeight != room)
         {
             mLastAvailableHeight = room;
             repaint();

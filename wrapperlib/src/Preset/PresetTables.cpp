@@ -32,6 +32,8 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
     rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3", "solvane-x3"};
     rows[kFmInstrumentId] = {"Solvane FM", 1, "", 0, "Solvane FM", "solvane-fm"};
     rows[kOrganInstrumentId] = {"SolvO", 1, "", 0, "SolvO", "solv-o"};
+    rows[kFirstLegacyInstrumentId] = {"SolvaX1", 1, "", 0, "SolvaX1", "solva-x1"};
+    rows[kSecondLegacyInstrumentId] = {"SolX2", 1, "", 0, "SolX2", "sol-x2"};
     rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60", "instrument-60"};
     return rows;
 }

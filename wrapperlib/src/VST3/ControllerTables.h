@@ -141,7 +141,8 @@ inline constexpr int32_t kOwnInstrumentId = 6;
 inline constexpr int32_t kProductKind = 1; // an instrument (5 would be an effect)
 inline constexpr const char* kOwnInstrumentName = "Solvane";
 // Sibling instruments whose part pages keep their older layout (see
-// UIBuilder::SetLegacyInstrumentNames); the demo's part instruments are neither.
+// UIBuilder::SetLegacyInstrumentNames); the demo's catalogue has both
+// (kFirstLegacyInstrumentId, kSecondLegacyInstrumentId).
 inline constexpr const char* kFirstLegacyInstrumentName = "SolvaX1";
 inline constexpr const char* kSecondLegacyInstrumentName = "SolX2";
 // The catalogue's organ (kOrganInstrumentId) whose part page keeps room below
