@@ -1,6 +1,7 @@
 // The demo's editor root through the host's calls: a zoom reaches the window
 // resizer buttons, and a view mode an NKS host sets draws the editor again.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
 
 #include "Browser/PresetToolbar.h"
 #include "DeclarativeUI/OpenGLScreens.h"
@@ -29,29 +30,6 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace
 {
 
-void CopyResourceFolders()
-{
-    namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
-    {
-        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
-        const fs::path to = TestRoot() / "resources" / folder;
-        if (fs::exists(from) && !fs::exists(to))
-            fs::copy(from, to, fs::copy_options::recursive);
-    }
-    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
-    if (fs::exists(shared))
-        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
-// The demo's store page wants the controller that offers the store.
-struct StoreController : TestController
-{
-    bool IsSoundStoreEnabled() const override { return true; }
-};
-
 // The editor the host's createView makes; the next tests get the editor
 // factory they had.
 struct HostEditor
@@ -59,10 +37,7 @@ struct HostEditor
     HostEditor() : previous(GetControllerEditorFactory())
     {
         CopyResourceFolders();
-        Quarvin::JuceQuarvinLib::InstallSoundStore();
-        TestRoot();
-        c.reset(new StoreController());
-        c->initialize(nullptr);
+        c = MakeStoreController();
         InstallControllerEditor();
     }
     ~HostEditor()

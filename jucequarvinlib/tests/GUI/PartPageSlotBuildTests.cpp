@@ -3,6 +3,7 @@
 // MIDI configuration, macros, tours) stays empty, and the links from those
 // sources are not made, with nothing reported as a fault.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
 #include "../../../wrapperlib/tests/Support/ErrorLogCapture.h"
 
 #include "DeclarativeUI/Signals.h"
@@ -37,28 +38,6 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace PartPageSlotBuild
 {
 
-void CopyResourceFolders()
-{
-    namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
-    {
-        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
-        const fs::path to = TestRoot() / "resources" / folder;
-        if (fs::exists(from) && !fs::exists(to))
-            fs::copy(from, to, fs::copy_options::recursive);
-    }
-    const fs::path shared = fs::path(SOLVANE_RESOURCES_DIR).parent_path() / "Shared";
-    if (fs::exists(shared))
-        fs::copy(shared, TestRoot() / "Shared", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
-struct StoreController : TestController
-{
-    bool IsSoundStoreEnabled() const override { return true; }
-};
-
 // A multi preset putting an instrument into part 1 and X3's own into part 2,
 // loaded before the host opens the editor, which then builds both pages
 // into the main interface.
@@ -70,10 +49,7 @@ protected:
     {
         namespace J = Quarvin::JuceQuarvinLib;
         CopyResourceFolders();
-        J::InstallSoundStore();
-        TestRoot();
-        c.reset(new StoreController());
-        c->initialize(nullptr);
+        c = MakeStoreController();
         if (c->GetSlot(1).mInstrumentName.empty())
             GTEST_SKIP() << "the demo engine is not built: no parts";
         access.emplace();
