@@ -10,6 +10,10 @@
 
 #include <set>
 
+// The file's own names: its unity batch holds other test files.
+namespace PresetMoveCheckTestsLocal
+{
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
 
@@ -133,3 +137,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
+
+} // namespace PresetMoveCheckTestsLocal
