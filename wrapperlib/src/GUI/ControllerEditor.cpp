@@ -660,6 +660,8 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
                                         builder.GetLastError());
     if (auto* listener = mController.GetMessageListener())
         listener->NotifyParameterListeners(slot, kOriginInternal);
+    if (DUI::RenderContext* context = container->FindRenderContext())
+        context->RefreshCachedFrame();
     container->OnScreenBoundsChanged();
     mController.SetSlotGuiVisible(slot, true);
     return result;
