@@ -255,7 +255,7 @@ void Button::EmitStatus()
 
 uint32_t Button::GetCurrentTextColour() const
 {
-    if (mCustomColours)
+    if (HasLabelColourFromCode())
         return mColour;
     uint32_t colour = mState ? mTextColourOn : mTextColourOff;
     if (mTextColourHover == kColourNotSet || (mTextColoursGiven && mState))

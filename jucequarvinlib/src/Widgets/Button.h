@@ -102,15 +102,22 @@ public:
     // Only the off-state text colour (a modulation source's assigned look).
     void SetOffTextColour(uint32_t off) { SetTextColours(off, mTextColourOn, DeclarativeUI::kColourNotSet); }
     uint32_t GetOffTextColour() const { return mTextColourOff; }
-    // Colours given by code (a part's accent colours): while custom colours
-    // are on, the colour draws the label and icon in every state and the
-    // second colour fills the whole face.
-    void SetColour(uint32_t colour) { mColour = colour; }
+    // Colours given by code (a part's accent colours): the colour, when it
+    // has alpha or while custom colours are on, draws the label and icon in
+    // every state; the second colour fills the whole face while custom
+    // colours are on.
+    void SetColour(uint32_t colour)
+    {
+        mColour = colour;
+        repaint();
+    }
     void SetSecondColour(uint32_t colour) { mSecondColour = colour; }
     void SetCustomColours(bool on) { mCustomColours = on; }
     uint32_t GetColour() const { return mColour; }
     uint32_t GetSecondColour() const { return mSecondColour; }
     bool HasCustomColours() const { return mCustomColours; }
+    // The label and icon take the colour given by code.
+    bool HasLabelColourFromCode() const { return mCustomColours || (mColour >> 24) != 0; }
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;

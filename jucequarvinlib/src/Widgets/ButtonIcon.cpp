@@ -239,7 +239,7 @@ void Button::PaintIcon(juce::Graphics& g)
         const juce::Colour disabledText = GetTextDisableColour();
         colour = (disabledText.getARGB() == kColourNotSet ? colour : disabledText).overlaidWith(GetDisableColour());
     }
-    else if (mCustomColours)
+    else if (HasLabelColourFromCode())
         colour = juce::Colour(mColour);
     else if (mTextColourHover != kColourNotSet && !(mTextColoursGiven && mState) && !isMouseButtonDown() && IsMouseSourceOver())
         colour = juce::Colour(mTextColourHover);

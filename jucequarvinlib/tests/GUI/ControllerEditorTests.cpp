@@ -224,9 +224,28 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     root->mSlotLoaded();
 }
 
+// The name of the component's parent when it is deleted.
+struct ParentAtDeletion : juce::ComponentListener
+{
+    explicit ParentAtDeletion(juce::Component& component) : watched(&component) { component.addComponentListener(this); }
+    ~ParentAtDeletion() override
+    {
+        if (watched != nullptr)
+            watched->removeComponentListener(this);
+    }
+    void componentBeingDeleted(juce::Component& component) override
+    {
+        if (const juce::Component* parent = component.getParentComponent())
+            name = parent->getName().toStdString();
+    }
+    juce::Component::SafePointer<juce::Component> watched;
+    std::string name;
+};
+
 // Each demo part colours the main page's close button of its page, which
 // folds the page away until its tab opens it again; its settings panel shows
-// in the PLAY panel while the page is built and leaves with it.
+// in the PLAY panel while the page is built and leaves with it, back in its
+// holder of the part's file.
 TEST(ControllerEditorParts, ThePartsCloseButtonAndSettingsPanelOnTheMainPage)
 {
     CopyResourceFolders();
@@ -258,6 +277,7 @@ TEST(ControllerEditorParts, ThePartsCloseButtonAndSettingsPanelOnTheMainPage)
 
         juce::Component::SafePointer<juce::Component> panel(place->FindChild("settingsPanel"));
         ASSERT_NE(panel.getComponent(), nullptr) << "the part's settings are in the PLAY panel";
+        ParentAtDeletion panelHome(*panel);
         EXPECT_EQ(panel->getPosition(), juce::Point<int>(0, 0));
         SmartComponent* transpose = editor.GetSlotBuilder(slot)->FindWidget("Part " + n + " Settings Transpose");
         ASSERT_NE(transpose, nullptr);
@@ -277,6 +297,7 @@ TEST(ControllerEditorParts, ThePartsCloseButtonAndSettingsPanelOnTheMainPage)
 
         editor.UnloadSlotGui(slot);
         EXPECT_EQ(panel.getComponent(), nullptr) << "moved back and gone with the page";
+        EXPECT_EQ(panelHome.name, "Settings_Content");
         EXPECT_EQ(place->getNumChildComponents(), 0);
         EXPECT_TRUE(place->GetRelativeChildren().empty());
     }

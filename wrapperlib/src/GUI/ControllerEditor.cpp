@@ -641,6 +641,8 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
         DUI::SmartComponent* settingsPlace = mBuilder->FindWidget(PartName("Settings Slot ", slot, " Content"));
         if (fixed && settingsPlace && fixed->FindChild("settingsPanel"))
         {
+            // The place keeps its own height, whatever the panel's.
+            settingsPlace->SetHeight(settingsPlace->getHeight());
             fixed->FindChild("settingsPanel")->setTopLeftPosition(0, 0);
             MoveRelativeChild(*fixed, "settingsPanel", *settingsPlace);
             part.mSettingsHome = fixed;
@@ -658,6 +660,8 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
                                         builder.GetLastError());
     if (auto* listener = mController.GetMessageListener())
         listener->NotifyParameterListeners(slot, kOriginInternal);
+    if (DUI::RenderContext* context = container->FindRenderContext())
+        context->RefreshCachedFrame();
     container->OnScreenBoundsChanged();
     mController.SetSlotGuiVisible(slot, true);
     return result;
@@ -739,17 +743,22 @@ void ControllerEditor::ApplyPartColours(uint32_t slot, DUI::SmartComponent& bar)
 void ControllerEditor::MovePartPiecesBack(uint32_t slot)
 {
     PartInterface& part = mParts[slot];
-    const auto moveBack = [&](const std::string& placeName, const char* childName, DUI::SmartComponent*& home) {
+    // Each piece goes into its holder in the part's file; without one, back
+    // where it came from: nothing of the part may stay in the main page.
+    const auto moveBack = [&](const std::string& placeName, const char* childName, const char* holderName,
+                              DUI::SmartComponent*& home) {
         DUI::SmartComponent* place = mRoot ? mRoot->FindChild(placeName, true) : nullptr;
         if (place == nullptr && mBuilder)
             place = mBuilder->FindWidget(placeName);
+        DUI::SmartComponent* holder = part.mBuilder ? part.mBuilder->FindWidget(holderName) : nullptr;
         if (place != nullptr && home != nullptr)
-            MoveRelativeChild(*place, childName, *home);
+            MoveRelativeChild(*place, childName, holder != nullptr ? *holder : *home);
         home = nullptr;
     };
-    moveBack(PartName("Slot ", slot, " Toolbar_Specific"), "Toolbar_Specific", part.mToolbarHome);
-    moveBack(PartName("Slot ", slot, " Toolbar_bottom_Specific"), "Toolbar_bottom_Specific", part.mBottomToolbarHome);
-    moveBack(PartName("Settings Slot ", slot, " Content"), "settingsPanel", part.mSettingsHome);
+    moveBack(PartName("Slot ", slot, " Toolbar_Specific"), "Toolbar_Specific", "toolbarfile", part.mToolbarHome);
+    moveBack(PartName("Slot ", slot, " Toolbar_bottom_Specific"), "Toolbar_bottom_Specific", "bottomtoolbarfile",
+             part.mBottomToolbarHome);
+    moveBack(PartName("Settings Slot ", slot, " Content"), "settingsPanel", "Settings_Content", part.mSettingsHome);
     DUI::SmartComponent* messages =
         part.mMessagesMoved && part.mBuilder ? part.mBuilder->FindWidget("Message Manager") : nullptr;
     if (messages != nullptr && part.mMessagesHome != nullptr)

@@ -91,6 +91,13 @@ bool IsFolderWritable(const std::string& folder)
     return AccessAllowsWriting(folder);
 }
 
+bool SomethingExistsAt(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return !error && fs::exists(status);
+}
+
 bool CopyFileIfMissing(const std::string& from, const std::string& to)
 {
     std::error_code error;

@@ -24,6 +24,10 @@ std::string GetUserSettingsFolder();
 // existing ancestor.
 bool IsFolderWritable(const std::string& folder);
 
+// Whether anything (a file, a folder, a link) is at the path; false when its
+// status cannot be read.
+bool SomethingExistsAt(const std::string& path);
+
 // Copies a file of an older installation to its new place when the new
 // place has none; false when nothing was copied.
 bool CopyFileIfMissing(const std::string& from, const std::string& to);

@@ -141,6 +141,7 @@ struct PresetBrowserModel::SetupJob
     std::string mResourcesFolder;
     std::vector<std::string> mPresetsFolders;
     std::vector<std::string> mInstrumentKeys;
+    bool mDatabaseExisted = false;
     std::atomic<bool> mRunning{true};
     std::atomic<bool> mFinished{false};
     std::atomic<bool> mStopRequested{false};
@@ -183,6 +184,7 @@ std::shared_ptr<PresetBrowserModel::SetupJob> PresetBrowserModel::SharedSetupJob
     job->mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     job->mPresetsFolders = mPresetsFolders;
     job->mInstrumentKeys = mScope.mInstrumentKeys;
+    job->mDatabaseExisted = mDatabaseExisted;
     job->mRequest = BaseRequestOf(mRequest);
     job->mScope = mScope;
     // The worker holds the job by reference: its last owner waits for it.
@@ -414,6 +416,7 @@ void PresetBrowserModel::Initialize(bool useWorker)
     mSetup->mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     mSetup->mPresetsFolders = mPresetsFolders;
     mSetup->mInstrumentKeys = mScope.mInstrumentKeys;
+    mSetup->mDatabaseExisted = mDatabaseExisted;
     RunSetup(*mSetup, true);
 }
 
@@ -452,28 +455,43 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
             indexer.SetStatus("DBUpdate", "1");
             indexer.RemoveMissingPresets(BuildInstrumentCondition(job.mInstrumentKeys, true));
             ExistingPresetRows existing = indexer.ReadExistingRows();
-            std::vector<fs::path> folders;
+            // Each root's own instrument folder first, then its others.
+            std::vector<std::pair<fs::path, bool>> folders;
             for (const std::string& root : job.mPresetsFolders)
             {
                 const fs::path own = fs::path(root) / GetInstrumentInfo(kOwnInstrumentId).mName;
                 std::error_code error;
                 if (fs::is_directory(own, error))
-                    folders.push_back(own);
+                    folders.emplace_back(own, true);
                 for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
                     if (it->path() != own && it->is_directory())
-                        folders.push_back(it->path());
+                        folders.emplace_back(it->path(), false);
             }
             indexer.CheckVariationsOnDB();
-            for (const fs::path& folder : folders)
+            // A new list fills folder by folder, the views refreshed between
+            // two; a list that was there already shows the other
+            // instruments' folders in one change (one count for the other
+            // instances to read again).
+            bool othersChanged = false;
+            for (const auto& [folder, own] : folders)
             {
                 if (job.mStopRequested.load())
                     break;
-                if (indexer.ProcessPresetsFiles(GetCanonicalPath(folder.string(), true), synchronous, existing, {},
-                                                true, false))
+                if (!indexer.ProcessPresetsFiles(GetCanonicalPath(folder.string(), true), synchronous, existing, {},
+                                                 true, false))
+                    continue;
+                if (own || !job.mDatabaseExisted)
                 {
                     indexer.BumpUpdateCounter();
                     job.mDatabaseChanged = true;
                 }
+                else
+                    othersChanged = true;
+            }
+            if (othersChanged)
+            {
+                indexer.BumpUpdateCounter();
+                job.mDatabaseChanged = true;
             }
             if (!job.mStopRequested.load() && indexer.MergeOtherInstallCopies(job.mPresetsFolders) > 0)
                 job.mDatabaseChanged = true;

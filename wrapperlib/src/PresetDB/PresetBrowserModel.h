@@ -175,6 +175,12 @@ public:
     void AddPresetsFolder(const std::string& folder);
     // The database's folder first, then the added ones.
     const std::vector<std::string>& GetPresetsFolders() const { return mPresetsFolders; }
+    // Whether the database file was there before this start. A new list
+    // takes in each instrument's folder as it is indexed; one that was there
+    // takes in the other instruments' folders in one change at the end.
+    // Before Initialize.
+    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    bool GetDatabaseExisted() const { return mDatabaseExisted; }
 
     // ---- set-up
     // Brings the database in line with the preset files, on a worker when
@@ -470,6 +476,7 @@ private:
     std::string mLibraryPath;
     IBrowserPanel* mBrowserPanel = nullptr;
 
+    bool mDatabaseExisted = false;
     std::shared_ptr<SetupJob> mSetup;
     // What this model has taken in of its job's progress.
     uint64_t mSeenChanges = 0;

@@ -287,6 +287,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         {
             if (std::filesystem::path(database).parent_path() != mPresetManager->GetPresetsRoot())
                 mExtraPresetsFolders.push_back(mPresetManager->GetPresetsRoot());
+            mNotedPresetDatabase = database;
+            mNotedPresetDatabaseExisted = JuceQuarvinLib::SomethingExistsAt(database);
             DeferPresetBrowser(database);
             mPresetManager->SetBrowserMaker([this] { CreateDeferredPresetBrowser(); });
         }

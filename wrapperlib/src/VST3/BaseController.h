@@ -835,6 +835,10 @@ protected:
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     std::unique_ptr<JuceQuarvinLib::BrowseTree> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
+    // The database path initialize found, and whether something was there
+    // then (the browser is made later, once the file may exist).
+    std::string mNotedPresetDatabase;
+    bool mNotedPresetDatabaseExisted = false;
     std::vector<std::string> mBrowserInstruments;
     MessageThreadTimer mDeferredBrowserTimer{[this] { OnDeferredBrowserTimer(); }};
     // Poked when a host value or a MIDI learn waits (any thread, no lock).

@@ -8,6 +8,7 @@
 #include "CLog.h"
 #include "Interfaces/ISpeechOutput.h"
 #include "Preset/PresetTables.h"
+#include "Preset/UserDataFolder.h"
 #include "VST3/PresetManager.h"
 #include "PresetDB/BrowserConsoleAccess.h"
 #include "PresetDB/BrowseTree.h"
@@ -135,6 +136,11 @@ bool BaseController::CreatePresetBrowserController(const std::string& databasePa
     DestroyPresetBrowser();
     if (!mPresetManager)
         return false;
+    // As initialize found it, before any browser opened (and so made) the
+    // file; a browser made again later looks now.
+    const bool existed = std::exchange(mNotedPresetDatabase, {}) == databasePath
+                             ? mNotedPresetDatabaseExisted
+                             : JuceQuarvinLib::SomethingExistsAt(databasePath);
     try
     {
         mPresetLoadTarget = std::make_unique<PluginLoadTarget>(*mPresetManager, GetPluginPresetManager());
@@ -142,6 +148,7 @@ bool BaseController::CreatePresetBrowserController(const std::string& databasePa
             CLog::Log("database", CLog::kWarning, "No sound store in this bundle: the plain preset browser is made");
         mPresetBrowser = JuceQuarvinLib::MakePresetBrowserModel(databasePath, mPresetLoadTarget.get(),
                                                               mPresetManager.get(), withSoundStore);
+        mPresetBrowser->SetDatabaseExisted(existed);
         // The browser lists exactly these instruments' presets.
         mPresetBrowser->AddInstruments(instrumentNames, true);
         for (const std::string& folder : mExtraPresetsFolders)
