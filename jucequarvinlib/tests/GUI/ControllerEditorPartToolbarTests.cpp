@@ -1,12 +1,12 @@
 // A part's toolbar in the main page's part strip: its buttons take the
 // part's colour for their label, and work there on the part's parameters.
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
 
 #include "../Widgets/WidgetTestSupport.h"
 
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
-#include "Store/SoundStoreInstall.h"
 #include "Widgets/Button.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +25,6 @@ using Quarvin::JuceQuarvinLib::Button;
 using Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent;
 namespace fs = std::filesystem;
 
-// The main interface reads the demo's pictures and fonts beside its files.
-void CopyInterfaceFolders()
-{
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
-    {
-        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
-        const fs::path to = TestRoot() / "resources" / folder;
-        if (fs::exists(from) && !fs::exists(to))
-            fs::copy(from, to, fs::copy_options::recursive);
-    }
-    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
-             fs::copy_options::recursive | fs::copy_options::skip_existing);
-}
-
-// The product's controller has the store as its browser; the demo's store
-// page is built only with one.
-struct StoreController : TestController
-{
-    bool IsSoundStoreEnabled() const override { return true; }
-};
-
 // How many of the picture's pixels are drawn in the colour.
 int PixelsOf(const juce::Image& image, uint32_t colour)
 {
@@ -58,11 +37,8 @@ int PixelsOf(const juce::Image& image, uint32_t colour)
 
 TEST(ControllerEditorPartToolbar, TheMuteButtonInThePartStripWearsThePartsColourAndMutesThePart)
 {
-    CopyInterfaceFolders();
-    Quarvin::JuceQuarvinLib::InstallSoundStore();
-    TestRoot();
-    ControllerPtr c(new StoreController());
-    c->initialize(nullptr);
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
     if (c->GetSlot(1).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
     ScopedMessageThreadAccess access;
