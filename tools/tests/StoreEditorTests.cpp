@@ -387,6 +387,34 @@ TEST_F(StoreEditorTest, APackOnlyAuditionedIsNoBankOnceTheStoreCloses)
     EXPECT_EQ(BanksMenuHeight(), before) << "the banks listed are the same";
 }
 
+// The sound a new instance starts on (the featured list's first) is loaded
+// before the browser has rows: an audition of a pack still gives it back
+// once the store closes, and the browser shows its row as the current one.
+TEST_F(StoreEditorTest, TheStartingSoundComesBackWhenTheStoreCloses)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    const std::vector<float> starting = Values();
+    ClickAt(kStoreButton, 100, 800);
+    ClickAt(kBrowseTab, 100, 500);
+    ClickAt(kNightKeysTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return Values() != starting; }, 8000)) << "the audition plays the pack's preset";
+    ClickAt(kCloseButton, 100, 300);
+    EXPECT_TRUE(WaitUntil([&] { return Values() == starting; }, 8000)) << "the starting sound is back";
+    // The browser lists the featured presets first: "Welcome" is the fourth
+    // row, in the current row's colour between its star and its type.
+    const juce::Point<int> browserButton{518, 77};
+    const juce::Point<int> welcomeRow{480, 282};
+    ClickAt(browserButton, 100, 800);
+    EXPECT_TRUE(WaitUntil([&] {
+        juce::Colour colour;
+        return ReadWindowPixel(window->GetWindowId(), welcomeRow.x, welcomeRow.y, colour) &&
+               colour.getARGB() == 0xFF1E63B5u;
+    })) << "the starting sound's row is the current one";
+    Snapshot("store-closed-over-the-starting-sound.png");
+}
+
 namespace
 {
 
