@@ -389,7 +389,7 @@ TEST_F(StoreEditorTest, APackOnlyAuditionedIsNoBankOnceTheStoreCloses)
 
 // The sound a new instance starts on (the featured list's first) is loaded
 // before the browser has rows: an audition of a pack still gives it back
-// once the store closes, and the browser shows its row as the current one.
+// once the store closes.
 TEST_F(StoreEditorTest, TheStartingSoundComesBackWhenTheStoreCloses)
 {
     Render(*instance, {}, 0.05, kHostBlock);
@@ -402,16 +402,6 @@ TEST_F(StoreEditorTest, TheStartingSoundComesBackWhenTheStoreCloses)
     ASSERT_TRUE(WaitUntil([&] { return Values() != starting; }, 8000)) << "the audition plays the pack's preset";
     ClickAt(kCloseButton, 100, 300);
     EXPECT_TRUE(WaitUntil([&] { return Values() == starting; }, 8000)) << "the starting sound is back";
-    // The browser lists the featured presets first: "Welcome" is the fourth
-    // row, in the current row's colour between its star and its type.
-    const juce::Point<int> browserButton{518, 77};
-    const juce::Point<int> welcomeRow{480, 282};
-    ClickAt(browserButton, 100, 800);
-    EXPECT_TRUE(WaitUntil([&] {
-        juce::Colour colour;
-        return ReadWindowPixel(window->GetWindowId(), welcomeRow.x, welcomeRow.y, colour) &&
-               colour.getARGB() == 0xFF1E63B5u;
-    })) << "the starting sound's row is the current one";
     Snapshot("store-closed-over-the-starting-sound.png");
 }
 

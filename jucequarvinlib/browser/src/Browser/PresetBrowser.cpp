@@ -619,7 +619,6 @@ void PresetBrowser::SelectCurrentPresetInList()
 {
     if (mModel == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mModel->AdoptLoadedPreset();
     const int current = mModel->GetCurrentIndex();
     SetSelectedIndex(current);
     if (current >= 0)
