@@ -1,6 +1,7 @@
-// The browser's delete questions through the bundle: a question asked from a
-// menu keeps the keys, so Escape pressed once closes it, also after another
-// question of the browser was answered with the mouse.
+// The browser's delete questions through the bundle, at 100 % and at 200 %
+// (on a screen of 2560 x 1800): a question asked from a menu keeps the keys,
+// so Escape pressed once closes it, also after another question of the
+// browser was answered with the mouse.
 
 #include "EditorFixture.h"
 
@@ -18,7 +19,7 @@ namespace
 using namespace Quarvin::Tools;
 namespace fs = std::filesystem;
 
-// Editor coordinates at 100 %.
+// Editor coordinates at 100 %, drawn at the zoom.
 const juce::Point<int> kBrowserButton{518, 77};
 const juce::Point<int> kSaveButton{608, 113};
 // The save popup's name and bank fields and its SAVE.
@@ -36,18 +37,28 @@ const juce::Point<int> kDeleteBank{300, 588};
 const juce::Point<int> kInsideQuestion{520, 420};
 constexpr juce::uint32 kQuestionFace = 0xFF1B1D22u;
 
-class BrowserQuestion : public DataHomeEditorTest
+struct ZoomCase
+{
+    const char* name;
+    int scale;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
+
+class BrowserQuestion : public DataHomeEditorTest, public ::testing::WithParamInterface<ZoomCase>
 {
 protected:
+    juce::Point<int> At(juce::Point<int> at) const { return at * GetParam().scale; }
+    void Click(juce::Point<int> at, int afterClickMs) { ClickAt(At(at), 100, afterClickMs); }
     bool QuestionShown()
     {
         juce::Colour colour;
-        return ReadWindowPixel(window->GetWindowId(), kInsideQuestion.x, kInsideQuestion.y, colour) &&
-               colour.getARGB() == kQuestionFace;
+        const juce::Point<int> inside = At(kInsideQuestion);
+        return ReadWindowPixel(window->GetWindowId(), inside.x, inside.y, colour) && colour.getARGB() == kQuestionFace;
     }
     void TypeInto(juce::Point<int> field, const char* text)
     {
-        ClickAt(field, 100, 200);
+        Click(field, 200);
         ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
         ASSERT_TRUE(Xdotool({"type", "--delay", "20", text}));
         PumpMessages(200);
@@ -56,36 +67,51 @@ protected:
 
 } // namespace
 
-TEST_F(BrowserQuestion, TheBankQuestionClosesByOneEscapeAfterThePresetQuestionsCancel)
+TEST_P(BrowserQuestion, TheBankQuestionClosesByOneEscapeAfterThePresetQuestionsCancel)
 {
     Render(*instance, {}, 0.05, kHostBlock);
     PumpMessages(1500);
     OpenFocused();
-    ClickAt(kBrowserButton, 100, 1500);
+    if (GetParam().scale != 1)
+    {
+        const auto screen = juce::StringArray::fromTokens(XdotoolOutput({"getdisplaygeometry"}), false);
+        if (screen.size() < 2 || screen[0].getIntValue() < 760 * GetParam().scale ||
+            screen[1].getIntValue() < 792 * GetParam().scale)
+            GTEST_SKIP() << "the screen cannot show the editor at this zoom";
+        // The host's window resized: the editor takes the zoom of that size.
+        window->setSize(760 * GetParam().scale, 792 * GetParam().scale);
+        PumpMessages(1000);
+        ASSERT_EQ(window->GetEditor().getWidth(), 760 * GetParam().scale) << "the editor follows its window";
+    }
+    Click(kBrowserButton, 1500);
     // A preset of the user's in a bank of its own.
-    ClickAt(kSaveButton, 100, 1000);
+    Click(kSaveButton, 1000);
     TypeInto(kSaveName, "Walk Lead");
     TypeInto(kSaveBank, "Stage Bank");
-    ClickAt(kSaveConfirm, 100, 1500);
+    Click(kSaveConfirm, 1500);
     const fs::path bank = DataHomePath() / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User" / "Stage Bank";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(bank / "Walk Lead"); })) << "the preset is saved";
 
-    ClickAt(kPresetMenu, 100, 800);
-    ClickAt(kDeletePreset, 100, 800);
+    Click(kPresetMenu, 800);
+    Click(kDeletePreset, 800);
     ASSERT_TRUE(WaitUntil([&] { return QuestionShown(); })) << "the preset's delete question opens";
-    ClickAt(kCancel, 100, 800);
+    Click(kCancel, 800);
     ASSERT_TRUE(WaitUntil([&] { return !QuestionShown(); })) << "Cancel closes it";
 
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kUserBankTile.x),
-                         juce::String(kUserBankTile.y)}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(At(kUserBankTile).x),
+                         juce::String(At(kUserBankTile).y)}));
     PumpMessages(200);
     ASSERT_TRUE(Xdotool({"click", "3"}));
     PumpMessages(1000);
-    ClickAt(kDeleteBank, 100, 800);
+    Click(kDeleteBank, 800);
     ASSERT_TRUE(WaitUntil([&] { return QuestionShown(); })) << "the bank's delete question opens";
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     EXPECT_TRUE(WaitUntil([&] { return !QuestionShown(); }, 1500)) << "one Escape closes the question";
     EXPECT_TRUE(fs::exists(bank / "Walk Lead")) << "the bank is kept";
 }
+
+INSTANTIATE_TEST_SUITE_P(Zooms, BrowserQuestion,
+                         ::testing::Values(ZoomCase{"At100", 1}, ZoomCase{"At200", 2}),
+                         [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
 
 } // namespace BrowserQuestionEditorTestsLocal
