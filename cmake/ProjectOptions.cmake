@@ -187,12 +187,14 @@ endfunction()
 # reads SOLVANE_TEST_OWN_DISPLAY), for tests that move the pointer.
 # ALONE_OWN_DISPLAY: gtest patterns of the tests that get a process and an X
 # server of their own (they move the keyboard focus between windows).
+# ALONE_LARGE_DISPLAY: gtest patterns of the tests that get a process and an X
+# server of their own with a screen of 2560 x 1800 (the editor at 200 %).
 # PCH: kinds of precompiled headers besides "test" (see solvane_pch); by
 # default the kind of the heaviest library it links.
 # The sources are compiled in unity batches of 12; a file that cannot share a
 # batch gets SKIP_UNITY_BUILD_INCLUSION with the reason beside it.
 function(solvane_test name)
-  cmake_parse_arguments(T "NO_MAIN;OWN_DISPLAY" "GROUP" "SOURCES;LIBS;LABELS;PCH;ALONE;ALONE_OWN_DISPLAY" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;OWN_DISPLAY" "GROUP" "SOURCES;LIBS;LABELS;PCH;ALONE;ALONE_OWN_DISPLAY;ALONE_LARGE_DISPLAY" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -244,21 +246,28 @@ function(solvane_test name)
              "ENVIRONMENT [==[${_env}]==]")
   set(_props_own "WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==]"
                  "ENVIRONMENT [==[${_env}<sep>SOLVANE_TEST_OWN_DISPLAY=1]==]")
+  set(_props_large "WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==]"
+                   "ENVIRONMENT [==[${_env}<sep>SOLVANE_TEST_OWN_DISPLAY=1<sep>SOLVANE_TEST_SCREEN=2560x1800x24]==]")
   if(T_LABELS)
     list(APPEND _props "LABELS [==[${T_LABELS}]==]")
     list(APPEND _props_own "LABELS [==[${T_LABELS}]==]")
+    list(APPEND _props_large "LABELS [==[${T_LABELS}]==]")
   endif()
   list(JOIN _props " " _props)
   string(REPLACE "<sep>" ";" _props "${_props}")
   list(JOIN _props_own " " _props_own)
   string(REPLACE "<sep>" ";" _props_own "${_props_own}")
+  list(JOIN _props_large " " _props_large)
+  string(REPLACE "<sep>" ";" _props_large "${_props_large}")
   # The groups are listed once the program is built (cmake/gtest-groups.cmake)
   # and read by ctest through the include file, as gtest_discover_tests does.
   set(_groups ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake "set(group_properties [=[${_props}]=])\n"
                                                              "set(group_own_display_properties [=[${_props_own}]=])\n"
                                                              "set(group_alone [=[${T_ALONE}]=])\n"
-                                                             "set(group_own_display [=[${T_ALONE_OWN_DISPLAY}]=])\n")
+                                                             "set(group_own_display [=[${T_ALONE_OWN_DISPLAY}]=])\n"
+                                                             "set(group_large_display_properties [=[${_props_large}]=])\n"
+                                                             "set(group_large_display [=[${T_ALONE_LARGE_DISPLAY}]=])\n")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_NAME=${name}
             -D GROUP_SIZE=${T_GROUP} -D PROPERTIES_FILE=${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake

@@ -4,7 +4,8 @@
 # (GROUP_SIZE 1: a process per test). A test that needs a process of its
 # own (group_alone: gtest patterns) gets one, and the groups leave it out;
 # one that also needs an X server of its own (group_own_display) runs with
-# group_own_display_properties.
+# group_own_display_properties, one that needs a large screen
+# (group_large_display) with group_large_display_properties.
 # Disabled tests stay out, as the program leaves them out.
 #   cmake -D TEST_EXECUTABLE=... -D TEST_NAME=... -D GROUP_SIZE=...
 #         -D PROPERTIES_FILE=... -D OUTPUT=... -P gtest-groups.cmake
@@ -26,14 +27,16 @@ set(alone_tests "")
 set(alone_regexes "")
 set(own_display_regexes "")
 set(own_display_tests "")
-foreach(kind alone own_display)
+set(large_display_regexes "")
+set(large_display_tests "")
+foreach(kind alone own_display large_display)
   foreach(pattern IN LISTS group_${kind})
     string(REGEX REPLACE "([.+^$()|\\[\\]])" "\\\\\\1" regex "${pattern}")
     string(REPLACE "*" ".*" regex "${regex}")
     string(REPLACE "?" "." regex "${regex}")
     list(APPEND alone_regexes "^${regex}$")
-    if(kind STREQUAL "own_display")
-      list(APPEND own_display_regexes "^${regex}$")
+    if(kind STREQUAL "own_display" OR kind STREQUAL "large_display")
+      list(APPEND ${kind}_regexes "^${regex}$")
     endif()
   endforeach()
 endforeach()
@@ -55,10 +58,12 @@ foreach(line IN LISTS lines)
       endforeach()
       if(alone)
         list(APPEND alone_tests "${suite}.${test}")
-        foreach(pattern IN LISTS own_display_regexes)
-          if("${suite}.${test}" MATCHES "${pattern}")
-            list(APPEND own_display_tests "${suite}.${test}")
-          endif()
+        foreach(kind own_display large_display)
+          foreach(pattern IN LISTS ${kind}_regexes)
+            if("${suite}.${test}" MATCHES "${pattern}")
+              list(APPEND ${kind}_tests "${suite}.${test}")
+            endif()
+          endforeach()
         endforeach()
       else()
         math(EXPR count_${suite} "${count_${suite}} + 1")
@@ -83,6 +88,8 @@ macro(close_group)
     set(properties "${group_properties}")
     if(size_alone AND filter IN_LIST own_display_tests)
       set(properties "${group_own_display_properties}")
+    elseif(size_alone AND filter IN_LIST large_display_tests)
+      set(properties "${group_large_display_properties}")
     endif()
     string(APPEND out "add_test([==[${TEST_NAME}:${index}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
                       "set_tests_properties([==[${TEST_NAME}:${index}]==] PROPERTIES ${properties})\n")

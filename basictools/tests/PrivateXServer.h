@@ -22,8 +22,9 @@ class PrivateXServer
 {
 public:
     // The child calls only what is safe after a fork in a process with
-    // threads, and it dies with the caller should the caller crash.
-    PrivateXServer()
+    // threads, and it dies with the caller should the caller crash. The
+    // screen is Xvfb's "WxHxD".
+    explicit PrivateXServer(const std::string& screen = "1280x800x24")
     {
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0)
@@ -37,7 +38,7 @@ public:
             if (::getppid() != parent)
                 ::_exit(1);
             ::close(pipeEnds[0]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x800x24",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }

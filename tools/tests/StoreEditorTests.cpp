@@ -387,6 +387,24 @@ TEST_F(StoreEditorTest, APackOnlyAuditionedIsNoBankOnceTheStoreCloses)
     EXPECT_EQ(BanksMenuHeight(), before) << "the banks listed are the same";
 }
 
+// The sound a new instance starts on (the featured list's first) is loaded
+// before the browser has rows: an audition of a pack still gives it back
+// once the store closes.
+TEST_F(StoreEditorTest, TheStartingSoundComesBackWhenTheStoreCloses)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    const std::vector<float> starting = Values();
+    ClickAt(kStoreButton, 100, 800);
+    ClickAt(kBrowseTab, 100, 500);
+    ClickAt(kNightKeysTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return Values() != starting; }, 8000)) << "the audition plays the pack's preset";
+    ClickAt(kCloseButton, 100, 300);
+    EXPECT_TRUE(WaitUntil([&] { return Values() == starting; }, 8000)) << "the starting sound is back";
+    Snapshot("store-closed-over-the-starting-sound.png");
+}
+
 namespace
 {
 

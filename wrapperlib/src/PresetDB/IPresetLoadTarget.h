@@ -25,6 +25,8 @@ public:
     virtual bool LoadPreset(const PresetData& preset, uint32_t slot) = 0;
     // The preset playing now: a part whose file is gone is emptied from a copy of it.
     virtual PresetData GetCurrentPreset() { return PresetData(); }
+    // Who the preset playing now is, without copying its values.
+    virtual PresetDataId GetCurrentPresetId() { return PresetDataId(); }
     // A part changed: the current preset is marked modified and the listeners told.
     virtual void MarkPartModified(uint32_t /*slot*/) {}
     // Sound designers write every preset they touch as a factory preset.
@@ -46,6 +48,7 @@ public:
     void BeginPresetUndo(uint32_t slot) override;
     bool LoadPreset(const PresetData& preset, uint32_t slot) override;
     PresetData GetCurrentPreset() override;
+    PresetDataId GetCurrentPresetId() override;
     void MarkPartModified(uint32_t slot) override;
     bool IsSoundDesignMode() override;
     bool IsPresetInfoEdited() override;

@@ -69,6 +69,8 @@ bool PresetManagerLoadTarget::LoadPreset(const PresetData& preset, uint32_t slot
 
 PresetData PresetManagerLoadTarget::GetCurrentPreset() { return mManager.GetState().mPresetData; }
 
+PresetDataId PresetManagerLoadTarget::GetCurrentPresetId() { return mManager.GetState().mPresetData.mId; }
+
 void PresetManagerLoadTarget::MarkPartModified(uint32_t slot) { mManager.MarkPresetModified(slot); }
 
 bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesignMode(); }
@@ -1016,6 +1018,25 @@ void PresetBrowserModel::SelectPresetByPath(const std::string& path)
                 mCurrentPreset = mRows[i].mId;
             break;
         }
+}
+
+const std::string& PresetBrowserModel::AdoptLoadedPreset()
+{
+    const PresetDataId loaded = mLoadTarget != nullptr ? mLoadTarget->GetCurrentPresetId() : PresetDataId();
+    if (loaded.mName.empty() || loaded.mPlaylistPreset != 0)
+        return mCurrentPresetPath;
+    if (!mCurrentPresetPath.empty())
+    {
+        const PresetDataId current = GetPresetIdByPath(mCurrentPresetPath);
+        if (current.mName == loaded.mName && current.mPackName == loaded.mPackName)
+            return mCurrentPresetPath;
+    }
+    if (const std::string path = FindPresetFilePath(loaded, true); !path.empty())
+    {
+        mCurrentPreset = GetPresetIdByPath(path);
+        SelectPresetByPath(path);
+    }
+    return mCurrentPresetPath;
 }
 
 void PresetBrowserModel::SetBrowserPanel(IBrowserPanel* panel)

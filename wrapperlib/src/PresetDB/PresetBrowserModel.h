@@ -303,6 +303,10 @@ public:
     const PresetBrowseMarks& GetBrowseMarks() const { return mBrowseMarks; }
     // Makes the row of that file current without loading it.
     void SelectPresetByPath(const std::string& path);
+    // A sound loaded without the model (the starting sound, a host's state)
+    // makes the listed file of its name and bank current; the current file
+    // afterwards (unchanged when no listed file holds the sound).
+    const std::string& AdoptLoadedPreset();
 
     // ---- library modes: 6 the user's presets, 7 the recently played ones,
     // 8 the liked ones; one at a time. Liked clears the filters but the user

@@ -946,7 +946,7 @@ void SoundStoreController::SetStoreOpen(bool open)
         }
         // The file is what reloads; a playlist name alone would not load.
         if (!mPresetBeforeStoreIsTemporary)
-            mPresetBeforeStore = GetCurrentPresetPath();
+            mPresetBeforeStore = AdoptLoadedPreset();
     }
     const int64_t count = GetDatabase().QueryInteger("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp");
     // Stored only for a browser on show: the page compares it to mark new packs.
