@@ -38,6 +38,13 @@ void Click(SmartComponent& button)
     button.mouseUp(WidgetTests::MouseAt(button, at));
 }
 
+void ClickWith(SmartComponent& button, juce::ModifierKeys atPress, juce::ModifierKeys atRelease)
+{
+    const juce::Point<float> at(10.0f, 10.0f);
+    button.mouseDown(WidgetTests::MouseAt(button, at, atPress));
+    button.mouseUp(WidgetTests::MouseAt(button, at, atRelease));
+}
+
 struct OctaveStep
 {
     const char* button;  // "Up" or "Down"
@@ -169,3 +176,62 @@ TEST(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
         EXPECT_EQ(picture.getPixelAt(middle, 0).getAlpha(), 0) << "clear above it, the light coming from above";
     }
 }
+
+// Under the debug window an Alt-click only picks a step button: the octaves
+// and the rungs both stay. A press let go with Alt held is still a step, and
+// its rung comes with it.
+TEST(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t octaves = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto& builder = *editor.GetBuilder();
+    auto* down = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Down"));
+    auto* up = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Up"));
+    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(rungs, nullptr);
+    struct Restore
+    {
+        Combobox& choice;
+        Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder& builder;
+        ~Restore()
+        {
+            if (builder.GetDebugWindow() != nullptr)
+                builder.ToggleDebugWindow();
+            choice.OnMenuResult(1);
+        }
+    } restore{*choice, builder};
+    choice->OnMenuResult(2);
+    ASSERT_EQ(rungs->GetCopies().size(), 1u);
+    auto* binding = up->GetParameterController(CircularButton::kNoParam);
+    ASSERT_NE(binding, nullptr);
+
+    builder.ToggleDebugWindow();
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    ASSERT_TRUE(up->GetDebugInspection());
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys alt(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    for (CircularButton* button : {up, down, up})
+    {
+        SCOPED_TRACE(button->getName().toStdString());
+        ClickWith(*button, alt, alt);
+        EXPECT_NEAR(binding->GetValue(), 1.0 / 3.0, 1e-6) << "an inspection click steps nothing";
+        EXPECT_EQ(rungs->GetCopies().size(), 1u) << "and adds or takes no rung";
+    }
+    ClickWith(*up, left, alt);
+    EXPECT_NEAR(binding->GetValue(), 2.0 / 3.0, 1e-6) << "a plain press is a step however it is let go";
+    EXPECT_EQ(rungs->GetCopies().size(), 2u);
+    ClickWith(*down, left, alt);
+    EXPECT_NEAR(binding->GetValue(), 1.0 / 3.0, 1e-6);
+    EXPECT_EQ(rungs->GetCopies().size(), 1u);
+}
+
