@@ -10,6 +10,7 @@
 #include "Store/SoundStoreInstall.h"
 #include "UIControls/Layout/DynaList.h"
 #include "UISpecial/Decorators/Decorators.h"
+#include "UISpecial/Indicators/Spinner.h"
 #include "VST3/MessageThread.h"
 #include "Widgets/CircularButton.h"
 #include "Widgets/Combobox.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -27,6 +29,7 @@ using Quarvin::JuceQuarvinLib::Combobox;
 using Quarvin::JuceQuarvinLib::Controls::DynaList;
 using Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent;
 using Quarvin::JuceQuarvinLib::Special::Shadower;
+using Quarvin::JuceQuarvinLib::Special::Spinner;
 
 namespace
 {
@@ -235,3 +238,54 @@ TEST(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
     EXPECT_EQ(rungs->GetCopies().size(), 1u);
 }
 
+// Each rung's circle is a spinner of its own, still until the pointer rests
+// on that rung's bar and still again when it leaves.
+TEST(ArpOctaveSteps, EachRungsCircleTurnsOnlyWhileThePointerIsOnItsBar)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t octaves = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto& builder = *editor.GetBuilder();
+    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(rungs, nullptr);
+    struct OneOctaveAgain
+    {
+        Combobox& choice;
+        ~OneOctaveAgain() { choice.OnMenuResult(1); }
+    } oneOctaveAgain{*choice};
+    choice->OnMenuResult(3);
+    const auto& copies = rungs->GetCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    std::vector<Spinner*> circles;
+    std::vector<SmartComponent*> bars;
+    for (std::size_t i = 0; i < copies.size(); ++i)
+    {
+        const std::string prefix = std::to_string(i);
+        auto* circle = dynamic_cast<Spinner*>(copies[i]->FindChild(prefix + "Octave Dot Turn", true));
+        ASSERT_NE(circle, nullptr) << "rung " << i << ": a spinner, not a plain component";
+        EXPECT_FALSE(circle->IsSpinning()) << "rung " << i << ": still, as the template is declared";
+        EXPECT_TRUE(circle->isVisible());
+        SmartComponent* bar = copies[i]->FindChild(prefix + "Octave Dot Bar", true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(circle->getBoundsInParent().intersects(bar->getBoundsInParent())) << "beside the bar";
+        circles.push_back(circle);
+        bars.push_back(bar);
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const juce::Point<float> onBar(20.0f, 5.0f);
+        bars[i]->mouseEnter(WidgetTests::MouseAt(*bars[i], onBar));
+        for (std::size_t j = 0; j < circles.size(); ++j)
+            EXPECT_EQ(circles[j]->IsSpinning(), i == j) << "only the rung under the pointer turns";
+        bars[i]->mouseExit(WidgetTests::MouseAt(*bars[i], onBar));
+        EXPECT_FALSE(circles[i]->IsSpinning()) << "it stops when the pointer leaves";
+    }
+}
