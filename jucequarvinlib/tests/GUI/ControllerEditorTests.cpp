@@ -3886,6 +3886,10 @@ TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
     window->OpenComponent({});
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && list->isShowing(); }, 4000));
     const char* names[] = {"Off", "Up", "Down", "Up Down", "Random"};
+    // Declared one row high, the panel under the rows takes its height from the list.
+    SmartComponent* panel = builder.FindWidget("Arp Modes Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getBounds(), list->getBounds());
     // The window opens with the current mode's line shown.
     const int current = juce::roundToInt(c->getParamNormalized(mode) * 4.0);
     for (int row = 0; row < 5; ++row)
@@ -3921,6 +3925,7 @@ TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
             bottom = item->getBottom();
         }
         EXPECT_EQ(list->getHeight(), bottom) << "the list is as high as its rows";
+        EXPECT_EQ(panel->getBounds(), list->getBounds()) << "the panel under the rows follows the list's height";
     }
     // Everything under the list stays clear of its tallest form.
     SmartComponent* labels = builder.FindWidget("Arp Shape Labels");
