@@ -80,6 +80,8 @@ public:
 
     bool GetSignal(const std::string& name, SSignalSlotEntry& entry);
     ESignalSlotType GetSignalType(const std::string& name);
+    // Whether the name is registered, without on-demand registration.
+    bool HasRegisteredSignal(const std::string& name) const { return mRegistry.count(name) != 0; }
     ConnectionMap GetConnections() const { return mConnections; }
     bool DisconnectByKey(const SConnectionKey& key);
 

@@ -83,6 +83,15 @@ void CircularButton::mouseDown(const juce::MouseEvent& event)
 {
     if (!isEnabled())
         return;
+    // An Alt-click picks the button for the debug inspector: it neither
+    // presses nor steps, so nothing tied to its toggle signals moves.
+    mInspectionPress = InspectionClick(event);
+    if (mInspectionPress)
+    {
+        mMouseDownConsumed = false;
+        SmartComponent::mouseDown(event);
+        return;
+    }
     const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
     IParameterController* controller = GetParameterController(kNoParam);
     mMouseDownConsumed = controller != nullptr && controller->HandleMouseDown(popup, false);
@@ -98,9 +107,15 @@ void CircularButton::mouseUp(const juce::MouseEvent& event)
 {
     if (!isEnabled() || mMouseDownConsumed)
         return;
+    if (mInspectionPress)
+    {
+        SmartComponent::mouseUp(event);
+        return;
+    }
+    // The press decides: a release with Alt held still steps, as its
+    // "ToggleOff" says it does.
     Button::SetToggleState(false);
-    // An Alt-click picks the button for the debug inspector: no step.
-    if (!mTriggerOnMouseDown && !InspectionClick(event))
+    if (!mTriggerOnMouseDown)
         Step();
     SmartComponent::mouseUp(event);
 }

@@ -36,6 +36,7 @@ private:
     int mStep;
     bool mWrap;
     bool mMouseDownConsumed = false;
+    bool mInspectionPress = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

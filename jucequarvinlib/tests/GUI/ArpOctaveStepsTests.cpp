@@ -10,6 +10,7 @@
 #include "Store/SoundStoreInstall.h"
 #include "UIControls/Layout/DynaList.h"
 #include "UISpecial/Decorators/Decorators.h"
+#include "UISpecial/Indicators/Spinner.h"
 #include "VST3/MessageThread.h"
 #include "Widgets/CircularButton.h"
 #include "Widgets/Combobox.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -27,6 +29,7 @@ using Quarvin::JuceQuarvinLib::Combobox;
 using Quarvin::JuceQuarvinLib::Controls::DynaList;
 using Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent;
 using Quarvin::JuceQuarvinLib::Special::Shadower;
+using Quarvin::JuceQuarvinLib::Special::Spinner;
 
 namespace
 {
@@ -36,6 +39,13 @@ void Click(SmartComponent& button)
     const juce::Point<float> at(10.0f, 10.0f);
     button.mouseDown(WidgetTests::MouseAt(button, at));
     button.mouseUp(WidgetTests::MouseAt(button, at));
+}
+
+void ClickWith(SmartComponent& button, juce::ModifierKeys atPress, juce::ModifierKeys atRelease)
+{
+    const juce::Point<float> at(10.0f, 10.0f);
+    button.mouseDown(WidgetTests::MouseAt(button, at, atPress));
+    button.mouseUp(WidgetTests::MouseAt(button, at, atRelease));
 }
 
 struct OctaveStep
@@ -167,5 +177,115 @@ TEST(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
         const int middle = bar->getX() + bar->getWidth() / 2;
         EXPECT_GT(picture.getPixelAt(middle, bar->getBottom()).getAlpha(), 40) << "dark just under the bar";
         EXPECT_EQ(picture.getPixelAt(middle, 0).getAlpha(), 0) << "clear above it, the light coming from above";
+    }
+}
+
+// Under the debug window an Alt-click only picks a step button: the octaves
+// and the rungs both stay. A press let go with Alt held is still a step, and
+// its rung comes with it.
+TEST(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t octaves = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto& builder = *editor.GetBuilder();
+    auto* down = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Down"));
+    auto* up = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Up"));
+    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(rungs, nullptr);
+    struct Restore
+    {
+        Combobox& choice;
+        Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder& builder;
+        ~Restore()
+        {
+            if (builder.GetDebugWindow() != nullptr)
+                builder.ToggleDebugWindow();
+            choice.OnMenuResult(1);
+        }
+    } restore{*choice, builder};
+    choice->OnMenuResult(2);
+    ASSERT_EQ(rungs->GetCopies().size(), 1u);
+    auto* binding = up->GetParameterController(CircularButton::kNoParam);
+    ASSERT_NE(binding, nullptr);
+
+    builder.ToggleDebugWindow();
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    ASSERT_TRUE(up->GetDebugInspection());
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys alt(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    for (CircularButton* button : {up, down, up})
+    {
+        SCOPED_TRACE(button->getName().toStdString());
+        ClickWith(*button, alt, alt);
+        EXPECT_NEAR(binding->GetValue(), 1.0 / 3.0, 1e-6) << "an inspection click steps nothing";
+        EXPECT_EQ(rungs->GetCopies().size(), 1u) << "and adds or takes no rung";
+    }
+    ClickWith(*up, left, alt);
+    EXPECT_NEAR(binding->GetValue(), 2.0 / 3.0, 1e-6) << "a plain press is a step however it is let go";
+    EXPECT_EQ(rungs->GetCopies().size(), 2u);
+    ClickWith(*down, left, alt);
+    EXPECT_NEAR(binding->GetValue(), 1.0 / 3.0, 1e-6);
+    EXPECT_EQ(rungs->GetCopies().size(), 1u);
+}
+
+// Each rung's circle is a spinner of its own, still until the pointer rests
+// on that rung's bar and still again when it leaves.
+TEST(ArpOctaveSteps, EachRungsCircleTurnsOnlyWhileThePointerIsOnItsBar)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    uint32_t octaves = kInvalidParamId;
+    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    auto& builder = *editor.GetBuilder();
+    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(rungs, nullptr);
+    struct OneOctaveAgain
+    {
+        Combobox& choice;
+        ~OneOctaveAgain() { choice.OnMenuResult(1); }
+    } oneOctaveAgain{*choice};
+    choice->OnMenuResult(3);
+    const auto& copies = rungs->GetCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    std::vector<Spinner*> circles;
+    std::vector<SmartComponent*> bars;
+    for (std::size_t i = 0; i < copies.size(); ++i)
+    {
+        const std::string prefix = std::to_string(i);
+        auto* circle = dynamic_cast<Spinner*>(copies[i]->FindChild(prefix + "Octave Dot Turn", true));
+        ASSERT_NE(circle, nullptr) << "rung " << i << ": a spinner, not a plain component";
+        EXPECT_FALSE(circle->IsSpinning()) << "rung " << i << ": still, as the template is declared";
+        EXPECT_TRUE(circle->isVisible());
+        SmartComponent* bar = copies[i]->FindChild(prefix + "Octave Dot Bar", true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(circle->getBoundsInParent().intersects(bar->getBoundsInParent())) << "beside the bar";
+        circles.push_back(circle);
+        bars.push_back(bar);
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const juce::Point<float> onBar(20.0f, 5.0f);
+        bars[i]->mouseEnter(WidgetTests::MouseAt(*bars[i], onBar));
+        for (std::size_t j = 0; j < circles.size(); ++j)
+            EXPECT_EQ(circles[j]->IsSpinning(), i == j) << "only the rung under the pointer turns";
+        bars[i]->mouseExit(WidgetTests::MouseAt(*bars[i], onBar));
+        EXPECT_FALSE(circles[i]->IsSpinning()) << "it stops when the pointer leaves";
     }
 }

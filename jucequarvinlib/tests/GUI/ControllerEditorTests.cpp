@@ -98,6 +98,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Quarvin::WrapperLib;
@@ -1157,9 +1158,24 @@ INSTANTIATE_TEST_SUITE_P(
                               EXPECT_FLOAT_EQ(probe.value(), 0.125f);
                           }},
         // The wheel turns the phase by eighths, a notch up and a notch down
-        // (the first notch after pointing at it takes hold).
+        // (the first notch after pointing at it takes hold). Each notch tells
+        // its direction, each value written tells the parameter and the value
+        // in its units (the phase's run from 0 to 1).
         DemoSliderFeature{"use-wheel", "Tremolo Phase", "trem_phase",
                           [](FeatureSlider& slider, const FeatureProbe& probe) {
+                              std::vector<int> turns;
+                              std::vector<std::pair<double, double>> written;
+                              SSignalSlotEntry wheelEntry, valueEntry;
+                              ASSERT_TRUE(slider.GetSignal("MouseWheelMove", wheelEntry));
+                              ASSERT_TRUE(slider.GetSignal("ValueScaledChanged", valueEntry));
+                              auto* wheelSignal = boost::any_cast<boost::signals2::signal<void(int)>*>(wheelEntry.value);
+                              auto* valueSignal =
+                                  boost::any_cast<boost::signals2::signal<void(double, double)>*>(valueEntry.value);
+                              ASSERT_TRUE(wheelSignal && valueSignal);
+                              const boost::signals2::scoped_connection onTurn =
+                                  wheelSignal->connect([&](int up) { turns.push_back(up); });
+                              const boost::signals2::scoped_connection onValue = valueSignal->connect(
+                                  [&](double param, double value) { written.emplace_back(param, value); });
                               probe.set(0.5f);
                               const auto at = WidgetTests::MouseAt(slider, {20.0f, 20.0f}, juce::ModifierKeys());
                               slider.mouseEnter(at);
@@ -1171,6 +1187,14 @@ INSTANTIATE_TEST_SUITE_P(
                               wheel.deltaY = -1.0f;
                               slider.mouseWheelMove(at, wheel);
                               EXPECT_FLOAT_EQ(probe.value(), 0.5f);
+                              slider.mouseExit(at);
+                              EXPECT_EQ(turns, (std::vector<int>{1, 1, 0}));
+                              ASSERT_GE(written.size(), 2u);
+                              const auto* binding = slider.GetParameterController(IViewControlled::kNoParam);
+                              ASSERT_NE(binding, nullptr);
+                              EXPECT_DOUBLE_EQ(written[written.size() - 2].first, static_cast<double>(binding->GetParamId()));
+                              EXPECT_NEAR(written[written.size() - 2].second, 0.625, 1e-6) << "an eighth of the period up";
+                              EXPECT_NEAR(written.back().second, 0.5, 1e-6) << "and back";
                           }},
         // The tremolo's rate drags finer where the rates are slow.
         DemoSliderFeature{"mapped_sensitivity", "Tremolo Rate", "trem_rate",
@@ -3907,6 +3931,10 @@ TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
     window->OpenComponent({});
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.IsShowingInHost() && list->isShowing(); }, 4000));
     const char* names[] = {"Off", "Up", "Down", "Up Down", "Random"};
+    // Declared one row high, the panel under the rows takes its height from the list.
+    SmartComponent* panel = builder.FindWidget("Arp Modes Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getBounds(), list->getBounds());
     // The window opens with the current mode's line shown.
     const int current = juce::roundToInt(c->getParamNormalized(mode) * 4.0);
     for (int row = 0; row < 5; ++row)
@@ -3942,6 +3970,7 @@ TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
             bottom = item->getBottom();
         }
         EXPECT_EQ(list->getHeight(), bottom) << "the list is as high as its rows";
+        EXPECT_EQ(panel->getBounds(), list->getBounds()) << "the panel under the rows follows the list's height";
     }
     // Everything under the list stays clear of its tallest form.
     SmartComponent* labels = builder.FindWidget("Arp Shape Labels");

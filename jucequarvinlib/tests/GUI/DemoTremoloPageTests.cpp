@@ -11,15 +11,12 @@
 #include "UISliders/ISlider.h"
 #include "VST3/MessageThread.h"
 #include "DeclarativeUI/Signals.h"
-#include "../Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 // The file's own names: its unity batch holds other test files.
 namespace DemoTremoloPageTestsLocal
@@ -116,41 +113,14 @@ TEST_F(TremoloPage, ADragOnTheDrawingMovesThePhaseInOneClosedGesture)
     EXPECT_EQ(open, 0) << "every begin of the phase's edit has its end";
 }
 
-// The knob's signals exist from its construction (nothing in the demo
-// connects them): each wheel turn it takes tells its direction, and each
-// value it writes tells the parameter and the value in the parameter's units.
-TEST_F(TremoloPage, ThePhaseKnobTellsItsWheelTurnsAndTheValuesItWrites)
+// The knob's wheel and value signals exist from its construction: the built
+// page has them before anything asks for them (nothing in the demo connects
+// them). What they tell is tried with the wheel's own case of the demo sliders.
+TEST_F(TremoloPage, ThePhaseKnobHasItsWheelAndValueSignalsBeforeAnyoneAsks)
 {
-    std::vector<int> turns;
-    std::vector<std::pair<double, double>> written;
-    SSignalSlotEntry wheelEntry, valueEntry;
-    ASSERT_TRUE(knob->GetSignal("MouseWheelMove", wheelEntry));
-    ASSERT_TRUE(knob->GetSignal("ValueScaledChanged", valueEntry));
-    auto* const* wheelSignal = boost::any_cast<boost::signals2::signal<void(int)>*>(&wheelEntry.value);
-    auto* const* valueSignal = boost::any_cast<boost::signals2::signal<void(double, double)>*>(&valueEntry.value);
-    ASSERT_TRUE(wheelSignal && *wheelSignal && valueSignal && *valueSignal);
-    const boost::signals2::scoped_connection onTurn = (*wheelSignal)->connect([&](int up) { turns.push_back(up); });
-    const boost::signals2::scoped_connection onValue =
-        (*valueSignal)->connect([&](double id, double value) { written.emplace_back(id, value); });
-
-    ASSERT_TRUE(c->PerformEdit(kOriginInternal, phase, ParamValue(0.5f)));
-    auto& widget = dynamic_cast<juce::Component&>(*knob);
-    const auto at = WidgetTests::MouseAt(widget, {20.0f, 20.0f}, juce::ModifierKeys());
-    widget.mouseEnter(at);
-    juce::MouseWheelDetails wheel{0.0f, 1.0f, false, false, false};
-    widget.mouseWheelMove(at, wheel);
-    widget.mouseWheelMove(at, wheel);
-    wheel.deltaY = -1.0f;
-    widget.mouseWheelMove(at, wheel);
-    widget.mouseExit(at);
-
-    EXPECT_EQ(turns, (std::vector<int>{1, 1, 0}));
-    // The phase's mapping runs from 0 to 1: its value is the knob's position.
-    ASSERT_GE(written.size(), 2u);
-    EXPECT_DOUBLE_EQ(written[written.size() - 2].first, static_cast<double>(phase));
-    EXPECT_NEAR(written[written.size() - 2].second, 0.625, 1e-6) << "an eighth of the period up";
-    EXPECT_NEAR(written.back().second, 0.5, 1e-6) << "and back";
-    EXPECT_NEAR(c->getParamNormalized(phase), 0.5, 1e-6);
+    EXPECT_TRUE(knob->HasRegisteredSignal("MouseWheelMove"));
+    EXPECT_TRUE(knob->HasRegisteredSignal("ValueScaledChanged"));
+    EXPECT_FALSE(knob->HasRegisteredSignal("MouseDoubleClickVoid")) << "a signal made on demand is not there yet";
 }
 
 } // namespace DemoTremoloPageTestsLocal

@@ -28,18 +28,17 @@ TEST(PluginBuilderLocalPresets, AManagerWhoseNamesGiveNoParameterIsBuiltAndFails
 {
     auto c = MakeController();
     ScopedMessageThreadAccess access;
+    // Terminated however the test ends, a failed assertion included.
+    struct Terminate
+    {
+        TestController& c;
+        ~Terminate() { c.terminate(); }
+    } terminate{*c};
     JuceTestSupport::TempFolder data;
     JuceTestSupport::TempFolder resources;
     ScopedEnv home("XDG_DATA_HOME", data.Path().c_str());
-    auto* shared = Quarvin::Resources::GetInstance();
-    const std::string previous = shared->GetResourcesFolder();
-    struct Back
-    {
-        Quarvin::Resources* shared;
-        std::string folder;
-        ~Back() { shared->SetResourcesFolder(folder); }
-    } back{shared, previous};
-    shared->AddNewResourcesPath(resources.Path());
+    const Quarvin::ScopedResourcesFront front;
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(resources.Path());
     Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
     const std::string file = resources.Write(
         "presets_gui.xml",
@@ -71,7 +70,6 @@ TEST(PluginBuilderLocalPresets, AManagerWhoseNamesGiveNoParameterIsBuiltAndFails
         EXPECT_FALSE(named->LoadPreset(0, 1));
         EXPECT_EQ(named->GetLastError(), 1);
     }
-    c->terminate();
 }
 
 } // namespace LocalPresetsBuildTestsLocal

@@ -51,9 +51,9 @@ public:
     {
         PresetData mPresetData;
         bool mModified = false;
-        // The current preset's macro destinations may be changed from the
-        // editor's destination selectors (they take clicks, and a macro's
-        // selector that opens the macro editor is remembered as its opener).
+        // The current preset's macro destinations may be changed: a macro's
+        // selector that opens the macro editor is remembered as its opener.
+        // Whether a selector takes clicks does not depend on it.
         bool mMappingEditable = true;
     };
 

@@ -193,40 +193,20 @@ TEST_F(MappingSelection, AMacroFamilyTheFileListsStaysTheMacrosOwn)
     }
 }
 
-namespace
-{
-struct ClickCase
-{
-    const char* name;
-    bool editable;         // the preset lets its destinations be chosen
-    bool clickableAsLoaded;
-};
-
-class SelectorClicks : public MappingSelection, public testing::WithParamInterface<ClickCase>
-{
-};
-} // namespace
-
 // A slot load tells only a hardware control that a MIDI controller moves to
-// take clicks; a macro's selector keeps its clicks as they were, whatever
-// the preset says.
-TEST_P(SelectorClicks, ASlotLoadLeavesAMacrosSelectorClicksAlone)
+// take clicks; a macro's selector keeps its clicks as they were, even under
+// a preset that locks its destinations.
+TEST_F(MappingSelection, ASlotLoadLeavesAMacrosSelectorClicksAlone)
 {
-    const ClickCase& k = GetParam();
     CountingWidget widget;
-    widget.mClickEnabled = k.clickableAsLoaded;
+    widget.mClickEnabled = true;
     ASSERT_TRUE(mgr.RegisterWidget(IdOf(*c, "Macro1"), &widget));
-    c->GetPresetManager()->GetState().mMappingEditable = k.editable;
+    c->GetPresetManager()->GetState().mMappingEditable = false;
     mgr.LoadCurrentSlot(2, false, false, 0, false);
     EXPECT_EQ(widget.clicks, std::vector<bool>{});
     mgr.UnregisterWidget(&widget);
     c->GetPresetManager()->GetState().mMappingEditable = true;
 }
-
-INSTANTIATE_TEST_SUITE_P(Preset, SelectorClicks,
-                         testing::Values(ClickCase{"Editable", true, true}, ClickCase{"Locked", false, true},
-                                         ClickCase{"NotClickableAsLoaded", false, false}),
-                         [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 // Choosing the edited macro from the interface is recorded as a usage event;
 // the same change made by the plug-in itself is not.

@@ -67,8 +67,12 @@ void RegisterUISpecial()
                 auto* spinner = dynamic_cast<Spinner*>(&component);
                 if (!spinner)
                     return nullptr;
-                return new Spinner(name, static_cast<float>(40.0 * juce::MathConstants<double>::pi /
-                                                             (1000.0 * static_cast<double>(spinner->GetAngleStep()))));
+                auto copy = std::make_unique<Spinner>(
+                    name, static_cast<float>(40.0 * juce::MathConstants<double>::pi /
+                                             (1000.0 * static_cast<double>(spinner->GetAngleStep()))));
+                // A template declared still gives still copies.
+                copy->SetSpinning(spinner->IsSpinning());
+                return copy.release();
             });
         UIBuilder::RegisterComponentCreator(
             "shadower", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
