@@ -1061,13 +1061,6 @@ void TextBoxControlled::textEditorFocusLost(juce::TextEditor& editor)
     }
 }
 
-void TextBoxControlled::InitAfterAllGUILoaded(SmartComponent* root)
-{
-    TextBox::InitAfterAllGUILoaded(root);
-    if (!GetText().empty())
-        EmitTextChanged();
-}
-
 void TextBoxControlled::UpdateViewFromModel(uint32_t)
 {
     const std::string text = ModelText();

@@ -258,9 +258,6 @@ public:
     // ends the host gesture it opened.
     void textEditorFocusLost(juce::TextEditor& editor) override;
     void UpdateViewFromModel(uint32_t paramId) override;
-    // Listeners connected by the actions hear the text the model gave the
-    // box at its creation; an empty text is where they start from.
-    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
 
 private:
     bool mGestureOpen = false;

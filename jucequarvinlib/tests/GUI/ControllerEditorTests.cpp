@@ -3190,20 +3190,14 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(offered(), "YY") << "the filter in place of the reverb";
                      }},
         // The names typed under the macro knobs name the macros in the
-        // macro editor's menu, and on its face once chosen.
+        // macro editor's menu, and on its face once chosen; a cleared name
+        // gives the macro's own name back.
         DemoDispatch{"String_AddIdx", [](const DispatchProbe& probe) {
                          auto& menu = dynamic_cast<Combobox&>(probe.Widget("Macro Edited Menu"));
-                         const auto entries = [&menu] {
-                             std::string texts;
-                             for (const auto& entry : menu.GetMenuEntries())
-                                 texts += entry.text + "|";
-                             return texts;
+                         const auto entry = [&menu](std::size_t macro) {
+                             const auto entries = menu.GetMenuEntries();
+                             return macro - 1 < entries.size() ? entries[macro - 1].text : std::string("?");
                          };
-                         // The sound names some macros; the others keep their numbers.
-                         EXPECT_EQ(probe.Widget("Macro 1 Label").GetText(), "Gate");
-                         EXPECT_EQ(probe.Widget("Macro 5 Label").GetText(), "");
-                         EXPECT_EQ(entries(), "Gate|Swing|" + probe.Widget("Macro 3 Label").GetText() +
-                                                  "|Volume|Macro 5|Macro 6|Macro 7|Macro 8|");
                          const auto type = [&probe](const char* label, const char* name) {
                              auto& box = dynamic_cast<Quarvin::JuceQuarvinLib::TextBox&>(probe.Widget(label));
                              box.GetEditor().setText(name, false);
@@ -3211,7 +3205,13 @@ INSTANTIATE_TEST_SUITE_P(
                          };
                          type("Macro 3 Label", "Wobble");
                          type("Macro 8 Label", "Air");
-                         EXPECT_EQ(entries(), "Gate|Swing|Wobble|Volume|Macro 5|Macro 6|Macro 7|Air|");
+                         EXPECT_EQ(entry(3), "Wobble");
+                         EXPECT_EQ(entry(8), "Air");
+                         type("Macro 8 Label", "");
+                         EXPECT_EQ(entry(8), "Macro 8") << "a cleared name is the macro's own";
+                         type("Macro 1 Label", "");
+                         EXPECT_EQ(entry(1), "Macro 1");
+                         type("Macro 8 Label", "Air");
                          probe.Click("Macro 3 Selector");
                          EXPECT_EQ(menu.GetFaceText(), "Wobble") << "macro 3 is the edited one";
                          menu.OnMenuResult(8);
@@ -3219,24 +3219,57 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_NEAR(probe.Value(0, "Macro Edited"), 1.0f, 1e-6f) << "the menu chose macro 8";
                      }}));
 
-// A sound's macro names name the macro editor's menu as soon as the editor
-// opens on it.
+// A sound's macro names name the macro editor's menu as soon as the host
+// opens the editor on it, the unnamed ones by their own names; a sound loaded
+// with the editor open renames them, an empty name back to the macro's own.
 TEST(ControllerEditorInterface, TheMacroMenuTakesTheSoundsMacroNamesAtTheBuild)
 {
     CopyResourceFolders();
     ControllerPtr c = MakeStoreController();
-    uint32_t name = kInvalidParamId;
-    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MacroMap2Name", name));
-    std::string text = "Sweep";
-    text.resize(32, '\0');
-    c->PerformEdit(kOriginInternal, name, ParamValue(text.data(), text.size()));
+    const auto name = [&c](int macro, std::string text) {
+        uint32_t id = kInvalidParamId;
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "MacroMap" + std::to_string(macro) + "Name", id));
+        text.resize(32, '\0');
+        c->PerformEdit(kOriginInternal, id, ParamValue(text.data(), text.size()));
+    };
+    name(2, "Sweep");
+    name(5, "");
     ScopedMessageThreadAccess access;
-    ControllerEditor editor(*c);
-    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
-    auto* menu = dynamic_cast<Combobox*>(editor.GetBuilder()->FindWidget("Macro Edited Menu"));
+    const EditorViewOf opened(*c);
+    ASSERT_NE(opened.view, nullptr);
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    auto* menu = dynamic_cast<Combobox*>(editor->GetBuilder()->FindWidget("Macro Edited Menu"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_GE(menu->GetMenuEntries().size(), 2u);
-    EXPECT_EQ(menu->GetMenuEntries()[1].text, "Sweep");
+    const auto entries = [menu] {
+        std::string texts;
+        for (const auto& entry : menu->GetMenuEntries())
+            texts += entry.text + "|";
+        return texts;
+    };
+    const std::string third = editor->GetBuilder()->FindWidget("Macro 3 Label")->GetText();
+    EXPECT_EQ(entries(), "Gate|Sweep|" + (third.empty() ? std::string("Macro 3") : third) +
+                             "|Volume|Macro 5|Macro 6|Macro 7|Macro 8|");
+
+    // A sound without names, loaded with the editor open.
+    Quarvin::JuceQuarvinLib::PresetData sound;
+    sound.mId.mInstrumentId = Quarvin::JuceQuarvinLib::kHostInstrumentId;
+    sound.mId.mName = "Unnamed";
+    sound.mId.mPackName = "Tests";
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(sound, 0));
+    const auto shownNames = [&editor] {
+        std::string texts;
+        for (int macro = 1; macro <= 8; ++macro)
+        {
+            const std::string typed =
+                editor->GetBuilder()->FindWidget("Macro " + std::to_string(macro) + " Label")->GetText();
+            texts += (typed.empty() ? "Macro " + std::to_string(macro) : typed) + "|";
+        }
+        return texts;
+    };
+    JuceTestSupport::PumpMessagesUntil([&] { return entries().rfind("Macro 1|", 0) == 0; }, 2000);
+    EXPECT_EQ(entries().substr(0, 16), "Macro 1|Macro 2|");
+    EXPECT_EQ(entries(), shownNames());
 }
 
 // The part strip's tab group is bound to the edited part: asking it for a page

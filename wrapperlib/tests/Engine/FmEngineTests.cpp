@@ -84,6 +84,7 @@ protected:
         return event;
     }
 
+    std::vector<float> mRendered;
     void* mLibrary = nullptr;
     P::IProcessorFactory* mFactory = nullptr;
     P::IProcessor_V4* mProcessor = nullptr;
@@ -170,4 +171,58 @@ TEST_F(FmEngine, TheIndexEnvelopeShapesTheIndex)
     }
     EXPECT_LT(difference, 1e-6f);
     EXPECT_GT(fromModulated, 0.01f) << "the default index colours the tone";
+}
+
+// A ramp from none to full over the envelope's length: the note starts as the
+// plain sine, its colour grows on the way, and from the ramp's end it is the
+// note the fixed index plays.
+TEST_F(FmEngine, ARampingIndexEnvelopeColoursTheNoteOverItsLength)
+{
+    const auto render = [this] {
+        ASSERT_TRUE(mProcessor->Init(nullptr));
+        std::vector<float> samples;
+        std::vector<P::SMidiEvent> key{Midi(0x90, 57, 100)};
+        for (int b = 0; b < 80; ++b)
+        {
+            std::vector<float> left(64), right(64);
+            float* outputs[2] = {left.data(), right.data()};
+            P::SProcessData data;
+            data.mOutputs = outputs;
+            data.mOutputNumber = 2;
+            data.mBlockLength = 64;
+            data.mMidiEvents = b == 0 ? key.data() : nullptr;
+            data.mMidiEventNumber = b == 0 ? 1u : 0u;
+            EXPECT_TRUE(mProcessor->Process(&data));
+            samples.insert(samples.end(), left.begin(), left.end());
+        }
+        mRendered = samples;
+    };
+    render();
+    const std::vector<float> fixed = mRendered;
+    // On (id 5), the shortest length (0.05 s, 2400 samples), two points
+    // (last point 1 of 7): (0, none) and (1, full).
+    for (const auto& [id, value] : std::vector<std::pair<uint32_t, float>>{
+             {5, 1.f}, {6, 0.f}, {7, 1.f / 7.f}, {8, 0.f}, {9, 1.f}, {16, 0.f}, {17, 1.f}})
+        ASSERT_TRUE(mProcessor->SetParameterValue(id, value));
+    render();
+    const std::vector<float> ramp = mRendered;
+    ASSERT_TRUE(mProcessor->SetParameterValue(5, 0.f));
+    ASSERT_TRUE(mProcessor->SetParameterValue(1, 0.f));
+    render();
+    const std::vector<float> sine = mRendered;
+    ASSERT_EQ(ramp.size(), 5120u);
+    // How far the ramp's note is from a reference over a range of samples.
+    const auto distance = [&ramp](const std::vector<float>& reference, std::size_t from, std::size_t to) {
+        float most = 0.f;
+        for (std::size_t i = from; i < to; ++i)
+            most = std::max(most, std::fabs(ramp[i] - reference[i]));
+        return most;
+    };
+    const float full = distance(sine, 2400, 5120);
+    EXPECT_GT(full, 0.01f) << "the full index colours the tone";
+    EXPECT_LT(distance(sine, 0, 120), full * 0.1f) << "the note starts nearly plain";
+    const float early = distance(sine, 300, 900), late = distance(sine, 1500, 2100);
+    EXPECT_LT(early, late) << "the colour grows along the ramp";
+    EXPECT_GT(distance(fixed, 300, 900), distance(fixed, 1500, 2100)) << "and nears the fixed index's";
+    EXPECT_LT(distance(fixed, 2400, 5120), 1e-6f) << "past its end the ramp holds the full index";
 }
