@@ -603,7 +603,9 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     if (result)
     {
         builder.SetGlobalScale(unitScale.Remembered());
-        if (!resolution.empty())
+        // A part file that lists no sizes follows the main page's zoom alone;
+        // asking it for one would only log that it has none.
+        if (!resolution.empty() && !builder.GetResolutions().empty())
             builder.SetResolution(resolution);
         container->setSize(adapter->getWidth(), adapter->getHeight());
         adapter->setBounds(0, 0, container->getWidth(), container->getHeight());

@@ -20,10 +20,12 @@ inline constexpr int32_t kHostInstrumentId = 60;
 inline constexpr int32_t kFmInstrumentId = 7;
 // The organ, whose part page keeps room below its tone hall.
 inline constexpr int32_t kOrganInstrumentId = 11;
-// The line's older sibling on the same voice, whose part page keeps its older form.
-inline constexpr int32_t kFirstLegacyInstrumentId = 13;
+// The line's older sibling on the same voice, whose part page keeps its older
+// form. The two siblings take ids no part, conversion, migration or check
+// table has rows for: those rules belong to other instruments.
+inline constexpr int32_t kFirstLegacyInstrumentId = 39;
 // The line's second older sibling: its part strip shows no preset name.
-inline constexpr int32_t kSecondLegacyInstrumentId = 14;
+inline constexpr int32_t kSecondLegacyInstrumentId = 48;
 inline constexpr int32_t kEffectKind = 5;
 
 struct InstrumentEntry
