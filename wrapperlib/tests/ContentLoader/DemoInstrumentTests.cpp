@@ -61,9 +61,11 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
                        "drive their destinations from those changes"},
     {"mapping-flipped", "the demo engine reads its parameters' positions itself: a flip in their description would show "
                         "another value than the one that sounds"},
-    {"savedinpresetifuserchangemacro", "a sound that leaves out an unedited macro setting loads it as its default, "
-                                       "not as the instrument's macros give it: the demo's macro names would go blank "
-                                       "at a host state's restore"},
+    {"savedinpresetifuserchangemacro", "left out of a host state, the main slot's macro names and targets come back "
+                                       "only where the slot selection after the restore visits the main slot: a "
+                                       "single-part state of the host instrument visits part 1 alone, so they would "
+                                       "stay at their blank defaults (MacroSlots.APartTheStateDoesNotListKeepsItsOwn"
+                                       "InstrumentsMacros)"},
     {"historyignorefromprocessor", "no value the demo engine reports is saved with a sound, and only those enter the "
                                    "history"},
 };
@@ -94,6 +96,25 @@ TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)
     }
     EXPECT_EQ(missing, "") << "parameter attributes no demo file gives:";
     EXPECT_EQ(givenAfterAll, "") << "given now, take them off the list:";
+}
+
+// The LFO's trace is the one engine display whose window the next one
+// replaces: only it may lose a message when its slot's arena is full.
+TEST_F(DemoInstrument, OnlyTheLfoTraceMayLoseMessagesFromTheEngine)
+{
+    for (uint32_t slot : {1u, 2u})
+    {
+        const auto trace = mProxy->GetParamId(slot, "LFO Trace");
+        ASSERT_TRUE(trace.has_value()) << slot;
+        EXPECT_TRUE(mProxy->GetDescriptor(*trace).mCanLoseMessageFromProcessor) << slot;
+    }
+    std::string others;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        for (const ParamDescRange& range : {mProxy->GetVstParamRange(slot), mProxy->GetInternalParamRange(slot)})
+            for (const ParamDescriptor& d : range)
+                if (d.mCanLoseMessageFromProcessor && d.mName != "LFO Trace")
+                    others += " " + d.mName;
+    EXPECT_EQ(others, "");
 }
 
 TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
