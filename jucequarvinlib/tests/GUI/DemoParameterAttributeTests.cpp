@@ -77,19 +77,7 @@ TEST(DemoDescriptions, TheOrgansFooterLineTellsWhatTheHoveredControlDoes)
     if (c->GetSlot(1).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
     ScopedMessageThreadAccess access;
-    J::PresetData preset;
-    preset.mId.mInstrumentId = J::kHostInstrumentId;
-    preset.mId.mMode = 1;
-    preset.mId.mName = "Organ Layer";
-    preset.mId.mPackName = "Tests";
-    for (const int32_t instrument : {J::kOrganInstrumentId, J::kOwnInstrumentId})
-    {
-        J::PresetDataId part;
-        part.mInstrumentId = instrument;
-        part.mName = preset.mId.mName;
-        preset.mChildren.push_back(part);
-    }
-    ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(TwoPartSound(J::kOrganInstrumentId, "Organ Layer"), 0));
     ASSERT_EQ(c->GetSlot(1).mInstrumentName, kPaddedInstrumentName);
 
     const EditorViewOf opened(*c);
@@ -128,8 +116,10 @@ TEST(DemoDescriptions, TheOrgansFooterLineTellsWhatTheHoveredControlDoes)
             },
             4000))
             << text();
-        // The line's 11 px text fits its width.
-        EXPECT_LE(juce::Font(11.0f).getStringWidthFloat(text()), static_cast<float>(line->getWidth())) << text();
+        // The text fits the line in the line's own font.
+        const SmartComponent& shownLine = line->GetNotificationLine();
+        EXPECT_LE(shownLine.GetCurrentFont().getStringWidthFloat(text()), static_cast<float>(shownLine.getWidth()))
+            << text();
         control->mouseExit(WidgetTests::MouseAt(*control, {0.0f, 0.0f}));
     }
 }

@@ -55,10 +55,12 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
     {"midicc", "a hidden host parameter must follow every automatable one: after the read-only peak it would move the "
                "ids of the built-in program change, MPE and MIDI controller parameters that hosts keep"},
     {"isprogramchange", "the program change parameters are built in, one per channel"},
-    {"mapped_slot", "it picks the mapped control of the selected part, and the demo has one mapped control, the "
-                    "main slot's: one per part would be new host parameters, moving the ids after them"},
-    {"map_assignable", "the macros, the hardware knob and the mapped control are all automated by hosts and must "
-                       "drive their destinations from those changes"},
+    {"mapped_slot", "read only when a mappable that is not map-assignable picks a free mapped control: every demo "
+                    "mappable is map-assignable, so nothing would read it"},
+    {"map_assignable", "the one mappable it could be taken off is the hardware knob, and the host lists that knob "
+                       "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
+                       "musician's automation of that entry would move nothing (only the pad's controller 75 would); "
+                       "the macros and the mapped control are there for the host to automate"},
     {"mapping-flipped", "the demo engine reads its parameters' positions itself: a flip in their description would show "
                         "another value than the one that sounds"},
     {"savedinpresetifuserchangemacro", "left out of a host state, the main slot's macro names and targets come back "
