@@ -61,8 +61,6 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
                        "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
                        "musician's automation of that entry would move nothing (only the pad's controller 75 would); "
                        "the macros and the mapped control are there for the host to automate"},
-    {"mapping-flipped", "the demo engine reads its parameters' positions itself: a flip in their description would show "
-                        "another value than the one that sounds"},
     {"savedinpresetifuserchangemacro", "left out of a host state, the main slot's macro names and targets come back "
                                        "only where the slot selection after the restore visits the main slot: a "
                                        "single-part state of the host instrument visits part 1 alone, so they would "
