@@ -431,22 +431,7 @@ TEST(ControllerEditorParts, AMultiPresetNamingTheOrganShowsItsPaddedPageAndFoote
     if (c->GetSlot(1).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
     ScopedMessageThreadAccess access;
-    const auto multi = [](int32_t first, const std::string& name) {
-        J::PresetData preset;
-        preset.mId.mInstrumentId = J::kHostInstrumentId;
-        preset.mId.mMode = 1;
-        preset.mId.mName = name;
-        preset.mId.mPackName = "Tests";
-        for (const int32_t instrument : {first, J::kOwnInstrumentId})
-        {
-            J::PresetDataId part;
-            part.mInstrumentId = instrument;
-            part.mName = name;
-            preset.mChildren.push_back(part);
-        }
-        return preset;
-    };
-    J::PresetData organPreset = multi(J::kOrganInstrumentId, "Organ Layer");
+    J::PresetData organPreset = TwoPartSound(J::kOrganInstrumentId, "Organ Layer");
     organPreset.mValues["_Slot1_osc1_wave"] = 0.f;
     organPreset.mValues["_Slot1_drawbar_2"] = 0.8f;
     ASSERT_TRUE(c->GetPluginPresetManager()->Load(organPreset, 0));
@@ -499,7 +484,7 @@ TEST(ControllerEditorParts, AMultiPresetNamingTheOrganShowsItsPaddedPageAndFoote
     vibrato->mouseExit(WidgetTests::MouseAt(*vibrato, {0.0f, 0.0f}));
 
     // The own parts again: the organ's pieces go back to its page, which goes.
-    ASSERT_TRUE(c->GetPluginPresetManager()->Load(multi(J::kOwnInstrumentId, "Own Parts"), 0));
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(TwoPartSound(J::kOwnInstrumentId, "Own Parts"), 0));
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane X3 Part1");
     EXPECT_EQ(editor->GetSlotBuilder(1), nullptr);
     EXPECT_EQ(footer->getNumChildComponents(), emptyFooter);

@@ -6,9 +6,12 @@
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 
 #include "GUI/ControllerEditor.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetTables.h"
 #include "Store/SoundStoreInstall.h"
 
 #include <filesystem>
+#include <string>
 
 namespace Quarvin::WrapperLib::Testing
 {
@@ -48,6 +51,26 @@ inline ControllerPtr MakeStoreController()
     ControllerPtr c(new StoreController());
     c->initialize(nullptr);
     return c;
+}
+
+// A two-part sound of the host instrument: part 1 plays that instrument,
+// part 2 the demo's own.
+inline Quarvin::JuceQuarvinLib::PresetData TwoPartSound(int32_t first, const std::string& name)
+{
+    namespace J = Quarvin::JuceQuarvinLib;
+    J::PresetData preset;
+    preset.mId.mInstrumentId = J::kHostInstrumentId;
+    preset.mId.mMode = 1;
+    preset.mId.mName = name;
+    preset.mId.mPackName = "Tests";
+    for (const int32_t instrument : {first, J::kOwnInstrumentId})
+    {
+        J::PresetDataId part;
+        part.mInstrumentId = instrument;
+        part.mName = name;
+        preset.mChildren.push_back(part);
+    }
+    return preset;
 }
 
 // The product's editor made by the host's call, released at the end; the

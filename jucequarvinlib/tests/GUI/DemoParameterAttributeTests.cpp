@@ -1,5 +1,6 @@
 // What the demo's parameter attributes do in its built editor: a bar that only
-// shows a value takes no drag, and the organ's footer tells what a control does.
+// shows a value takes no drag, the organ's footer tells what a control does,
+// and a knob whose value runs against its turn shows it that way.
 
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 #include "DemoEditorSupport.h"
@@ -77,19 +78,7 @@ TEST(DemoDescriptions, TheOrgansFooterLineTellsWhatTheHoveredControlDoes)
     if (c->GetSlot(1).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
     ScopedMessageThreadAccess access;
-    J::PresetData preset;
-    preset.mId.mInstrumentId = J::kHostInstrumentId;
-    preset.mId.mMode = 1;
-    preset.mId.mName = "Organ Layer";
-    preset.mId.mPackName = "Tests";
-    for (const int32_t instrument : {J::kOrganInstrumentId, J::kOwnInstrumentId})
-    {
-        J::PresetDataId part;
-        part.mInstrumentId = instrument;
-        part.mName = preset.mId.mName;
-        preset.mChildren.push_back(part);
-    }
-    ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(TwoPartSound(J::kOrganInstrumentId, "Organ Layer"), 0));
     ASSERT_EQ(c->GetSlot(1).mInstrumentName, kPaddedInstrumentName);
 
     const EditorViewOf opened(*c);
@@ -128,9 +117,45 @@ TEST(DemoDescriptions, TheOrgansFooterLineTellsWhatTheHoveredControlDoes)
             },
             4000))
             << text();
-        // The line's 11 px text fits its width.
-        EXPECT_LE(juce::Font(11.0f).getStringWidthFloat(text()), static_cast<float>(line->getWidth())) << text();
+        // The text fits the line in the line's own font.
+        const SmartComponent& shownLine = line->GetNotificationLine();
+        EXPECT_LE(shownLine.GetCurrentFont().getStringWidthFloat(text()), static_cast<float>(shownLine.getWidth()))
+            << text();
         control->mouseExit(WidgetTests::MouseAt(*control, {0.0f, 0.0f}));
+    }
+}
+
+// The drift's rate knob shows the drift's period: the further up it turns,
+// the shorter the period the footer line gives, the one its generator runs at.
+TEST(DemoReversedDirection, TheDriftRateShowsAPeriodThatShortensAsItTurnsUp)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeStoreController();
+    ScopedMessageThreadAccess access;
+    const EditorViewOf opened(*c);
+    ASSERT_NE(opened.view, nullptr);
+    auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    auto* line =
+        dynamic_cast<Quarvin::JuceQuarvinLib::MessageManager*>(editor->GetBuilder()->FindWidget("Message Line"));
+    SmartComponent* knob = editor->GetBuilder()->FindWidget("Drift Rate");
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(knob, nullptr);
+    uint32_t id = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Motion Rate", id));
+    const std::pair<float, const char*> cases[] = {
+        {0.75f, "Drift Rate: 1.04 s"}, {0.0f, "Drift Rate: 4.00 s"}, {1.0f, "Drift Rate: 0.050 s"}};
+    for (const auto& [position, shown] : cases)
+    {
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(position)));
+        const auto centre = WidgetTests::MouseAt(*knob, knob->getLocalBounds().getCentre().toFloat());
+        knob->mouseEnter(centre);
+        knob->mouseMove(centre);
+        const std::string expected = shown;
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [&] { return line->GetNotificationLine().GetText().rfind(expected, 0) == 0; }, 4000))
+            << line->GetNotificationLine().GetText() << " at " << position;
+        knob->mouseExit(WidgetTests::MouseAt(*knob, {0.0f, 0.0f}));
     }
 }
 

@@ -55,15 +55,17 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
     {"midicc", "a hidden host parameter must follow every automatable one: after the read-only peak it would move the "
                "ids of the built-in program change, MPE and MIDI controller parameters that hosts keep"},
     {"isprogramchange", "the program change parameters are built in, one per channel"},
-    {"mapped_slot", "it picks the mapped control of the selected part, and the demo has one mapped control, the "
-                    "main slot's: one per part would be new host parameters, moving the ids after them"},
-    {"map_assignable", "the macros, the hardware knob and the mapped control are all automated by hosts and must "
-                       "drive their destinations from those changes"},
-    {"mapping-flipped", "the demo engine reads its parameters' positions itself: a flip in their description would show "
-                        "another value than the one that sounds"},
-    {"savedinpresetifuserchangemacro", "a sound that leaves out an unedited macro setting loads it as its default, "
-                                       "not as the instrument's macros give it: the demo's macro names would go blank "
-                                       "at a host state's restore"},
+    {"mapped_slot", "read only when a mappable that is not map-assignable picks a free mapped control: every demo "
+                    "mappable is map-assignable, so nothing would read it"},
+    {"map_assignable", "the one mappable it could be taken off is the hardware knob, and the host lists that knob "
+                       "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
+                       "musician's automation of that entry would move nothing (only the pad's controller 75 would); "
+                       "the macros and the mapped control are there for the host to automate"},
+    {"savedinpresetifuserchangemacro", "left out of a host state, the main slot's macro names and targets come back "
+                                       "only where the slot selection after the restore visits the main slot: a "
+                                       "single-part state of the host instrument visits part 1 alone, so they would "
+                                       "stay at their blank defaults (MacroSlots.APartTheStateDoesNotListKeepsItsOwn"
+                                       "InstrumentsMacros)"},
     {"historyignorefromprocessor", "no value the demo engine reports is saved with a sound, and only those enter the "
                                    "history"},
 };
@@ -94,6 +96,25 @@ TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)
     }
     EXPECT_EQ(missing, "") << "parameter attributes no demo file gives:";
     EXPECT_EQ(givenAfterAll, "") << "given now, take them off the list:";
+}
+
+// The LFO's trace is the one engine display whose window the next one
+// replaces: only it may lose a message when its slot's arena is full.
+TEST_F(DemoInstrument, OnlyTheLfoTraceMayLoseMessagesFromTheEngine)
+{
+    for (uint32_t slot : {1u, 2u})
+    {
+        const auto trace = mProxy->GetParamId(slot, "LFO Trace");
+        ASSERT_TRUE(trace.has_value()) << slot;
+        EXPECT_TRUE(mProxy->GetDescriptor(*trace).mCanLoseMessageFromProcessor) << slot;
+    }
+    std::string others;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        for (const ParamDescRange& range : {mProxy->GetVstParamRange(slot), mProxy->GetInternalParamRange(slot)})
+            for (const ParamDescriptor& d : range)
+                if (d.mCanLoseMessageFromProcessor && d.mName != "LFO Trace")
+                    others += " " + d.mName;
+    EXPECT_EQ(others, "");
 }
 
 TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
