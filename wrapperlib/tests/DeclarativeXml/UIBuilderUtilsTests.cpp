@@ -129,7 +129,7 @@ TEST(ExpansionConstants, AliasesStayAfterTheArray)
     EXPECT_EQ(shared.numericConstants.at("K"), 2.0);
 }
 
-struct ErrorCase
+struct UIBuilderUtilsErrorCase
 {
     const char* name;
     const char* xml;
@@ -137,7 +137,7 @@ struct ErrorCase
     const char* message;  // the beginning of the exception's text
 };
 
-class ExpansionErrors : public ::testing::TestWithParam<ErrorCase>
+class ExpansionErrors : public ::testing::TestWithParam<UIBuilderUtilsErrorCase>
 {
 };
 
@@ -156,7 +156,7 @@ TEST_P(ExpansionErrors, RefusedWithItsMessage)
     }
 }
 
-const ErrorCase kErrorCases[] = {
+const UIBuilderUtilsErrorCase kErrorCases[] = {
     {"ForWithoutSrc", R"(<n><for from="1" to="2"/></n>)", 0, "<for>: requires at least one src."},
     {"ForWithoutTo", R"(<n><for src="N" from="1"/></n>)", 0, "<for>: src needs from and to."},
     {"ForStepZero", R"(<n><for src="N" from="1" to="3" inc="0"><c/></for></n>)", 0,

@@ -30,10 +30,10 @@ namespace
 const std::vector<std::string> kModes = {"A", "B", "C", "D"};
 
 // Parameters 1..4 by name "P1".."P4"; P4 is a list of four items.
-class FakeHost : public IOutputMidiHost
+class OutputMidiManagerFakeHost : public IOutputMidiHost
 {
 public:
-    FakeHost()
+    OutputMidiManagerFakeHost()
     {
         for (uint32_t id = 1; id <= 4; ++id)
             mParams.emplace(id, std::make_unique<InternalParam>(id, "P" + std::to_string(id), id == 4,
@@ -107,14 +107,14 @@ protected:
         ports = new RecordingPortSystem({"Other", "Pad Out A", "Pad Out B", "USB Knob 2"});
         manager = std::make_unique<OutputMidiManager>(&host, 1, std::unique_ptr<IMidiPortSystem>(ports));
         TempFile file(kPad);
-        ASSERT_TRUE(manager->ParseXmlFile(file.Path(), FakeHost::Resolve));
+        ASSERT_TRUE(manager->ParseXmlFile(file.Path(), OutputMidiManagerFakeHost::Resolve));
     }
     // Makes a definition current on its first connected device.
     void Select(const std::string& name)
     {
         manager->SetCurrentController(manager->FindController(name), ports->mNames, {}, {});
     }
-    FakeHost host;
+    OutputMidiManagerFakeHost host;
     RecordingPortSystem* ports = nullptr;
     std::unique_ptr<OutputMidiManager> manager;
 };
@@ -300,12 +300,12 @@ TEST(OutputMidiManagerRpn, SendActionsComeFromTheControllerConfiguration)
       </midiconfig>
       <controller name="Pad" midiname="Pad Out"><action type="set_led" version="2" param="P2" itemid="9"/></controller>
     </rootnode>)");
-    FakeHost host;
+    OutputMidiManagerFakeHost host;
     auto* ports = new RecordingPortSystem({"Pad Out"});
     OutputMidiManager manager(&host, 1, std::unique_ptr<IMidiPortSystem>(ports));
     JuceQuarvinLib::MidiConfigManager configs;
-    ASSERT_TRUE(configs.LoadControllerMIDIConfigs(file.Path(), FakeHost::Resolve));
-    ASSERT_TRUE(manager.ParseXmlFile(file.Path(), FakeHost::Resolve));
+    ASSERT_TRUE(configs.LoadControllerMIDIConfigs(file.Path(), OutputMidiManagerFakeHost::Resolve));
+    ASSERT_TRUE(manager.ParseXmlFile(file.Path(), OutputMidiManagerFakeHost::Resolve));
     manager.AddRpnSendActions(configs);
     const SHWController& pad = manager.FindController("Pad");
     ASSERT_EQ(pad.mParamActions.size(), 3u); // P2 keeps its light, P4 does not send
@@ -333,12 +333,12 @@ class DefinitionErrors : public ::testing::TestWithParam<BadFile>
 
 TEST_P(DefinitionErrors, FirstErrorEndsTheLoadWithItsMessage)
 {
-    FakeHost host;
+    OutputMidiManagerFakeHost host;
     OutputMidiManager manager(&host, 1, std::make_unique<RecordingPortSystem>(std::vector<std::string>{}));
     TempFile file(std::string(R"(<rootnode><defaultcontroller name="C"/>)") + GetParam().controller + "</rootnode>");
     try
     {
-        manager.ParseXmlFile(file.Path(), FakeHost::Resolve);
+        manager.ParseXmlFile(file.Path(), OutputMidiManagerFakeHost::Resolve);
         FAIL() << "loaded";
     }
     catch (const CException& e)
@@ -391,11 +391,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DefinitionFile, DefaultControllerWithoutDefinitionAndPreferredName)
 {
-    FakeHost host;
+    OutputMidiManagerFakeHost host;
     host.mPreference = "Other";
     OutputMidiManager manager(&host, 1, std::make_unique<RecordingPortSystem>(std::vector<std::string>{}));
     TempFile file(R"(<rootnode><defaultcontroller name="Ghost"/><controller name="C" midiname="a"/></rootnode>)");
-    ASSERT_TRUE(manager.ParseXmlFile(file.Path(), FakeHost::Resolve));
+    ASSERT_TRUE(manager.ParseXmlFile(file.Path(), OutputMidiManagerFakeHost::Resolve));
     ASSERT_EQ(manager.GetControllers().size(), 2u);
     const SHWController& ghost = manager.FindController("Ghost");
     EXPECT_FALSE(ghost.mOpenOutput);
@@ -404,7 +404,7 @@ TEST(DefinitionFile, DefaultControllerWithoutDefinitionAndPreferredName)
     EXPECT_TRUE(manager.GetCurrentControllerName().empty());
 
     TempFile empty(R"(<rootnode><defaultcontroller name="x"/></rootnode>)");
-    EXPECT_FALSE(manager.ParseXmlFile(empty.Path(), FakeHost::Resolve));
+    EXPECT_FALSE(manager.ParseXmlFile(empty.Path(), OutputMidiManagerFakeHost::Resolve));
     EXPECT_TRUE(manager.GetControllers().empty());
     EXPECT_TRUE(OutputMidiManager::ParseControllerNames(empty.Path()).empty());
 }

@@ -130,13 +130,13 @@ TEST_F(PresetBundleTest, ExportOfMoreSamplesThanAnImportReadsFails)
     EXPECT_FALSE(fs::exists(bundle));
 }
 
-struct EscapeCase
+struct PresetBundleEscapeCase
 {
     const char* mName;
     const char* mPath;
 };
 
-class BundleFileEscapes : public PresetBundleTest, public ::testing::WithParamInterface<EscapeCase>
+class BundleFileEscapes : public PresetBundleTest, public ::testing::WithParamInterface<PresetBundleEscapeCase>
 {
 };
 
@@ -162,13 +162,13 @@ TEST_P(BundleFileEscapes, AreRefusedAndNothingIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BundleFileEscapes,
-                         ::testing::Values(EscapeCase{"DotDot", "../escape.txt"},
-                                           EscapeCase{"DeepDotDot", "Samples/../../escape.txt"},
-                                           EscapeCase{"Absolute", "/tmp/solvane-escape.txt"},
-                                           EscapeCase{"BareName", "bare.txt"},
-                                           EscapeCase{"DotDotSample", "../escape.wav"},
-                                           EscapeCase{"AbsoluteSample", "/tmp/solvane-escape.wav"},
-                                           EscapeCase{"BareSample", "bare.wav"}),
+                         ::testing::Values(PresetBundleEscapeCase{"DotDot", "../escape.txt"},
+                                           PresetBundleEscapeCase{"DeepDotDot", "Samples/../../escape.txt"},
+                                           PresetBundleEscapeCase{"Absolute", "/tmp/solvane-escape.txt"},
+                                           PresetBundleEscapeCase{"BareName", "bare.txt"},
+                                           PresetBundleEscapeCase{"DotDotSample", "../escape.wav"},
+                                           PresetBundleEscapeCase{"AbsoluteSample", "/tmp/solvane-escape.wav"},
+                                           PresetBundleEscapeCase{"BareSample", "bare.wav"}),
                          [](const auto& info) { return std::string(info.param.mName); });
 
 TEST_F(PresetBundleTest, EntriesAreTrimmedSkippedOrReportedOneByOne)
@@ -263,7 +263,7 @@ TEST_F(PresetBundleTest, WithoutAFolderForThemCarriedFilesAreRefused)
 // and with them the whole bundle.
 namespace
 {
-struct NameCase
+struct PresetBundleNameCase
 {
     const char* mLabel;
     std::string mPack;
@@ -271,14 +271,14 @@ struct NameCase
     int32_t mPlaylist;
 };
 
-class BundlePresetNames : public PresetBundleTest, public ::testing::WithParamInterface<NameCase>
+class BundlePresetNames : public PresetBundleTest, public ::testing::WithParamInterface<PresetBundleNameCase>
 {
 };
 } // namespace
 
 TEST_P(BundlePresetNames, AreRefusedWithTheWholeBundle)
 {
-    const NameCase& c = GetParam();
+    const PresetBundleNameCase& c = GetParam();
     PresetData bad = Preset(c.mPack, c.mName, 0.5f);
     bad.mId.mPlaylistPreset = c.mPlaylist;
     const std::string bundle = WriteBundle({{"good", Preset("Pack", "Good", 0.5f), {}}, {"bad", bad, {}}});
@@ -292,12 +292,12 @@ TEST_P(BundlePresetNames, AreRefusedWithTheWholeBundle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BundlePresetNames,
-                         ::testing::Values(NameCase{"Separator", "Pack", "a/b", 0},
-                                           NameCase{"DotDotPack", "..", "Name", 0},
-                                           NameCase{"LongerThanAFileName", "Pack", std::string(256, 'n'), 0},
-                                           NameCase{"Hidden", "Pack", ".hidden", 0},
-                                           NameCase{"HiddenPack", ".pack", "Name", 0},
-                                           NameCase{"PlaylistPreset", "Pack", "Name", 1}),
+                         ::testing::Values(PresetBundleNameCase{"Separator", "Pack", "a/b", 0},
+                                           PresetBundleNameCase{"DotDotPack", "..", "Name", 0},
+                                           PresetBundleNameCase{"LongerThanAFileName", "Pack", std::string(256, 'n'), 0},
+                                           PresetBundleNameCase{"Hidden", "Pack", ".hidden", 0},
+                                           PresetBundleNameCase{"HiddenPack", ".pack", "Name", 0},
+                                           PresetBundleNameCase{"PlaylistPreset", "Pack", "Name", 1}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 TEST(PresetBundle, NumericSuffixes)

@@ -7,7 +7,7 @@
 
 using namespace Quarvin::JuceQuarvinLib;
 
-struct VariationCase
+struct PresetInstrumentsVariationCase
 {
     const char* mName;
     int32_t mInstrument;
@@ -16,7 +16,7 @@ struct VariationCase
     int32_t mIndex;
 };
 
-class VariationIndexes : public ::testing::TestWithParam<VariationCase>
+class VariationIndexes : public ::testing::TestWithParam<PresetInstrumentsVariationCase>
 {
 };
 
@@ -31,16 +31,16 @@ TEST_P(VariationIndexes, FromTheSelectorValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VariationIndexes,
-    ::testing::Values(VariationCase{"MicLow", 28, "Mic Setup Type", 0.f, 0},
-                      VariationCase{"MicHigh", 28, "Mic Setup Type", 0.9f, 1},
-                      VariationCase{"MicOne", 28, "Mic Setup Type", 1.f, 1},
-                      VariationCase{"Negative", 28, "Mic Setup Type", -3.f, 0},
-                      VariationCase{"NotANumber", 28, "Mic Setup Type", std::nanf(""), 0},
-                      VariationCase{"OwnLow", 6, "SYNTH_MODE", 0.f, 0}, VariationCase{"OwnHigh", 6, "SYNTH_MODE", 0.9f, 2},
-                      VariationCase{"OwnOne", 6, "SYNTH_MODE", 1.f, 2},
-                      VariationCase{"PianoHalf", 16, "Mic Setup Type", 0.5f, 1},
-                      VariationCase{"PianoBelowHalf", 16, "Mic Setup Type", 0.49f, 0},
-                      VariationCase{"NoRow", 1, "Whatever", 0.9f, 0}),
+    ::testing::Values(PresetInstrumentsVariationCase{"MicLow", 28, "Mic Setup Type", 0.f, 0},
+                      PresetInstrumentsVariationCase{"MicHigh", 28, "Mic Setup Type", 0.9f, 1},
+                      PresetInstrumentsVariationCase{"MicOne", 28, "Mic Setup Type", 1.f, 1},
+                      PresetInstrumentsVariationCase{"Negative", 28, "Mic Setup Type", -3.f, 0},
+                      PresetInstrumentsVariationCase{"NotANumber", 28, "Mic Setup Type", std::nanf(""), 0},
+                      PresetInstrumentsVariationCase{"OwnLow", 6, "SYNTH_MODE", 0.f, 0}, PresetInstrumentsVariationCase{"OwnHigh", 6, "SYNTH_MODE", 0.9f, 2},
+                      PresetInstrumentsVariationCase{"OwnOne", 6, "SYNTH_MODE", 1.f, 2},
+                      PresetInstrumentsVariationCase{"PianoHalf", 16, "Mic Setup Type", 0.5f, 1},
+                      PresetInstrumentsVariationCase{"PianoBelowHalf", 16, "Mic Setup Type", 0.49f, 0},
+                      PresetInstrumentsVariationCase{"NoRow", 1, "Whatever", 0.9f, 0}),
     [](const auto& info) { return std::string(info.param.mName); });
 
 TEST(PresetInstruments, MissingSelectorKeepsIndexZeroAndFails)

@@ -18,14 +18,14 @@ using namespace Quarvin::JuceQuarvinLib::TestSupport;
 namespace
 {
 
-class NoLoads : public IPresetLoadTarget
+class ActiveFiltersModelNoLoads : public IPresetLoadTarget
 {
 public:
     void BeginPresetUndo(uint32_t) override {}
     bool LoadPreset(const PresetData&, uint32_t) override { return true; }
 };
 
-class RecordingPanel : public IBrowserPanel
+class ActiveFiltersModelRecordingPanel : public IBrowserPanel
 {
 public:
     void CloseAllPanels() override { ++mClosed; }
@@ -59,7 +59,7 @@ protected:
     }
 
     ScopedFolder mFolder;
-    NoLoads mTarget;
+    ActiveFiltersModelNoLoads mTarget;
     std::unique_ptr<PresetBrowserModel> mModel;
 };
 
@@ -168,7 +168,7 @@ class ItemClickPanelTests : public ActiveFiltersModelTests, public ::testing::Wi
 
 TEST_P(ItemClickPanelTests, MultipleChoiceOrCommandKeepsThePanelsOpen)
 {
-    RecordingPanel panel;
+    ActiveFiltersModelRecordingPanel panel;
     mModel->SetBrowserPanel(&panel);
     const ClickCase& c = GetParam();
     mModel->GetFilter(c.kind).OnItemClicked(c.closeOnClick, c.command);
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Clicks, ItemClickPanelTests,
 
 TEST_F(ActiveFiltersModelTests, TheResultListTellsThePanel)
 {
-    RecordingPanel panel;
+    ActiveFiltersModelRecordingPanel panel;
     mModel->SetBrowserPanel(&panel);
     mModel->SetSearchText("a");
     EXPECT_EQ(panel.mResults, 1);

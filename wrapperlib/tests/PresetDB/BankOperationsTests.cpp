@@ -25,7 +25,7 @@ using namespace Quarvin::JuceQuarvinLib::TestSupport;
 namespace
 {
 
-class NoLoads : public IPresetLoadTarget
+class BankOperationsNoLoads : public IPresetLoadTarget
 {
 public:
     void BeginPresetUndo(uint32_t) override {}
@@ -71,7 +71,7 @@ protected:
     fs::path User(const std::string& bank) const { return mFolder.Path() / "Solvane X3" / "User" / bank; }
 
     ScopedFolder mFolder;
-    NoLoads mTarget;
+    BankOperationsNoLoads mTarget;
     std::unique_ptr<PresetBrowserModel> mModel;
 };
 

@@ -35,7 +35,7 @@ public:
     std::vector<std::string> mLoaded;
 };
 
-class RecordingView : public IBrowseNodeView
+class BrowseTreeRecordingView : public IBrowseNodeView
 {
 public:
     void SetBrowseMark(bool marked) override { mMarked = marked; }
@@ -338,7 +338,7 @@ TEST_F(BrowseTreeTests, EndClearsThePositionAndShowsThePendingPreset)
 
 TEST_F(BrowseTreeTests, PanelButtonsAreClickedOnceAndMarkedWhileHighlighted)
 {
-    std::map<std::string, RecordingView> views;
+    std::map<std::string, BrowseTreeRecordingView> views;
     BrowseTree::Services services;
     services.mPanelView = [&](const std::string& name) -> IBrowseNodeView* { return &views[name]; };
     BrowseTree& tree = Tree(services);
@@ -355,14 +355,14 @@ TEST_F(BrowseTreeTests, PanelButtonsAreClickedOnceAndMarkedWhileHighlighted)
 namespace
 {
 
-struct FractionCase
+struct BrowseTreeFractionCase
 {
     std::vector<float> mFractions;
     std::vector<int> mSteps;
     float mRemainder;
 };
 
-class BrowseTreeFractionTests : public BrowseTreeTests, public ::testing::WithParamInterface<FractionCase>
+class BrowseTreeFractionTests : public BrowseTreeTests, public ::testing::WithParamInterface<BrowseTreeFractionCase>
 {
 };
 
@@ -379,9 +379,9 @@ TEST_P(BrowseTreeFractionTests, AFractionPastPoint55IsOneStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, BrowseTreeFractionTests,
-                         ::testing::Values(FractionCase{{0.3f, 0.3f}, {0, 1}, -0.4f},
-                                           FractionCase{{-0.55f}, {-1}, 0.45f},
-                                           FractionCase{{0.5f, -0.5f}, {0, 0}, 0.f}));
+                         ::testing::Values(BrowseTreeFractionCase{{0.3f, 0.3f}, {0, 1}, -0.4f},
+                                           BrowseTreeFractionCase{{-0.55f}, {-1}, 0.45f},
+                                           BrowseTreeFractionCase{{0.5f, -0.5f}, {0, 0}, 0.f}));
 
 namespace
 {

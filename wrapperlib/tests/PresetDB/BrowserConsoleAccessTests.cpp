@@ -32,16 +32,16 @@ namespace
 namespace fs = std::filesystem;
 
 // XDG_DATA_HOME pointed at a folder for the scope.
-class ScopedDataHome
+class BrowserConsoleAccessScopedDataHome
 {
 public:
-    explicit ScopedDataHome(const fs::path& folder)
+    explicit BrowserConsoleAccessScopedDataHome(const fs::path& folder)
     {
         if (const char* previous = std::getenv("XDG_DATA_HOME"))
             mPrevious = previous;
         ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     }
-    ~ScopedDataHome()
+    ~BrowserConsoleAccessScopedDataHome()
     {
         if (mPrevious)
             ::setenv("XDG_DATA_HOME", mPrevious->c_str(), 1);
@@ -56,7 +56,7 @@ private:
 TEST(BrowserConsoleAccessTest, ImportsPlaylistArchivesIntoTheDataFolder)
 {
     TestSupport::ScopedFolder folder("console");
-    ScopedDataHome home(folder.Path() / "data");
+    BrowserConsoleAccessScopedDataHome home(folder.Path() / "data");
     PresetBrowserModel model(folder.DatabasePath(), nullptr);
     IPresetManager manager;
     PresetManagerBrowser browser(model);
@@ -94,7 +94,7 @@ TEST(BrowserConsoleAccessTest, ImportsPlaylistArchivesIntoTheDataFolder)
 TEST(BrowserConsoleAccessTest, AnImportBeforeTheBrowserSettlesSaysSo)
 {
     TestSupport::ScopedFolder folder("console-settling");
-    ScopedDataHome home(folder.Path() / "data");
+    BrowserConsoleAccessScopedDataHome home(folder.Path() / "data");
     std::string archive;
     {
         PresetBrowserModel model(folder.DatabasePath(), nullptr);
@@ -144,7 +144,7 @@ TEST(BrowserConsoleAccessTest, ALongImportLetsTheMessageThreadRunBetweenItsSlice
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     {
         TestSupport::ScopedFolder folder("console-long");
-        ScopedDataHome home(folder.Path() / "data");
+        BrowserConsoleAccessScopedDataHome home(folder.Path() / "data");
         PresetBrowserModel model(folder.DatabasePath(), nullptr);
         IPresetManager manager;
         PresetManagerBrowser browser(model);

@@ -21,7 +21,7 @@ using namespace Quarvin::JuceQuarvinLib::TestSupport;
 namespace
 {
 
-class NoLoads : public IPresetLoadTarget
+class BrowserStatusWatcherNoLoads : public IPresetLoadTarget
 {
 public:
     void BeginPresetUndo(uint32_t) override {}
@@ -60,7 +60,7 @@ protected:
     }
 
     ScopedFolder mFolder;
-    NoLoads mTarget;
+    BrowserStatusWatcherNoLoads mTarget;
     std::unique_ptr<PresetBrowserModel> mModel;
     uint64_t mClock = kNow;
 };

@@ -18,14 +18,14 @@ using namespace Quarvin::JuceQuarvinLib::TestSupport;
 namespace
 {
 
-class NoLoads : public IPresetLoadTarget
+class PacksControllerNoLoads : public IPresetLoadTarget
 {
 public:
     void BeginPresetUndo(uint32_t) override {}
     bool LoadPreset(const PresetData&, uint32_t) override { return true; }
 };
 
-class RecordingView : public IFilterItemView
+class PacksControllerRecordingView : public IFilterItemView
 {
 public:
     void Fill(const std::vector<std::string>& names) override { mNames = names; }
@@ -71,7 +71,7 @@ protected:
     PacksController& Packs() { return mModel->GetPacksFilter(); }
 
     ScopedFolder mFolder;
-    NoLoads mTarget;
+    PacksControllerNoLoads mTarget;
     std::unique_ptr<PresetBrowserModel> mModel;
     fs::path mIcons;
 };
@@ -80,8 +80,8 @@ protected:
 
 TEST_F(PacksControllerTests, TheHomeViewListsTheInstalledStorePacksByName)
 {
-    RecordingView view;
-    RecordingView home;
+    PacksControllerRecordingView view;
+    PacksControllerRecordingView home;
     Packs().AddView(&view);
     Packs().SetHomeView(&home);
     Packs().UpdateViews();
@@ -94,9 +94,9 @@ TEST_F(PacksControllerTests, TheHomeViewListsTheInstalledStorePacksByName)
 
 TEST_F(PacksControllerTests, AStoreIconIsCopiedOnlyWhereNoImageIs)
 {
-    RecordingView empty;
-    RecordingView own;
-    RecordingView none;
+    PacksControllerRecordingView empty;
+    PacksControllerRecordingView own;
+    PacksControllerRecordingView none;
     empty.mFolder = mFolder.Path() / "empty";
     own.mFolder = mFolder.Path() / "own";
     fs::create_directories(empty.mFolder);
@@ -117,7 +117,7 @@ TEST_F(PacksControllerTests, AStoreIconIsCopiedOnlyWhereNoImageIs)
 
 TEST_F(PacksControllerTests, ABankNameThatIsNoPlainFileNameCopiesNothing)
 {
-    RecordingView view;
+    PacksControllerRecordingView view;
     view.mFolder = mFolder.Path() / "views" / "images";
     fs::create_directories(view.mFolder);
     mModel->GetDatabase().Execute("UPDATE Packs SET name = '../escape' WHERE name = 'Zeta Pack'");

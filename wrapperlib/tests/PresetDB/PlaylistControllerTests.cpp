@@ -871,7 +871,7 @@ INSTANTIATE_TEST_SUITE_P(Concerts, PlaylistClearTest,
                          ::testing::Values(ClearCase{"OnePlaylistOfTwo", true}, ClearCase{"Empty", false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-class RecordingView : public PlaylistController::IView
+class PlaylistControllerRecordingView : public PlaylistController::IView
 {
 public:
     void OnPlaylistsChanged() override { mEvents.push_back("changed"); }
@@ -883,7 +883,7 @@ public:
 
 TEST_F(PlaylistControllerTest, ViewsFollowTheCurrentPresetThroughReloads)
 {
-    RecordingView view;
+    PlaylistControllerRecordingView view;
     C().AddView(&view);
     C().AddView(&view);
     ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
@@ -984,7 +984,7 @@ TEST_F(PlaylistControllerTest, NextAndPreviousEntriesStepOverHeadersAndTellTheVi
     ASSERT_TRUE(C().CreatePlaylist("Verse", -1, false));
     AddNamed(0, {"A"});
     AddNamed(1, {"B"});
-    RecordingView view;
+    PlaylistControllerRecordingView view;
     C().AddView(&view);
     ASSERT_TRUE(C().SelectNextEntry());
     EXPECT_EQ(C().GetCurrentRow(), 1);

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, StoredModelIndex, ::testing::Values(2, -1),
 
 namespace
 {
-class RecordingPanel : public IBrowserPanel
+class PresetBrowserModelRecordingPanel : public IBrowserPanel
 {
 public:
     void OnFiltersReset() override { mEvents.push_back("reset"); }
@@ -207,7 +207,7 @@ TEST_F(PresetBrowserModelTests, ResettingTheFiltersKeepsMyBanksUnlessAskedAndOnl
     model->GetFilter(FilterKind::kTags).SetSelectedItems({"warm"}, false);
     model->SetSearchText("del");
     ASSERT_EQ(Names(*model), std::vector<std::string>{"Delta"});
-    RecordingPanel panel;
+    PresetBrowserModelRecordingPanel panel;
     model->SetBrowserPanel(&panel);
 
     model->ResetFilters(false);
@@ -1016,7 +1016,7 @@ TEST_F(PresetBrowserModelTests, AnIndexInAFolderThatCannotBeWrittenIsOnlyRead)
 TEST_F(PresetBrowserModelTests, SteppingMakesRowsCurrentWithoutLoadingThem)
 {
     auto model = MakeModel(false);
-    RecordingPanel panel;
+    PresetBrowserModelRecordingPanel panel;
     model->SetBrowserPanel(&panel);
     EXPECT_EQ(model->LoadPreviousPreset(), 0);
     EXPECT_EQ(model->GetCurrentPreset().mName, "Alpha");

@@ -23,7 +23,7 @@ using Quarvin::WrapperLib::PresetBrowserPump;
 namespace
 {
 
-class NoLoads : public IPresetLoadTarget
+class PresetBrowserPumpNoLoads : public IPresetLoadTarget
 {
 public:
     void BeginPresetUndo(uint32_t) override {}
@@ -49,7 +49,7 @@ protected:
     }
 
     ScopedFolder mFolder;
-    NoLoads mTarget;
+    PresetBrowserPumpNoLoads mTarget;
 };
 
 TEST_F(PresetBrowserPumpTests, SetUpPumpsShareOneTimerUntilTheLastGoes)

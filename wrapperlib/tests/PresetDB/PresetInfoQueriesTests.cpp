@@ -71,7 +71,7 @@ TEST(PresetEditInfo, ClearEmptiesEverythingButTheViewsVariesBits)
 
 // ---- database questions
 
-class NoLoad : public IPresetLoadTarget
+class PresetInfoQueriesNoLoad : public IPresetLoadTarget
 {
 public:
     void BeginPresetUndo(uint32_t) override {}
@@ -103,7 +103,7 @@ protected:
     }
 
     ScopedFolder mFolder;
-    NoLoad mTarget;
+    PresetInfoQueriesNoLoad mTarget;
     std::unique_ptr<PresetBrowserModel> mModel;
     std::vector<std::string> mKeys;
 };

@@ -35,7 +35,7 @@ public:
     bool LoadPreset(const PresetData&, uint32_t) override { return true; }
 };
 
-struct MoveCase
+struct PresetMoveCheckMoveCase
 {
     const char* mLabel;
     std::string mOldName, mOldBank, mNewName, mNewBank;
@@ -50,7 +50,7 @@ struct MoveCase
 
 // User presets Alpha and Beta of Bank A, Beta of Bank C, and the factory
 // preset Shipped of Bank F; the current preset is Alpha.
-class PresetMoveCheckTests : public ::testing::TestWithParam<MoveCase>
+class PresetMoveCheckTests : public ::testing::TestWithParam<PresetMoveCheckMoveCase>
 {
 protected:
     PresetMoveCheckTests() : mFolder("move")
@@ -71,7 +71,7 @@ protected:
 
 TEST_P(PresetMoveCheckTests, AChangeIsAllowedOrRefusedWithItsReason)
 {
-    const MoveCase& c = GetParam();
+    const PresetMoveCheckMoveCase& c = GetParam();
     PresetEditInfo oldValues;
     oldValues.Set(PresetEditInfo::kName, c.mOldName);
     oldValues.Set(PresetEditInfo::kBankName, c.mOldBank);
@@ -105,34 +105,34 @@ TEST_P(PresetMoveCheckTests, AChangeIsAllowedOrRefusedWithItsReason)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresetMoveCheckTests,
     ::testing::Values(
-        MoveCase{"FactoryBankRefused", "Alpha", "Bank A", "Alpha", "Factory", kBankNotAllowed},
-        MoveCase{"FactoryBankInSoundDesign", "Alpha", "Bank A", "Alpha", "Factory", kUntouched, true},
-        MoveCase{"LowerCaseFactoryIsNotReserved", "Alpha", "Bank A", "Alpha", "factory", kUntouched},
-        MoveCase{"BankFailingTheRules", "Alpha", "Bank A", "Alpha", "Bank.",
+        PresetMoveCheckMoveCase{"FactoryBankRefused", "Alpha", "Bank A", "Alpha", "Factory", kBankNotAllowed},
+        PresetMoveCheckMoveCase{"FactoryBankInSoundDesign", "Alpha", "Bank A", "Alpha", "Factory", kUntouched, true},
+        PresetMoveCheckMoveCase{"LowerCaseFactoryIsNotReserved", "Alpha", "Bank A", "Alpha", "factory", kUntouched},
+        PresetMoveCheckMoveCase{"BankFailingTheRules", "Alpha", "Bank A", "Alpha", "Bank.",
                  "This bank name cannot start or end with a dot."},
-        MoveCase{"KeptBankSkipsItsRules", "Alpha", "Bank.", "Alpha 2", "Bank.", kUntouched},
-        MoveCase{"PresetNameFailingTheRules", "Alpha", "Bank A", "Alpha ", "Bank A",
+        PresetMoveCheckMoveCase{"KeptBankSkipsItsRules", "Alpha", "Bank.", "Alpha 2", "Bank.", kUntouched},
+        PresetMoveCheckMoveCase{"PresetNameFailingTheRules", "Alpha", "Bank A", "Alpha ", "Bank A",
                  "This preset name cannot start or end with a space."},
-        MoveCase{"CurrentPresetSavedOverItself", "Alpha", "Bank A", "Alpha", "Bank A", kUntouched},
-        MoveCase{"SavedOverAnotherVisiblePreset", "Alpha", "Bank A", "Beta", "Bank A", kUpdate},
-        MoveCase{"SavedOverAVisiblePresetOfAnotherBank", "Alpha", "Bank A", "Beta", "Bank C", kUpdate},
-        MoveCase{"SavedUnderANewName", "Alpha", "Bank A", "Gamma", "Bank A", kUntouched},
-        MoveCase{"FileTheBrowserDoesNotList", "Alpha", "Bank A", "Hidden", "Bank H", kUpdate, false, {}, "Bank A",
+        PresetMoveCheckMoveCase{"CurrentPresetSavedOverItself", "Alpha", "Bank A", "Alpha", "Bank A", kUntouched},
+        PresetMoveCheckMoveCase{"SavedOverAnotherVisiblePreset", "Alpha", "Bank A", "Beta", "Bank A", kUpdate},
+        PresetMoveCheckMoveCase{"SavedOverAVisiblePresetOfAnotherBank", "Alpha", "Bank A", "Beta", "Bank C", kUpdate},
+        PresetMoveCheckMoveCase{"SavedUnderANewName", "Alpha", "Bank A", "Gamma", "Bank A", kUntouched},
+        PresetMoveCheckMoveCase{"FileTheBrowserDoesNotList", "Alpha", "Bank A", "Hidden", "Bank H", kUpdate, false, {}, "Bank A",
                  {"Hidden/Bank H"}},
-        MoveCase{"FileInTheCurrentPresetsBank", "Alpha", "Bank H", "Hidden", "Bank H", kUntouched, false, {},
+        PresetMoveCheckMoveCase{"FileInTheCurrentPresetsBank", "Alpha", "Bank H", "Hidden", "Bank H", kUntouched, false, {},
                  "Bank H", {"Hidden/Bank H"}},
-        MoveCase{"UserOverFactoryInSoundDesign", "Alpha", "Bank A", "Shipped", "Bank F", kUserOverFactory, true},
-        MoveCase{"FactoryOverFactoryInSoundDesign", "Other", "Bank F", "Shipped", "Bank F", kUpdate, true, {},
+        PresetMoveCheckMoveCase{"UserOverFactoryInSoundDesign", "Alpha", "Bank A", "Shipped", "Bank F", kUserOverFactory, true},
+        PresetMoveCheckMoveCase{"FactoryOverFactoryInSoundDesign", "Other", "Bank F", "Shipped", "Bank F", kUpdate, true, {},
                  "Bank A", {}, true},
-        MoveCase{"SelectionIntoABankHoldingOneOfThem", "", "Bank A", "", "Bank C", kMultiple, false,
+        PresetMoveCheckMoveCase{"SelectionIntoABankHoldingOneOfThem", "", "Bank A", "", "Bank C", kMultiple, false,
                  {"Alpha", "Beta"}},
-        MoveCase{"SelectionIntoAFreeBank", "", "Bank A", "", "Bank Z", kUntouched, false, {"Alpha", "Beta"}},
-        MoveCase{"SelectionWithAHiddenFileInTheBank", "", "Bank A", "", "Bank Z", kMultiple, false,
+        PresetMoveCheckMoveCase{"SelectionIntoAFreeBank", "", "Bank A", "", "Bank Z", kUntouched, false, {"Alpha", "Beta"}},
+        PresetMoveCheckMoveCase{"SelectionWithAHiddenFileInTheBank", "", "Bank A", "", "Bank Z", kMultiple, false,
                  {"Alpha", "Beta"}, "Bank A", {"Alpha/Bank Z"}},
-        MoveCase{"SelectionKeepsItsBankWithThePlaceholder", "", "Bank A", "", kMultipleSelectionBank, kUntouched,
+        PresetMoveCheckMoveCase{"SelectionKeepsItsBankWithThePlaceholder", "", "Bank A", "", kMultipleSelectionBank, kUntouched,
                  false, {"Alpha", "Beta"}},
-        MoveCase{"SelectionSkipsTheNameRules", "", "Bank A", "", "Bank.", kUntouched, false, {"Alpha", "Beta"}},
-        MoveCase{"NoBrowserAsksFilesOnly", "Alpha", "Bank A", "Beta", "Bank A", kUntouched, false, {}, "Bank A", {},
+        PresetMoveCheckMoveCase{"SelectionSkipsTheNameRules", "", "Bank A", "", "Bank.", kUntouched, false, {"Alpha", "Beta"}},
+        PresetMoveCheckMoveCase{"NoBrowserAsksFilesOnly", "Alpha", "Bank A", "Beta", "Bank A", kUntouched, false, {}, "Bank A", {},
                  false, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 

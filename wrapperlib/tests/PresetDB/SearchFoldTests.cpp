@@ -6,14 +6,14 @@ using namespace Quarvin::JuceQuarvinLib;
 
 namespace
 {
-struct FoldCase
+struct SearchFoldFoldCase
 {
     const char* mLabel;
     std::string mText;
     std::string mFolded;
 };
 
-class SearchFoldTests : public ::testing::TestWithParam<FoldCase>
+class SearchFoldTests : public ::testing::TestWithParam<SearchFoldFoldCase>
 {
 };
 } // namespace
@@ -27,17 +27,17 @@ TEST_P(SearchFoldTests, FoldsLikeAUserReadsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchFoldTests,
-    ::testing::Values(FoldCase{"AsciiAndBlanks", std::string("De ep\0X", 7), "deepx"},
-                      FoldCase{"Latin1", "ÉCLAIR À ÇA", "éclairàça"},
-                      FoldCase{"TimesSignStays", "×÷", "×÷"},
-                      FoldCase{"SharpS", "Straße", "strasse"},
-                      FoldCase{"CapitalSharpS", "STRAẞE", "strasse"},
-                      FoldCase{"LatinExtendedA", "ŁÓDŹ ŐŰ Ÿ", "łódźőűÿ"},
-                      FoldCase{"DottedCapitalI", "İSTANBUL", "istanbul"},
-                      FoldCase{"Vietnamese", "ẠỆ", "ạệ"},
-                      FoldCase{"Greek", "ΣΟΦΊΑ σοφίας", "σοφίασοφίασ"},
-                      FoldCase{"Cyrillic", "ЖАР ЁЛКА Її", "жарёлкаїї"},
-                      FoldCase{"FullWidth", "ＡＢ", "ａｂ"},
-                      FoldCase{"MalformedBytes", "a\xff" "B", "a\xef\xbf\xbd" "b"},
-                      FoldCase{"CutSequence", "x\xc3", "x\xef\xbf\xbd"}),
-    [](const ::testing::TestParamInfo<FoldCase>& info) { return info.param.mLabel; });
+    ::testing::Values(SearchFoldFoldCase{"AsciiAndBlanks", std::string("De ep\0X", 7), "deepx"},
+                      SearchFoldFoldCase{"Latin1", "ÉCLAIR À ÇA", "éclairàça"},
+                      SearchFoldFoldCase{"TimesSignStays", "×÷", "×÷"},
+                      SearchFoldFoldCase{"SharpS", "Straße", "strasse"},
+                      SearchFoldFoldCase{"CapitalSharpS", "STRAẞE", "strasse"},
+                      SearchFoldFoldCase{"LatinExtendedA", "ŁÓDŹ ŐŰ Ÿ", "łódźőűÿ"},
+                      SearchFoldFoldCase{"DottedCapitalI", "İSTANBUL", "istanbul"},
+                      SearchFoldFoldCase{"Vietnamese", "ẠỆ", "ạệ"},
+                      SearchFoldFoldCase{"Greek", "ΣΟΦΊΑ σοφίας", "σοφίασοφίασ"},
+                      SearchFoldFoldCase{"Cyrillic", "ЖАР ЁЛКА Її", "жарёлкаїї"},
+                      SearchFoldFoldCase{"FullWidth", "ＡＢ", "ａｂ"},
+                      SearchFoldFoldCase{"MalformedBytes", "a\xff" "B", "a\xef\xbf\xbd" "b"},
+                      SearchFoldFoldCase{"CutSequence", "x\xc3", "x\xef\xbf\xbd"}),
+    [](const ::testing::TestParamInfo<SearchFoldFoldCase>& info) { return info.param.mLabel; });

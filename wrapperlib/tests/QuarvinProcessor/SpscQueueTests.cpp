@@ -9,11 +9,11 @@ using Quarvin::WrapperLib::SpscQueue;
 namespace
 {
 // Counts default constructions: a ring must not make its entries up front.
-struct Counted
+struct SpscQueueCounted
 {
     static inline int sMade = 0;
-    Counted() { ++sMade; }
-    explicit Counted(uint32_t value) : mValue(value) {}
+    SpscQueueCounted() { ++sMade; }
+    explicit SpscQueueCounted(uint32_t value) : mValue(value) {}
     uint32_t mValue = 0;
     uint32_t mCheck = 0;
 };
@@ -25,10 +25,10 @@ void FillWrapAndDrain(Queue& queue)
     for (uint32_t lap = 0; lap < 3; ++lap)
     {
         for (uint32_t i = 0; i < Queue::kCapacity; ++i)
-            ASSERT_TRUE(queue.Push(Counted(lap * 100000 + i)));
-        EXPECT_FALSE(queue.Push(Counted(0))) << "full";
+            ASSERT_TRUE(queue.Push(SpscQueueCounted(lap * 100000 + i)));
+        EXPECT_FALSE(queue.Push(SpscQueueCounted(0))) << "full";
         EXPECT_EQ(queue.Size(), Queue::kCapacity);
-        Counted out(0);
+        SpscQueueCounted out(0);
         for (uint32_t i = 0; i < Queue::kCapacity; ++i)
         {
             ASSERT_TRUE(queue.Pop(out));
@@ -42,22 +42,22 @@ void FillWrapAndDrain(Queue& queue)
 
 TEST(SpscQueue, EntriesAreNotMadeUpFrontAndKeepTheirOrderAcrossLaps)
 {
-    Counted::sMade = 0;
-    auto small = std::make_unique<SpscQueue<Counted, 1000>>(); // plain bytes
-    auto large = std::make_unique<SpscQueue<Counted, 20000>>(); // zero pages
-    EXPECT_EQ(Counted::sMade, 0);
+    SpscQueueCounted::sMade = 0;
+    auto small = std::make_unique<SpscQueue<SpscQueueCounted, 1000>>(); // plain bytes
+    auto large = std::make_unique<SpscQueue<SpscQueueCounted, 20000>>(); // zero pages
+    EXPECT_EQ(SpscQueueCounted::sMade, 0);
     FillWrapAndDrain(*small);
     FillWrapAndDrain(*large);
 }
 
 TEST(SpscQueue, OneProducerOneConsumerSeeEveryItemOnce)
 {
-    auto queue = std::make_unique<SpscQueue<Counted, 64>>();
+    auto queue = std::make_unique<SpscQueue<SpscQueueCounted, 64>>();
     constexpr uint32_t kItems = 200000;
     std::thread producer([&] {
         for (uint32_t i = 0; i < kItems;)
         {
-            Counted item(i);
+            SpscQueueCounted item(i);
             item.mCheck = ~i;
             if (queue->Push(item))
                 ++i;
@@ -65,7 +65,7 @@ TEST(SpscQueue, OneProducerOneConsumerSeeEveryItemOnce)
                 std::this_thread::yield();
         }
     });
-    Counted out(0);
+    SpscQueueCounted out(0);
     for (uint32_t expected = 0; expected < kItems;)
         if (queue->Pop(out))
         {

@@ -130,7 +130,7 @@ TEST_P(SampleExportUserFolder, TakesTheFileFromThere)
 INSTANTIATE_TEST_SUITE_P(References, SampleExportUserFolder, ::testing::Values("absolute", "relative"),
                          [](const auto& info) { return std::string(info.param); });
 
-struct FilterCase
+struct SampleExportFilterCase
 {
     const char* mName;
     const char* mPath;
@@ -139,13 +139,13 @@ struct FilterCase
     bool mExported;
 };
 
-class SampleExportFilters : public SampleExportFixture, public ::testing::WithParamInterface<FilterCase>
+class SampleExportFilters : public SampleExportFixture, public ::testing::WithParamInterface<SampleExportFilterCase>
 {
 };
 
 TEST_P(SampleExportFilters, IgnoredExtensionsAndFoldersStayOutUnlessFullInAppExport)
 {
-    const FilterCase& c = GetParam();
+    const SampleExportFilterCase& c = GetParam();
     mSettings.mFullInAppExport = c.mFullInApp;
     SetReference("Osc1 Sample", AudioSample(c.mPath, 0, 0));
     std::vector<Record> records;
@@ -156,12 +156,12 @@ TEST_P(SampleExportFilters, IgnoredExtensionsAndFoldersStayOutUnlessFullInAppExp
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SampleExportFilters,
-    ::testing::Values(FilterCase{"IgnoredExtension", "loops/loop.aif", false, true, false},
-                      FilterCase{"IgnoredExtensionInAppFull", "loops/loop.aif", true, true, true},
-                      FilterCase{"IgnoredExtensionInAppOnly", "loops/loop.aif", true, false, false},
-                      FilterCase{"IgnoredFolder", "Private/kick.wav", false, false, false},
-                      FilterCase{"IgnoredFolderInAppFull", "Private/kick.wav", true, true, true},
-                      FilterCase{"Plain", "kit/kick.wav", false, false, true}),
+    ::testing::Values(SampleExportFilterCase{"IgnoredExtension", "loops/loop.aif", false, true, false},
+                      SampleExportFilterCase{"IgnoredExtensionInAppFull", "loops/loop.aif", true, true, true},
+                      SampleExportFilterCase{"IgnoredExtensionInAppOnly", "loops/loop.aif", true, false, false},
+                      SampleExportFilterCase{"IgnoredFolder", "Private/kick.wav", false, false, false},
+                      SampleExportFilterCase{"IgnoredFolderInAppFull", "Private/kick.wav", true, true, true},
+                      SampleExportFilterCase{"Plain", "kit/kick.wav", false, false, true}),
     [](const auto& info) { return std::string(info.param.mName); });
 
 // ---------------------------------------------------------------------------

@@ -261,7 +261,7 @@ TEST_F(SamplesFixture, ReadsItsSettingsFromTheNode)
 // The node's children go through the builder's expansion; the three values
 // of a sample take the constants of the loop or alias around it, the indexer's
 // parameter is used as written.
-struct ExpansionCase
+struct SamplesManagerExpansionCase
 {
     const char* mName;
     const char* mChildren;
@@ -271,13 +271,13 @@ struct ExpansionCase
     std::vector<std::string> mSubfolders;
 };
 
-class SamplesNodeExpansion : public ::testing::TestWithParam<ExpansionCase>
+class SamplesNodeExpansion : public ::testing::TestWithParam<SamplesManagerExpansionCase>
 {
 };
 
 TEST_P(SamplesNodeExpansion, ChildrenAreExpandedAndSampleValuesTakeTheConstants)
 {
-    const ExpansionCase& c = GetParam();
+    const SamplesManagerExpansionCase& c = GetParam();
     std::string xml = std::string("<samplesmanager>") + c.mChildren + "</samplesmanager>";
     rapidxml::xml_document<> document;
     document.parse<0>(xml.data());
@@ -292,19 +292,19 @@ TEST_P(SamplesNodeExpansion, ChildrenAreExpandedAndSampleValuesTakeTheConstants)
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SamplesNodeExpansion,
     ::testing::Values(
-        ExpansionCase{"With",
+        SamplesManagerExpansionCase{"With",
                       R"(<with src="L" string="Layer"><indexer param="L Folders"/>)"
                       R"(<sample param="L Sample" processor_param="L Sample Path" export-subfolder="L"/></with>)",
                       {"L Folders"}, {"Layer Sample"}, {"Layer Sample Path"}, {"Layer"}},
-        ExpansionCase{"For",
+        SamplesManagerExpansionCase{"For",
                       R"(<indexer param="Sample Folders"/><for src="N" from="1" to="2">)"
                       R"(<sample param="Osc N" processor_param="Osc N Path"/></for>)",
                       {"Sample Folders"}, {"Osc 1", "Osc 2"}, {"Osc 1 Path", "Osc 2 Path"}, {"", ""}},
-        ExpansionCase{"If",
+        SamplesManagerExpansionCase{"If",
                       R"(<indexer param="Sample Folders"/><if constant="0"><sample param="A" processor_param="B"/></if>)"
                       R"(<if constant="1"><sample param="C" processor_param="D" export-subfolder="E"/></if>)",
                       {"Sample Folders"}, {"C"}, {"D"}, {"E"}},
-        ExpansionCase{"ConstantsEndWithTheirNode",
+        SamplesManagerExpansionCase{"ConstantsEndWithTheirNode",
                       R"(<with src="L" string="Layer"><sample param="L" processor_param="L Path"/></with>)"
                       R"(<sample param="L" processor_param="L Path"/>)",
                       {}, {"Layer", "L"}, {"Layer Path", "L Path"}, {"", ""}}),

@@ -28,13 +28,13 @@ std::string ReadAll(const std::string& path)
     return text.str();
 }
 
-struct NameCase
+struct TutoEditorFilesNameCase
 {
     const char* name;
     bool plain;
 };
 
-class TutorialFileNames : public ::testing::TestWithParam<NameCase>
+class TutorialFileNames : public ::testing::TestWithParam<TutoEditorFilesNameCase>
 {
 };
 
@@ -44,10 +44,10 @@ TEST_P(TutorialFileNames, BecomeFilesOnlyAsOnePlainComponent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TutorialFileNames,
-                         ::testing::Values(NameCase{"Intro", true}, NameCase{"My tour 'one' & $HOME", true},
-                                           NameCase{"", false}, NameCase{"..", false}, NameCase{".", false},
-                                           NameCase{"../escape", false}, NameCase{"a/b", false},
-                                           NameCase{"a\\b", false}));
+                         ::testing::Values(TutoEditorFilesNameCase{"Intro", true}, TutoEditorFilesNameCase{"My tour 'one' & $HOME", true},
+                                           TutoEditorFilesNameCase{"", false}, TutoEditorFilesNameCase{"..", false}, TutoEditorFilesNameCase{".", false},
+                                           TutoEditorFilesNameCase{"../escape", false}, TutoEditorFilesNameCase{"a/b", false},
+                                           TutoEditorFilesNameCase{"a\\b", false}));
 
 TEST(TutoEditorFiles, NewTutorialsAreTheTemplateOrACopyAndNeverReplaceAFile)
 {

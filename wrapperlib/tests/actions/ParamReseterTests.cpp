@@ -138,15 +138,15 @@ TEST_F(ReseterTest, FirstAndNbNameConsecutiveTargets)
     EXPECT_FLOAT_EQ(host.Value(102), 1.f);
 }
 
-struct ErrorCase
+struct ParamReseterErrorCase
 {
     const char* name;
     const char* xml;
     const char* message;
 };
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParamReseterErrorCase& c, std::ostream* os) { *os << c.name; }
 
-class ReseterErrors : public ReseterTest, public ::testing::WithParamInterface<ErrorCase>
+class ReseterErrors : public ReseterTest, public ::testing::WithParamInterface<ParamReseterErrorCase>
 {
 };
 
@@ -159,40 +159,40 @@ TEST_P(ReseterErrors, BadElementsAreRefusedWithTheirMessage)
 INSTANTIATE_TEST_SUITE_P(
     Elements, ReseterErrors,
     ::testing::Values(
-        ErrorCase{"ContinuousSource", R"(<param_reseter src="Target"/>)",
+        ParamReseterErrorCase{"ContinuousSource", R"(<param_reseter src="Target"/>)",
                   "[ParamReseter] SrcParam must be discrete: Target [param_reseter]"},
-        ErrorCase{"MissingSource", R"(<param_reseter/>)", "Attribute (src) required not defined"},
-        ErrorCase{"UnknownItem", R"(<param_reseter src="Mode"><child name="D"/></param_reseter>)",
+        ParamReseterErrorCase{"MissingSource", R"(<param_reseter/>)", "Attribute (src) required not defined"},
+        ParamReseterErrorCase{"UnknownItem", R"(<param_reseter src="Mode"><child name="D"/></param_reseter>)",
                   "[ParamReseter] Child name:  D not in params names."},
-        ErrorCase{"TooFewChildren", R"(<param_reseter src="Mode"><child name="A"/></param_reseter>)",
+        ParamReseterErrorCase{"TooFewChildren", R"(<param_reseter src="Mode"><child name="A"/></param_reseter>)",
                   "[ParamReseter] Number of child:  1 != Numbers of param values: 3"},
-        ErrorCase{"UnknownNode", R"(<param_reseter src="Mode"><other/></param_reseter>)",
+        ParamReseterErrorCase{"UnknownNode", R"(<param_reseter src="Mode"><other/></param_reseter>)",
                   "[ParamReseter] Unknown node other"},
-        ErrorCase{"NameAndNb",
+        ParamReseterErrorCase{"NameAndNb",
                   R"(<param_reseter src="Mode"><all><param name="Target" nb="2"/></all></param_reseter>)",
                   "param must either have a \"name\" attribute"},
-        ErrorCase{"NbNegative",
+        ParamReseterErrorCase{"NbNegative",
                   R"(<param_reseter src="Mode"><all><param first="Target" nb="-1"/></all></param_reseter>)",
                   "[ParamReseter] nb out of range (0 to 100000) for Target: -1"},
-        ErrorCase{"NbHuge",
+        ParamReseterErrorCase{"NbHuge",
                   R"(<param_reseter src="Mode"><all><param first="Target" nb="587000"/></all></param_reseter>)",
                   "[ParamReseter] nb out of range (0 to 100000) for Target: 587000"},
-        ErrorCase{"NbPastTheLastParameter",
+        ParamReseterErrorCase{"NbPastTheLastParameter",
                   R"(<param_reseter src="Mode"><all><param first="Target" nb="90000"/></all></param_reseter>)",
                   "[ParamReseter] nb 90000 from Target reaches past the last parameter"},
-        ErrorCase{"FirstAlone",
+        ParamReseterErrorCase{"FirstAlone",
                   R"(<param_reseter src="Mode"><all><param first="Target"/></all></param_reseter>)",
                   "param must either have a \"name\" attribute"},
-        ErrorCase{"ExclusiveDefaults",
+        ParamReseterErrorCase{"ExclusiveDefaults",
                   R"(<param_reseter src="Mode"><all><param name="Target" defaultvalnorm="0" default_item="1"/></all></param_reseter>)",
                   "[ParamReseter] param Target: \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive."},
-        ErrorCase{"ItemOutOfRange",
+        ParamReseterErrorCase{"ItemOutOfRange",
                   R"(<param_reseter src="Mode"><all><param name="Steps" default_item="5"/></all></param_reseter>)",
                   "[ParamReseter] Steps: default_item 5 invalid. Parameter has 5 discrete values."},
-        ErrorCase{"DataWithoutValue",
+        ParamReseterErrorCase{"DataWithoutValue",
                   R"(<param_reseter src="Mode"><all><param name="Table"/></all></param_reseter>)",
                   "[ParamReseter] When using data, you must provide a data reset value."},
-        ErrorCase{"ByteTooBig",
+        ParamReseterErrorCase{"ByteTooBig",
                   R"(<param_reseter src="Mode"><all><param name="Table" datainitval="256" datainitype="byte"/></all></param_reseter>)",
                   "byte datainitval must be between 0 and 255."}),
     [](const auto& info) { return std::string(info.param.name); });
