@@ -369,7 +369,7 @@ VINTAGE_TINES = ("Vintage Tines", "Essentials", "Electric Piano", "Classic EP", 
 
 
 def organ_id(a, name, bank, instrument, mode, designer, comment, metadata):
-    """An identity of the organ preset: the whole one or one of its parts."""
+    """An identity of a multi preset: the whole one or one of its parts."""
     a.prefix("id", 7)
     a.text(name)
     a.text(bank)
