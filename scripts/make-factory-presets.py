@@ -182,6 +182,7 @@ TAGS = {
     "Velvet Keys": ["Chill", "Retro"],
     "Toy Organ": ["Retro"],
     "Tick Tock": ["Techno"],
+    "Vintage Tines": ["Chill", "Retro"],
 }
 
 
@@ -343,8 +344,32 @@ GOSPEL_ORGAN = ("Gospel Organ", "Essentials", "Organ", "Tonewheel Organ", ["Warm
                 [1.0, 0.85, 0.75, 0.6, 0.0, 0.35, 0.0, 0.3])
 
 
+# The FM instrument in part 1 through a multi preset: tines that bark at
+# the strike and mellow as the note holds, the index falling over its
+# envelope. Mappings as in resources/SolvaneX3_fm.xml.
+FM_ID = 7
+FM_POINTS = 8
+FM_TIME = exponential(0.001, 5)
+FM_MAPPINGS = {
+    "fm_ratio": linear(0.5, 8), "fm_index": linear(0, 10), "fm_attack": FM_TIME, "fm_release": FM_TIME,
+    "fm_level": linear(0, 1), "fm_ienv_on": items(["Off", "On"]), "fm_ienv_length": exponential(0.05, 10),
+    "fm_ienv_last": steps(0, FM_POINTS - 1),
+}
+for _point in range(1, FM_POINTS + 1):
+    FM_MAPPINGS["fm_ienv_t%d" % _point] = linear(0, 1)
+    FM_MAPPINGS["fm_ienv_l%d" % _point] = linear(0, 1)
+FM_DEFAULTS = dict(fm_ratio=2, fm_index=3, fm_attack=0.005, fm_release=0.4, fm_level=0.8, fm_ienv_on="Off",
+                   fm_ienv_length=1)
+VINTAGE_TINES = ("Vintage Tines", "Essentials", "Electric Piano", "Classic EP", ["Bright", "Warm"],
+                 ["FM", "Digital"], "M. Okafor",
+                 "Bright tines that mellow as the note holds; the index envelope shapes the strike.",
+                 dict(fm_ratio=1, fm_index=4.2, fm_attack=0.002, fm_release=0.7, fm_level=0.8, fm_ienv_on="On",
+                      fm_ienv_length=3),
+                 [(0.0, 1.0), (0.03, 0.5), (0.25, 0.25), (1.0, 0.15)])
+
+
 def organ_id(a, name, bank, instrument, mode, designer, comment, metadata):
-    """An identity of the organ preset: the whole one or one of its parts."""
+    """An identity of a multi preset: the whole one or one of its parts."""
     a.prefix("id", 7)
     a.text(name)
     a.text(bank)
@@ -367,29 +392,26 @@ def organ_id(a, name, bank, instrument, mode, designer, comment, metadata):
     a.string_map(metadata)
 
 
-def write_organ_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, values, drawbars):
+def write_multi_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, part1, part1_floats):
+    """A multi preset: part 1 the given instrument with its values, part 2
+    the own instrument, muted."""
     a = Archive()
     a.prefix("preset", 7)
     metadata = {"Type": ptype, "Subtype": subtype, "Characteristics": "Characteristics," + "|".join(characteristics) + ";Styles," + "|".join(styles) + ";"}
-    # Parts mode of the multi instrument: part 1 the organ, part 2 the own instrument.
+    if name in TAGS:
+        metadata["Tags"] = "|".join(sorted(TAGS[name]))
+    # Parts mode of the multi instrument: part 1 the instrument, part 2 the own instrument.
     organ_id(a, name, bank, MULTI_ID, 1, designer, comment, metadata)
     a.prefix("ids", 0)
     a.collection(2, 7)
-    for instrument in (ORGAN_ID, INSTRUMENT_ID):
+    for instrument in (part1, INSTRUMENT_ID):
         organ_id(a, name, bank, instrument, 0, designer, comment, {})
     a.prefix("idss", 0)
     a.collection(0)
     # The own instrument in part 2 names its model, as every sound of it does.
     floats = {"_Slot2_part_mute": 1.0, "SYNTH_MODE": 0.0, "_Slot2_SYNTH_MODE": 0.0}
-    for key, value in dict(DEFAULTS, **values).items():
-        normalized = MAPPINGS[key](value)
-        if not 0.0 <= normalized <= 1.0:
-            sys.exit("%s: %s=%r is out of range" % (name, key, value))
-        floats["_Slot1_" + key] = round(normalized, 6)
-    for harmonic, level in enumerate(drawbars, 1):
-        if not 0.0 <= level <= 1.0:
-            sys.exit("%s: drawbar %d=%r is out of range" % (name, harmonic, level))
-        floats["_Slot1_drawbar_%d" % harmonic] = level
+    for key, value in part1_floats.items():
+        floats["_Slot1_" + key] = value
     a.prefix("floats", 0)
     a.collection(len(floats))
     for key, value in sorted(floats.items()):
@@ -401,6 +423,45 @@ def write_organ_preset(name, bank, ptype, subtype, styles, characteristics, desi
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "w", encoding="latin-1", newline="\n") as f:
         f.write(a.finish())
+
+
+def normalized_values(name, mappings, defaults, values):
+    """Every parameter of a part, as the musician reads it, made normalized."""
+    floats = {}
+    for key, value in dict(defaults, **values).items():
+        if key not in mappings:
+            sys.exit("%s: unknown parameter %s" % (name, key))
+        normalized = mappings[key](value)
+        if not 0.0 <= normalized <= 1.0:
+            sys.exit("%s: %s=%r is out of range" % (name, key, value))
+        floats[key] = round(normalized, 6)
+    return floats
+
+
+def write_organ_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, values, drawbars):
+    floats = normalized_values(name, MAPPINGS, DEFAULTS, values)
+    for harmonic, level in enumerate(drawbars, 1):
+        if not 0.0 <= level <= 1.0:
+            sys.exit("%s: drawbar %d=%r is out of range" % (name, harmonic, level))
+        floats["drawbar_%d" % harmonic] = level
+    write_multi_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, ORGAN_ID, floats)
+
+
+def write_fm_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, values, points):
+    fm = dict(values)
+    if not 2 <= len(points) <= FM_POINTS:
+        sys.exit("%s: %d index envelope points" % (name, len(points)))
+    times = [t for t, _ in points]
+    if times != sorted(times):
+        sys.exit("%s: index envelope points out of order" % name)
+    # The points not in use wait at the end, at the last level.
+    padded = points + [(1.0, points[-1][1])] * (FM_POINTS - len(points))
+    for number, (time, level) in enumerate(padded, 1):
+        fm["fm_ienv_t%d" % number] = time
+        fm["fm_ienv_l%d" % number] = level
+    fm["fm_ienv_last"] = len(points) - 1
+    floats = normalized_values(name, FM_MAPPINGS, FM_DEFAULTS, fm)
+    write_multi_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, FM_ID, floats)
 
 
 def main():
@@ -416,6 +477,10 @@ def main():
         sys.exit("two presets named " + GOSPEL_ORGAN[0])
     banks[GOSPEL_ORGAN[0]] = GOSPEL_ORGAN[1]
     write_organ_preset(*GOSPEL_ORGAN)
+    if VINTAGE_TINES[0] in banks:
+        sys.exit("two presets named " + VINTAGE_TINES[0])
+    banks[VINTAGE_TINES[0]] = VINTAGE_TINES[1]
+    write_fm_preset(*VINTAGE_TINES)
     write_featured(banks)
     print("wrote %d presets in %s" % (len(banks), OUT))
 

@@ -1,14 +1,14 @@
-// The FM part's page through the bundle, as a musician meets it: a preset
-// naming the FM instrument for part 1, found in the browser, shows the page;
-// at 75 % and 200 % from the size menu the page is whole, a dragged knob
-// moves its value, the message line tells it, and the sound follows.
+// The FM part's page through the bundle, as a musician meets it: the factory
+// preset putting the FM instrument into part 1, found in the browser by its
+// name, shows the page and plays; at 75 % and 200 % from the size menu the
+// page is whole, a dragged knob moves its value, the message line tells it,
+// and the sound follows.
 
 #include "EditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 // The file's own names: its unity batch holds other test files.
@@ -19,9 +19,7 @@ namespace
 {
 
 using namespace Quarvin::Tools;
-namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates at 100 %: the browser window opens centred in the editor.
 const juce::Point<int> kBrowserButton{518, 77};
 const juce::Point<int> kSearchField{495, 152};
@@ -40,15 +38,10 @@ const juce::Rectangle<int> kMessageLine{kPanel.getX() + 10, kPanel.getY() + 118,
 constexpr int kLevelKnob = 4;
 const juce::Colour kPanelColour{0xFF26282Fu};
 
+// A fresh data folder: the browser finds the bundle's factory presets only.
 class FmPage : public DataHomeEditorTest
 {
 protected:
-    void PrepareDataHome() override
-    {
-        const fs::path user = DataHomePath() / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User" / "E2E";
-        fs::create_directories(user);
-        fs::copy_file(kData / "FM Keys", user / "FM Keys");
-    }
     // A person's window, which takes the size the size menu asks for.
     void OpenPersonsWindow()
     {
@@ -140,7 +133,7 @@ TEST_F(FmPage, FoundInTheBrowserItsKnobsDragAtEverySizeAndTheSoundFollows)
     ClickAt(kBrowserButton, 100, 600);
     ClickAt(kSearchField, 100, 300);
     ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "fm keys"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "vintage tines"}));
     PumpMessages(900);
     ClickAt(kFirstRow, 100, 1200);
     ClickAt(kBrowserClose, 100, 400);
@@ -148,6 +141,7 @@ TEST_F(FmPage, FoundInTheBrowserItsKnobsDragAtEverySizeAndTheSoundFollows)
     const auto violet = [](juce::Colour c) { return c.getBlue() > 190 && c.getRed() > 130 && c.getGreen() < 140; };
     ASSERT_TRUE(WaitUntil([&] { return violet(Pixel(kPanel.getPosition() + juce::Point<int>(20, 8))); }))
         << Pixel(kPanel.getPosition() + juce::Point<int>(20, 8)).toDisplayString(false);
+    EXPECT_GT(NoteEnergy(), 1.0) << "the preset plays";
 
     // At 75 % the level goes down, at 200 % up again.
     struct Size

@@ -278,7 +278,8 @@ TEST(PresetBundle, AReadOnlyBundleKeepsTheBrowserWholeAndIsNeverWritten)
 
 // The demo's factory presets installed in the built bundle: each one is
 // found by name in its bank once indexed, brings its stored values to
-// part 1 (a value it leaves out goes back to its default), and plays.
+// part 1 (a value it leaves out goes back to its default), and plays. A part
+// on the FM instrument has no filter: its index is the value read there.
 TEST(PresetBundle, EveryFactoryPresetOfTheBundleIsIndexedLoadsItsValuesAndPlays)
 {
     StandaloneRun run("solvane-factory");
@@ -291,15 +292,21 @@ TEST(PresetBundle, EveryFactoryPresetOfTheBundleIsIndexedLoadsItsValuesAndPlays)
     constexpr double kPerPreset = 0.7;
     ASSERT_EQ(run.Start(static_cast<int>(presets.size() * kPerPreset) + 6), "console ready: Solvane X3.control\n");
 
-    // The stored normalised cutoff of part 1: "... 20 _Slot1_filter_cutoff <value> ...".
-    const auto storedCutoff = [](const fs::path& file) {
+    // Part 1's stored normalised value, of the cutoff or else the FM index:
+    // "... 20 _Slot1_filter_cutoff <value> ..."; -1 for the cutoff when neither is stored.
+    const auto storedPartValue = [](const fs::path& file) -> std::pair<std::string, double> {
         const std::string text = ReadFile(file);
-        const std::string key = " _Slot1_filter_cutoff ";
-        const size_t at = text.find(key);
-        double value = -1.;
-        if (at != std::string::npos)
+        for (const std::string name : {"filter_cutoff", "fm_index"})
+        {
+            const std::string key = " _Slot1_" + name + " ";
+            const size_t at = text.find(key);
+            double value = -1.;
+            if (at == std::string::npos)
+                continue;
             std::from_chars(text.data() + at + key.size(), text.data() + text.size(), value);
-        return value;
+            return {name, value};
+        }
+        return {"filter_cutoff", -1.};
     };
     std::vector<std::pair<std::string, double>> noteTimes;
     std::string output;
@@ -313,9 +320,9 @@ TEST(PresetBundle, EveryFactoryPresetOfTheBundleIsIndexedLoadsItsValuesAndPlays)
         const std::string bank = file.parent_path().filename().string();
         SCOPED_TRACE(bank + "/" + name);
         ASSERT_EQ(LoadOnceIndexed(run, "load " + Quoted(name) + " " + Quoted(bank), output), 0) << output;
-        EXPECT_EQ(Console("get1 filter_cutoff", output), 0);
-        const double stored = storedCutoff(file);
-        EXPECT_NEAR(Normalised(output), stored >= 0. ? stored : defaultCutoff, 1e-4) << output;
+        const auto [parameter, stored] = storedPartValue(file);
+        EXPECT_EQ(Console("get1 " + parameter, output), 0) << output;
+        EXPECT_NEAR(Normalised(output), stored >= 0. ? stored : defaultCutoff, 1e-4) << parameter << ": " << output;
         EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
         noteTimes.emplace_back(name, run.Since());
         run.SleepUntil(noteTimes.back().second + kPerPreset - 0.1);
