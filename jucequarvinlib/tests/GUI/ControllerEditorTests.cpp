@@ -110,24 +110,6 @@ using Quarvin::JuceQuarvinLib::Combobox;
 namespace
 {
 
-// Puts the interface back at 100 % however a test ends: the image manager's
-// size is the whole process's.
-struct ResolutionBackAtEnd
-{
-    ControllerEditor& editor;
-    ~ResolutionBackAtEnd()
-    {
-        try
-        {
-            editor.SetGuiResolution("100%");
-        }
-        catch (const std::exception& error)
-        {
-            ADD_FAILURE() << "back at 100 %: " << error.what();
-        }
-    }
-};
-
 TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
 {
     CopyResourceFolders();
@@ -2506,7 +2488,7 @@ TEST(ControllerEditorParts, TheFmIndexEnvelopeDrawsThePointsItsParametersHold)
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     ASSERT_TRUE(editor.BuildSlotGui(1, c->GetSlot(1).mInstrumentName, false))
-        << editor.GetSlotBuilder(1)->GetLastError();
+        << (editor.GetSlotBuilder(1) != nullptr ? editor.GetSlotBuilder(1)->GetLastError() : "no part builder");
     using Pen = Quarvin::JuceQuarvinLib::MsegRegenDrawingFeature<Quarvin::JuceQuarvinLib::BasicMultiPointEnvelopEditor>;
     auto* pen = dynamic_cast<Pen*>(editor.GetSlotBuilder(1)->FindWidget("FM Index Env Editor"));
     ASSERT_NE(pen, nullptr);
@@ -3232,7 +3214,9 @@ TEST(ControllerEditorInterface, TheMacroMenuTakesTheSoundsMacroNamesAtTheBuild)
             texts += entry.text + "|";
         return texts;
     };
-    const std::string third = editor->GetBuilder()->FindWidget("Macro 3 Label")->GetText();
+    SmartComponent* thirdLabel = editor->GetBuilder()->FindWidget("Macro 3 Label");
+    ASSERT_NE(thirdLabel, nullptr);
+    const std::string third = thirdLabel->GetText();
     EXPECT_EQ(entries(), "Gate|Sweep|" + (third.empty() ? std::string("Macro 3") : third) +
                              "|Volume|Macro 5|Macro 6|Macro 7|Macro 8|");
 
@@ -3246,8 +3230,10 @@ TEST(ControllerEditorInterface, TheMacroMenuTakesTheSoundsMacroNamesAtTheBuild)
         std::string texts;
         for (int macro = 1; macro <= 8; ++macro)
         {
-            const std::string typed =
-                editor->GetBuilder()->FindWidget("Macro " + std::to_string(macro) + " Label")->GetText();
+            SmartComponent* label = editor->GetBuilder()->FindWidget("Macro " + std::to_string(macro) + " Label");
+            if (label == nullptr)
+                ADD_FAILURE() << "no label of macro " << macro;
+            const std::string typed = label != nullptr ? label->GetText() : std::string();
             texts += (typed.empty() ? "Macro " + std::to_string(macro) : typed) + "|";
         }
         return texts;

@@ -46,11 +46,7 @@ TEST_P(EnvelopePointShadow, EndsInsideTheEditor)
     ASSERT_TRUE(editor.BuildSlotGui(1, part, false));
     // As the size menu picks it; the interface is back at 100 % for the next tests.
     editor.GetBuilder()->SetResolution(std::to_string(juce::roundToInt(scale * 100.0f)) + "%");
-    struct Back
-    {
-        ControllerEditor& editor;
-        ~Back() { editor.SetGuiResolution("100%"); }
-    } back{editor};
+    ResolutionBackAtEnd back{editor};
     UIBuilder& builder = *editor.GetSlotBuilder(1);
     auto* opener = builder.FindWidget("Env Edit Button");
     SmartComponent* curve = builder.FindWidget("Env ADSR");

@@ -10,6 +10,9 @@
 #include "Preset/PresetTables.h"
 #include "Store/SoundStoreInstall.h"
 
+#include <gtest/gtest.h>
+
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -92,6 +95,24 @@ struct EditorViewOf
     EditorViewOf(const EditorViewOf&) = delete;
     EditorViewOf& operator=(const EditorViewOf&) = delete;
     Steinberg::IPlugView* view = nullptr;
+};
+
+// Puts the interface back at 100 % however a test ends: the image manager's
+// size is the whole process's.
+struct ResolutionBackAtEnd
+{
+    ControllerEditor& editor;
+    ~ResolutionBackAtEnd()
+    {
+        try
+        {
+            editor.SetGuiResolution("100%");
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << "back at 100 %: " << error.what();
+        }
+    }
 };
 
 } // namespace Quarvin::WrapperLib::Testing

@@ -91,7 +91,7 @@ private:
 };
 
 // An NKS host: it answers every capability query.
-long NksHostCallback(AEffect*, int opcode, int, long, void*, float)
+long ViewModeHostCallback(AEffect*, int opcode, int, long, void*, float)
 {
     return opcode == audioMasterCanDo ? 1 : 0;
 }
@@ -107,11 +107,7 @@ TEST(EditorResolutionListeners, TheMenusZoomTellsTheFoldedKeysButton)
     ScopedMessageThreadAccess access;
     ASSERT_TRUE(host.Open());
     ControllerEditor& editor = *host.Editor();
-    struct BackAt100
-    {
-        ControllerEditor& editor;
-        ~BackAt100() { editor.SetGuiResolution("100%"); }
-    } backAt100{editor};
+    ResolutionBackAtEnd backAt100{editor};
     UIBuilder& builder = *editor.GetBuilder();
     JucedViewComp& root = *editor.GetRootView();
     auto* fold = dynamic_cast<Quarvin::JuceQuarvinLib::Special::WindowResizerButton*>(builder.FindWidget("Keys Fold"));
@@ -148,7 +144,7 @@ TEST(EditorNksViewMode, TheHostsViewModeSwitchDrawsTheEditorAgain)
     AEffect effect{};
     effect.flags = effFlagsHasEditor;
     Quarvin::NKSHostNotifier notifier;
-    notifier.Attach(&effect, NksHostCallback);
+    notifier.Attach(&effect, ViewModeHostCallback);
     host.c->SetVst2HostLink(&notifier);
     struct Unlink
     {

@@ -254,8 +254,9 @@ TEST_F(SecondLegacySiblingInPart1, ItsPartToolbarIsMadeWithoutItsPresetName)
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->getNumChildComponents(), 0);
     EXPECT_EQ(organ->FindWidget("Toolbar_Preset_Preset"), nullptr);
-    EXPECT_NE(editor->GetBuilder()->FindWidget("Slot 1 Toolbar_Specific")->FindChild("Sibling Preset Toolbar", true),
-              nullptr)
+    SmartComponent* place = editor->GetBuilder()->FindWidget("Slot 1 Toolbar_Specific");
+    ASSERT_NE(place, nullptr);
+    EXPECT_NE(place->FindChild("Sibling Preset Toolbar", true), nullptr)
         << "the toolbar is in the part strip";
 }
 

@@ -643,7 +643,8 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
         DUI::SmartComponent* settingsPlace = mBuilder->FindWidget(PartName("Settings Slot ", slot, " Content"));
         if (fixed && settingsPlace && fixed->FindChild("settingsPanel"))
         {
-            // The place keeps its own height, whatever the panel's.
+            // The place is given its own height again (it does not take the
+            // panel's); with bounds unchanged this moves nothing.
             settingsPlace->SetHeight(settingsPlace->getHeight());
             fixed->FindChild("settingsPanel")->setTopLeftPosition(0, 0);
             MoveRelativeChild(*fixed, "settingsPanel", *settingsPlace);

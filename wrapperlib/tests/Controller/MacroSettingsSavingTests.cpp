@@ -59,7 +59,13 @@ std::string MacroName(TestController& c, int macro)
 
 float Value(TestController& c, const char* name)
 {
-    return c.FindParameterQuiet(Id(c, name))->GetValue().GetFloat();
+    auto* parameter = c.FindParameterQuiet(Id(c, name));
+    if (parameter == nullptr)
+    {
+        ADD_FAILURE() << "no parameter " << name;
+        return 0.0f;
+    }
+    return parameter->GetValue().GetFloat();
 }
 
 void Rename(TestController& c, int macro, const std::string& name)

@@ -50,6 +50,7 @@ TEST_P(FullArena, ASmallMessageAfterItIsCarriedOnTheHeapUnlessItMayBeLost)
     // Five messages of the largest size the arena takes fill it.
     std::string big(W::SMessageArena::kMaxMessage, 'c');
     std::string small(32, 't');
+    ASSERT_EQ(made.size(), 1u);
     std::vector<P::SDataItem>& out = made[0]->mOutData;
     for (int i = 0; i < 5; ++i)
         out.push_back({1, 0, big.size(), big.data()});
