@@ -241,26 +241,7 @@ class Archive:
                 self.text(value)
 
     def preset_id(self, name, bank, designer, comment, metadata, variation):
-        self.prefix("id", 7)
-        self.text(name)
-        self.text(bank)
-        self.uint(INSTRUMENT_ID)
-        self.text(designer)
-        self.text("Unknown")
-        self.prefix("strings", 0)
-        self.collection(0)
-        self.uint(1)  # factory
-        self.uint(0)  # favourite
-        self.text(comment)
-        self.uint(0)  # time of last save
-        self.text("")  # instrument version
-        for _ in range(3):
-            self.uint(0)
-        self.uint(0)  # mode
-        self.tokens.append(str(variation))  # variation index
-        self.collection(0)
-        self.text("")
-        self.string_map(metadata)
+        preset_identity(self, name, bank, INSTRUMENT_ID, 0, designer, comment, metadata, variation)
 
     def finish(self):
         return " ".join(self.tokens) + "\n"
@@ -368,8 +349,8 @@ VINTAGE_TINES = ("Vintage Tines", "Essentials", "Electric Piano", "Classic EP", 
                  [(0.0, 1.0), (0.03, 0.5), (0.25, 0.25), (1.0, 0.15)])
 
 
-def organ_id(a, name, bank, instrument, mode, designer, comment, metadata):
-    """An identity of a multi preset: the whole one or one of its parts."""
+def preset_identity(a, name, bank, instrument, mode, designer, comment, metadata, variation=0):
+    """A preset's identity: a single preset, a whole multi preset or one of its parts."""
     a.prefix("id", 7)
     a.text(name)
     a.text(bank)
@@ -386,7 +367,7 @@ def organ_id(a, name, bank, instrument, mode, designer, comment, metadata):
     for _ in range(3):
         a.uint(0)
     a.uint(mode)
-    a.uint(0)  # variation index
+    a.uint(variation)  # variation index
     a.collection(0)
     a.text("")
     a.string_map(metadata)
@@ -401,11 +382,11 @@ def write_multi_preset(name, bank, ptype, subtype, styles, characteristics, desi
     if name in TAGS:
         metadata["Tags"] = "|".join(sorted(TAGS[name]))
     # Parts mode of the multi instrument: part 1 the instrument, part 2 the own instrument.
-    organ_id(a, name, bank, MULTI_ID, 1, designer, comment, metadata)
+    preset_identity(a, name, bank, MULTI_ID, 1, designer, comment, metadata)
     a.prefix("ids", 0)
     a.collection(2, 7)
     for instrument in (part1, INSTRUMENT_ID):
-        organ_id(a, name, bank, instrument, 0, designer, comment, {})
+        preset_identity(a, name, bank, instrument, 0, designer, comment, {})
     a.prefix("idss", 0)
     a.collection(0)
     # The own instrument in part 2 names its model, as every sound of it does.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,27 +55,52 @@ struct OctaveStep
     int octaves;         // "Arp Octaves" after the click, 1 to 4
 };
 
+// The demo's editor built over the product's controller, with the octave
+// menu, its step buttons and the rung column found; one octave again at the end.
+class ArpOctaveSteps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CopyResourceFolders();
+        c = MakeStoreController();
+        if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
+            GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
+        access.emplace();
+        editor.emplace(*c);
+        ASSERT_TRUE(editor->LoadGuiDescription(false)) << editor->GetBuilder()->GetLastError();
+        auto& builder = *editor->GetBuilder();
+        down = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Down"));
+        up = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Up"));
+        choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
+        rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
+        ASSERT_NE(down, nullptr);
+        ASSERT_NE(up, nullptr);
+        ASSERT_NE(choice, nullptr);
+        ASSERT_NE(rungs, nullptr);
+    }
+    void TearDown() override
+    {
+        if (choice != nullptr)
+            choice->OnMenuResult(1);
+    }
+
+    ControllerPtr c;
+    uint32_t octaves = kInvalidParamId;
+    std::optional<ScopedMessageThreadAccess> access;
+    std::optional<ControllerEditor> editor;
+    CircularButton* down = nullptr;
+    CircularButton* up = nullptr;
+    Combobox* choice = nullptr;
+    DynaList* rungs = nullptr;
+};
+
 }  // namespace
 
-TEST(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOctaves)
+TEST_F(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOctaves)
 {
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    uint32_t octaves = kInvalidParamId;
-    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
-        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
-    ScopedMessageThreadAccess access;
-    ControllerEditor editor(*c);
-    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
-    auto& builder = *editor.GetBuilder();
-    auto* down = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Down"));
-    auto* up = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Up"));
-    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
-    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
-    ASSERT_NE(down, nullptr);
-    ASSERT_NE(up, nullptr);
-    ASSERT_NE(choice, nullptr);
-    ASSERT_NE(rungs, nullptr);
+    ControllerEditor& editor = *this->editor;
+    [[maybe_unused]] auto& builder = *editor.GetBuilder();
     struct OneOctaveAgain
     {
         Combobox& choice;
@@ -121,21 +147,10 @@ TEST(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOcta
 
 // Each rung has its own copies of the template's arrow and of its shadow,
 // and each draws: the arrow beside the bar, the shadow under it.
-TEST(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
+TEST_F(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
 {
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    uint32_t octaves = kInvalidParamId;
-    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
-        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
-    ScopedMessageThreadAccess access;
-    ControllerEditor editor(*c);
-    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
-    auto& builder = *editor.GetBuilder();
-    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
-    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
-    ASSERT_NE(choice, nullptr);
-    ASSERT_NE(rungs, nullptr);
+    ControllerEditor& editor = *this->editor;
+    [[maybe_unused]] auto& builder = *editor.GetBuilder();
     struct OneOctaveAgain
     {
         Combobox& choice;
@@ -183,25 +198,10 @@ TEST(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
 // Under the debug window an Alt-click only picks a step button: the octaves
 // and the rungs both stay. A press let go with Alt held is still a step, and
 // its rung comes with it.
-TEST(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
+TEST_F(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
 {
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    uint32_t octaves = kInvalidParamId;
-    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
-        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
-    ScopedMessageThreadAccess access;
-    ControllerEditor editor(*c);
-    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
-    auto& builder = *editor.GetBuilder();
-    auto* down = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Down"));
-    auto* up = dynamic_cast<CircularButton*>(builder.FindWidget("Arp Octaves Up"));
-    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
-    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
-    ASSERT_NE(down, nullptr);
-    ASSERT_NE(up, nullptr);
-    ASSERT_NE(choice, nullptr);
-    ASSERT_NE(rungs, nullptr);
+    ControllerEditor& editor = *this->editor;
+    [[maybe_unused]] auto& builder = *editor.GetBuilder();
     struct Restore
     {
         Combobox& choice;
@@ -240,21 +240,10 @@ TEST(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
 
 // Each rung's circle is a spinner of its own, still until the pointer rests
 // on that rung's bar and still again when it leaves.
-TEST(ArpOctaveSteps, EachRungsCircleTurnsOnlyWhileThePointerIsOnItsBar)
+TEST_F(ArpOctaveSteps, EachRungsCircleTurnsOnlyWhileThePointerIsOnItsBar)
 {
-    CopyResourceFolders();
-    ControllerPtr c = MakeStoreController();
-    uint32_t octaves = kInvalidParamId;
-    if (!c->GetParamDescProxy().FindParamId(0, "Arp Octaves", octaves))
-        GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
-    ScopedMessageThreadAccess access;
-    ControllerEditor editor(*c);
-    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
-    auto& builder = *editor.GetBuilder();
-    auto* choice = dynamic_cast<Combobox*>(builder.FindWidget("Arp Octaves Choice"));
-    auto* rungs = dynamic_cast<DynaList*>(builder.FindWidget("Arp Octave Dots"));
-    ASSERT_NE(choice, nullptr);
-    ASSERT_NE(rungs, nullptr);
+    ControllerEditor& editor = *this->editor;
+    [[maybe_unused]] auto& builder = *editor.GetBuilder();
     struct OneOctaveAgain
     {
         Combobox& choice;

@@ -2298,18 +2298,7 @@ TEST(ControllerEditorParts, AMultiPresetNamingTheFmInstrumentShowsItsPage)
     if (c->GetSlot(1).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
     ScopedMessageThreadAccess access;
-    J::PresetData preset;
-    preset.mId.mInstrumentId = J::kHostInstrumentId;
-    preset.mId.mMode = 1;
-    preset.mId.mName = "FM Layer";
-    preset.mId.mPackName = "Tests";
-    for (const int32_t instrument : {J::kFmInstrumentId, J::kOwnInstrumentId})
-    {
-        J::PresetDataId part;
-        part.mInstrumentId = instrument;
-        part.mName = "FM Layer";
-        preset.mChildren.push_back(part);
-    }
+    J::PresetData preset = TwoPartSound(J::kFmInstrumentId, "FM Layer");
     preset.mValues["_Slot1_fm_index"] = 0.7f;
     ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
@@ -2329,7 +2318,7 @@ TEST(ControllerEditorParts, AMultiPresetNamingTheFmInstrumentShowsItsPage)
     SmartComponent* container = editor->GetRootView()->FindChild("Slot 1 View", true);
     ASSERT_NE(container, nullptr);
     for (const char* name : {"FM Ratio", "FM Index", "FM Attack", "FM Release", "FM Level"})
-        for (const std::string widget : {std::string(name), std::string(name) + " Label"})
+        for (const std::string& widget : {std::string(name), std::string(name) + " Label"})
         {
             SmartComponent* shown = fm->FindWidget(widget);
             ASSERT_NE(shown, nullptr) << widget;

@@ -40,18 +40,7 @@ protected:
             GTEST_SKIP() << "the demo engine is not built: no parts";
         access = std::make_unique<ScopedMessageThreadAccess>();
         // A multi preset that plays the FM instrument in part 1.
-        J::PresetData preset;
-        preset.mId.mInstrumentId = J::kHostInstrumentId;
-        preset.mId.mMode = 1;
-        preset.mId.mName = "FM Envelope";
-        preset.mId.mPackName = "Tests";
-        for (const int32_t instrument : {J::kFmInstrumentId, J::kOwnInstrumentId})
-        {
-            J::PresetDataId part;
-            part.mInstrumentId = instrument;
-            part.mName = "FM Envelope";
-            preset.mChildren.push_back(part);
-        }
+        J::PresetData preset = TwoPartSound(J::kFmInstrumentId, "FM Envelope");
         preset.mValues["_Slot1_fm_ienv_on"] = 1.0f;
         ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
         ASSERT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");

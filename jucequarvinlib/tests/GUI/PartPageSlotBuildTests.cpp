@@ -53,18 +53,7 @@ protected:
         if (c->GetSlot(1).mInstrumentName.empty())
             GTEST_SKIP() << "the demo engine is not built: no parts";
         access.emplace();
-        J::PresetData preset;
-        preset.mId.mInstrumentId = J::kHostInstrumentId;
-        preset.mId.mMode = 1;
-        preset.mId.mName = "Organ Layer";
-        preset.mId.mPackName = "Tests";
-        for (const int32_t instrument : {mInstrument, J::kOwnInstrumentId})
-        {
-            J::PresetDataId part;
-            part.mInstrumentId = instrument;
-            part.mName = "Organ Layer";
-            preset.mChildren.push_back(part);
-        }
+        J::PresetData preset = TwoPartSound(mInstrument, "Organ Layer");
         ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
         ASSERT_EQ(c->GetSlot(1).mInstrumentName, mName);
 
