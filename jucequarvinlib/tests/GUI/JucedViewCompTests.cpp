@@ -160,6 +160,8 @@ TEST(EditorNksViewMode, TheHostsViewModeSwitchDrawsTheEditorAgain)
     auto* counter = new RedrawCounter(root);
     root.setCachedComponentImage(counter);
     root.UpdateSize();
+    // The size checks the opening asked for are run first.
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 200);
     counter->redraws = 0;
 
     root.UpdateSize();
@@ -168,8 +170,10 @@ TEST(EditorNksViewMode, TheHostsViewModeSwitchDrawsTheEditorAgain)
     const int32_t compact = 2;
     const int32_t setViewMode = static_cast<int32_t>((Quarvin::NKSHostNotifier::kFamilySet << 16) | 13u);
     ASSERT_EQ(notifier.HandleHostVendorSpecific(setViewMode, sizeof compact, const_cast<int32_t*>(&compact)), 1);
-    root.UpdateSize();
-    EXPECT_GE(counter->redraws, 1) << "the switched view mode was not drawn";
+    // Taken at the switch itself, with no move or resize after it.
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return counter->redraws >= 1; }, 4000))
+        << "the switched view mode was not drawn";
+    EXPECT_FALSE(notifier.TakeViewModeChanged()) << "the switch was left for a later size check";
     counter->redraws = 0;
     root.UpdateSize();
     EXPECT_EQ(counter->redraws, 0) << "drawn again for one switch only";

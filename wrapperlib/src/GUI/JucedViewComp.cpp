@@ -135,10 +135,20 @@ void JucedViewComp::SetBaseView(DUI::BaseView* baseView)
     if (mRequestedHeight <= 0)
         mRequestedHeight = getHeight();
     ViewComp::SetBaseView(baseView);
-    if (GetEditorView() != nullptr)
+    if (JucedBaseView* view = GetEditorView())
     {
         mSizeUpdater = std::make_unique<SizeUpdateRequest>(*this);
         mSizeUpdater->triggerAsyncUpdate();
+        // A view-mode switch of the host is taken at once, on the message
+        // thread; a listener left behind by a closed editor finds no view.
+        if (view->GetBuilder() != nullptr && view->GetBuilder()->IsNksHost() && view->GetController() != nullptr)
+            if (Quarvin::NKSHostNotifier* notifier = view->GetController()->GetVst2HostLink())
+                notifier->SetViewModeListener([safe = juce::Component::SafePointer<JucedViewComp>(this)] {
+                    juce::MessageManager::callAsync([safe] {
+                        if (JucedViewComp* comp = safe.getComponent())
+                            comp->RequestSizeUpdate();
+                    });
+                });
     }
     else
     {

@@ -75,6 +75,12 @@ bool NKSHostNotifier::HostSupportsVendorCallbacks() const
     return mHostCallback(mEffect, audioMasterCanDo, 0, 0, const_cast<char*>(kHostCapability), 0.0f) != 0;
 }
 
+void NKSHostNotifier::SetViewModeListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(mListenerMutex);
+    mViewModeListener = std::move(listener);
+}
+
 bool NKSHostNotifier::TakeViewModeChanged()
 {
     return mViewModeChanged.exchange(false);
@@ -129,6 +135,18 @@ int NKSHostNotifier::HandleSetValue(uint16_t selector, const void* pointer, int6
         const char* text = mode == 1 ? "big" : mode == 2 ? "compact" : "not embedded";
         CLog::Log("host", CLog::kInfo, "Set the plugin to ", text, " view");
         mViewModeChanged.store(true);
+        std::lock_guard<std::mutex> lock(mListenerMutex);
+        if (mViewModeListener)
+        {
+            try
+            {
+                mViewModeListener();
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("host", CLog::kError, "View mode listener failed: ", e.what());
+            }
+        }
         return 1;
     }
     if (selector == 32 && count == 8)

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 struct AEffect;
 
@@ -47,6 +49,10 @@ public:
     // Reads and clears the view-mode-changed flag.
     bool TakeViewModeChanged();
 
+    // Called on the host's thread after each view-mode switch, so that the
+    // editor takes the switch at once; empty to stop.
+    void SetViewModeListener(std::function<void()> listener);
+
     // Answers a vendor-specific call of the host: 0 or 1.
     int HandleHostVendorSpecific(int32_t index, int64_t value, void* pointer);
     int HandleSetValue(uint16_t selector, const void* pointer, int64_t count);
@@ -58,5 +64,7 @@ private:
     Vst2HostCallback mHostCallback = nullptr;
     // Set by the host's call, taken by the editor's size check.
     std::atomic<bool> mViewModeChanged{false};
+    std::mutex mListenerMutex;
+    std::function<void()> mViewModeListener;
 };
 } // namespace Quarvin
