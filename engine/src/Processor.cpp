@@ -90,7 +90,13 @@ constexpr uint32_t kTooltipTextParam = kTooltipUpdateParam + 1;
 constexpr uint32_t kMpeParamBase = kTooltipTextParam + 1;
 constexpr uint32_t kMpeChannelParams = 3 * uint32_t(kMidiChannels);
 constexpr uint32_t kMpeGlobalSlideParam = kMpeParamBase + kMpeChannelParams;
-constexpr uint32_t kAllParamCount = kMpeGlobalSlideParam + 1;
+constexpr uint32_t kMpeParamEnd = kMpeGlobalSlideParam + 1;
+// Then the key curve's levels (data, see KeyCurve.h) and, reported, whether
+// each note plays ("note_played_1" for note 0 to "note_played_128").
+constexpr uint32_t kKeyCurveParam = kMpeParamEnd;
+constexpr uint32_t kNotePlayedBase = kKeyCurveParam + 1;
+constexpr uint32_t kNotePlayedCount = uint32_t(KeyCurve::kNotes);
+constexpr uint32_t kAllParamCount = kNotePlayedBase + kNotePlayedCount;
 // The texts: 0 the effects filter's cutoff with the note nearest to it.
 constexpr uint32_t kTooltipTextCount = 1;
 constexpr uint32_t kTooltipTextBytes = 48;
@@ -206,7 +212,14 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
-        if (id >= kMpeParamBase && id < kAllParamCount)
+        if (id == kKeyCurveParam) return false;
+        if (id >= kNotePlayedBase && id < kAllParamCount)
+        {
+            if (!value) return false;
+            *value = mSynth.NotePlayed(id - kNotePlayedBase);
+            return true;
+        }
+        if (id >= kMpeParamBase && id < kMpeParamEnd)
         {
             if (!value) return false;
             if (id == kMpeGlobalSlideParam)
@@ -269,7 +282,9 @@ public:
         if (id == kDescribeRequest) return RequestDescription(value);
         if (id == kTooltipUpdateParam) return RequestValueText(value);
         if (id == kTooltipTextParam) return true;
-        if (id >= kMpeParamBase && id < kAllParamCount)
+        // The notes played are ours to write; the key curve comes as data.
+        if (id >= kKeyCurveParam && id < kAllParamCount) return true;
+        if (id >= kMpeParamBase && id < kMpeParamEnd)
         {
             if (id == kMpeGlobalSlideParam)
             {
@@ -339,6 +354,11 @@ public:
             if (data && size && *size == 1) mCurves.SetRead(*static_cast<const uint8_t*>(data) != 0);
             return true;
         }
+        if (id == kKeyCurveParam)
+        {
+            mSynth.SetKeyCurve(data, data && size ? *size : 0);
+            return true;
+        }
         if (id == kLfoShape)
         {
             mSynth.SetLfoShape(data, data && size ? *size : 0);
@@ -361,7 +381,14 @@ public:
     bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
     {
         if (!id || !info) return false;
-        if (index >= kMpeParamBase && index < kAllParamCount) return GetExpressionParameterInfo(index, id, info);
+        if (index == kKeyCurveParam) return Describe(index, id, info, "key_curve", 0.f, 1.f, 0);
+        if (index >= kNotePlayedBase && index < kAllParamCount)
+        {
+            char name[24] = {};
+            std::snprintf(name, sizeof(name), "note_played_%u", unsigned(index - kNotePlayedBase + 1));
+            return Describe(index, id, info, name, 0.f, 1.f, 0);
+        }
+        if (index >= kMpeParamBase && index < kMpeParamEnd) return GetExpressionParameterInfo(index, id, info);
         if (index >= kParamCount) return GetSampleParameterInfo(index, id, info);
         const ParamRange& param = kParamRanges[index];
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mCurve == Curve::List ? param.mItems : 0);

@@ -190,6 +190,7 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity, uint8_t channel)
         return;
     }
     SetParameter(kVelocityPlayed, float(velocity) / 127.f);
+    mNoteShownSamples[note & 0x7F] = int(kNoteShownSeconds * mSampleRate);
     const int count = UnisonCount(mPlain[kUnison] > 0.5f, mPlain[kUnisonVoices]);
     const float glideFrom = mLastPitch;
     for (int i = 0; i < count; ++i)
@@ -229,6 +230,7 @@ void Synth::StartVoice(uint8_t note, uint8_t velocity, uint8_t channel, float de
     v.mPitch = glide ? mLastPitch : float(note);
     v.mDetune = detune;
     v.mGain = gain;
+    v.mKeyLevel = mKeyCurve.Level(note);
     v.mNoise = 0x9E3779B9u ^ (uint32_t(note) * 2654435761u) ^ uint32_t(target - mVoices);
     v.mAmpEnv.Start();
     v.mFilterEnv.Start();
@@ -353,6 +355,19 @@ void Synth::ReportMsegPhase() noexcept
     SetParameter(kMsegPhasePosition, share);
 }
 
+void Synth::ReportNotesPlayed(int n) noexcept
+{
+    bool held[kNoteCount] = {};
+    for (const Voice& v : mVoices)
+        if (v.mActive && !v.mReleased) held[v.mNote & 0x7F] = true;
+    for (uint32_t note = 0; note < kNoteCount; ++note)
+    {
+        int& shown = mNoteShownSamples[note];
+        mNotePlayed[note] = held[note] || shown > 0;
+        shown = std::max(shown - n, 0);
+    }
+}
+
 MsegShape Synth::Mseg() const noexcept
 {
     MsegShape shape;
@@ -416,6 +431,10 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const float pressureGain = 1.f + 0.5f * mExpression[int(Expression::Pressure)][channel];
     const float slideOctaves =
         4.f * (mExpression[int(Expression::Slide)][channel] - 0.5f) + 4.f * (mGlobalSlide - 0.5f);
+    // The key curve's level glides (about 10 ms) so that a curve dragged
+    // under a held note does not click.
+    const float keyLevel = mKeyCurve.Level(v.mNote);
+    const float keyGlide = 1.f - std::exp(-float(kControlRate) / (0.01f * rate));
 
     for (int start = 0; start < n; start += kControlRate)
     {
@@ -440,7 +459,8 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const float a1 = 1.f / (1.f + g * (g + k));
         const float a2 = g * a1;
         const float a3 = g * a2;
-        float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain * pressureGain;
+        v.mKeyLevel += (keyLevel - v.mKeyLevel) * keyGlide;
+        float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain * pressureGain * v.mKeyLevel;
         if (msegDepth > 0.f)
             lfoAmp *= 1.f - msegDepth + msegDepth * mseg.At(v.mMsegPosition);
         v.mMsegPosition = mseg.Advance(v.mMsegPosition, msegStep * float(len) / float(kControlRate), v.mReleased);
@@ -487,6 +507,7 @@ void Synth::Render(float* left, float* right, int n)
     for (Voice& v : mVoices)
         if (v.mActive) RenderVoice(v, mMono, n);
     ReportMsegPhase();
+    ReportNotesPlayed(n);
 
     const float pan = mPlain[kPartPan];
     const float gain = mPlain[kPartMute] >= 0.5f
@@ -570,6 +591,8 @@ int Synth::ActiveVoices() const
 void Synth::Reset()
 {
     for (Voice& v : mVoices) v = Voice{};
+    std::fill(std::begin(mNotePlayed), std::end(mNotePlayed), false);
+    std::fill(std::begin(mNoteShownSamples), std::end(mNoteShownSamples), 0);
     mBend = 0.f;
     RestExpression();
     mGlobalSlide = 0.5f;

@@ -6,6 +6,7 @@
 
 #include "EngineParameters.h"
 #include "Harmonics.h"
+#include "KeyCurve.h"
 #include "LfoShape.h"
 #include "LfoWave.h"
 #include "MsegEnvelope.h"
@@ -61,6 +62,7 @@ struct Voice
     Envelope mAmpEnv;
     Envelope mFilterEnv;
     float mMsegPosition = 0.f; // 0..1 of the multi-segment envelope's length
+    float mKeyLevel = 1.f;     // the key curve's level of mNote, as it glides
 };
 
 class Synth
@@ -88,6 +90,11 @@ public:
     float GetGlobalSlide() const noexcept { return mGlobalSlide; }
     void AllNotesOff();
     void SetLfoShape(const void* data, uint32_t size) noexcept { mLfoShape.Set(data, size); }
+    // The level of each note (KeyCurve.h). Any thread.
+    bool SetKeyCurve(const void* data, uint32_t size) noexcept { return mKeyCurve.Set(data, size); }
+    // 1 while a key of the note is held, and for kNoteShownSeconds after it
+    // started, so that a short note is still seen; else 0.
+    float NotePlayed(uint32_t note) const noexcept { return note < kNoteCount && mNotePlayed[note] ? 1.f : 0.f; }
     // One float per voice slot; missing slots keep 0, extra values are dropped. Any thread.
     void SetSpread(Spread kind, const void* data, uint32_t size) noexcept;
     float GetSpread(Spread kind, int slot) const noexcept;
@@ -144,6 +151,7 @@ private:
     // Reports where the newest voice is in the multi-segment envelope.
     void ReportMsegPhase() noexcept;
     void AdvanceLfo(int n) noexcept;
+    void ReportNotesPlayed(int n) noexcept;
 
     float mSampleRate = 44100.f;
     float mNorm[kParamCount];
@@ -161,6 +169,11 @@ private:
     std::atomic<float> mLfoShownValue{0.5f}; // 0..1, as the shape screen draws it
     float mLfoHold = 0.f;
     LfoShape mLfoShape;
+    KeyCurve mKeyCurve;
+    static constexpr uint32_t kNoteCount = KeyCurve::kNotes;
+    static constexpr float kNoteShownSeconds = 0.1f;
+    bool mNotePlayed[kNoteCount] = {};
+    int mNoteShownSamples[kNoteCount] = {};
     float mHarmonics[kHarmonicCount] = {1.f};
     uint32_t mHarmonicSolo = 0;
     float mHarmonicSoloValue = 0.f;

@@ -819,7 +819,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(CurveEditorCase{"Mseg", "Mseg Edit Button", "Mseg Editor", true},
                                          CurveEditorCase{"Envelope", "Env Edit Button", "Env ADSR", false},
                                          CurveEditorCase{"VelocitySteps", "Vel Edit Button", "Velocity Steps Editor",
-                                                         false}),
+                                                         false},
+                                         CurveEditorCase{"KeyLevel", "Key Level Button", "Key Level Editor", true}),
                        ::testing::Values(0.75f, 1.0f, 2.0f)),
     [](const auto& info) {
         const int percent = juce::roundToInt(std::get<1>(info.param) * 100.0f);
@@ -2110,7 +2111,7 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
     UIBuilder& builder = *editor.GetSlotBuilder(1);
     auto* row = builder.FindWidget("Editor Buttons");
     ASSERT_NE(row, nullptr);
-    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase", "Touch"};
+    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase", "Touch", "Key Level"};
     const auto places = [&] {
         std::vector<int> x;
         for (const auto& cell : cells)
@@ -2120,18 +2121,18 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
         }
         return x;
     };
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 438, 14));
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 512, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370, 444}));
     auto* button = builder.FindWidget("Mseg Edit Button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(0, 0, 68, 14)) << "the gap is the cell's own";
 
     builder.FindWidget("Mseg Edit Cell")->setVisible(false);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222, 296}));
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 364, 14));
-    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370}));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222, 296, 370}));
     EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 438, 14));
+    builder.FindWidget("Mseg Edit Cell")->setVisible(true);
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370, 444}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 512, 14));
 }
 
 // A file added to the bundle's factory folder of the envelope presets sorts
@@ -2357,9 +2358,12 @@ TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
 // Kinds the demo does not make yet, each to be used where it serves the
 // instrument; an entry stays only with the reason it cannot be used here.
 const std::set<std::string> kKindsNotInTheDemo = {
-    // Holds its points itself and binds no parameter: a curve drawn in it
-    // would reach neither the engine nor the sound. The velocity page's
-    // editors draw their curves bound to the parts' parameters.
+    // Holds its points itself, binds no parameter and has no signal or slot
+    // of its own: its component signals tell of clicks and visibility, never
+    // of its points, so a curve drawn in it would reach neither the engine,
+    // nor another widget, nor the sound, and would be gone with the page. The
+    // velocity window's editors are this editor bound to the parts'
+    // parameters.
     "basiccurveeditor",
     // The velocity page's browsable editor makes this editor under the name
     // "velocitycurveeditor"; one more by its own name would edit the same curve.
@@ -2375,9 +2379,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Binds no parameter: a label typed into it would be lost with the editor
     // (the macro names are data text boxes for that reason).
     "editablebutton",
-    // Needs 128 note parameters that report their notes' activity and a
-    // per-note table that the engine plays: the demo engine keeps neither.
-    "notecurveeditor",
     // Only the banks have pictures, and their tiles are the smartfilledbank,
     // which draws the same pictures with the counts and the paging.
     "smartfilledwithimage",

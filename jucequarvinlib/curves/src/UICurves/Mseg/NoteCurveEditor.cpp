@@ -205,9 +205,18 @@ float NoteCurveEditor::GetModelSegmentCurve(int i)
     return std::isfinite(bend) ? MsegMath::CurveFromBend(bend, mMaxTension) : 0.5f;
 }
 
+int NoteCurveEditor::EdgeInsetX()
+{
+    // A hovered point shows its selection ring; a narrow editor keeps most
+    // of its width for the notes.
+    return std::clamp(DraggablePoint::Reach(PointSize(), true), 0, std::max(0, getWidth() / 4));
+}
+
 float NoteCurveEditor::PixelToModelX(int x, int)
 {
-    return getWidth() > 0 ? static_cast<float>(x) / static_cast<float>(getWidth()) : 0.0f;
+    const int inset = EdgeInsetX();
+    const int span = getWidth() - 2 * inset;
+    return span > 0 ? static_cast<float>(x - inset) / static_cast<float>(span) : 0.0f;
 }
 
 float NoteCurveEditor::PixelToModelY(int y)
@@ -221,7 +230,9 @@ int NoteCurveEditor::ModelToPixelX(int i)
 {
     if (i < 0 || i >= mNumPoints)
         return 0;
-    return static_cast<int>(static_cast<float>(getWidth()) * MsegMath::Unit(mPointX[static_cast<std::size_t>(i)]));
+    const int inset = EdgeInsetX();
+    return inset + static_cast<int>(static_cast<float>(getWidth() - 2 * inset) *
+                                    MsegMath::Unit(mPointX[static_cast<std::size_t>(i)]));
 }
 
 int NoteCurveEditor::ModelToPixelY(int i)
@@ -274,13 +285,14 @@ void NoteCurveEditor::SendAllPointsToModel(int)
 std::array<float, NoteCurveEditor::kNotes> NoteCurveEditor::ComputeCurveTable()
 {
     std::array<float, kNotes> table{};
-    const int width = getWidth();
+    const int inset = EdgeInsetX();
+    const int span = getWidth() - 2 * inset;
     const float h = static_cast<float>(getHeight());
     if (h <= 0.0f || mNumPoints < 1)
         return table;
     for (int k = 0; k < kNotes; ++k)
     {
-        const float xk = static_cast<float>(k * width / (kNotes - 1));
+        const float xk = static_cast<float>(inset + k * span / (kNotes - 1));
         int left = -1;
         for (int i = 0; i < mNumPoints; ++i)
             if (static_cast<float>(GetPointCentre(i).x) <= xk)
@@ -377,13 +389,15 @@ void NoteCurveEditor::timerCallback()
 void NoteCurveEditor::PaintSmartComponent(juce::Graphics& g)
 {
     const int width = getWidth();
+    const int inset = EdgeInsetX();
+    const int span = width - 2 * inset;
     const int height = getHeight();
     const float h = static_cast<float>(height);
     const juce::Colour grid = mSegmentColour.withAlpha(
         static_cast<juce::uint8>(std::min(255L, std::lround(mSegmentColour.getAlpha() / 2.0))));
     for (int k = 0; k <= 10; ++k)
     {
-        const int x = static_cast<int>(std::floor(static_cast<double>(width) * 12.0 * k / 127.0));
+        const int x = inset + static_cast<int>(std::floor(static_cast<double>(span) * 12.0 * k / 127.0));
         g.setColour(grid);
         if (k > 0)
             for (int y = 0; y < height; y += 4)
@@ -402,7 +416,7 @@ void NoteCurveEditor::PaintSmartComponent(juce::Graphics& g)
         const int c = mNoteCounters[static_cast<std::size_t>(k)];
         if (c <= 0)
             continue;
-        const int xk = width * k / (kNotes - 1);
+        const int xk = inset + span * k / (kNotes - 1);
         const float top = h - static_cast<float>(mNoteMarkerHeights[static_cast<std::size_t>(k)]) + 0.5f;
         for (int j = -4; j <= 4; ++j)
         {

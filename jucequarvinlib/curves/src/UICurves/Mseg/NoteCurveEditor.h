@@ -62,6 +62,8 @@ public:
     void OnPointDragged(DraggablePoint* point, int index, juce::Point<int> position,
                         const juce::MouseEvent& event) override;
     void EmitPointMoved(int i) override;
+    // The end points sit this far in from the edges, so that they draw whole.
+    int EdgeInsetX() override;
     using IMultiPointEnvelopeEditor::SetSpecificAttributes;
     void SetSpecificAttributes(xml_tools::Node* node, SShared& shared) override;
     void PaintSmartComponent(juce::Graphics& g) override;

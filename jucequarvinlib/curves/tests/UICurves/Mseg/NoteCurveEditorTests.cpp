@@ -57,18 +57,19 @@ TEST_F(NoteCurve, PointsComeFromTheStoredChainWithLevelsGrowingDownwards)
 {
     ASSERT_EQ(editor->GetNumPoints(), 3);
     // Points of 32 pixels (widgets scale 0.5): levels span 264 - 32 below 16.
-    EXPECT_EQ(editor->GetPointCentre(0), juce::Point<int>(0, 16));
+    // The notes span the width less a point's reach (16) at each edge: 603 pixels.
+    EXPECT_EQ(editor->GetPointCentre(0), juce::Point<int>(16, 16));
     EXPECT_EQ(editor->GetPointCentre(1), juce::Point<int>(317, 248));
-    EXPECT_EQ(editor->GetPointCentre(2), juce::Point<int>(635, 16));
+    EXPECT_EQ(editor->GetPointCentre(2), juce::Point<int>(619, 16));
 }
 
 TEST_F(NoteCurve, TableSamplesTheDrawnCurveAtEachNote)
 {
     const auto table = editor->ComputeCurveTable();
-    // Note k lies at 5k pixels; 1 at the top edge, 0 at the bottom.
+    // Note k lies at 16 + 603k/127 pixels (truncated); 1 at the top edge, 0 at the bottom.
     EXPECT_NEAR(table[0], 1.0f - 16.0f / 264.0f, 1e-5f);
-    EXPECT_NEAR(table[40], 1.0f - (16.0f + 232.0f * 200.0f / 317.0f) / 264.0f, 1e-5f);
-    EXPECT_NEAR(table[64], 1.0f - (248.0f - 232.0f * 3.0f / 318.0f) / 264.0f, 1e-5f);
+    EXPECT_NEAR(table[40], 1.0f - (16.0f + 232.0f * 189.0f / 301.0f) / 264.0f, 1e-5f);
+    EXPECT_NEAR(table[64], 1.0f - (248.0f - 232.0f * 2.0f / 302.0f) / 264.0f, 1e-5f);
     // The last note sits on the last point.
     EXPECT_NEAR(table[127], 1.0f - 16.0f / 264.0f, 1e-5f);
 }
