@@ -2391,8 +2391,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // has more than one kind of editor or an off panel of its own.
     "action envelopepanelmanager",
     "action msegpanelmanager",
-    // The effect slots move an effect chosen twice: greying it out would hide that.
-    "action exclusive_combobox",
     // Moves voices between groups: the demo's parts play one group of voices.
     "action groupvoicemanager",
 };
