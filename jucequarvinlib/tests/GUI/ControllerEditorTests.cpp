@@ -2391,8 +2391,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // has more than one kind of editor or an off panel of its own.
     "action envelopepanelmanager",
     "action msegpanelmanager",
-    // Moves voices between groups: the demo's parts play one group of voices.
-    "action groupvoicemanager",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action
