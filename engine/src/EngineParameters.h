@@ -84,6 +84,12 @@ enum ParamId : uint32_t
     // The main mix's model (items Solvane 5, Solvane VS, Solvane VS): the
     // classic sum of the parts, or a vector sweep between them.
     kSynthMode,
+    // Voice groups over the voice slots of the spread (slot k plays voices
+    // k, k + 4, ...): the group of each slot, and each group's tune in
+    // semitones and cutoff offset in octaves.
+    kVoice1Group, kVoice2Group, kVoice3Group, kVoice4Group,
+    kVoiceGroup1Tune, kVoiceGroup2Tune, kVoiceGroup3Tune, kVoiceGroup4Tune,
+    kVoiceGroup1Cutoff, kVoiceGroup2Cutoff, kVoiceGroup3Cutoff, kVoiceGroup4Cutoff,
     kParamCount
 };
 
@@ -213,6 +219,18 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"lfo_fade", Curve::Linear, 0, 1, 0, 0},
     {"mix_mode", Curve::List, 0, 2, 0, 3},
     {"synth_mode", Curve::List, 0, 2, 0, 3},
+    {"Voice1_Group", Curve::List, 0, 3, 0, 4},
+    {"Voice2_Group", Curve::List, 0, 3, 0, 4},
+    {"Voice3_Group", Curve::List, 0, 3, 0, 4},
+    {"Voice4_Group", Curve::List, 0, 3, 0, 4},
+    {"VoiceGroup1_Tune", Curve::Linear, -12, 12, 0, 0},
+    {"VoiceGroup2_Tune", Curve::Linear, -12, 12, 0, 0},
+    {"VoiceGroup3_Tune", Curve::Linear, -12, 12, 0, 0},
+    {"VoiceGroup4_Tune", Curve::Linear, -12, 12, 0, 0},
+    {"VoiceGroup1_Cutoff", Curve::Linear, -2, 2, 0, 0},
+    {"VoiceGroup2_Cutoff", Curve::Linear, -2, 2, 0, 0},
+    {"VoiceGroup3_Cutoff", Curve::Linear, -2, 2, 0, 0},
+    {"VoiceGroup4_Cutoff", Curve::Linear, -2, 2, 0, 0},
 };
 
 // The settings that change what the LFO draws: every "lfo_" setting but its

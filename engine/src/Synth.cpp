@@ -412,6 +412,10 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const int spreadSlot = int(&v - mVoices) % kSpreadVoices;
     const float spreadPitch = GetSpread(Spread::Detune, spreadSlot);
     const float spreadGain = std::pow(10.f, 0.45f * GetSpread(Spread::Level, spreadSlot));
+    // The slot's group: its tune and its cutoff offset.
+    const int group = std::clamp(int(mPlain[kVoice1Group + spreadSlot]), 0, kVoiceGroups - 1);
+    const float groupTune = mPlain[kVoiceGroup1Tune + group];
+    const float groupOctaves = mPlain[kVoiceGroup1Cutoff + group];
     const float velGain =
         (1.f - mPlain[kVelocitySens] + mPlain[kVelocitySens] * v.mVelocity) * v.mGain * spreadGain;
     const float res = mPlain[kFilterResonance];
@@ -442,7 +446,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         // Control-rate modulation.
         v.mPitch = float(v.mNote) + (v.mPitch - float(v.mNote)) * glideCoef;
         const ModMatrixOffsets mod = ModMatrix(mPlain, mLfoValue, v.mVelocity);
-        const float pitch = v.mPitch + v.mDetune + spreadPitch + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
+        const float pitch = v.mPitch + v.mDetune + spreadPitch + groupTune + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
                             channelBend + mLfoValue * mPlain[kLfoToPitch] + mod.semitones;
         const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
         const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;
@@ -453,7 +457,8 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const float ampEnd = v.mAmpEnv.Advance(len, ampAttack, ampDecay, mPlain[kAmpSustain], ampRelease);
         const float fenv = v.mFilterEnv.Advance(len, fAttack, fDecay, mPlain[kFilterSustain], fRelease);
         const float octaves = mPlain[kFilterEnvAmount] * 5.f * fenv + mLfoValue * mPlain[kLfoToCutoff] * 2.f
-                              + mPlain[kFilterKeytrack] * (float(v.mNote) - 60.f) / 12.f + mod.octaves + slideOctaves;
+                              + mPlain[kFilterKeytrack] * (float(v.mNote) - 60.f) / 12.f + mod.octaves + slideOctaves
+                              + groupOctaves;
         const float cutoff = std::clamp(mPlain[kFilterCutoff] * std::exp2(octaves), 20.f, rate * 0.45f);
         const float g = std::tan(kPi * cutoff / rate);
         const float a1 = 1.f / (1.f + g * (g + k));

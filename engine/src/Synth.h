@@ -23,6 +23,9 @@ inline constexpr int kControlRate = 16; // samples between modulation updates
 // the detune (a semitone at 1) and the level (9 dB at 1).
 inline constexpr int kSpreadVoices = 4;
 enum class Spread : int { Detune, Level };
+// Groups the voice slots belong to, each with a tune and a cutoff offset.
+inline constexpr int kVoiceGroups = 4;
+static_assert(kVoiceGroups == kSpreadVoices, "one group per voice slot at most");
 inline constexpr int kSpreadKinds = 2;
 // Per-channel expression (one note per channel, as MPE controllers send it):
 // a member channel's bend spans this many semitones each way, its slide

@@ -2392,10 +2392,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // has more than one kind of editor or an off panel of its own.
     "action envelopepanelmanager",
     "action msegpanelmanager",
-    // The effect slots move an effect chosen twice: greying it out would hide that.
-    "action exclusive_combobox",
-    // Moves voices between groups: the demo's parts play one group of voices.
-    "action groupvoicemanager",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action
@@ -2778,9 +2774,6 @@ const std::set<std::string> kDispatcherKindsNotInTheDemo = {
     // otherwise: the browser's drop targets reach the preset toolbar's
     // loader with their part already.
     "ReindexString",
-    // Only the piano roll takes a value with a row, and its rows have no
-    // controls of their own.
-    "Double_AddIdx",
 };
 
 const std::vector<std::string> kDispatcherKinds = {
@@ -3021,6 +3014,30 @@ INSTANTIATE_TEST_SUITE_P(
                          bool self = true, children = true;
                          whole.getInterceptsMouseClicks(self, children);
                          EXPECT_FALSE(self) << "the scale only reads";
+                     }},
+        // A piano roll row's bar gives every note of that row, and of no other, its velocity.
+        DemoDispatch{"Double_AddIdx",
+                     [](const DispatchProbe& probe) {
+                         uint32_t id = kInvalidParamId;
+                         ASSERT_TRUE(probe.controller.GetParamDescProxy().FindParamId(1, "Roll Velocities", id));
+                         const auto cells = [&probe, id] {
+                             const ParamValue& value = probe.controller.FindParameterQuiet(id)->GetValue();
+                             std::vector<float> floats(static_cast<std::size_t>(value.GetSize()) / sizeof(float));
+                             std::memcpy(floats.data(), value.GetData(), floats.size() * sizeof(float));
+                             return floats;
+                         };
+                         ASSERT_EQ(cells().size(), 12u * 16u);
+                         dynamic_cast<Quarvin::JuceQuarvinLib::Slider&>(probe.Widget("Roll Row 3 Velocity"))
+                             .SetValueFromGui(0.25f);
+                         dynamic_cast<Quarvin::JuceQuarvinLib::Slider&>(probe.Widget("Roll Row 12 Velocity"))
+                             .SetValueFromGui(0.5f);
+                         const std::vector<float> after = cells();
+                         for (std::size_t step = 0; step < 16; ++step)
+                         {
+                             EXPECT_FLOAT_EQ(after[2 * 16 + step], 0.25f) << "A4, step " << step;
+                             EXPECT_FLOAT_EQ(after[11 * 16 + step], 0.5f) << "C4, step " << step;
+                             EXPECT_FLOAT_EQ(after[1 * 16 + step], 0.0f) << "A#4 keeps its own";
+                         }
                      }},
         // The browser's chosen file names itself on the browser and on the loader.
         DemoDispatch{"SignalAllString",

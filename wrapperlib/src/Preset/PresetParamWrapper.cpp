@@ -294,6 +294,46 @@ void PresetParamWrapper::StoreParameterInPreset(PresetData& preset, uint32_t id)
     StoreParameter(preset, id, *descriptor, PresetKey(GetSlotFromParamId(id), descriptor->mName));
 }
 
+bool PresetParamWrapper::GetPresetDataForSlot(int32_t sourceGroup, int32_t destinationGroup, uint32_t part)
+{
+    struct OriginBack
+    {
+        int32_t& origin;
+        int32_t& before;
+        ~OriginBack()
+        {
+            if (before >= 0)
+                origin = before;
+            before = -1;
+        }
+    } back{mOrigin, mOriginBeforeGroupCopy};
+    if (sourceGroup < 0 || destinationGroup < 0 || sourceGroup == destinationGroup || part == 0 ||
+        part >= kNbProcessorSlots || mDescriptors.GetSlotDescriptorsIndex(part) < 0)
+        return false;
+    const std::string from = "VoiceGroup" + std::to_string(sourceGroup + 1) + "_";
+    const std::string to = "VoiceGroup" + std::to_string(destinationGroup + 1) + "_";
+    bool copied = false;
+    for (const ParamDescRange& range : {mDescriptors.GetInternalParamRange(part), mDescriptors.GetVstParamRange(part)})
+    {
+        uint32_t id = range.mFirstId;
+        for (const ParamDescriptor& descriptor : range)
+        {
+            const uint32_t sourceId = id++;
+            if (descriptor.mIsStream || descriptor.mName.compare(0, from.size(), from) != 0)
+                continue;
+            uint32_t destinationId = 0;
+            if (!mDescriptors.FindParamId(part, to + descriptor.mName.substr(from.size()), destinationId))
+                continue;
+            BaseParameter* source = mController.GetParamInterface(sourceId);
+            if (source == nullptr)
+                continue;
+            mController.performEdit(mOrigin, destinationId, source->GetValue());
+            copied = true;
+        }
+    }
+    return copied;
+}
+
 void PresetParamWrapper::ApplyParameterFromPreset(const PresetData& preset, uint32_t id)
 {
     const ParamDescriptor* descriptor = FindDescriptor(id);

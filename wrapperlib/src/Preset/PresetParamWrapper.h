@@ -65,6 +65,17 @@ public:
     int32_t GetParameterPart(uint32_t id) override;
     void ConvertVersionedParameter(JuceQuarvinLib::PresetData& preset, uint32_t id) override;
     bool RunPresetConverter(JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
+    // The copy between voice groups that follows edits as an internal change;
+    // the origin in place before comes back once it is made.
+    void PrepareGroupCopy() override
+    {
+        mOriginBeforeGroupCopy = mOrigin;
+        mOrigin = kOriginInternal;
+    }
+    // A part's voice groups are its parameters named "VoiceGroup<n>_<setting>"
+    // (n from 1): each setting of the source group is given to the destination
+    // group's setting of that name; false when the part has no such setting.
+    bool GetPresetDataForSlot(int32_t sourceGroup, int32_t destinationGroup, uint32_t part) override;
 
     // Parameters stored only after a mapping edit ask this whether there was one.
     void SetMappingEditedSource(std::function<bool()> source) { mMappingEdited = std::move(source); }
@@ -114,6 +125,7 @@ private:
 
     uint64_t mMask = 0;
     int32_t mOrigin = 0;
+    int32_t mOriginBeforeGroupCopy = -1;
     std::map<int32_t, std::string> mVersions;
     std::function<bool()> mMappingEdited;
     std::function<std::string(int32_t)> mVersionSource;

@@ -28,6 +28,7 @@ GroupVoiceManager* GroupVoiceManager::Create(xml_tools::Node* element, const std
     if (element->first_attribute("param"))
         paramId = ParametersAttributes::GetParameterAttribute(element, name, shared).paramId;
     auto manager = std::make_unique<GroupVoiceManager>(name, nbVoices, presets, shared.generator, paramId);
+    manager->SetPagePart(shared.slotIndex);
     if (element->first_attribute("group-prefix"))
         manager->SetGroupPrefix(GetAttributeString("group-prefix", element, nullptr, "G", shared));
 
@@ -169,7 +170,9 @@ void GroupVoiceManager::CopyEditedGroupInto(int32_t group)
         throw CException("GroupVoiceManager " + GetListenerName() + ": no preset manager to copy group " +
                              std::to_string(mCurrentGroup) + " into group " + std::to_string(group),
                          __FILE__, __LINE__);
-    const auto part = static_cast<uint32_t>(std::max(0, mPresetManager->GetEditedPart()));
+    // The voices of a part's page are that part's, whichever part the preset
+    // manager last addressed.
+    const auto part = static_cast<uint32_t>(std::max(0, mPagePart > 0 ? mPagePart : mPresetManager->GetEditedPart()));
     mPresetManager->SetPresetLoading(true, part);
     try
     {

@@ -46,6 +46,8 @@ public:
 
     void AddVoice(Button* editButton, Combobox* groupCombobox);
     void SetGroupPrefix(const std::string& prefix) { mGroupPrefix = prefix; }
+    // The part whose page holds the voices (0: the main page).
+    void SetPagePart(int32_t part) { mPagePart = part; }
 
     // The group a voice's combobox shows; 0 (logged) for a bad voice or value.
     int32_t GetVoiceGroupIdx(int32_t voiceIndex);
@@ -76,6 +78,7 @@ private:
     std::vector<SVoiceGroupEntry> mVoices;
     int32_t mCurrentGroup = -1;
     std::string mGroupPrefix = "G";
+    int32_t mPagePart = 0;
     boost::signals2::signal<void(int)> mCurrentEditedGroupChanged;
     // Menus answer later: their callback checks that the manager still lives.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
