@@ -101,11 +101,19 @@ protected:
                 return false;
         return true;
     }
+    // The mouse at the widget's centre reaches it: nothing of the page lies over it.
+    bool Reachable(SmartComponent& widget)
+    {
+        const auto centre = page->getLocalPoint(&widget, widget.getLocalBounds().getCentre());
+        juce::Component* hit = page->getComponentAt(centre);
+        return hit == &widget || widget.isParentOf(hit);
+    }
     void Click(const std::string& name)
     {
         auto* button = dynamic_cast<J::Button*>(Widget(name));
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(Shown(name)) << name << " is clicked where it cannot be seen";
+        ASSERT_TRUE(Reachable(*button)) << name << " lies under another component";
         const auto centre = button->getLocalBounds().getCentre().toFloat();
         button->mouseDown(WidgetTests::MouseAt(*button, centre));
         button->mouseUp(WidgetTests::MouseAt(*button, centre));
@@ -116,6 +124,7 @@ protected:
         SmartComponent* widget = Widget(name);
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(Shown(name)) << name << " is dragged where it cannot be seen";
+        ASSERT_TRUE(Reachable(*widget)) << name << " lies under another component";
         const juce::Point<float> from = widget->getLocalBounds().getCentre().toFloat();
         const juce::Point<float> to = from + juce::Point<float>(dx, dy);
         const auto at = [widget, from](juce::Point<float> position) {
