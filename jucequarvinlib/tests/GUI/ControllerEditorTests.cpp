@@ -2382,16 +2382,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Only the banks have pictures, and their tiles are the smartfilledbank,
     // which draws the same pictures with the counts and the paging.
     "smartfilledwithimage",
-    // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
-    // envelopes share a panel whose pages the sliding tabbed group slides in,
-    // which this group would show without the slide (and leave that kind
-    // unused); the MSEG has a window of its own.
-    "action env_tabbed_group",
-    // Choose the panel of the envelope that a selector parameter picks: the
-    // parts' envelope panel is chosen by its tabs, and no envelope of the demo
-    // has more than one kind of editor or an off panel of its own.
-    "action envelopepanelmanager",
-    "action msegpanelmanager",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action

@@ -102,6 +102,12 @@ void PanelManagerBase::UpdateViewFromModel(uint32_t paramId)
         Show(mIds[static_cast<std::size_t>(deciding)]);
 }
 
+void PanelManagerBase::OpenOrClose(const Panel& panel, bool open)
+{
+    if (panel != nullptr)
+        panel->OpenOrClose(open ? 1 : 0);
+}
+
 void PanelManagerBase::onAllGUILoaded()
 {
     if (!mIds.empty())
@@ -118,7 +124,7 @@ ISmartComponentListener* EnvelopePanelManager::Create(xml_tools::Node* node, con
         auto* component = FindPanel(shared, panel, "[Env Panel Manager]");
         if (manager->mPanels.size() >= kPanelCount)
             throw CException("[Envelope Panel Manager] Trying to have more than 3 panels.", __FILE__, __LINE__);
-        manager->mPanels.push_back(component);
+        manager->mPanels.emplace_back(component);
     });
     return manager.release();
 }
@@ -129,7 +135,7 @@ void EnvelopePanelManager::Show(uint32_t decidingId)
     if (mPanels.size() != kPanelCount)
         return;
     for (std::size_t i = 0; i < kPanelCount; ++i)
-        mPanels[i]->OpenOrClose(choice == static_cast<int32_t>(i) ? 1 : 0);
+        OpenOrClose(mPanels[i], choice == static_cast<int32_t>(i));
     mShownPanel = choice;
 }
 
@@ -155,7 +161,7 @@ ISmartComponentListener* MsegPanelManager::Create(xml_tools::Node* node, const s
             throw CException(element == "panel" ? "[Envelope Panel Manager] Trying to have more than 2 panels."
                                                 : "[Envelope Panel Manager] Trying to have more than 2 presets.",
                              __FILE__, __LINE__);
-        list.push_back(component);
+        list.emplace_back(component);
     }
     return manager.release();
 }
@@ -165,12 +171,12 @@ void MsegPanelManager::Show(uint32_t decidingId)
     const bool on = GetParameterController(decidingId)->GetValue() > 0.0f;
     if (mPanels.size() != kPanelCount)
         return;
-    mPanels[0]->OpenOrClose(on ? 0 : 1);
+    OpenOrClose(mPanels[0], !on);
     if (!mCompanions.empty())
-        mCompanions[0]->OpenOrClose(on ? 0 : 1);
-    mPanels[1]->OpenOrClose(on ? 1 : 0);
+        OpenOrClose(mCompanions[0], !on);
+    OpenOrClose(mPanels[1], on);
     if (mCompanions.size() > 1)
-        mCompanions[1]->OpenOrClose(on ? 1 : 0);
+        OpenOrClose(mCompanions[1], on);
     mShownOn = on;
 }
 

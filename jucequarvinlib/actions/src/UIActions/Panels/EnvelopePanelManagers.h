@@ -42,6 +42,10 @@ protected:
     // Applies the deciding parameter's id.
     virtual void Show(uint32_t decidingId) = 0;
 
+    // Panels are the interface's: a panel removed from it is skipped.
+    using Panel = juce::Component::SafePointer<DeclarativeUI::SmartComponent>;
+    static void OpenOrClose(const Panel& panel, bool open);
+
     std::vector<uint32_t> mIds;
     int32_t mEnvelopeCount = 0;
     int32_t mSelectedEnvelope = 0;
@@ -58,7 +62,7 @@ public:
 
 private:
     void Show(uint32_t decidingId) override;
-    std::vector<DeclarativeUI::SmartComponent*> mPanels;
+    std::vector<Panel> mPanels;
     int32_t mShownPanel = 0;
 };
 
@@ -73,8 +77,8 @@ public:
 
 private:
     void Show(uint32_t decidingId) override;
-    std::vector<DeclarativeUI::SmartComponent*> mPanels;
-    std::vector<DeclarativeUI::SmartComponent*> mCompanions;
+    std::vector<Panel> mPanels;
+    std::vector<Panel> mCompanions;
     bool mShownOn = false;
 };
 

@@ -51,12 +51,12 @@ ISmartComponentListener* EnvelopeTabbedGroup::Create(xml_tools::Node* node, cons
 void EnvelopeTabbedGroup::AddPage(SmartComponent* page)
 {
     if (mPages.size() < kMaxPages)
-        mPages.push_back(page);
+        mPages.emplace_back(page);
 }
 
 void EnvelopeTabbedGroup::OpenPage(std::size_t page, bool open)
 {
-    if (page < mPages.size())
+    if (page < mPages.size() && mPages[page] != nullptr)
         mPages[page]->OpenOrClose(open ? 1 : 0);
 }
 
@@ -75,7 +75,7 @@ void EnvelopeTabbedGroup::UpdateViewFromModel(uint32_t paramId)
         else if (tab == kSyncedTab)
         {
             for (std::size_t i = 0; i < 2; ++i)
-                if (i < mPages.size())
+                if (i < mPages.size() && mPages[i] != nullptr)
                     mPages[i]->CloseComponent({});
             OpenPage(2, !mSyncOn);
             OpenPage(3, mSyncOn);

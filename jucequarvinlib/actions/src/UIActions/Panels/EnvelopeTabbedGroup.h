@@ -36,7 +36,8 @@ private:
     void OpenPage(std::size_t page, bool open);
 
     std::vector<uint32_t> mIds;
-    std::vector<DeclarativeUI::SmartComponent*> mPages;
+    // The interface's pages: one removed from it is skipped.
+    std::vector<juce::Component::SafePointer<DeclarativeUI::SmartComponent>> mPages;
     int32_t mShownTab = 0;
     bool mSyncOn = false;
     bool mHasSync = true;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace XmlActionTests;
 
@@ -184,5 +188,60 @@ TEST_F(PanelPages, TabGroupWithoutSyncSkipsPagesItDoesNotHave)
     builder.Change(1, 0.0f);
     EXPECT_EQ(Shown({"p0", "p1"}), "10");
 }
+
+struct GoneCase
+{
+    const char* name;
+    const char* action;
+    const char* gone;                          // removed from the interface after the build
+    std::vector<std::pair<uint32_t, float>> changes;
+    std::vector<const char*> pages;            // those still there
+    const char* shown;
+};
+
+class PanelGone : public PanelPages, public ::testing::WithParamInterface<GoneCase>
+{
+};
+
+// A panel the interface drops after the actions are made (as the builder
+// drops an element whose late children fail to build) is skipped; the others
+// still follow their parameters.
+TEST_P(PanelGone, TheOtherPanelsStillSwitch)
+{
+    const GoneCase& g = GetParam();
+    builder.Discrete(1, 3);
+    builder.Discrete(2, 3);
+    ASSERT_TRUE(Build(g.action)) << builder.GetLastError();
+    auto* gone = builder.GetShared().namedComponents.at(g.gone);
+    auto* parent = dynamic_cast<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*>(gone->getParentComponent());
+    ASSERT_NE(parent, nullptr);
+    parent->RemoveRelativeChild(gone);
+    builder.GetShared().namedComponents.erase(g.gone);
+    for (const auto& [id, value] : g.changes)
+        builder.Change(id, value);
+    std::string shown;
+    for (const char* page : g.pages)
+        shown += builder.GetShared().namedComponents.at(page)->isVisible() ? '1' : '0';
+    EXPECT_EQ(shown, g.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, PanelGone,
+    ::testing::Values(
+        GoneCase{"EnvelopeManager",
+                 "<envelopepanelmanager title=\"em\" nb-env=\"1\"><params><multiple_params param=\"1\"/>"
+                 "<multiple_params param=\"2\"/></params><panel name=\"p0\"/><panel name=\"p1\"/>"
+                 "<panel name=\"p2\"/></envelopepanelmanager>",
+                 "p1", {{1, 0.5f}, {2, 0.5f}, {2, 1.0f}}, {"p0", "p2"}, "01"},
+        GoneCase{"MsegManager",
+                 "<msegpanelmanager title=\"mm\" nb-envs=\"1\"><params><multiple_params param=\"1\"/>"
+                 "<multiple_params param=\"2\"/></params><panel name=\"p0\"/><panel name=\"p1\"/>"
+                 "<presets name=\"c0\"/><presets name=\"c1\"/></msegpanelmanager>",
+                 "c0", {{1, 0.5f}, {2, 1.0f}, {2, 0.0f}}, {"p0", "p1", "c1"}, "100"},
+        GoneCase{"TabGroup",
+                 "<env_tabbed_group title=\"tg\" param=\"1\" synced-param=\"0\"><envelope component=\"p0\"/>"
+                 "<envelope component=\"p1\"/><envelope component=\"p2\"/></env_tabbed_group>",
+                 "p1", {{1, 0.5f}, {1, 1.0f}}, {"p0", "p2"}, "01"}),
+    [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
