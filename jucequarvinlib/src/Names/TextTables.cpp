@@ -95,31 +95,3 @@ const std::map<int32_t, std::string>& ValidationErrorTexts()
 }
 
 }  // namespace Quarvin::JuceQuarvinLib
-
-namespace Quarvin::Easing
-{
-
-const std::array<const char*, 31>& EasingNames()
-{
-    static const std::array<const char*, 31> names{
-        "Linear",           "InQuad",           "OutQuad",           "InOutQuad",
-        "InCubic",          "OutCubic",         "InOutCubic",        "InQuart",
-        "OutQuart",         "InOutQuart",       "InQuint",           "OutQuint",
-        "InOutQuint",       "SineEaseIn",       "SineEaseOut",       "SineEaseInOut",
-        "CircularEaseIn",   "CircularEaseOut",  "CircularEaseInOut", "ExponentialEaseIn",
-        "ExponentialEaseOut", "ExponentialEaseInOut", "ElasticEaseIn", "ElasticEaseOut",
-        "ElasticEaseInOut", "BackEaseIn",       "BackEaseOut",       "BackEaseInOut",
-        "BounceEaseIn",     "BounceEaseOut",    "BounceEaseInOut"};
-    return names;
-}
-
-EasingType EasingTypeFromName(std::string_view text)
-{
-    const auto& names = EasingNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (text == names[i])
-            return static_cast<EasingType>(i);
-    return Linear;
-}
-
-}  // namespace Quarvin::Easing

@@ -1,6 +1,7 @@
 #include "Names/FamilyNames.h"
 #include "Names/TextTables.h"
 #include "Names/WidgetNames.h"
+#include "math/Easing.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class EasingName : public ::testing::TestWithParam<EasingCase>
 
 TEST_P(EasingName, GivesItsType)
 {
-    EXPECT_EQ(Quarvin::Easing::EasingTypeFromName(GetParam().text), GetParam().type);
+    EXPECT_EQ(Quarvin::Easing::EasingTypeFromString(GetParam().text), GetParam().type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Easing, EasingName,
