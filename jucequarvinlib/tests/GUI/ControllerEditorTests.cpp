@@ -2364,9 +2364,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // The velocity page's browsable editor makes this editor under the name
     // "velocitycurveeditor"; one more by its own name would edit the same curve.
     "deprecatedvelocitycurveeditor",
-    // Its buttons and fields come from code; the demo's questions are the
-    // okcanceldialog and the message popup, drawn in the product's look.
-    "dialog",
     // Binds no parameter: a label typed into it would be lost with the editor
     // (the macro names are data text boxes for that reason).
     "editablebutton",

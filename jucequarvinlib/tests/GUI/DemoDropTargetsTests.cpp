@@ -60,7 +60,7 @@ protected:
         editor = std::make_unique<ControllerEditor>(*c);
         const bool built = editor->LoadGuiDescription(false);
         for (const auto& skipped : editor->GetBuilder()->GetSkippedElements())
-            ADD_FAILURE() << skipped;
+            ADD_FAILURE() << "left out: " << skipped;
         ASSERT_TRUE(built) << editor->GetBuilder()->GetLastError();
         root = editor->GetRootView();
         root->addToDesktop(0);
