@@ -3,6 +3,8 @@
 // sets of text fields, the easing names, the flex layout's keywords, the
 // tutorial element kinds and the preset validation messages.
 
+#include "math/Easing.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -47,41 +49,6 @@ const std::map<int32_t, std::string>& ValidationErrorTexts();
 
 namespace Quarvin::Easing
 {
-
-enum EasingType : int32_t
-{
-    Linear = 0,
-    InQuad,
-    OutQuad,
-    InOutQuad,
-    InCubic,
-    OutCubic,
-    InOutCubic,
-    InQuart,
-    OutQuart,
-    InOutQuart,
-    InQuint,
-    OutQuint,
-    InOutQuint,
-    SineEaseIn,
-    SineEaseOut,
-    SineEaseInOut,
-    CircularEaseIn,
-    CircularEaseOut,
-    CircularEaseInOut,
-    ExponentialEaseIn,
-    ExponentialEaseOut,
-    ExponentialEaseInOut,
-    ElasticEaseIn,
-    ElasticEaseOut,
-    ElasticEaseInOut,
-    BackEaseIn,
-    BackEaseOut,
-    BackEaseInOut,
-    BounceEaseIn,
-    BounceEaseOut,
-    BounceEaseInOut,
-};
 
 // The names in value order.
 const std::array<const char*, 31>& EasingNames();

@@ -2364,9 +2364,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // The velocity page's browsable editor makes this editor under the name
     // "velocitycurveeditor"; one more by its own name would edit the same curve.
     "deprecatedvelocitycurveeditor",
-    // Binds no parameter: a label typed into it would be lost with the editor
-    // (the macro names are data text boxes for that reason).
-    "editablebutton",
     // Needs 128 note parameters that report their notes' activity and a
     // per-note table that the engine plays: the demo engine keeps neither.
     "notecurveeditor",
