@@ -1,7 +1,21 @@
 #include "DeclarativeUI/DropComponentMouseGroup.h"
 
+#include "CLog.h"
+
+#include <exception>
+
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
+
+DropComponentMouseGroup::DropComponentMouseGroup(const std::string& name) : SmartComponent(name)
+{
+    juce::Desktop::getInstance().addGlobalMouseListener(&mWatcher);
+}
+
+DropComponentMouseGroup::~DropComponentMouseGroup()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener(&mWatcher);
+}
 
 bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 {
@@ -33,26 +47,84 @@ void DropComponentMouseGroup::InitAfterAllGUILoaded(SmartComponent*)
 
 void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
 {
-    if (mDragOver)
-        return;
-    mDragOver = true;
-    if (mEnter)
-        (*mEnter)();
-    if (mIsOver)
-        (*mIsOver)(1);
+    SetDragOver(true);
 }
 
-void DropComponentMouseGroup::itemDragExit(const SourceDetails& details)
+void DropComponentMouseGroup::itemDragExit(const SourceDetails&)
 {
-    // JUCE also reports an exit when the drag moves onto a child; only the
-    // real exit carries no position.
-    if (!mDragOver || details.localPosition != juce::Point<int>())
+    if (!mDragOver)
         return;
-    mDragOver = false;
-    if (mExit)
+    auto& desktop = juce::Desktop::getInstance();
+    const juce::MouseInputSource* dragging = desktop.getDraggingMouseSource(0);
+    const juce::MouseInputSource source = dragging != nullptr ? *dragging : desktop.getMainMouseSource();
+    FollowPointer(source.getScreenPosition().roundToInt());
+}
+
+void DropComponentMouseGroup::itemDropped(const SourceDetails&)
+{
+    SetDragOver(false);
+}
+
+bool DropComponentMouseGroup::IsOnGroup(juce::Point<int> screenPosition) const
+{
+    if (!isShowing())
+        return false;
+    juce::ComponentPeer* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+    juce::Component& top = peer->getComponent();
+    const juce::Component* hit = top.getComponentAt(top.getLocalPoint(nullptr, screenPosition));
+    return hit != nullptr && (hit == this || isParentOf(hit));
+}
+
+bool DropComponentMouseGroup::IsDragActive() const
+{
+    const auto* container = juce::DragAndDropContainer::findParentDragContainerFor(const_cast<DropComponentMouseGroup*>(this));
+    return container != nullptr && container->isDragAndDropActive();
+}
+
+void DropComponentMouseGroup::FollowPointer(juce::Point<int> screenPosition)
+{
+    SetDragOver(IsDragActive() && IsOnGroup(screenPosition));
+}
+
+void DropComponentMouseGroup::SetDragOver(bool over)
+{
+    if (over == mDragOver)
+        return;
+    mDragOver = over;
+    if (over && mEnter)
+        (*mEnter)();
+    else if (!over && mExit)
         (*mExit)();
     if (mIsOver)
-        (*mIsOver)(0);
+        (*mIsOver)(over ? 1 : 0);
+}
+
+void DropComponentMouseGroup::DragWatcher::mouseDrag(const juce::MouseEvent& event)
+{
+    try
+    {
+        if (mOwner.mDragOver || mOwner.IsDragActive())
+            mOwner.FollowPointer(event.getScreenPosition());
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "DropComponentMouseGroup [ mouseDrag ] ", error.what());
+    }
+}
+
+void DropComponentMouseGroup::DragWatcher::mouseUp(const juce::MouseEvent&)
+{
+    try
+    {
+        // The button is up: whatever happens to the drag, it is no longer over the group.
+        mOwner.SetDragOver(false);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "DropComponentMouseGroup [ mouseUp ] ", error.what());
+    }
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -1,6 +1,6 @@
 #pragma once
 // Fixed texts and lookup tables shared by the widget library: the character
-// sets of text fields, the easing names, the flex layout's keywords, the
+// sets of text fields, the flex layout's keywords, the
 // tutorial element kinds and the preset validation messages.
 
 #include <array>

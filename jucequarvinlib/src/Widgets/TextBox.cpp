@@ -1061,6 +1061,23 @@ void TextBoxControlled::textEditorFocusLost(juce::TextEditor& editor)
     }
 }
 
+void TextBoxControlled::SetTextFromSlot(const std::string& text)
+{
+    TextBox::SetTextFromSlot(text);
+    if (mGestureOpen && !IsEditing())
+    {
+        GetParameterController(kNoParam)->EndEdit();
+        mGestureOpen = false;
+    }
+}
+
+void TextBoxControlled::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    TextBox::InitAfterAllGUILoaded(root);
+    if (!GetText().empty())
+        EmitTextChanged();
+}
+
 void TextBoxControlled::UpdateViewFromModel(uint32_t)
 {
     const std::string text = ModelText();

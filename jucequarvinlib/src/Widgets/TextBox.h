@@ -135,7 +135,7 @@ public:
     void LayoutEditor();
     // What the "SetTextBoxText" slot does: commits, shows the text from its
     // first character and makes it the tooltip.
-    void SetTextFromSlot(const std::string& text);
+    virtual void SetTextFromSlot(const std::string& text);
     void SelectAll();
     void MoveCaretToEnd();
     // Commits and leaves editing when the editor has the keyboard focus.
@@ -258,6 +258,12 @@ public:
     // ends the host gesture it opened.
     void textEditorFocusLost(juce::TextEditor& editor) override;
     void UpdateViewFromModel(uint32_t paramId) override;
+    // A text that a signal sets is one whole edit: nobody types on to end it.
+    void SetTextFromSlot(const std::string& text) override;
+    // Tells the widgets connected to "TextChanged" the text the parameter
+    // holds, as a bound button tells its state: the value came before the
+    // connections. An empty text leaves them their own.
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
 
 private:
     bool mGestureOpen = false;

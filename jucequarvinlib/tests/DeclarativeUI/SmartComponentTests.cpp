@@ -473,7 +473,7 @@ TEST(SlotsByName, ComponentsBeforeActions)
 namespace
 {
 
-TEST(DropComponentMouseGroup, ReportsEnterOnceAndOnlyTheRealExit)
+TEST(DropComponentMouseGroup, ReportsEnterOnceAndLeavesOnExitOrDrop)
 {
     DropComponentMouseGroup group("drop");
     std::vector<int> over;
@@ -484,14 +484,16 @@ TEST(DropComponentMouseGroup, ReportsEnterOnceAndOnlyTheRealExit)
     } sink(over);
     ASSERT_TRUE(SignalConnector(&group, &sink).Connect("ItemDragIsOverGroup", "Over"));
     group.InitAfterAllGUILoaded(nullptr);
-    const juce::DragAndDropTarget::SourceDetails atOrigin({}, nullptr, {});
     const juce::DragAndDropTarget::SourceDetails inside({}, nullptr, {5, 5});
     group.itemDragEnter(inside);
     group.itemDragEnter(inside);
+    // Whatever position the details carry: the group is on no screen, so the pointer is not on it.
     group.itemDragExit(inside);
-    EXPECT_TRUE(group.IsDragOver());
-    group.itemDragExit(atOrigin);
-    EXPECT_EQ(over, (std::vector<int>{0, 1, 0}));
+    EXPECT_FALSE(group.IsDragOver());
+    group.itemDragEnter(inside);
+    group.itemDropped(inside);
+    EXPECT_FALSE(group.IsDragOver());
+    EXPECT_EQ(over, (std::vector<int>{0, 1, 0, 1, 0}));
 }
 
 }  // namespace

@@ -2368,17 +2368,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // The velocity page's browsable editor makes this editor under the name
     // "velocitycurveeditor"; one more by its own name would edit the same curve.
     "deprecatedvelocitycurveeditor",
-    // Its buttons and fields come from code; the demo's questions are the
-    // okcanceldialog and the message popup, drawn in the product's look.
-    "dialog",
-    // Hears only the drags over its own bare parts: the browser's drop
-    // targets light themselves while a preset is over them, and a drag that
-    // leaves a group through one of them, or drops on one, would leave the
-    // group's report on.
-    "dropcomponentmousegroup",
-    // Binds no parameter: a label typed into it would be lost with the editor
-    // (the macro names are data text boxes for that reason).
-    "editablebutton",
     // Only the banks have pictures, and their tiles are the smartfilledbank,
     // which draws the same pictures with the counts and the paging.
     "smartfilledwithimage",
