@@ -614,8 +614,11 @@ void Combobox::paint(juce::Graphics& g)
     g.setColour(textColour == kColourNotSet ? juce::Colour(0xFFD1D1D1u) : juce::Colour(textColour));
     g.setFont(juce::Font(std::max(9.0f, std::min(14.0f, static_cast<float>(getHeight()) * 0.55f))));
     const int glyphRoom = mGlyphShown ? getWidth() - GetGlyphArea().getX() : 0;
-    g.drawFittedText(juce::String::fromUTF8(GetText().c_str()),
-                     getLocalBounds().reduced(6, 0).withTrimmedRight(glyphRoom), juce::Justification::centredLeft, 1);
+    // The choice is kept, and offered by the menu, when its text is not shown.
+    if (mTextDisplay)
+        g.drawFittedText(juce::String::fromUTF8(GetText().c_str()),
+                         getLocalBounds().reduced(6, 0).withTrimmedRight(glyphRoom), juce::Justification::centredLeft,
+                         1);
     if (mGlyphShown)
     {
         const auto area = GetGlyphArea();

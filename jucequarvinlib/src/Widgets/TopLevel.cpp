@@ -330,7 +330,8 @@ AWindow::AWindow(const std::string& name, const AWindowAttributes& attributes)
     mClose->setVisible(mShowCloseButton);
     addChildComponent(mClose);
     mClose->AddListener(this);
-    mBackgroundColour = SkinColour(ColourNames::kWindowBg);
+    mSkinColours = CurrentSkinColours();
+    mBackgroundColour = mSkinColours.background;
     RegisterSlot<void(int)>("CloseOrOpenCloseButton", e_void_int, [this](int hidden) {
         mClose->setVisible(hidden == 0);
     });
@@ -397,6 +398,33 @@ void AWindow::UpdateAfterChildrenLoading()
     // above it, or its clicks go to the page.
     mClose->toFront(false);
     mTitleFraction = getHeight() > 0 ? static_cast<float>(mTitleHeight) / static_cast<float>(getHeight()) : 0.0f;
+}
+
+AWindow::SSkinColours AWindow::CurrentSkinColours()
+{
+    return {SkinColour(ColourNames::kWindowBg), SkinColour(ColourNames::kWindowTitleBg),
+            SkinColour(ColourNames::kWindowTitleText), SkinColour(ColourNames::kWindowTitleTextInactive)};
+}
+
+void AWindow::UpdateColoursFromSkin()
+{
+    const SSkinColours now = CurrentSkinColours();
+    const auto follow = [](auto& field, juce::Colour was, juce::Colour is) {
+        if (juce::Colour(field) == was)
+            field = is;
+    };
+    follow(mBackgroundColour, mSkinColours.background, now.background);
+    follow(mTitleBackground, mSkinColours.titleBackground, now.titleBackground);
+    follow(mTitleSeparator, mSkinColours.titleSeparator, now.titleSeparator);
+    if (mTitleText == mSkinColours.titleText)
+    {
+        mTitleText = now.titleText;
+        mClose->SetTextColours(mTitleText.getARGB(), mTitleText.getARGB(), kColourNotSet);
+    }
+    if (mClose->mBackgroundColour == mSkinColours.titleBackground)
+        mClose->mBackgroundColour = mTitleBackground;
+    mSkinColours = now;
+    ATopLevelComponent::UpdateColoursFromSkin();
 }
 
 void AWindow::PaintSmartComponent(juce::Graphics& g)

@@ -120,8 +120,22 @@ public:
     void UpdateAfterChildrenLoading() override;
     void PaintSmartComponent(juce::Graphics& g) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    // The colours that came from the skin follow a new skin; those the
+    // element gave stay.
+    void UpdateColoursFromSkin() override;
 
 private:
+    // The skin's colours as last taken, to tell them from the element's own.
+    struct SSkinColours
+    {
+        juce::Colour background;
+        juce::Colour titleBackground;
+        juce::Colour titleText;
+        juce::Colour titleSeparator;
+    };
+    static SSkinColours CurrentSkinColours();
+
+    SSkinColours mSkinColours;
     std::string mTitle;
     int mTitleHeight;
     float mTitleFraction = 0.0f;

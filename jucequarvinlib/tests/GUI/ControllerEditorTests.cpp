@@ -1718,18 +1718,6 @@ TEST(ControllerEditorInterface, DemoSlidersCarryEveryFeatureTag)
 // Drawable attributes no file of the demo gives, each with why it is not
 // used; an entry stays only with its reason.
 const std::set<std::string> kDrawableAttributesNotInTheDemo = {
-    // The demo's panels keep one dark look in both skins: a text taking the
-    // skin's colour would turn dark on them in the light skin.
-    "text-color-style",
-    // Every text of the demo is there to be read; a text kept but not shown
-    // is nothing a musician sees.
-    "text-display",
-    // Fonts follow the interface's zoom; a font that keeps its size would be
-    // left small at 200 %.
-    "resize-font",
-    // A text turned about its top-left corner swings out of its own box; the
-    // demo's vertical label turns about its centre ("text-rotate").
-    "text-rotate-style",
 };
 
 // The attributes that the drawable readers take: the drawable table, the

@@ -599,7 +599,8 @@ void MidiAssignmentResultList::ShowParameterChooser(std::function<void(std::opti
     juce::PopupMenu menu = BuildParameterMenu(*ids);
     if (ids->empty())
         return;
-    menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(),
+    // At the pointer, at the interface's zoom: the list is the menu's target.
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
                        [ids, then = std::move(then)](int result) {
                            ListGuarded("ChooseParameter", [&] {
                                const auto it = ids->find(result);
