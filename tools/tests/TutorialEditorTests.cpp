@@ -152,8 +152,10 @@ TEST_F(TourBoxTest, OneCloseOnTheLastStepNoStaleHighlightAndEscapeEndsIt)
 {
     OpenFocused();
     const juce::Colour arp = Pixel(kArpButton);
-    // Sound Design: its last step lights the arpeggiator's button.
+    // Sound Design: its last step, after the practice curve's, lights the
+    // arpeggiator's button.
     Launch(384);
+    ClickAt(kStepNext, 100, 600);
     ClickAt(kStepNext, 100, 600);
     EXPECT_EQ(Pixel(kArpButton), arp) << "the last step lights ARP";
     EXPECT_TRUE(Shows({705, 676})) << "a second close button beside Next's Close";

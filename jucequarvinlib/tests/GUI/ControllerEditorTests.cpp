@@ -2346,13 +2346,6 @@ TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
 // Kinds the demo does not make yet, each to be used where it serves the
 // instrument; an entry stays only with the reason it cannot be used here.
 const std::set<std::string> kKindsNotInTheDemo = {
-    // Holds its points itself, binds no parameter and has no signal or slot
-    // of its own: its component signals tell of clicks and visibility, never
-    // of its points, so a curve drawn in it would reach neither the engine,
-    // nor another widget, nor the sound, and would be gone with the page. The
-    // velocity window's editors are this editor bound to the parts'
-    // parameters.
-    "basiccurveeditor",
     // The velocity page's browsable editor makes this editor under the name
     // "velocitycurveeditor"; one more by its own name would edit the same curve.
     "deprecatedvelocitycurveeditor",
