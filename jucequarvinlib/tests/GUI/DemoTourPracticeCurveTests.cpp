@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "UICurves/Velocity/BasicCurveEditor.h"
 #include "VST3/MessageThread.h"
+#include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "../Widgets/WidgetTestSupport.h"
 
