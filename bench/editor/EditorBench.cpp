@@ -19,6 +19,11 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define SOLVANE_BENCH_CALLGRIND 1
+#endif
+
 namespace
 {
 
@@ -32,6 +37,37 @@ bool Painted(EditorWindow& window)
 {
     juce::Colour colour;
     return ReadWindowPixel(window.GetWindowId(), kProbeX, kProbeY, colour) && colour != juce::Colours::black;
+}
+
+// Under callgrind (--collect-atstart=no) only the timed part of each open is
+// counted: from the view's creation to its first painted pixel.
+class CountedByProfiler
+{
+public:
+    CountedByProfiler()
+    {
+#ifdef SOLVANE_BENCH_CALLGRIND
+        CALLGRIND_TOGGLE_COLLECT;
+#endif
+    }
+    ~CountedByProfiler()
+    {
+#ifdef SOLVANE_BENCH_CALLGRIND
+        CALLGRIND_TOGGLE_COLLECT;
+#endif
+    }
+    CountedByProfiler(const CountedByProfiler&) = delete;
+    CountedByProfiler& operator=(const CountedByProfiler&) = delete;
+};
+
+// How long to wait for the first paint: a profiler slows the process down.
+std::chrono::seconds PaintDeadline()
+{
+#ifdef SOLVANE_BENCH_CALLGRIND
+    if (RUNNING_ON_VALGRIND)
+        return std::chrono::seconds(300);
+#endif
+    return std::chrono::seconds(5);
 }
 
 // SOLVANE_BENCH_BUNDLE names another bundle, so that two builds can be
@@ -87,15 +123,19 @@ void OpenEditorToFirstPaint(benchmark::State& state)
     juce::String error;
     for (auto _ : state)
     {
-        auto window = OpenEditor(*instance, error);
+        std::unique_ptr<EditorWindow> window;
+        {
+            const CountedByProfiler counted;
+            window = OpenEditor(*instance, error);
+            const auto deadline = std::chrono::steady_clock::now() + PaintDeadline();
+            while (window && !Painted(*window) && std::chrono::steady_clock::now() < deadline)
+                PumpMessages(1);
+        }
         if (!window)
         {
             state.SkipWithError(error.toRawUTF8());
             break;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!Painted(*window) && std::chrono::steady_clock::now() < deadline)
-            PumpMessages(1);
         state.PauseTiming();
         window.reset();
         PumpMessages(5);

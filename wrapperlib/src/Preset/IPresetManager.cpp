@@ -492,10 +492,24 @@ bool IPresetManager::Load(const PresetData& preset, uint32_t slot)
     if (ok)
     {
         SetLoadedPreset(preset, slot);
-        if (Browser())
-            Browser()->OnPresetLoaded(preset);
+        // A load does not make a deferred browser: it hears of it when made.
+        if (mBrowser != nullptr)
+            mBrowser->OnPresetLoaded(preset);
+        else if (IsPresetBrowserDeferred())
+            mLoadedBeforeBrowser = preset.mId;
     }
     return ok;
+}
+
+void IPresetManager::SetPresetBrowser(IPresetBrowser* browser)
+{
+    mBrowser = browser;
+    if (mBrowser != nullptr && mLoadedBeforeBrowser)
+    {
+        PresetData loaded;
+        loaded.mId = *std::exchange(mLoadedBeforeBrowser, std::nullopt);
+        mBrowser->OnPresetLoaded(loaded);
+    }
 }
 
 bool IPresetManager::InitSound(const LoadRunner& run)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <functional>
 #include <string>
@@ -118,6 +119,12 @@ public:
         Browser();
         return mPlaylist != nullptr;
     }
+    // The same without making it: true also while it waits to be made on first use.
+    bool IsPresetBrowserControllerCreatedOrDeferred() const { return mPlaylist != nullptr || IsPresetBrowserDeferred(); }
+    // No browser yet, one to be made on first use.
+    bool IsPresetBrowserDeferred() const { return mBrowser == nullptr && static_cast<bool>(mBrowserMaker); }
+    // The name of the last preset loaded while the browser waits to be made.
+    std::string GetLoadedBeforeBrowserName() const { return mLoadedBeforeBrowser ? mLoadedBeforeBrowser->mName : std::string(); }
     void SetPlaylistSelection(IPlaylistSelection* playlist) { mPlaylist = playlist; }
     IPlaylistSelection& GetPlaylistSelection();
 
@@ -125,7 +132,8 @@ public:
     void SetPresetsRoot(const std::string& folder) { mPresetsRoot = folder; }
 
     // The preset browser and its database (not owned; null until one is connected).
-    void SetPresetBrowser(IPresetBrowser* browser) { mBrowser = browser; }
+    // A browser made after loads hears the last of them.
+    void SetPresetBrowser(IPresetBrowser* browser);
     IPresetBrowser* GetPresetBrowser() const { return Browser(); }
     // The browser if one was made, without making it.
     IPresetBrowser* GetMadePresetBrowser() const { return mBrowser; }
@@ -323,6 +331,8 @@ private:
     }
     IPresetBrowser* mBrowser = nullptr;
     mutable std::function<void()> mBrowserMaker;
+    // The last preset loaded while the browser waited to be made.
+    std::optional<PresetDataId> mLoadedBeforeBrowser;
     int32_t mEditedPart = 0;
     bool mSuppressRefresh = false;
     std::string mPresetsRoot = "./";

@@ -270,7 +270,12 @@ std::string PresetManagerBrowser::GetNotice()
 
 std::string PresetManagerBrowser::GetDisplayText()
 {
-    return "Preset:\n" + mLoadedName;
+    return LoadedDisplayText(mLoadedName);
+}
+
+std::string PresetManagerBrowser::LoadedDisplayText(const std::string& name)
+{
+    return "Preset:\n" + name;
 }
 
 TwoLineDisplay PresetManagerBrowser::GetDisplayLines()

@@ -39,6 +39,8 @@ public:
     void OnPresetLoaded(const PresetData& preset) override;
     std::string GetNotice() override;
     std::string GetDisplayText() override;
+    // What the hardware display shows once the preset of that name is loaded.
+    static std::string LoadedDisplayText(const std::string& name);
     TwoLineDisplay GetDisplayLines() override;
     PresetBrowseMarks GetBrowseMarks() override;
     PresetBrowserModel* GetBrowserModel() override { return &mModel; }

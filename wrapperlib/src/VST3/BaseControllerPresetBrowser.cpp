@@ -22,7 +22,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +75,68 @@ std::string OwnInstrumentName()
     return own != nullptr ? own->mName : std::string();
 }
 
+// What a GUI file says of the browser: its "database" element and that
+// element's instrument list, when it has them.
+struct SBrowserSection
+{
+    bool mRead = false;
+    bool mHasDatabase = false;
+    std::optional<std::string> mInstruments;
+};
+
+SBrowserSection ParseBrowserSection(const std::string& path)
+{
+    SBrowserSection section;
+    std::unique_ptr<xml_tools::XmlFileDocument> document;
+    const xml_tools::Node* root = nullptr;
+    if (!path.empty() && xml_tools::LoadXmlFile(path, document))
+        root = document->document.first_node("rootnode");
+    if (root == nullptr)
+        return section;
+    section.mRead = true;
+    const xml_tools::Node* database = root->first_node("database");
+    section.mHasDatabase = database != nullptr;
+    if (database != nullptr)
+        if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
+            section.mInstruments = std::string(listed->value(), listed->value_size());
+    return section;
+}
+
+// Read once per process while the file stays the same (its size and time):
+// a host loading a project makes many instances of one GUI file.
+SBrowserSection ReadBrowserSection(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    const auto time = error ? fs::file_time_type() : fs::last_write_time(path, error);
+    if (error)
+        return ParseBrowserSection(path);
+    struct SKnown
+    {
+        std::uintmax_t mSize;
+        fs::file_time_type mTime;
+        SBrowserSection mSection;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, SKnown> known;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (const auto found = known.find(path);
+            found != known.end() && found->second.mSize == size && found->second.mTime == time)
+            return found->second.mSection;
+    }
+    SBrowserSection section = ParseBrowserSection(path);
+    if (section.mRead)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (known.size() >= 16)
+            known.clear();
+        known[path] = SKnown{size, time, section};
+    }
+    return section;
+}
+
 } // namespace
 
 void BaseController::NoteInstanceStarting()
@@ -89,26 +156,22 @@ std::vector<std::string> BaseController::ReadBrowserInstruments() const
 {
     namespace J = JuceQuarvinLib;
     std::vector<std::string> result;
-    std::unique_ptr<xml_tools::XmlFileDocument> document;
-    xml_tools::Node* root = nullptr;
-    if (!mGUIXML.empty() && xml_tools::LoadXmlFile(mGUIXML, document))
-        root = document->document.first_node("rootnode");
-    if (root == nullptr)
+    const SBrowserSection section = ReadBrowserSection(mGUIXML);
+    if (!section.mRead)
     {
         CLog::Log("init", CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
         return result;
     }
     const std::string ownName = OwnInstrumentName();
-    const xml_tools::Node* database = root->first_node("database");
-    if (database == nullptr)
+    if (!section.mHasDatabase)
     {
         if (!ownName.empty())
             result.push_back(ownName);
         return result;
     }
-    if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
+    if (section.mInstruments)
     {
-        const std::string value(listed->value(), listed->value_size());
+        const std::string& value = *section.mInstruments;
         for (size_t start = 0;;)
         {
             const size_t comma = value.find(',', start);

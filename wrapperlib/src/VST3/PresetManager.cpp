@@ -4,6 +4,7 @@
 #include "Interfaces/ISamplesManager.h"
 #include "Interfaces/ISpeechOutput.h"
 #include "Params/Preferences.h"
+#include "PresetDB/PresetManagerBrowser.h"
 #include "Preset/PresetInstruments.h"
 #include "Preset/PresetParamWrapper.h"
 #include "Preset/PresetParts.h"
@@ -208,8 +209,11 @@ void PresetManager::SetPresetLoading(bool loading, uint32_t slot)
     }
     const bool initialized = mController->IsInitialized();
     // The undo step of a load remembers the playlist row: without a preset
-    // browser there is none, and the load goes without an undo step.
-    if (loading && IsPresetBrowserControllerCreated())
+    // browser there is none, and the load goes without an undo step. Loads
+    // that take no undo step (initialize's, a host's state) leave a deferred
+    // browser unmade: the first block comes without opening its database.
+    const bool undoCanBegin = initialized && !mController->IsApplyingState();
+    if (loading && (undoCanBegin ? IsPresetBrowserControllerCreated() : IsPresetBrowserControllerCreatedOrDeferred()))
         mUndoRecorder->BeginPresetUndoTransaction(0, mController->IsApplyingState(), initialized);
     else
     {
@@ -408,6 +412,13 @@ std::string PresetManager::FindParameterNameBySecondName(const std::string& seco
 
 void PresetManager::GiveLoadFeedback(uint32_t slot)
 {
+    // A browser still to be made would have no browse under way: the display
+    // names the preset without making it.
+    if (IsPresetBrowserDeferred())
+    {
+        SendHardwareDisplayText(JuceQuarvinLib::PresetManagerBrowser::LoadedDisplayText(GetLoadedBeforeBrowserName()));
+        return;
+    }
     JuceQuarvinLib::IPresetBrowser* browser = GetPresetBrowser();
     if (browser == nullptr || browser->IsPlaylistMode())
         return;
@@ -661,7 +672,9 @@ void PresetManager::SetUndoEnabled(bool enabled)
 
 void PresetManager::BeginPresetUndo(uint32_t slot)
 {
-    if (mUndoRecorder && IsPresetBrowserControllerCreated())
+    // No undo step begins before initialize ends or while a state is applied:
+    // the browser is not made for one.
+    if (mUndoRecorder && mController != nullptr && mController->IsInitialized() && !IsApplyingState() && IsPresetBrowserControllerCreated())
         mUndoRecorder->BeginPresetUndoTransaction(static_cast<int32_t>(slot), IsApplyingState(),
                                                   mController->IsInitialized());
 }

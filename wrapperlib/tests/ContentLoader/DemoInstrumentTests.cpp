@@ -46,17 +46,26 @@ protected:
 // the reason the demo has no use for it.
 const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDemo = {
     {"processor_instance", "each slot's parameters go to that slot's one engine: naming it changes nothing"},
-    {"sendatendloading", "the reader knows the name and sets nothing"},
-    {"midiprefixname", "no demo parameter needs a prefix before its name in the MIDI assignment list"},
+    {"sendatendloading", "the reader accepts the name and sets nothing: there is no field or step of the product it "
+                         "could change"},
     {"second_name", "nothing in the product reads the second name"},
-    {"hide-on-mono", "nothing in the product reads the flag"},
+    {"hide-on-mono", "the reader sets the flag and nothing reads it; the instrument has no mono mode either (no "
+                     "\"Mono\", \"MonoInput\" or \"MonoOutput\" parameter, one stereo output)"},
     {"part_number", "the demo's part copy and reset ask for each part's own slot, which the number would only repeat"},
-    {"vstunitid", "the plug-in lists no units to the host: every parameter is in the root unit"},
-    {"midicc", "a hidden host parameter must follow every automatable one: after the read-only peak it would move the "
-               "ids of the built-in program change, MPE and MIDI controller parameters that hosts keep"},
-    {"isprogramchange", "the program change parameters are built in, one per channel"},
-    {"mapped_slot", "read only when a mappable that is not map-assignable picks a free mapped control: every demo "
-                    "mappable is map-assignable, so nothing would read it"},
+    {"vstunitid", "the plug-in declares two units, the root (0, every parameter's unit by default) and 1 "
+                  "\"Program\" of the program list, which holds the built-in program change parameters: no demo "
+                  "parameter belongs with the program list"},
+    {"midicc", "host ids are positions: a hidden host parameter must follow every automatable one, so after the "
+               "read-only peak it would move the ids of the built-in parameters after it, among them the preset "
+               "browsing ones that MIDI configurations keep by \"paramid\"; the demo's controller parameters are "
+               "the ones bound by name (VST3_CtrlModWheel...) and the built-in helpers"},
+    {"isprogramchange", "the program change parameters are built in on every slot, one per channel, in the program "
+                        "list's unit; a file parameter comes before its slot's built-ins and would move their ids"},
+    {"mapped_slot", "on a main-slot mappable it names the slot whose mapping groups hold its destinations, -1 the "
+                    "slot the mapping manager is on: the main slot plays its own instrument, so the manager stays on "
+                    "slot 0 and -1 means 0, while 1 or 2 would look in a part, which has no mapping parameters; its "
+                    "other reader picks a free mapped control for a mappable that is not map-assignable, and every "
+                    "demo mappable is map-assignable"},
     {"map_assignable", "the one mappable it could be taken off is the hardware knob, and the host lists that knob "
                        "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
                        "musician's automation of that entry would move nothing (only the pad's controller 75 would); "
