@@ -320,9 +320,10 @@ AWindow::AWindow(const std::string& name, const AWindowAttributes& attributes)
     const int size = attributes.closeButtonSize != 0 ? attributes.closeButtonSize
                                                      : std::max(attributes.titleHeight, 50) - 10;
     mClose->setBounds(mClose->getX(), mClose->getY(), size, size);
+    mCloseButtonHover = attributes.closeButtonHover;
     mClose->SetTextColour(mTitleText);
     mClose->SetTextColours(mTitleText.getARGB(), mTitleText.getARGB(),
-                           mTitleText.getAlpha() != 0 ? attributes.closeButtonHover.getARGB() : kColourNotSet);
+                           mTitleText.getAlpha() != 0 ? mCloseButtonHover.getARGB() : kColourNotSet);
     auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel());
     mClose->SetFont(lookAndFeel ? lookAndFeel->GetGlyphFont() : juce::Font(15.0f));
     mClose->SetText(kCloseGlyph);
@@ -419,7 +420,9 @@ void AWindow::UpdateColoursFromSkin()
     if (mTitleText == mSkinColours.titleText)
     {
         mTitleText = now.titleText;
-        mClose->SetTextColours(mTitleText.getARGB(), mTitleText.getARGB(), kColourNotSet);
+        mClose->SetTextColour(mTitleText);
+        mClose->SetTextColours(mTitleText.getARGB(), mTitleText.getARGB(),
+                               mTitleText.getAlpha() != 0 ? mCloseButtonHover.getARGB() : kColourNotSet);
     }
     if (mClose->mBackgroundColour == mSkinColours.titleBackground)
         mClose->mBackgroundColour = mTitleBackground;

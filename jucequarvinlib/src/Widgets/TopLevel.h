@@ -143,6 +143,8 @@ private:
     float mTitleTextX;
     juce::Colour mTitleBackground;
     juce::Colour mTitleText;
+    // The close button's hover colour, kept across skin changes.
+    juce::Colour mCloseButtonHover;
     juce::Colour mTitleSeparator;
     // Owned here until the window records it as a relative child.
     std::unique_ptr<Button> mCloseOwned;

@@ -208,6 +208,8 @@ TEST_F(KeyLevelWindow, DraggingAPointSetsTheLevelTheEnginePlaysEachNoteAt)
     EXPECT_GT(levels[kKeyLevelLow], 0.6f);
     EXPECT_LT(levels[kKeyLevelHigh], 0.4f);
     EXPECT_LT(levels[127], levels[kKeyLevelHigh]) << "falling to the last note";
+    EXPECT_FLOAT_EQ(levels[0], 1.0f) << "the top of the curve plays full level";
+    EXPECT_FLOAT_EQ(levels[127], 0.0f) << "the bottom silences the note";
     // The curve's points are kept with the sound.
     EXPECT_EQ(curve->GetGuiData().count, 2);
     EXPECT_GT(curve->GetGuiData().y[1], 0.9f) << "the last point at the bottom";
@@ -216,6 +218,15 @@ TEST_F(KeyLevelWindow, DraggingAPointSetsTheLevelTheEnginePlaysEachNoteAt)
     const double highAfter = Level(kKeyLevelHigh);
     EXPECT_NEAR(lowAfter / lowBefore, levels[kKeyLevelLow], 0.05);
     EXPECT_NEAR(highAfter / highBefore, levels[kKeyLevelHigh], 0.05);
+
+    // A double click brings the point back up: the table the engine plays
+    // follows the drawn curve at once.
+    const juce::Point<float> centre = last->getLocalBounds().getCentre().toFloat();
+    last->mouseDoubleClick(KeyLevelMouse(*last, centre, centre, false));
+    const std::vector<float> reset = Table();
+    ASSERT_EQ(reset.size(), 128u);
+    EXPECT_FLOAT_EQ(reset[127], 1.0f) << "the table kept the curve from before the double click";
+    EXPECT_FLOAT_EQ(reset[kKeyLevelHigh], 1.0f);
 }
 
 // A key played lights a full-height marker at its note, which fades; the

@@ -153,8 +153,10 @@ TEST_F(DemoPartName, ReturnKeepsTheTypedNameInThePartsParameterInOneGesture)
 {
     EXPECT_EQ(chip->GetText(), "SYNTH 1") << "an unnamed part shows its own name";
     EXPECT_EQ(SavedName(*c), "");
+    c->GetPresetManager()->ClearCurrentPresetModified();
     ClickChip();
     Type("Warm Pad", juce::KeyPress::returnKey);
+    EXPECT_EQ(c->GetPresetManager()->GetModifiedMarker(), "") << "the name is not part of the sound";
     EXPECT_FALSE(chip->IsEditing());
     EXPECT_FALSE(chip->GetToggleState());
     EXPECT_EQ(chip->GetText(), "Warm Pad");

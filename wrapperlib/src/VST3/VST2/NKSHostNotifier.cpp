@@ -146,6 +146,10 @@ int NKSHostNotifier::HandleSetValue(uint16_t selector, const void* pointer, int6
             {
                 CLog::Log("host", CLog::kError, "View mode listener failed: ", e.what());
             }
+            catch (...)
+            {
+                CLog::Log("host", CLog::kError, "View mode listener failed");
+            }
         }
         return 1;
     }

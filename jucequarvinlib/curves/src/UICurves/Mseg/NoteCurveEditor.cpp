@@ -309,7 +309,12 @@ std::array<float, NoteCurveEditor::kNotes> NoteCurveEditor::ComputeCurveTable()
         else if (left >= 0)
             // Right of the last point the curve keeps its level.
             y = static_cast<float>(GetPointCentre(left).y);
-        table[static_cast<std::size_t>(k)] = 1.0f - y / h;
+        // Levels run over the heights a point's centre can take, so the top
+        // plays full level and the bottom silence.
+        const float p = static_cast<float>(PointSize());
+        const float range = h - p;
+        const float level = range > 0.0f ? 1.0f - (y - p / 2.0f) / range : 1.0f - y / h;
+        table[static_cast<std::size_t>(k)] = std::clamp(level, 0.0f, 1.0f);
     }
     return table;
 }
