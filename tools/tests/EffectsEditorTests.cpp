@@ -752,11 +752,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {8 + (744 - 420) / 2 + 120, 46 + (700 - 356) / 2 + 200, 180, 14}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The part's voice spread window (712 x 184), centred on the part page (at
-// (0, 368) in the editor), its panel at (16, 36): the first voice's slider
-// at (320, 0), 70 x 100. The SPREAD button under the filter's knobs at (440, 138).
+// The part's voice spread window (712 x 300, the voice groups under the
+// sliders), centred on the part page (760 x 340 at (0, 368) in the editor),
+// its panel at (16, 36): the first voice's slider at (320, 0), 70 x 100. The
+// SPREAD button under the filter's knobs at (440, 138).
 const juce::Point<int> kSpreadButton{440 + 32, 368 + 138 + 9};
-const juce::Point<int> kFirstVoiceSlider{(760 - 712) / 2 + 16 + 320 + 35, 368 + (340 - 184) / 2 + 36 + 50};
+const juce::Point<int> kFirstVoiceSlider{(760 - 712) / 2 + 16 + 320 + 35, 368 + (340 - 300) / 2 + 36 + 50};
 
 class VoiceSpread : public EffectsWindow
 {

@@ -132,6 +132,8 @@ TEST_F(PartPage, EnvelopePresetSavedFromTheEditorComesBackWithItsSound)
     // The menu lists five factory presets, then the user's: load it.
     Click(kEnvMenu);
     Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    // A busy machine may apply a menu's choice after the keys' pauses.
+    WaitUntil([&] { return std::abs(Param(names[2]).getValue() - 0.9f) < 1e-5f; });
     EXPECT_NEAR(Param(names[2]).getValue(), 0.9f, 1e-5f) << "the user preset was not listed or loaded";
 
     // Edit the envelope and save it over the current preset (the menu's "Save").
@@ -140,7 +142,9 @@ TEST_F(PartPage, EnvelopePresetSavedFromTheEditorComesBackWithItsSound)
     PumpMessages(200);
     Click(kEnvMenu);
     Keys({"Up", "Up", "Return"});
-    const juce::String text = juce::File(file.string()).loadFileAsString();
+    const auto savedText = [&] { return juce::File(file.string()).loadFileAsString(); };
+    WaitUntil([&] { return savedText().contains("value=\"0.350000\""); });
+    const juce::String text = savedText();
     EXPECT_TRUE(text.contains("value=\"0.350000\"")) << text;
     Note();
     const auto original = Note();
@@ -153,6 +157,12 @@ TEST_F(PartPage, EnvelopePresetSavedFromTheEditorComesBackWithItsSound)
 
     Click(kEnvMenu);
     Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    WaitUntil([&] {
+        for (int i = 0; i < names.size(); ++i)
+            if (std::abs(Param(names[i]).getValue() - saved[i]) >= 1e-5f)
+                return false;
+        return true;
+    });
     for (int i = 0; i < names.size(); ++i)
         EXPECT_NEAR(Param(names[i]).getValue(), saved[i], 1e-5f) << names[i];
     EXPECT_LT(Difference(original, Note()), 10.0 * repeat + 0.01) << "the loaded preset does not sound the same";

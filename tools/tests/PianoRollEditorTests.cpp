@@ -16,22 +16,25 @@ namespace
 
 using namespace Quarvin::Tools;
 
-// The part page sits at (0, 368); the PERFORM window and the piano roll's
-// window (712 x 300 each) open centred on it, the harmonics window (712 x
-// 328) too. The PIANO ROLL button is in
-// the sequencer card at (152, 32) of the PERFORM window, at (232, 6) in the
-// card; the grid is at (72, 60) in its window, 12 rows of 14 by 16 steps of
-// 36; the key zone's keyboard (C2 to C7, 36 white keys of 16) at (72, 230),
-// 52 high, the top fifth its fade strip.
+// The part page sits at (0, 368), 760 x 340; the PERFORM window (712 x 300),
+// the piano roll's window (748 x 300, the row velocity bars beside its grid)
+// and the harmonics window (712 x 328) open centred on it. The PIANO ROLL
+// button is in the sequencer card at (152, 32) of the PERFORM window, at
+// (232, 6) in the card; the grid is at (72, 60) in its window, 12 rows of 14
+// by 16 steps of 36; the key zone's keyboard (C2 to C7, 36 white keys of 16)
+// at (72, 230), 52 high, the top fifth its fade strip.
+constexpr int kPerformX = (760 - 712) / 2;
+constexpr int kRollX = (760 - 748) / 2;
+constexpr int kRollY = 368 + (340 - 300) / 2;
 const juce::Point<int> kPerformButton{206 + 37, 368 + 14 + 8};
-const juce::Point<int> kRollButton{24 + 152 + 232 + 42, 388 + 32 + 6 + 9};
-const juce::Point<int> kRollOrigin{24 + 72, 388 + 60};
-const juce::Point<int> kZoneOrigin{24 + 72, 388 + 230};
+const juce::Point<int> kRollButton{kPerformX + 152 + 232 + 42, kRollY + 32 + 6 + 9};
+const juce::Point<int> kRollOrigin{kRollX + 72, kRollY + 60};
+const juce::Point<int> kZoneOrigin{kRollX + 72, kRollY + 230};
 
 // The HARMONICS button in the roll's card at (12, 32), at (520, 6); its
 // window's card at (12, 32) in the taller window, the SAW button at (610, 112) in it and
 // the 16 bars of 32 pixels at (10, 30), 190 high.
-const juce::Point<int> kHarmonicsButton{24 + 12 + 520 + 42, 388 + 32 + 6 + 9};
+const juce::Point<int> kHarmonicsButton{kRollX + 12 + 520 + 42, kRollY + 32 + 6 + 9};
 const juce::Point<int> kSawButton{24 + 12 + 610 + 34, 374 + 32 + 112 + 9};
 const juce::Point<int> kBarsOrigin{24 + 12 + 10, 374 + 32 + 30};
 // The solo row under the bars at (10, 226), items of 30 every 32 pixels; ALL
@@ -39,10 +42,11 @@ const juce::Point<int> kBarsOrigin{24 + 12 + 10, 374 + 32 + 30};
 const juce::Point<int> kSoloOrigin{24 + 12 + 10, 374 + 32 + 226};
 const juce::Point<int> kSoloAll{24 + 12 + 610 + 34, 374 + 32 + 196 + 9};
 
-// The KEY RANGE button beside it at (428, 6); its window's range selector at
-// (24, 70) in the card, 640 wide, over all 128 keys.
-const juce::Point<int> kKeyRangeButton{24 + 12 + 428 + 42, 388 + 32 + 6 + 9};
-const juce::Point<int> kRangeOrigin{24 + 12 + 24, 388 + 32 + 70};
+// The KEY RANGE button beside it at (428, 6); its window (712 x 300, centred
+// on the page) has its range selector at (24, 70) in the card, 640 wide, over
+// all 128 keys.
+const juce::Point<int> kKeyRangeButton{kRollX + 12 + 428 + 42, kRollY + 32 + 6 + 9};
+const juce::Point<int> kRangeOrigin{kPerformX + 12 + 24, kRollY + 32 + 70};
 
 juce::Point<int> Cell(int row, int step)
 {

@@ -53,7 +53,8 @@ const WindowCase kWindows[] = {
     {"Store", {582, 76}, {600, 450}, 0xFF111015u, {735, 186}, juce::Point<int>{573, 69}, true, {}},
     {"Layer Sample", {150, 390}, {380, 480}, 0xFF15161Au, {725, 398}, juce::Point<int>{135, 387}, false, {}},
     {"Tremolo", {524, 390}, {380, 470}, 0xFF15171Bu, {575, 423}, juce::Point<int>{515, 387}, true, {}},
-    {"Voice Spread", {472, 515}, {100, 520}, 0xFF111015u, {719, 458}, juce::Point<int>{447, 512}, false, {}},
+    // The spread window (712 x 300) centred on the part page, at (24, 388), over its opener.
+    {"Voice Spread", {472, 515}, {100, 388 + 74}, 0xFF111015u, {719, 388 + 12}, juce::Point<int>{447, 512}, false, {}},
     // The spectrum's opener is the output trace: it has no light of its own.
     {"Output Spectrum", {423, 77}, {300, 300}, 0xFF0E0F12u, {735, 207}, {}, true, juce::Point<int>{418, 230}},
     // PLAYLISTS stays above the window's title bar.
