@@ -2367,9 +2367,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // Needs 128 note parameters that report their notes' activity and a
     // per-note table that the engine plays: the demo engine keeps neither.
     "notecurveeditor",
-    // Only the banks have pictures, and their tiles are the smartfilledbank,
-    // which draws the same pictures with the counts and the paging.
-    "smartfilledwithimage",
     // Pages of envelopes chosen by a tab parameter: the parts' amp and filter
     // envelopes share a panel whose pages the sliding tabbed group slides in,
     // which this group would show without the slide (and leave that kind
