@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The user's presets of the test's data folder: two organs and a bass in a bank of their own.
+// The user's presets of the test's data folder, in a bank of their own: two
+// organs and one preset of each other type the demo draws, and drums, a type
+// it has no picture of: eleven types, one more than the window's two rows.
 void WriteTypedPresets()
 {
     const fs::path bank = TestRoot() / "data" / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User" / "Pictures";
@@ -40,7 +42,11 @@ void WriteTypedPresets()
     {
         const char* name;
         const char* type;
-    } presets[] = {{"Picture Organ A", "Organ"}, {"Picture Organ B", "Organ"}, {"Picture Bass", "Bass"}};
+    } presets[] = {{"Picture Organ A", "Organ"},  {"Picture Organ B", "Organ"},   {"Picture Bass", "Bass"},
+                   {"Picture Keys", "Keys"},      {"Picture Lead", "Lead"},       {"Picture Pad", "Pad"},
+                   {"Picture Tines", "Electric Piano"}, {"Picture Strings", "Strings"},
+                   {"Picture Horn", "Brass & Winds"}, {"Picture Steps", "Sequence"}, {"Picture Voice", "Vocal"},
+                   {"Picture Drums", "Drums"}};
     for (const auto& preset : presets)
     {
         J::PresetData data;
@@ -148,24 +154,34 @@ protected:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-// Each type the presets use has a tile whose picture is drawn in the accent,
-// over the tile and inside it.
-TEST_F(DemoTypePictures, EveryListedTypeShowsItsDrawnPicture)
+// Each type the presets use has a picture, the folder's default for a type
+// without its own; the window shows two full rows of them, each drawn in the
+// accent inside its tile, and no tile leaves the window.
+TEST_F(DemoTypePictures, TheTypesShowTheirDrawnPicturesInsideTheWindow)
 {
     const std::set<std::string> types = ListedTypes();
-    ASSERT_TRUE(types.count("Organ") && types.count("Bass")) << "the test's presets are listed";
+    ASSERT_TRUE(types.count("Organ") && types.count("Drums")) << "the test's presets are listed";
+    ASSERT_GT(types.size(), 10u) << "more types than the two rows hold";
+    juce::Component& window = Widget("Subtypes Window");
+    size_t shown = 0;
     for (const std::string& type : types)
     {
         juce::Component* picture = PictureOf(type);
-        ASSERT_NE(picture, nullptr) << type;
-        EXPECT_TRUE(picture->isShowing()) << type;
-        const auto tile = picture->getParentComponent();
+        ASSERT_NE(picture, nullptr) << type << " has a picture";
+        juce::Component* tile = picture->getParentComponent();
         ASSERT_NE(tile, nullptr);
+        if (!tile->isShowing())
+            continue;
+        ++shown;
+        EXPECT_TRUE(picture->isShowing()) << type;
         EXPECT_TRUE(tile->getLocalBounds().contains(picture->getBounds())) << type << ": inside its tile";
+        EXPECT_TRUE(window.getLocalBounds().contains(window.getLocalArea(tile, tile->getLocalBounds())))
+            << type << ": inside the window";
         EXPECT_GT(picture->getWidth(), 30) << type;
-        const juce::Image shown = root->createComponentSnapshot(root->getLocalArea(picture, picture->getLocalBounds()));
-        EXPECT_GT(AccentPixels(shown), picture->getWidth()) << type << ": its picture is drawn, not blank";
+        const juce::Image drawn = root->createComponentSnapshot(root->getLocalArea(picture, picture->getLocalBounds()));
+        EXPECT_GT(AccentPixels(drawn), picture->getWidth()) << type << ": its picture is drawn, not blank";
     }
+    EXPECT_EQ(shown, 10u) << "two rows of five";
 }
 
 // A click on Organ's picture lists the organs only, and the types list shows
@@ -175,7 +191,7 @@ TEST_F(DemoTypePictures, AClickOnATypesPictureListsThatTypeOnly)
     const std::set<std::string> before = ListedTypes();
     ASSERT_GT(before.size(), 1u);
     juce::Component* organ = PictureOf("Organ");
-    ASSERT_NE(organ, nullptr);
+    ASSERT_TRUE(organ != nullptr && organ->isShowing());
 
     Click(*organ);
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return ListedTypes().size() == 1; }, 4000))
