@@ -6,6 +6,8 @@
 #include "DemoEditorSupport.h"
 
 #include "Browser/SmartFilledWithImage.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedViewComp.h"
 #include "Preset/PresetFiles.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "TestSupport.h"
