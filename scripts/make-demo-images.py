@@ -37,6 +37,10 @@
   tiles' pictures, 168x168 drawn for an 84x84 place, also the banks row's
   18x18 chips: a light wave on the bank's colour (default: grey, for banks
   without a picture).
+- browser/types/<type>.png and default.png: the sound types' pictures in
+  the types window, 176x176 drawn for a 44x44 place (up to 200 %): a line
+  icon in the browser's accent on a dark plate, so it reads on the tile in
+  every state (default: a note, for types without a picture).
 - Shared/images/qk8_images/bmp/<size>/instruments/Solvane.png (beside
   resources/, the maker's shared folder): the instrument's picture in the
   preset information window, 104x30 at 100% and scaled for each interface
@@ -338,6 +342,89 @@ def bank_pictures(out):
         img.save(os.path.join(folder, name + ".png"), optimize=True)
 
 
+TYPE_ACCENT = (46, 155, 255, 255)
+TYPE_PLATE = (22, 24, 29, 255)
+
+
+def type_pictures(out):
+    # Drawn four times larger and scaled down: PIL's lines have no smoothing.
+    folder = os.path.join(out, "browser", "types")
+    os.makedirs(folder, exist_ok=True)
+    size = 176
+    big = size * 4
+    u = big / 44.0  # one interface pixel of the 44 x 44 place
+    w = int(2.5 * u)
+
+    def sine(draw, x0, x1, yc, amp, period):
+        pts = [(x, yc - amp * math.sin((x - x0) / period * 2 * math.pi)) for x in range(int(x0), int(x1) + 1, 4)]
+        draw.line(pts, fill=TYPE_ACCENT, width=w, joint="curve")
+
+    def bass(d):
+        sine(d, 9 * u, 35 * u, 22 * u, 8 * u, 26 * u)
+
+    def lead(d):
+        d.line([(8 * u, 30 * u), (18 * u, 14 * u), (18 * u, 30 * u), (28 * u, 14 * u), (28 * u, 30 * u),
+                (36 * u, 17 * u)], fill=TYPE_ACCENT, width=w, joint="curve")
+
+    def pad(d):
+        sine(d, 8 * u, 36 * u, 17 * u, 3 * u, 28 * u)
+        sine(d, 8 * u, 36 * u, 27 * u, 3 * u, 28 * u)
+
+    def keys(d):
+        d.rounded_rectangle((9 * u, 12 * u, 35 * u, 32 * u), radius=2 * u, outline=TYPE_ACCENT, width=w)
+        for x in (17.7, 26.3):
+            d.line([(x * u, 12 * u), (x * u, 32 * u)], fill=TYPE_ACCENT, width=w)
+        for x in (17.7, 26.3):
+            d.rectangle(((x - 2.5) * u, 12 * u, (x + 2.5) * u, 23 * u), fill=TYPE_ACCENT)
+
+    def electric_piano(d):
+        for i, top in enumerate((13, 17, 11, 19, 15)):
+            x = (12 + 5 * i) * u
+            d.line([(x, top * u), (x, 26 * u)], fill=TYPE_ACCENT, width=w)
+        d.line([(9 * u, 31 * u), (35 * u, 31 * u)], fill=TYPE_ACCENT, width=w)
+
+    def organ(d):
+        for i, top in enumerate((18, 13, 9, 13, 18)):
+            x0 = (10 + 5 * i) * u
+            d.rounded_rectangle((x0, top * u, x0 + 4 * u, 33 * u), radius=1.5 * u, outline=TYPE_ACCENT, width=w)
+
+    def strings(d):
+        for x in (15, 20, 25, 30):
+            d.line([(x * u, 9 * u), (x * u, 35 * u)], fill=TYPE_ACCENT, width=w)
+        d.line([(10 * u, 31 * u), (35 * u, 17 * u)], fill=TYPE_ACCENT, width=w)
+
+    def brass(d):
+        d.line([(8 * u, 20 * u), (24 * u, 20 * u)], fill=TYPE_ACCENT, width=w)
+        d.line([(8 * u, 24 * u), (24 * u, 24 * u)], fill=TYPE_ACCENT, width=w)
+        d.polygon([(24 * u, 20 * u), (35 * u, 12 * u), (35 * u, 32 * u), (24 * u, 24 * u)], outline=TYPE_ACCENT,
+                  width=w)
+
+    def sequence(d):
+        for i, top in enumerate((20, 14, 24, 17)):
+            x0 = (9 + 7 * i) * u
+            d.rectangle((x0, top * u, x0 + 5 * u, 32 * u), outline=TYPE_ACCENT, width=w)
+
+    def vocal(d):
+        d.rounded_rectangle((18 * u, 8 * u, 26 * u, 24 * u), radius=4 * u, outline=TYPE_ACCENT, width=w)
+        d.arc((13 * u, 13 * u, 31 * u, 29 * u), start=0, end=180, fill=TYPE_ACCENT, width=w)
+        d.line([(22 * u, 29 * u), (22 * u, 35 * u)], fill=TYPE_ACCENT, width=w)
+        d.line([(17 * u, 35 * u), (27 * u, 35 * u)], fill=TYPE_ACCENT, width=w)
+
+    def note(d):
+        d.ellipse((12 * u, 26 * u, 21 * u, 33 * u), fill=TYPE_ACCENT)
+        d.line([(20 * u, 29 * u), (20 * u, 10 * u), (31 * u, 14 * u)], fill=TYPE_ACCENT, width=w, joint="curve")
+
+    icons = {"Bass": bass, "Lead": lead, "Pad": pad, "Keys": keys, "Electric Piano": electric_piano,
+             "Organ": organ, "Strings": strings, "Brass & Winds": brass, "Sequence": sequence, "Vocal": vocal,
+             "default": note}
+    for name, icon in icons.items():
+        img = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(img)
+        draw.rounded_rectangle((0, 0, big - 1, big - 1), radius=6 * u, fill=TYPE_PLATE)
+        icon(draw)
+        img.resize((size, size), Image.LANCZOS).save(os.path.join(folder, name + ".png"), optimize=True)
+
+
 def knob_cap(draw, centre, radius):
     # A solid cap with a lit rim and a grip ring, read as a knob at 40 pixels
     # (a ring of short ticks read as a dotted circle).
@@ -416,6 +503,7 @@ def main():
     slider_switches(out)
     joystick(out)
     bank_pictures(out)
+    type_pictures(out)
     hover_knob(out)
     beauty_shot(root)
 

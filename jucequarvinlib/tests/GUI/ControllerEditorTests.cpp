@@ -2349,9 +2349,6 @@ const std::set<std::string> kKindsNotInTheDemo = {
     // The velocity page's browsable editor makes this editor under the name
     // "velocitycurveeditor"; one more by its own name would edit the same curve.
     "deprecatedvelocitycurveeditor",
-    // Only the banks have pictures, and their tiles are the smartfilledbank,
-    // which draws the same pictures with the counts and the paging.
-    "smartfilledwithimage",
 };
 
 // The whole demo, both parts and the FM part, makes every element and action
