@@ -1,6 +1,6 @@
 // The instruments row of the browser over the demo's factory presets as they
 // ship: the synth mode of the demo's own sounds and the host of its two-part
-// sounds, each by its name.
+// sounds, each by its name; "Multi" finds the two-part sounds.
 
 #include "PresetDB/Database.h"
 #include "PresetDB/PresetIndexer.h"
@@ -25,6 +25,14 @@ std::map<std::string, int64_t> Counts(const std::vector<FilterItem>& items)
     for (const auto& item : items)
         counts[item.mName] += item.mCount;
     return counts;
+}
+
+int64_t Total(const std::vector<FilterItem>& items)
+{
+    int64_t total = 0;
+    for (const auto& item : items)
+        total += item.mCount;
+    return total;
 }
 
 class DemoInstrumentRow : public ::testing::Test
@@ -52,4 +60,13 @@ TEST_F(DemoInstrumentRow, ListsTheHostByItsNameBesideTheSynthMode)
     const auto counts = Counts(QueryFilterItems(db, FilterKind::kVariations, "", {}, scope));
     const std::map<std::string, int64_t> expected{{"Solvane 5", 15}, {kHostProductName, 2}};
     EXPECT_EQ(counts, expected);
+}
+
+// The host's name and both parts' instruments: the organ and the FM voice
+// sounds of the factory banks.
+TEST_F(DemoInstrumentRow, MultiFindsTheTwoPartSounds)
+{
+    FilterSelection multi;
+    multi.mVariations = {kMultiVariation};
+    EXPECT_EQ(Total(QueryFilterItems(db, FilterKind::kPacks, "", multi, scope)), 2);
 }
