@@ -381,6 +381,12 @@ def write_multi_preset(name, bank, ptype, subtype, styles, characteristics, desi
     metadata = {"Type": ptype, "Subtype": subtype, "Characteristics": "Characteristics," + "|".join(characteristics) + ";Styles," + "|".join(styles) + ";"}
     if name in TAGS:
         metadata["Tags"] = "|".join(sorted(TAGS[name]))
+    # The host's identity names its parts' instruments, as a save does: the
+    # browser's Multi choice looks for both.
+    metadata["InstrumentPart1"] = str(part1)
+    metadata["InstrumentPart2"] = str(INSTRUMENT_ID)
+    metadata["InstrumentPart1VariationIdx"] = "0"
+    metadata["InstrumentPart2VariationIdx"] = "0"
     # Parts mode of the multi instrument: part 1 the instrument, part 2 the own instrument.
     preset_identity(a, name, bank, MULTI_ID, 1, designer, comment, metadata)
     a.prefix("ids", 0)

@@ -26,9 +26,10 @@ const juce::Point<int> kSaveButton{608, 113};
 const juce::Point<int> kSaveName{380, 296};
 const juce::Point<int> kSaveBank{447, 342};
 const juce::Point<int> kSaveConfirm{484, 535};
-// The preset menu (beside the name) and its Delete Preset; the question's Cancel.
+// The preset menu (beside the name), which opens under it, and its Delete
+// Preset; the question's Cancel.
 const juce::Point<int> kPresetMenu{463, 113};
-const juce::Point<int> kDeletePreset{115, 175};
+const juce::Point<int> kDeletePreset{490, 175};
 const juce::Point<int> kCancel{440, 431};
 // The third bank tile (the user's bank) and its menu's Delete bank.
 const juce::Point<int> kUserBankTile{274, 515};

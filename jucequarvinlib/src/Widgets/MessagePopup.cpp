@@ -91,14 +91,6 @@ void MessagePopup::OpenComponent(const std::string& text)
         mPanel->setAlwaysOnTop(true);
         mPanel->toBehind(this);
     }
-    // When a menu that asked the question closes, the window's keys go back
-    // to what held them as the menu opened (under the question): the question
-    // is made that, so that its first Escape closes it.
-    if (juce::ComponentPeer* peer = getPeer(); peer != nullptr && hasKeyboardFocus(false))
-    {
-        peer->handleFocusLoss();
-        peer->handleFocusGain();
-    }
 }
 
 void MessagePopup::PlaceButtons()

@@ -151,6 +151,14 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
         }
     if (isShowing())
         grabKeyboardFocus();
+    // When a menu that opened the popup closes, the window's keys go back to
+    // what held them as the menu opened (under the popup): the popup is made
+    // that, so that its first Escape closes it.
+    if (juce::ComponentPeer* peer = getPeer(); peer != nullptr && hasKeyboardFocus(false))
+    {
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+    }
 }
 
 void ATopLevelComponent::CloseComponent(const std::string& text)

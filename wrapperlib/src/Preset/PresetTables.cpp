@@ -34,7 +34,9 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
     rows[kOrganInstrumentId] = {"SolvO", 1, "", 0, "SolvO", "solv-o"};
     rows[kFirstLegacyInstrumentId] = {"SolvaX1", 1, "", 0, "SolvaX1", "solva-x1"};
     rows[kSecondLegacyInstrumentId] = {"SolX2", 1, "", 0, "SolX2", "sol-x2"};
-    rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60", "instrument-60"};
+    // The two-part host: its multi presets are listed, and chosen as "Multi",
+    // under the host product's name (the database's kHostProductName).
+    rows[kHostInstrumentId] = {"Tonehall", 5, "", 0, "Tonehall", "tonehall"};
     return rows;
 }
 

@@ -485,7 +485,7 @@ TEST_P(BrowserInstrumentsOfTheGuiFile, ListsTheNamedInstrumentsOrFailsOnAnUnknow
 INSTANTIATE_TEST_SUITE_P(
     PresetBrowserControllerTests, BrowserInstrumentsOfTheGuiFile,
     ::testing::Values(
-        DatabaseElementCase{"display names", "<rootnode><database instruments=\"Solvane X3,Instrument 60\"/></rootnode>",
+        DatabaseElementCase{"display names", "<rootnode><database instruments=\"Solvane X3,Tonehall\"/></rootnode>",
                             kResultOk, {"6", "60"}, ""},
         DatabaseElementCase{"names", "<rootnode><database instruments=\"SolvO,Solvane\"/></rootnode>", kResultOk,
                             {"11", "6"}, ""},

@@ -864,7 +864,7 @@ TEST(ControllerPresets, SamplesCheckReportsMissingFiles)
     EXPECT_TRUE(report.issues.empty()) << "without the actions file the check ends";
 
     ActionsFile actions(60, kSamplesActions);
-    const fs::path folder = TestRoot() / "resources" / "Samples" / "Instrument 60";
+    const fs::path folder = TestRoot() / "resources" / "Samples" / "Tonehall";
     fs::create_directories(folder / "Factory");
     std::ofstream(folder / "Factory" / "present.wav") << "x";
     struct RemoveFolder

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, InstrumentDisplayNames,
                                            DisplayNameCase{6, "Solvane X3"}, DisplayNameCase{5, "Instrument 5"},
                                            DisplayNameCase{12, "Instrument 12 V3"},
                                            DisplayNameCase{22, "Instrument 22 V"},
-                                           DisplayNameCase{60, "Instrument 60"}));
+                                           DisplayNameCase{60, "Tonehall"}));
 
 TEST(PresetTables, TypeTreesVisitInByteOrderAndKeepTheirDisplayOrder)
 {

@@ -688,12 +688,25 @@ void PresetToolbar::OnPresetInfoMenuResult(int result)
     }
 }
 
+juce::Component* PresetToolbar::PresetInfoMenuTarget() const
+{
+    // The menu opens at the button that asked for it, which may be any
+    // button of the interface wired to the slot: the one under the pointer.
+    juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    juce::Component* top = getTopLevelComponent();
+    while (under != nullptr && dynamic_cast<DeclarativeUI::SmartComponent*>(under) == nullptr)
+        under = under->getParentComponent();
+    if (under != nullptr && under != this && under->isShowing() && top != nullptr && top->isParentOf(under))
+        return under;
+    return mPresetButton;
+}
+
 void PresetToolbar::ShowPresetInfoMenu()
 {
     std::weak_ptr<bool> alive = mAlive;
     juce::PopupMenu::Options options;
-    if (mPresetButton != nullptr)
-        options = options.withTargetComponent(mPresetButton);
+    if (juce::Component* target = PresetInfoMenuTarget())
+        options = options.withTargetComponent(target);
     BuildPresetInfoMenu().showMenuAsync(options, [this, alive](int result) {
         if (!alive.expired())
             Guarded("PresetToolbar preset menu", [&] { OnPresetInfoMenuResult(result); });

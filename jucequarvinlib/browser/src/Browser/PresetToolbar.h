@@ -166,6 +166,8 @@ public:
     juce::PopupMenu BuildPresetInfoMenu();
     void OnPresetInfoMenuResult(int result);
     void ShowPresetInfoMenu();
+    // What the preset menu opens at: the button under the pointer, else the preset name.
+    juce::Component* PresetInfoMenuTarget() const;
     // A preset file to load into a part (0: the whole instrument).
     void LoadPresetFile(const std::string& path, uint32_t part);
     // The banner's picture as the interface set it.

@@ -102,8 +102,8 @@ std::array<int32_t, 3> DigitGlyphs(const std::string& text)
 {
     if (text.empty())
         return {-1, -1, -1};
-    if (text[0] == '0')
-        return {11, 10, 11};
+    // Zero shows its digits as every other value does: frame 10 is the
+    // minus sign, and a musician reads a lone sign as no value at all.
     const bool negative = text[0] == '-';
     const std::size_t k = negative ? 1 : 0;
     const int32_t sign = negative ? 10 : 11;

@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, DigitGlyph,
                          ::testing::Values(GlyphCase{"Seven", "7", {11, 0, 7}}, GlyphCase{"FortyTwo", "42", {11, 4, 2}},
                                            GlyphCase{"MinusFive", "-5", {10, 0, 5}},
                                            GlyphCase{"MinusTwelve", "-12", {10, 1, 2}},
-                                           GlyphCase{"Zero", "0", {11, 10, 11}},
-                                           GlyphCase{"ZeroFirst", "07", {11, 10, 11}},
+                                           GlyphCase{"Zero", "0", {11, 0, 0}},
+                                           GlyphCase{"ZeroFirst", "07", {11, 0, 7}},
                                            GlyphCase{"Long", "123", {11, 1, 2}}, GlyphCase{"Empty", "", {-1, -1, -1}},
                                            GlyphCase{"LoneMinus", "-", {10, -1, -1}}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -241,17 +241,17 @@ TEST_P(DigitPaint, GlyphsSitInTheirPlaces)
     auto& param = generator.params[kId];
     param.items = {GetParam().item};
     param.discreteCount = 1;
-    auto slider = Build("imagetextslider", std::string("image='") + kDigits + "'", 200, 22);
+    auto slider = Build("imagetextslider", std::string("image='") + kDigits + "'", 200, 16);
     const juce::Image painted = Paint(*slider);
-    // 14 x 22 glyphs on a 200 x 22 slider: margin 14, band 170.
-    const std::array<int, 3> xs = {14, 92, 170};
+    // 10 x 16 glyphs on a 200 x 16 slider: margin 14, band 170.
+    const std::array<int, 3> xs = {14, 94, 174};
     for (std::size_t i = 0; i < xs.size(); ++i)
         EXPECT_TRUE(ShowsFrame(painted, xs[i], GetParam().frames[i], kDigits)) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, DigitPaint,
                          ::testing::Values(DigitCase{"MinusTwelve", "-12", {10, 1, 2}},
-                                           DigitCase{"Seven", "7", {11, 0, 7}}, DigitCase{"Zero", "0", {11, 10, 11}}),
+                                           DigitCase{"Seven", "7", {11, 0, 7}}, DigitCase{"Zero", "0", {11, 0, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -72,12 +72,20 @@ std::string PackIconPath(const SoundStorePackInfo& pack)
     return Exists(icon) ? icon : folder + "default.png";
 }
 
-PackActionLook MakePackActionLook(int32_t tileState)
+bool IsPackOwned(const SoundStorePackInfo& pack)
+{
+    return pack.is_free || pack.is_currently_free;
+}
+
+PackActionLook MakePackActionLook(int32_t tileState, bool owned)
 {
     switch (tileState)
     {
     case kTileAvailable:
     case kTileDownloading:
+        // A priced pack not bought has its price on the tile and no mark.
+        if (!owned)
+            return {"", false, false};
         return {"Owned", false, true};
     case kTileInstalled:
         return {"Installed", false, true};

@@ -42,7 +42,10 @@ struct PackActionLook
     bool mShown = false;
 };
 
-PackActionLook MakePackActionLook(int32_t tileState);
+// A pack is the user's when it costs nothing now; the store keeps no
+// purchases, so a priced pack is never shown as owned.
+bool IsPackOwned(const SoundStorePackInfo& pack);
+PackActionLook MakePackActionLook(int32_t tileState, bool owned);
 
 enum class PackDownloadLook
 {

@@ -399,7 +399,8 @@ void PurchasablePacksFilter::ShowActionState(int tile, int32_t state, const std:
         return;
     if (controls->mBusy != nullptr)
         controls->mBusy->setVisible(false);
-    const PackActionLook look = MakePackActionLook(state);
+    const SoundStorePackInfo pack = ReadPackInfo(name);
+    const PackActionLook look = MakePackActionLook(state, IsPackOwned(pack));
     // A tile without a state (not yet checked) shows no action.
     controls->mAction->setVisible(look.mShown);
     if (look.mShown)
@@ -409,7 +410,6 @@ void PurchasablePacksFilter::ShowActionState(int tile, int32_t state, const std:
     }
     if (refreshPrices && tile < static_cast<int>(mItems.size()))
     {
-        const SoundStorePackInfo pack = ReadPackInfo(name);
         ShowPrices(*mItems[size_t(tile)], pack, mStore != nullptr && mStore->IsPackInstalled(pack.product_id));
     }
     RepaintTile(tile);

@@ -64,11 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PackTileModelTests, CountActionAndDownloadLooks)
 {
     EXPECT_EQ(PackCountText(12), "12 presets");
-    EXPECT_EQ(MakePackActionLook(kTileInstalled).mText, "Installed");
-    EXPECT_EQ(MakePackActionLook(kTileAvailable).mText, "Owned");
-    EXPECT_TRUE(MakePackActionLook(kTileDownloading).mShown);
-    EXPECT_FALSE(MakePackActionLook(kTileDownloading).mEnabled);
-    EXPECT_FALSE(MakePackActionLook(0).mShown);
+    EXPECT_EQ(MakePackActionLook(kTileInstalled, true).mText, "Installed");
+    EXPECT_EQ(MakePackActionLook(kTileAvailable, true).mText, "Owned");
+    EXPECT_TRUE(MakePackActionLook(kTileDownloading, true).mShown);
+    EXPECT_FALSE(MakePackActionLook(kTileDownloading, true).mEnabled);
+    EXPECT_FALSE(MakePackActionLook(0, true).mShown);
+    // A priced pack not bought is never marked as the user's; installed, it is.
+    EXPECT_FALSE(MakePackActionLook(kTileAvailable, false).mShown);
+    EXPECT_FALSE(MakePackActionLook(kTileDownloading, false).mShown);
+    EXPECT_EQ(MakePackActionLook(kTileInstalled, false).mText, "Installed");
     EXPECT_EQ(MakePackDownloadLook(false, true, true), PackDownloadLook::kHidden);
     EXPECT_EQ(MakePackDownloadLook(true, true, true), PackDownloadLook::kDownloading);
     EXPECT_EQ(MakePackDownloadLook(true, false, true), PackDownloadLook::kInstalled);
