@@ -66,12 +66,13 @@ TEST_F(NoteCurve, PointsComeFromTheStoredChainWithLevelsGrowingDownwards)
 TEST_F(NoteCurve, TableSamplesTheDrawnCurveAtEachNote)
 {
     const auto table = editor->ComputeCurveTable();
-    // Note k lies at 16 + 603k/127 pixels (truncated); 1 at the top edge, 0 at the bottom.
-    EXPECT_NEAR(table[0], 1.0f - 16.0f / 264.0f, 1e-5f);
-    EXPECT_NEAR(table[40], 1.0f - (16.0f + 232.0f * 189.0f / 301.0f) / 264.0f, 1e-5f);
-    EXPECT_NEAR(table[64], 1.0f - (248.0f - 232.0f * 2.0f / 302.0f) / 264.0f, 1e-5f);
+    // Note k lies at 16 + 603k/127 pixels (truncated); the levels run over
+    // the heights a point's centre takes, 16 (full) to 248 (silence).
+    EXPECT_NEAR(table[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(table[40], 1.0f - 189.0f / 301.0f, 1e-5f);
+    EXPECT_NEAR(table[64], 2.0f / 302.0f, 1e-5f);
     // The last note sits on the last point.
-    EXPECT_NEAR(table[127], 1.0f - 16.0f / 264.0f, 1e-5f);
+    EXPECT_NEAR(table[127], 1.0f, 1e-5f);
 }
 
 TEST_F(NoteCurve, DragWritesTheWholeChainAndTheTableAsOneGesture)
