@@ -433,10 +433,8 @@ void IMultiPointEnvelopeEditor::OnPointDoubleClicked(DraggablePoint*, int index,
         return;
     BeginModelEdit();
     mPointY[static_cast<std::size_t>(index)] = mBipolar ? 0.5f : 0.0f;
-    // Placed first: an editor that sends a table drawn from its points reads
-    // their new places.
-    UpdatePointPosition(index);
     SendPointToModel(index);
+    UpdatePointPosition(index);
     EmitPointMoved(index);
     EndModelEdit();
 }

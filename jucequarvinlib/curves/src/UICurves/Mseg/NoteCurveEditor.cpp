@@ -326,6 +326,20 @@ void NoteCurveEditor::OnPointDragged(DraggablePoint* point, int index, juce::Poi
     SendAllPointsToModel(0);
 }
 
+void NoteCurveEditor::OnPointDoubleClicked(DraggablePoint*, int index, const juce::MouseEvent&)
+{
+    // The table is drawn from the points' places: the point is placed before
+    // the chain and the table are sent.
+    if (index < 0 || index >= mNumPoints)
+        return;
+    BeginModelEdit();
+    mPointY[static_cast<std::size_t>(index)] = mBipolar ? 0.5f : 0.0f;
+    UpdatePointPosition(index);
+    SendPointToModel(index);
+    EmitPointMoved(index);
+    EndModelEdit();
+}
+
 void NoteCurveEditor::EmitPointMoved(int i)
 {
     if (i >= mNumPoints)

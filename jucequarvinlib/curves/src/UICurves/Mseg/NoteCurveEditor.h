@@ -62,6 +62,7 @@ public:
     void OnPointDragged(DraggablePoint* point, int index, juce::Point<int> position,
                         const juce::MouseEvent& event) override;
     void EmitPointMoved(int i) override;
+    void OnPointDoubleClicked(DraggablePoint* point, int index, const juce::MouseEvent& event) override;
     // The end points sit this far in from the edges, so that they draw whole.
     int EdgeInsetX() override;
     using IMultiPointEnvelopeEditor::SetSpecificAttributes;
