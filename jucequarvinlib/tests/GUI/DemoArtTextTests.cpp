@@ -74,27 +74,15 @@ struct DarkSkinAtEnd
 } // namespace
 
 // The demo's main interface and part 1's page, built as the editor builds them.
-class DemoArtText : public ::testing::Test
+class DemoArtText : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
-        access = std::make_unique<ScopedMessageThreadAccess>();
-        editor = std::make_unique<ControllerEditor>(*c);
-        ASSERT_TRUE(editor->LoadGuiDescription(false)) << editor->GetBuilder()->GetLastError();
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        access.reset();
+        MakeDemoController();
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
     }
     SmartComponent* Main(const char* name) { return editor->GetBuilder()->FindWidget(name); }
-
-    ControllerPtr c;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
-    std::unique_ptr<ControllerEditor> editor;
 };
 
 // The touch window's "TIPS" reads from below along the label's whole length:
@@ -105,8 +93,7 @@ TEST_F(DemoArtText, TheTipsRowsSideLabelStaysWholeInItsBox)
     const std::string part = c->GetSlot(1).mInstrumentName;
     if (part.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
-    ASSERT_TRUE(editor->BuildSlotGui(1, part, false))
-        << (editor->GetSlotBuilder(1) ? editor->GetSlotBuilder(1)->GetLastError() : std::string());
+    ASSERT_NO_FATAL_FAILURE(BuildPartPage(part));
     SmartComponent* label = editor->GetSlotBuilder(1)->FindWidget("Touch Tips Side");
     ASSERT_NE(label, nullptr);
     const ResolutionBackAtEnd back{*editor};

@@ -26,61 +26,17 @@ using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
 namespace J = Quarvin::JuceQuarvinLib;
 
-class DemoCreditsDialog : public ::testing::Test
+class DemoCreditsDialog : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
-        access = std::make_unique<ScopedMessageThreadAccess>();
-        editor = std::make_unique<ControllerEditor>(*c);
-        const bool built = editor->LoadGuiDescription(false);
-        for (const auto& skipped : editor->GetBuilder()->GetSkippedElements())
-            ADD_FAILURE() << "left out: " << skipped;
-        ASSERT_TRUE(built) << editor->GetBuilder()->GetLastError();
-        root = editor->GetRootView();
-        root->addToDesktop(0);
-        root->setVisible(true);
-        ASSERT_NE(root->getPeer(), nullptr);
-        // The welcome of a first start stands over the page until it is answered.
-        if (auto& welcome = Widget("First Start MessagePopup"); welcome.isVisible())
-            welcome.CloseComponent({});
+        ASSERT_NO_FATAL_FAILURE(OpenMainEditor());
         dialog = dynamic_cast<J::QuarvinDialog*>(&Widget("Credits Dialog"));
         ASSERT_NE(dialog, nullptr);
         // What the header's info button has the editor's view do.
         editor->GetBuilder()->OpenAboutBox();
         ASSERT_TRUE(Widget("AboutPanel").isShowing());
-    }
-    void TearDown() override
-    {
-        if (root != nullptr)
-            root->removeFromDesktop();
-        editor.reset();
-        access.reset();
-    }
-
-    J::DeclarativeUI::SmartComponent& Widget(const char* name)
-    {
-        J::DeclarativeUI::SmartComponent* widget = editor->GetBuilder()->FindWidget(name);
-        if (widget == nullptr)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return *widget;
-    }
-    // A press and release at the widget's centre, sent to the window that shows it.
-    void Click(juce::Component& widget)
-    {
-        juce::ComponentPeer* peer = widget.getPeer();
-        ASSERT_NE(peer, nullptr) << widget.getName();
-        const auto at = peer->getComponent().getLocalPoint(&widget, widget.getLocalBounds().getCentre()).toFloat();
-        for (const juce::ModifierKeys mods :
-             {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-        {
-            time += 20;
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   time);
-        }
     }
     void OpenCredits()
     {
@@ -93,12 +49,7 @@ protected:
         return JuceTestSupport::PumpMessagesUntil([this] { return dialog->GetWindow() == nullptr; }, 3000);
     }
 
-    ControllerPtr c;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
-    std::unique_ptr<ControllerEditor> editor;
-    JucedViewComp* root = nullptr;
     J::QuarvinDialog* dialog = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 TEST_F(DemoCreditsDialog, OpensInItsOwnWindowInTheProductsLookOverTheDarkenedBox)

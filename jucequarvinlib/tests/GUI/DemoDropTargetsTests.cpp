@@ -49,26 +49,12 @@ public:
 
 } // namespace
 
-class DemoDropTargets : public ::testing::Test
+class DemoDropTargets : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
-        access = std::make_unique<ScopedMessageThreadAccess>();
-        editor = std::make_unique<ControllerEditor>(*c);
-        const bool built = editor->LoadGuiDescription(false);
-        for (const auto& skipped : editor->GetBuilder()->GetSkippedElements())
-            ADD_FAILURE() << "left out: " << skipped;
-        ASSERT_TRUE(built) << editor->GetBuilder()->GetLastError();
-        root = editor->GetRootView();
-        root->addToDesktop(0);
-        root->setVisible(true);
-        ASSERT_NE(root->getPeer(), nullptr);
-        // The welcome of a first start stands over the page until it is answered.
-        if (auto& welcome = Widget("First Start MessagePopup"); welcome.isVisible())
-            welcome.CloseComponent({});
+        ASSERT_NO_FATAL_FAILURE(OpenMainEditor());
         Click(Widget("Browser Button"));
         ASSERT_TRUE(Widget("Browser Window").isShowing()) << "BROWSER opens the browser";
         group = dynamic_cast<J::DeclarativeUI::DropComponentMouseGroup*>(&Widget("Drop Targets"));
@@ -81,40 +67,14 @@ protected:
     void TearDown() override
     {
         if (root != nullptr)
-        {
             root->removeChildComponent(&source);
-            root->removeFromDesktop();
-        }
-        editor.reset();
-        access.reset();
+        DemoMainEditorFixture::TearDown();
     }
 
-    J::DeclarativeUI::SmartComponent& Widget(const char* name)
-    {
-        J::DeclarativeUI::SmartComponent* widget = editor->GetBuilder()->FindWidget(name);
-        if (widget == nullptr)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return *widget;
-    }
     // Where a point of a widget lies in the editor's window.
     juce::Point<float> InWindow(juce::Component& widget, juce::Point<int> local) const
     {
         return root->getPeer()->getComponent().getLocalPoint(&widget, local).toFloat();
-    }
-    void Send(juce::Point<float> at, bool held)
-    {
-        time += 20;
-        root->getPeer()->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, at,
-            held ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    }
-    void Click(juce::Component& widget)
-    {
-        const auto at = InWindow(widget, widget.getLocalBounds().getCentre());
-        Send(at, false);
-        Send(at, true);
-        Send(at, false);
     }
     // Presses on the row and moves it a little: the drag has begun.
     void StartDrag()
@@ -132,13 +92,8 @@ protected:
         return dynamic_cast<J::Browser::DropPresetComponent&>(Widget(name));
     }
 
-    ControllerPtr c;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
-    std::unique_ptr<ControllerEditor> editor;
-    JucedViewComp* root = nullptr;
     J::DeclarativeUI::DropComponentMouseGroup* group = nullptr;
     OnePresetSource source;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 // In through the gap between two targets, onto a target, out of the group

@@ -6,14 +6,21 @@
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 
 #include "GUI/ControllerEditor.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedViewComp.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetTables.h"
 #include "Store/SoundStoreInstall.h"
+#include "TestSupport.h"
+#include "VST3/MessageThread.h"
+#include "VST3/PresetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace Quarvin::WrapperLib::Testing
@@ -114,5 +121,120 @@ struct ResolutionBackAtEnd
         }
     }
 };
+
+// The demo's main interface over the store controller, built as the editor
+// builds it and shown in a window of its own, the first start's welcome
+// answered. Steps apart, so a fixture can prepare between them; each step
+// asserts, so call it under ASSERT_NO_FATAL_FAILURE.
+class DemoMainEditorFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (root != nullptr)
+            root->removeFromDesktop();
+        root = nullptr;
+        editor.reset();
+        access.reset();
+    }
+
+    void MakeDemoController()
+    {
+        CopyResourceFolders();
+        c = MakeStoreController();
+    }
+    void HoldMessageThread()
+    {
+        if (!access)
+            access = std::make_unique<ScopedMessageThreadAccess>();
+    }
+    // Every element of the description is built: none is left out unknown.
+    void BuildMainEditor(BaseController& controller)
+    {
+        HoldMessageThread();
+        editor = std::make_unique<ControllerEditor>(controller);
+        const bool built = editor->LoadGuiDescription(false);
+        for (const auto& skipped : editor->GetBuilder()->GetSkippedElements())
+            ADD_FAILURE() << "left out: " << skipped;
+        ASSERT_TRUE(built) << editor->GetBuilder()->GetLastError();
+    }
+    void BuildMainEditor() { BuildMainEditor(*c); }
+    void BuildPartPage(const std::string& part)
+    {
+        ASSERT_TRUE(editor->BuildSlotGui(1, part, false))
+            << (editor->GetSlotBuilder(1) ? editor->GetSlotBuilder(1)->GetLastError() : std::string());
+    }
+    void ShowMainEditor()
+    {
+        root = editor->GetRootView();
+        root->addToDesktop(0);
+        root->setVisible(true);
+        ASSERT_NE(root->getPeer(), nullptr);
+        // The welcome of a first start stands over the page until it is answered.
+        if (auto& welcome = Widget("First Start MessagePopup"); welcome.isVisible())
+            welcome.CloseComponent({});
+    }
+    void OpenMainEditor()
+    {
+        MakeDemoController();
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
+        ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
+    }
+
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent& Widget(const char* name)
+    {
+        Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* widget = editor->GetBuilder()->FindWidget(name);
+        if (widget == nullptr)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return *widget;
+    }
+    // A pointer event at a point of the editor's window, as the window system sends it.
+    void Send(juce::Point<float> at, bool held)
+    {
+        SendTo(*root->getPeer(), at, held);
+    }
+    void SendTo(juce::ComponentPeer& peer, juce::Point<float> at, bool held)
+    {
+        time += 20;
+        peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                              held ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                              time);
+    }
+    // A press and release at the widget's centre, sent to the window that shows it.
+    void Click(juce::Component& widget)
+    {
+        juce::ComponentPeer* peer = widget.getPeer();
+        ASSERT_NE(peer, nullptr) << widget.getName();
+        const auto at = peer->getComponent().getLocalPoint(&widget, widget.getLocalBounds().getCentre()).toFloat();
+        SendTo(*peer, at, false);
+        SendTo(*peer, at, true);
+        SendTo(*peer, at, false);
+    }
+
+    ControllerPtr c;
+    std::unique_ptr<ScopedMessageThreadAccess> access;
+    std::unique_ptr<ControllerEditor> editor;
+    JucedViewComp* root = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+// The editor the host opens on a sound whose part 1 plays the FM instrument;
+// with waitForPartPage, once that part's page is built.
+inline void OpenHostEditorOnFmSound(TestController& c, const Quarvin::JuceQuarvinLib::PresetData& preset,
+                                    std::unique_ptr<EditorViewOf>& opened, ControllerEditor*& editor,
+                                    bool waitForPartPage)
+{
+    ASSERT_TRUE(c.GetPluginPresetManager()->Load(preset, 0));
+    ASSERT_EQ(c.GetSlot(1).mInstrumentName, "Solvane FM");
+    opened = std::make_unique<EditorViewOf>(c);
+    ASSERT_NE(opened->view, nullptr);
+    editor = dynamic_cast<ControllerEditor*>(c.GetEditor());
+    ASSERT_NE(editor, nullptr);
+    if (!waitForPartPage)
+        return;
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return c.GetSlot(1).mInterfaceName == "Solvane FM" && editor->GetSlotBuilder(1) != nullptr; }, 4000));
+}
 
 } // namespace Quarvin::WrapperLib::Testing

@@ -87,21 +87,17 @@ juce::MouseEvent KeyLevelMouse(juce::Component& on, juce::Point<float> where, ju
 
 // Part 1's page with its key level window open, the engine running; part 2
 // is muted so that the output is part 1's alone.
-class KeyLevelWindow : public ::testing::Test
+class KeyLevelWindow : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
+        MakeDemoController();
         const std::string part = c->GetSlot(1).mInstrumentName;
         if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "Key Curve", table))
             GTEST_SKIP() << "the demo engine is not built: no parts";
-        access = std::make_unique<ScopedMessageThreadAccess>();
-        editor = std::make_unique<ControllerEditor>(*c);
-        ASSERT_TRUE(editor->LoadGuiDescription(false)) << editor->GetBuilder()->GetLastError();
-        ASSERT_TRUE(editor->BuildSlotGui(1, part, false))
-            << (editor->GetSlotBuilder(1) ? editor->GetSlotBuilder(1)->GetLastError() : std::string());
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
+        ASSERT_NO_FATAL_FAILURE(BuildPartPage(part));
         UIBuilder& builder = *editor->GetSlotBuilder(1);
         SmartComponent* opener = builder.FindWidget("Key Level Button");
         ASSERT_NE(opener, nullptr);
@@ -129,8 +125,7 @@ protected:
             c->setProcessing(false);
             c->setActive(false);
         }
-        editor.reset();
-        access.reset();
+        DemoMainEditorFixture::TearDown();
     }
 
     void Process(KeyLevelEvents* events = nullptr)
@@ -174,10 +169,7 @@ protected:
         return levels;
     }
 
-    ControllerPtr c;
     uint32_t table = kInvalidParamId;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
-    std::unique_ptr<ControllerEditor> editor;
     NoteCurveEditor* curve = nullptr;
     StereoOutputBlock block{256};
     bool playing = false;

@@ -49,17 +49,16 @@ Steinberg::tresult SetStateFrom(BaseController& c, const std::string& bytes)
 
 } // namespace
 
-class DemoPartName : public ::testing::Test
+class DemoPartName : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
+        MakeDemoController();
         part = c->GetSlot(1).mInstrumentName;
         if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "Part Name", nameId))
             GTEST_SKIP() << "the demo engine is not built: no parts";
-        access = std::make_unique<ScopedMessageThreadAccess>();
+        HoldMessageThread();
         c->setComponentHandler(&host);
         Build(*c);
     }
@@ -68,19 +67,13 @@ protected:
         TakeDown();
         if (c)
             c->setComponentHandler(nullptr);
-        access.reset();
+        DemoMainEditorFixture::TearDown();
     }
     void Build(BaseController& controller)
     {
-        editor = std::make_unique<ControllerEditor>(controller);
-        ASSERT_TRUE(editor->LoadGuiDescription(false)) << editor->GetBuilder()->GetLastError();
-        ASSERT_TRUE(editor->BuildSlotGui(1, part, false))
-            << (editor->GetSlotBuilder(1) ? editor->GetSlotBuilder(1)->GetLastError() : std::string());
-        root = editor->GetRootView();
-        root->addToDesktop(0);
-        root->setVisible(true);
-        if (auto* welcome = editor->GetBuilder()->FindWidget("First Start MessagePopup"); welcome && welcome->isVisible())
-            welcome->CloseComponent({});
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor(controller));
+        ASSERT_NO_FATAL_FAILURE(BuildPartPage(part));
+        ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
         chip = dynamic_cast<J::Browser::EditableButton*>(editor->GetSlotBuilder(1)->FindWidget("Part 1 Name"));
         ASSERT_NE(chip, nullptr);
         ASSERT_TRUE(chip->isShowing()) << "on the part's toolbar in the main page's part strip";
@@ -104,17 +97,7 @@ protected:
     }
     void ClickChip()
     {
-        juce::ComponentPeer* peer = root->getPeer();
-        ASSERT_NE(peer, nullptr);
-        const auto at = peer->getComponent().getLocalPoint(chip, chip->getLocalBounds().getCentre()).toFloat();
-        for (const juce::ModifierKeys mods :
-             {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-        {
-            time += 20;
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   time);
-        }
+        ASSERT_NO_FATAL_FAILURE(Click(*chip));
         ASSERT_TRUE(chip->IsEditing()) << "a click opens the name for typing";
     }
     // Types a name into the open editor and ends with a key, as the keyboard would.
@@ -138,15 +121,10 @@ protected:
         return count;
     }
 
-    ControllerPtr c;
     std::string part;
     uint32_t nameId = kInvalidParamId;
     RecordingComponentHandler host;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
-    std::unique_ptr<ControllerEditor> editor;
-    JucedViewComp* root = nullptr;
     J::Browser::EditableButton* chip = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 TEST_F(DemoPartName, ReturnKeepsTheTypedNameInThePartsParameterInOneGesture)

@@ -32,26 +32,17 @@ using Quarvin::JuceQuarvinLib::Combobox;
 using Quarvin::JuceQuarvinLib::GroupVoiceManager;
 
 // Part 1's page, built from the demo's files.
-class DemoPartPage : public ::testing::Test
+class DemoPartPage : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
+        MakeDemoController();
         part = c->GetSlot(1).mInstrumentName;
         if (part.empty())
             GTEST_SKIP() << "the demo engine is not built: no parts";
-        access = std::make_unique<ScopedMessageThreadAccess>();
-        editor = std::make_unique<ControllerEditor>(*c);
-        ASSERT_TRUE(editor->LoadGuiDescription(false)) << editor->GetBuilder()->GetLastError();
-        ASSERT_TRUE(editor->BuildSlotGui(1, part, false))
-            << (editor->GetSlotBuilder(1) ? editor->GetSlotBuilder(1)->GetLastError() : std::string());
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        access.reset();
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
+        ASSERT_NO_FATAL_FAILURE(BuildPartPage(part));
     }
     SmartComponent* Widget(const char* name) { return editor->GetSlotBuilder(1)->FindWidget(name); }
     Combobox& Box(const char* name)
@@ -110,10 +101,7 @@ protected:
         button.mouseUp(WidgetTests::MouseAt(button, centre));
     }
 
-    ControllerPtr c;
     std::string part;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
-    std::unique_ptr<ControllerEditor> editor;
 };
 
 // One point cannot both sustain and start the loop: each menu greys out the

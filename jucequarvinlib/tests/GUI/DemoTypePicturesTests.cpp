@@ -75,26 +75,18 @@ int AccentPixels(const juce::Image& image)
 
 } // namespace
 
-class DemoTypePictures : public ::testing::Test
+class DemoTypePictures : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
+        MakeDemoController();
         WriteTypedPresets();
-        access = std::make_unique<ScopedMessageThreadAccess>();
+        HoldMessageThread();
         ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
         c->GetPresetBrowser()->ProcessDatabaseChanges();
-        editor = std::make_unique<ControllerEditor>(*c);
-        const bool built = editor->LoadGuiDescription(false);
-        ASSERT_TRUE(built) << editor->GetBuilder()->GetLastError();
-        root = editor->GetRootView();
-        root->addToDesktop(0);
-        root->setVisible(true);
-        ASSERT_NE(root->getPeer(), nullptr);
-        if (auto& welcome = Widget("First Start MessagePopup"); welcome.isVisible())
-            welcome.CloseComponent({});
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
+        ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
         Click(Widget("Browser Button"));
         ASSERT_TRUE(Widget("Browser Window").isShowing()) << "BROWSER opens the browser";
         pictures = dynamic_cast<J::Browser::SmartFilledWithImage*>(&Widget("Type Pictures"));
@@ -104,36 +96,7 @@ protected:
         Click(Widget("Subtypes Button"));
         ASSERT_TRUE(pictures->isShowing()) << "SUBTYPES opens the types window with the pictures";
     }
-    void TearDown() override
-    {
-        if (root != nullptr)
-            root->removeFromDesktop();
-        editor.reset();
-        access.reset();
-    }
 
-    J::DeclarativeUI::SmartComponent& Widget(const char* name)
-    {
-        J::DeclarativeUI::SmartComponent* widget = editor->GetBuilder()->FindWidget(name);
-        if (widget == nullptr)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return *widget;
-    }
-    void Send(juce::Point<float> at, bool held)
-    {
-        time += 20;
-        root->getPeer()->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, at,
-            held ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    }
-    void Click(juce::Component& widget)
-    {
-        const auto at = root->getPeer()->getComponent().getLocalPoint(&widget, widget.getLocalBounds().getCentre()).toFloat();
-        Send(at, false);
-        Send(at, true);
-        Send(at, false);
-    }
     std::set<std::string> ListedTypes()
     {
         std::set<std::string> types;
@@ -148,12 +111,7 @@ protected:
         return index < 0 ? nullptr : pictures->GetItemImage(static_cast<size_t>(index));
     }
 
-    ControllerPtr c;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
-    std::unique_ptr<ControllerEditor> editor;
-    JucedViewComp* root = nullptr;
     J::Browser::SmartFilledWithImage* pictures = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 // Each type the presets use has a picture, the folder's default for a type

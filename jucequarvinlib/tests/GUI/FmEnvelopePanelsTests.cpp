@@ -34,36 +34,28 @@ using namespace Quarvin::WrapperLib::Testing;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace J = Quarvin::JuceQuarvinLib;
 
-class FmEnvelopePanel : public ::testing::Test
+class FmEnvelopePanel : public DemoMainEditorFixture
 {
 protected:
     // The sound's index envelope switch, as the preset holds it.
     void Open(float indexEnvelopeOn)
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
+        MakeDemoController();
         if (c->GetSlot(1).mInstrumentName.empty())
             GTEST_SKIP() << "the demo engine is not built: no parts";
-        access = std::make_unique<ScopedMessageThreadAccess>();
+        HoldMessageThread();
         J::PresetData preset = TwoPartSound(J::kFmInstrumentId, "FM Envelopes");
         preset.mValues["_Slot1_fm_ienv_on"] = indexEnvelopeOn;
-        ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
-        ASSERT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
-        opened = std::make_unique<EditorViewOf>(*c);
-        ASSERT_NE(opened->view, nullptr);
-        auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
-        ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
-            [&] { return c->GetSlot(1).mInterfaceName == "Solvane FM" && editor->GetSlotBuilder(1) != nullptr; },
-            4000));
-        fm = editor->GetSlotBuilder(1);
-        page = editor->GetRootView()->FindChild("Slot 1 View", true);
+        ControllerEditor* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(*c, preset, opened, shown, true));
+        fm = shown->GetSlotBuilder(1);
+        page = shown->GetRootView()->FindChild("Slot 1 View", true);
         ASSERT_NE(page, nullptr);
     }
     void TearDown() override
     {
         opened.reset();
-        access.reset();
+        DemoMainEditorFixture::TearDown();
     }
 
     uint32_t Id(const char* param)
@@ -149,8 +141,6 @@ protected:
         return text;
     }
 
-    ControllerPtr c;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
     std::unique_ptr<EditorViewOf> opened;
     UIBuilder* fm = nullptr;
     SmartComponent* page = nullptr;

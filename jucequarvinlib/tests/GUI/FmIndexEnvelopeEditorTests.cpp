@@ -29,34 +29,26 @@ using namespace Quarvin::WrapperLib::Testing;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace J = Quarvin::JuceQuarvinLib;
 
-class FmIndexEnvelope : public ::testing::Test
+class FmIndexEnvelope : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
+        MakeDemoController();
         if (c->GetSlot(1).mInstrumentName.empty())
             GTEST_SKIP() << "the demo engine is not built: no parts";
-        access = std::make_unique<ScopedMessageThreadAccess>();
+        HoldMessageThread();
         // A multi preset that plays the FM instrument in part 1.
         J::PresetData preset = TwoPartSound(J::kFmInstrumentId, "FM Envelope");
         preset.mValues["_Slot1_fm_ienv_on"] = 1.0f;
-        ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
-        ASSERT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
-        opened = std::make_unique<EditorViewOf>(*c);
-        ASSERT_NE(opened->view, nullptr);
-        auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
-        ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
-            [&] { return c->GetSlot(1).mInterfaceName == "Solvane FM" && editor->GetSlotBuilder(1) != nullptr; },
-            4000));
-        fm = editor->GetSlotBuilder(1);
+        ControllerEditor* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(*c, preset, opened, shown, true));
+        fm = shown->GetSlotBuilder(1);
     }
     void TearDown() override
     {
         opened.reset();
-        access.reset();
+        DemoMainEditorFixture::TearDown();
     }
     float Value(const char* param)
     {
@@ -65,8 +57,6 @@ protected:
         return id == kInvalidParamId ? -1.0f : static_cast<float>(c->GetParamValue(id));
     }
 
-    ControllerPtr c;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
     std::unique_ptr<EditorViewOf> opened;
     UIBuilder* fm = nullptr;
 };

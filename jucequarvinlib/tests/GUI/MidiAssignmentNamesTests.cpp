@@ -33,32 +33,28 @@ struct LearnedName
     const char* shown;
 };
 
-class MidiAssignmentNames : public ::testing::Test
+class MidiAssignmentNames : public DemoMainEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CopyResourceFolders();
-        c = MakeStoreController();
+        MakeDemoController();
         if (c->GetSlot(1).mInstrumentName.empty())
             GTEST_SKIP() << "the demo engine is not built: no parts";
-        access = std::make_unique<ScopedMessageThreadAccess>();
+        HoldMessageThread();
         // Part 1 plays the FM voice, part 2 the synth voice.
-        ASSERT_TRUE(c->GetPluginPresetManager()->Load(TwoPartSound(J::kFmInstrumentId, "Learned Names"), 0));
-        ASSERT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
-        opened = std::make_unique<EditorViewOf>(*c);
-        ASSERT_NE(opened->view, nullptr);
-        auto* editor = dynamic_cast<ControllerEditor*>(c->GetEditor());
-        ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor->GetBuilder(), nullptr);
-        list = dynamic_cast<J::MidiViews::MidiAssignmentResultList*>(editor->GetBuilder()->FindWidget("MIDI List"));
+        ControllerEditor* shown = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenHostEditorOnFmSound(*c, TwoPartSound(J::kFmInstrumentId, "Learned Names"), opened, shown, false));
+        ASSERT_NE(shown->GetBuilder(), nullptr);
+        list = dynamic_cast<J::MidiViews::MidiAssignmentResultList*>(shown->GetBuilder()->FindWidget("MIDI List"));
         ASSERT_NE(list, nullptr);
     }
     void TearDown() override
     {
         list = nullptr;
         opened.reset();
-        access.reset();
+        DemoMainEditorFixture::TearDown();
     }
     // Learns the parameter from a controller the host passes on, as a musician
     // turns a knob while the parameter waits for it.
@@ -80,8 +76,6 @@ protected:
         return "(no row)";
     }
 
-    ControllerPtr c;
-    std::unique_ptr<ScopedMessageThreadAccess> access;
     std::unique_ptr<EditorViewOf> opened;
     J::MidiViews::MidiAssignmentResultList* list = nullptr;
 };
