@@ -1,11 +1,10 @@
 // The demo engine's harmonic levels: oscillator 2's sine becomes the sum of
 // its first sixteen harmonics as weighed by their levels.
 
+#include "DemoEnginePartSupport.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <limits>
@@ -17,54 +16,21 @@
 namespace DemoHarmonicsTestsLocal
 {
 
-#ifndef SOLVANE_ENGINE_FILE
-#define SOLVANE_ENGINE_FILE ""
-#endif
-
 namespace
 {
 namespace P = Quarvin::Processor;
 
-class DemoHarmonics : public ::testing::Test
+class DemoHarmonics : public ::testing::Test, protected DemoEnginePartTesting::DemoEnginePart
 {
 protected:
     void SetUp() override
     {
-        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr);
-        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-        ASSERT_NE(get, nullptr);
-        factory = get();
-        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
-        ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (processor->GetParameterInfo(i, &id, &info))
-                ids[info.mName] = id;
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenDemoEnginePart());
         // Oscillator 2's sine alone, wide open.
         Set("osc1_level", 0.f);
         Set("osc2_level", 1.f);
         Set("osc2_wave", 0.f);
         Set("filter_cutoff", 1.f);
-    }
-    void TearDown() override
-    {
-        if (processor)
-            processor->Release();
-        if (factory)
-            factory->Release();
-    }
-    void Set(const std::string& name, float value)
-    {
-        ASSERT_TRUE(ids.count(name)) << name;
-        EXPECT_TRUE(processor->SetParameterValue(ids[name], value)) << name;
     }
     // Rising zero crossings per second of A3 (220 Hz) held for 0.3 s, after its attack.
     double Frequency()
@@ -97,10 +63,6 @@ protected:
         return crossings * 48000.0 / double(out.size() - 4800);
     }
 
-    void* library = nullptr;
-    P::IProcessorFactory* factory = nullptr;
-    P::IProcessor_V2* processor = nullptr;
-    std::map<std::string, uint32_t> ids;
     // The RMS of the last Frequency() run, after the attack.
     double level = 0.0;
 };

@@ -2,11 +2,10 @@
 // curve gives, a curve from a state is checked before it is played, and the
 // engine reports which notes play.
 
+#include "DemoEnginePartSupport.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,10 +13,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#ifndef SOLVANE_ENGINE_FILE
-#define SOLVANE_ENGINE_FILE ""
-#endif
 
 namespace DemoKeyCurveTestsLocal
 {
@@ -29,39 +24,15 @@ constexpr uint32_t kKeyBlock = 256;
 constexpr int kLowNote = 48;
 constexpr int kHighNote = 84;
 
-class DemoKeyCurve : public ::testing::Test
+class DemoKeyCurve : public ::testing::Test, protected DemoEnginePartTesting::DemoEnginePart
 {
 protected:
     void SetUp() override
     {
-        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr);
-        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-        ASSERT_NE(get, nullptr);
-        factory = get();
-        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
-        ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (processor->GetParameterInfo(i, &id, &info))
-                ids[info.mName] = id;
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenDemoEnginePart());
         ASSERT_TRUE(ids.count("key_curve"));
         ASSERT_TRUE(ids.count("note_played_1"));
         ASSERT_TRUE(ids.count("note_played_128"));
-    }
-    void TearDown() override
-    {
-        if (processor)
-            processor->Release();
-        if (factory)
-            factory->Release();
     }
     bool SendCurve(const std::vector<float>& levels)
     {
@@ -112,10 +83,6 @@ protected:
         return value;
     }
 
-    void* library = nullptr;
-    P::IProcessorFactory* factory = nullptr;
-    P::IProcessor_V2* processor = nullptr;
-    std::map<std::string, uint32_t> ids;
 };
 
 struct KeyCurveCase

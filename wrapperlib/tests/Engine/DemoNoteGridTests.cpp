@@ -2,11 +2,10 @@
 // at their rows' keys from step 1 once the grid is on, for their length, and
 // the playing step comes back as parameters.
 
+#include "DemoEnginePartSupport.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <map>
@@ -16,10 +15,6 @@
 // The file's own names: its unity batch holds other test files.
 namespace DemoNoteGridTestsLocal
 {
-
-#ifndef SOLVANE_ENGINE_FILE
-#define SOLVANE_ENGINE_FILE ""
-#endif
 
 namespace
 {
@@ -31,48 +26,18 @@ constexpr int kStepSamples = 6000;
 constexpr int kRows = 12;
 constexpr int kSteps = 16;
 
-class DemoNoteGrid : public ::testing::Test
+class DemoNoteGrid : public ::testing::Test, protected DemoEnginePartTesting::DemoEnginePart
 {
 protected:
     void SetUp() override
     {
-        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr);
-        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-        ASSERT_NE(get, nullptr);
-        factory = get();
-        ASSERT_NE(factory, nullptr);
-        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
-        ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (processor->GetParameterInfo(i, &id, &info))
-                ids[info.mName] = id;
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenDemoEnginePart());
     }
     // Short envelopes: a note's sound stays within its steps.
     void Envelopes()
     {
         Set("amp_attack", 0.f);
         Set("amp_release", 0.f);
-    }
-    void TearDown() override
-    {
-        if (processor)
-            processor->Release();
-        if (factory)
-            factory->Release();
-    }
-    void Set(const std::string& name, float value)
-    {
-        ASSERT_TRUE(ids.count(name)) << name;
-        EXPECT_TRUE(processor->SetParameterValue(ids[name], value)) << name;
     }
     float Get(const std::string& name)
     {
@@ -122,10 +87,6 @@ protected:
         return crossings * 48000.0 / (to - from);
     }
 
-    void* library = nullptr;
-    P::IProcessorFactory* factory = nullptr;
-    P::IProcessor_V2* processor = nullptr;
-    std::map<std::string, uint32_t> ids;
 };
 
 TEST_F(DemoNoteGrid, NotesPlayAtTheirRowsKeysForTheirLengthOnceOn)

@@ -2,11 +2,10 @@
 // in turn from the first note, over the sequencer's length, and the playing
 // step comes back as a parameter.
 
+#include "DemoEnginePartSupport.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <map>
@@ -17,10 +16,6 @@
 namespace DemoStepGateTestsLocal
 {
 
-#ifndef SOLVANE_ENGINE_FILE
-#define SOLVANE_ENGINE_FILE ""
-#endif
-
 namespace
 {
 namespace P = Quarvin::Processor;
@@ -29,42 +24,12 @@ constexpr uint32_t kBlock = 200;
 // 8 steps per second at 48 kHz.
 constexpr int kStepSamples = 6000;
 
-class DemoStepGate : public ::testing::Test
+class DemoStepGate : public ::testing::Test, protected DemoEnginePartTesting::DemoEnginePart
 {
 protected:
     void SetUp() override
     {
-        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr);
-        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-        ASSERT_NE(get, nullptr);
-        factory = get();
-        ASSERT_NE(factory, nullptr);
-        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
-        ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (processor->GetParameterInfo(i, &id, &info))
-                ids[info.mName] = id;
-        }
-    }
-    void TearDown() override
-    {
-        if (processor)
-            processor->Release();
-        if (factory)
-            factory->Release();
-    }
-    void Set(const std::string& name, float value)
-    {
-        ASSERT_TRUE(ids.count(name)) << name;
-        EXPECT_TRUE(processor->SetParameterValue(ids[name], value)) << name;
+        ASSERT_NO_FATAL_FAILURE(OpenDemoEnginePart());
     }
     float Get(const std::string& name)
     {
@@ -107,10 +72,6 @@ protected:
         return std::sqrt(sum / (to - from));
     }
 
-    void* library = nullptr;
-    P::IProcessorFactory* factory = nullptr;
-    P::IProcessor_V2* processor = nullptr;
-    std::map<std::string, uint32_t> ids;
 };
 
 TEST_F(DemoStepGate, OffLeavesTheSoundAlone)

@@ -1,20 +1,15 @@
 // The demo engine's tremolo: a part's level follows the chosen shape from
 // the phase it starts at, down to one minus the depth.
 
+#include "DemoEnginePartSupport.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
-
-#ifndef SOLVANE_ENGINE_FILE
-#define SOLVANE_ENGINE_FILE ""
-#endif
 
 namespace
 {
@@ -34,41 +29,12 @@ struct TremoloCase
     double secondHalf;
 };
 
-class DemoTremolo : public ::testing::TestWithParam<TremoloCase>
+class DemoTremolo : public ::testing::TestWithParam<TremoloCase>, protected DemoEnginePartTesting::DemoEnginePart
 {
 protected:
     void SetUp() override
     {
-        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr);
-        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-        ASSERT_NE(get, nullptr);
-        factory = get();
-        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
-        ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (processor->GetParameterInfo(i, &id, &info))
-                ids[info.mName] = id;
-        }
-    }
-    void TearDown() override
-    {
-        if (processor)
-            processor->Release();
-        if (factory)
-            factory->Release();
-    }
-    void Set(const std::string& name, float value)
-    {
-        ASSERT_TRUE(ids.count(name)) << name;
-        EXPECT_TRUE(processor->SetParameterValue(ids[name], value)) << name;
+        ASSERT_NO_FATAL_FAILURE(OpenDemoEnginePart());
     }
     // A note held from the first sample; the left channel.
     std::vector<float> Play(int samples)
@@ -102,10 +68,6 @@ protected:
         return std::sqrt(sum / (to - from));
     }
 
-    void* library = nullptr;
-    P::IProcessorFactory* factory = nullptr;
-    P::IProcessor_V2* processor = nullptr;
-    std::map<std::string, uint32_t> ids;
 };
 
 TEST_P(DemoTremolo, LevelFollowsTheShapeFromItsPhase)
