@@ -131,6 +131,7 @@ class DemoMainEditorFixture : public ::testing::Test
 protected:
     void TearDown() override
     {
+        opened.reset();
         if (root != nullptr)
             root->removeFromDesktop();
         root = nullptr;
@@ -180,6 +181,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
         ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
     }
+    // The editor the host opens instead, on a sound whose part 1 plays the FM
+    // instrument; with waitForPartPage, once that part's page is built.
+    void OpenHostEditorOnFmSound(const Quarvin::JuceQuarvinLib::PresetData& preset, bool waitForPartPage)
+    {
+        ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
+        ASSERT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
+        opened = std::make_unique<EditorViewOf>(*c);
+        ASSERT_NE(opened->view, nullptr);
+        hostEditor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+        ASSERT_NE(hostEditor, nullptr);
+        if (!waitForPartPage)
+            return;
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [this] { return c->GetSlot(1).mInterfaceName == "Solvane FM" && hostEditor->GetSlotBuilder(1) != nullptr; },
+            4000));
+    }
 
     Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent& Widget(const char* name)
     {
@@ -217,24 +234,8 @@ protected:
     std::unique_ptr<ControllerEditor> editor;
     JucedViewComp* root = nullptr;
     juce::int64 time = juce::Time::currentTimeMillis();
+    std::unique_ptr<EditorViewOf> opened;
+    ControllerEditor* hostEditor = nullptr;
 };
-
-// The editor the host opens on a sound whose part 1 plays the FM instrument;
-// with waitForPartPage, once that part's page is built.
-inline void OpenHostEditorOnFmSound(TestController& c, const Quarvin::JuceQuarvinLib::PresetData& preset,
-                                    std::unique_ptr<EditorViewOf>& opened, ControllerEditor*& editor,
-                                    bool waitForPartPage)
-{
-    ASSERT_TRUE(c.GetPluginPresetManager()->Load(preset, 0));
-    ASSERT_EQ(c.GetSlot(1).mInstrumentName, "Solvane FM");
-    opened = std::make_unique<EditorViewOf>(c);
-    ASSERT_NE(opened->view, nullptr);
-    editor = dynamic_cast<ControllerEditor*>(c.GetEditor());
-    ASSERT_NE(editor, nullptr);
-    if (!waitForPartPage)
-        return;
-    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
-        [&] { return c.GetSlot(1).mInterfaceName == "Solvane FM" && editor->GetSlotBuilder(1) != nullptr; }, 4000));
-}
 
 } // namespace Quarvin::WrapperLib::Testing

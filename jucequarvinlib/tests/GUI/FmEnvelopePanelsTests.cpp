@@ -46,16 +46,10 @@ protected:
         HoldMessageThread();
         J::PresetData preset = TwoPartSound(J::kFmInstrumentId, "FM Envelopes");
         preset.mValues["_Slot1_fm_ienv_on"] = indexEnvelopeOn;
-        ControllerEditor* shown = nullptr;
-        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(*c, preset, opened, shown, true));
-        fm = shown->GetSlotBuilder(1);
-        page = shown->GetRootView()->FindChild("Slot 1 View", true);
+        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(preset, true));
+        fm = hostEditor->GetSlotBuilder(1);
+        page = hostEditor->GetRootView()->FindChild("Slot 1 View", true);
         ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override
-    {
-        opened.reset();
-        DemoMainEditorFixture::TearDown();
     }
 
     uint32_t Id(const char* param)
@@ -141,7 +135,6 @@ protected:
         return text;
     }
 
-    std::unique_ptr<EditorViewOf> opened;
     UIBuilder* fm = nullptr;
     SmartComponent* page = nullptr;
 };

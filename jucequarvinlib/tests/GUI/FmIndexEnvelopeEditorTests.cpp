@@ -41,14 +41,8 @@ protected:
         // A multi preset that plays the FM instrument in part 1.
         J::PresetData preset = TwoPartSound(J::kFmInstrumentId, "FM Envelope");
         preset.mValues["_Slot1_fm_ienv_on"] = 1.0f;
-        ControllerEditor* shown = nullptr;
-        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(*c, preset, opened, shown, true));
-        fm = shown->GetSlotBuilder(1);
-    }
-    void TearDown() override
-    {
-        opened.reset();
-        DemoMainEditorFixture::TearDown();
+        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(preset, true));
+        fm = hostEditor->GetSlotBuilder(1);
     }
     float Value(const char* param)
     {
@@ -57,7 +51,6 @@ protected:
         return id == kInvalidParamId ? -1.0f : static_cast<float>(c->GetParamValue(id));
     }
 
-    std::unique_ptr<EditorViewOf> opened;
     UIBuilder* fm = nullptr;
 };
 

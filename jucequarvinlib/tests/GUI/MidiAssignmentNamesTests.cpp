@@ -43,17 +43,14 @@ protected:
             GTEST_SKIP() << "the demo engine is not built: no parts";
         HoldMessageThread();
         // Part 1 plays the FM voice, part 2 the synth voice.
-        ControllerEditor* shown = nullptr;
-        ASSERT_NO_FATAL_FAILURE(
-            OpenHostEditorOnFmSound(*c, TwoPartSound(J::kFmInstrumentId, "Learned Names"), opened, shown, false));
-        ASSERT_NE(shown->GetBuilder(), nullptr);
-        list = dynamic_cast<J::MidiViews::MidiAssignmentResultList*>(shown->GetBuilder()->FindWidget("MIDI List"));
+        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(TwoPartSound(J::kFmInstrumentId, "Learned Names"), false));
+        ASSERT_NE(hostEditor->GetBuilder(), nullptr);
+        list = dynamic_cast<J::MidiViews::MidiAssignmentResultList*>(hostEditor->GetBuilder()->FindWidget("MIDI List"));
         ASSERT_NE(list, nullptr);
     }
     void TearDown() override
     {
         list = nullptr;
-        opened.reset();
         DemoMainEditorFixture::TearDown();
     }
     // Learns the parameter from a controller the host passes on, as a musician
@@ -76,7 +73,6 @@ protected:
         return "(no row)";
     }
 
-    std::unique_ptr<EditorViewOf> opened;
     J::MidiViews::MidiAssignmentResultList* list = nullptr;
 };
 

@@ -1,11 +1,10 @@
 // The demo engine's LFO trace: a part reports its LFO's recent outputs as
 // one data item per full window, through the processor interface.
 
+#include "DemoEnginePartSupport.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
@@ -15,10 +14,6 @@
 namespace DemoLfoTraceTestsLocal
 {
 
-#ifndef SOLVANE_ENGINE_FILE
-#define SOLVANE_ENGINE_FILE ""
-#endif
-
 namespace
 {
 namespace P = Quarvin::Processor;
@@ -26,34 +21,16 @@ namespace P = Quarvin::Processor;
 constexpr uint32_t kBlock = 256;
 
 // One part of the demo engine, loaded through its library.
-class DemoLfoTrace : public ::testing::Test
+class DemoLfoTrace : public ::testing::Test, protected DemoEnginePartTesting::DemoEnginePart
 {
 protected:
     void SetUp() override
     {
-        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr);
-        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-        ASSERT_NE(get, nullptr);
-        factory = get();
-        ASSERT_NE(factory, nullptr);
-        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
-        ASSERT_NE(processor, nullptr);
-        processor->Init(nullptr);
-        P::SProcessSetup setup;
-        setup.mSampleRate = 48000.f;
-        processor->SetUpProcessing(&setup);
-        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
-        {
-            uint32_t id = 0;
-            P::SParameterInfo info;
-            if (!processor->GetParameterInfo(i, &id, &info))
-                continue;
-            if (std::string(info.mName) == "lfo_trace")
-                traceId = id;
-            if (std::string(info.mName) == "lfo_rate")
-                rateId = id;
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenDemoEnginePart());
+        if (const auto trace = ids.find("lfo_trace"); trace != ids.end())
+            traceId = trace->second;
+        if (const auto rate = ids.find("lfo_rate"); rate != ids.end())
+            rateId = rate->second;
         ASSERT_NE(traceId, kNone);
         ASSERT_NE(rateId, kNone);
         Read(true);
@@ -64,13 +41,6 @@ protected:
         const uint8_t flag = reading ? 1 : 0;
         uint32_t size = 1;
         EXPECT_TRUE(processor->SetData(traceId, &flag, &size));
-    }
-    void TearDown() override
-    {
-        if (processor)
-            processor->Release();
-        if (factory)
-            factory->Release();
     }
     // One block, with a MIDI message or a parameter value when given; the
     // trace item it sent, if any.
@@ -109,9 +79,6 @@ protected:
     }
 
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    void* library = nullptr;
-    P::IProcessorFactory* factory = nullptr;
-    P::IProcessor_V2* processor = nullptr;
     uint32_t traceId = kNone;
     uint32_t rateId = kNone;
     std::vector<float> left = std::vector<float>(kBlock);
