@@ -249,6 +249,35 @@ protected:
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
         PumpMessages(150);
     }
+    // A person's window, which takes the size the size menu asks for.
+    void OpenPersonsWindow()
+    {
+        juce::String error;
+        window = OpenEditor(*instance, error, true);
+        ASSERT_TRUE(window) << error;
+        PumpMessages(800);
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    }
+    // An editor point at 100 % where the editor is drawn at that scale.
+    static juce::Point<int> Scaled(juce::Point<int> at, float scale)
+    {
+        return {juce::roundToInt(static_cast<float>(at.x) * scale), juce::roundToInt(static_cast<float>(at.y) * scale)};
+    }
+    // The header's size menu's item, counted from its first (75 %), by its
+    // keys, with the editor drawn at scale.
+    void ChooseSize(float scale, int item)
+    {
+        static const juce::Point<int> kSizeMenuAt100{706, 28};
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+        ClickAt(Scaled(kSizeMenuAt100, scale), 100, 400);
+        for (int step = 0; step < item; ++step)
+        {
+            ASSERT_TRUE(Xdotool({"key", "Down"}));
+            PumpMessages(200);
+        }
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        PumpMessages(1000);
+    }
 
     juce::File mDataHome;
 

@@ -25,7 +25,6 @@ const juce::Point<int> kBrowserButton{518, 77};
 const juce::Point<int> kSearchField{495, 152};
 const juce::Point<int> kFirstRow{548, 210};
 const juce::Point<int> kBrowserClose{733, 73};
-const juce::Point<int> kSizeMenu{706, 28};
 // The part page lies at (0, 368); the FM panel (300 x 150) at (16, 12) on
 // it, its knobs (44 wide) 40 down and 56 apart from 10, RATIO to LEVEL; the
 // message line 118 down.
@@ -42,36 +41,11 @@ const juce::Colour kPanelColour{0xFF26282Fu};
 class FmPage : public DataHomeEditorTest
 {
 protected:
-    // A person's window, which takes the size the size menu asks for.
-    void OpenPersonsWindow()
-    {
-        juce::String error;
-        window = OpenEditor(*instance, error, true);
-        ASSERT_TRUE(window) << error;
-        PumpMessages(800);
-    }
     juce::Colour Pixel(juce::Point<int> at)
     {
         juce::Colour colour;
         EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour)) << at.toString();
         return colour;
-    }
-    static juce::Point<int> Scaled(juce::Point<int> at, float scale)
-    {
-        return {juce::roundToInt(static_cast<float>(at.x) * scale), juce::roundToInt(static_cast<float>(at.y) * scale)};
-    }
-    // The size menu's item, counted from its first (75 %), by its keys.
-    void ChooseSize(float scale, int item)
-    {
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
-        ClickAt(Scaled(kSizeMenu, scale), 100, 400);
-        for (int step = 0; step < item; ++step)
-        {
-            ASSERT_TRUE(Xdotool({"key", "Down"}));
-            PumpMessages(200);
-        }
-        ASSERT_TRUE(Xdotool({"key", "Return"}));
-        PumpMessages(1000);
     }
     // Energy of a short note of part 1.
     double NoteEnergy()

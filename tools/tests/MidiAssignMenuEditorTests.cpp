@@ -15,16 +15,10 @@ namespace
 
 using namespace Quarvin::Tools;
 
-// Editor coordinates at 100 %: the size menu, the list's button in the
-// header, and ADD... in the list's window, which opens centred at (185, 256).
-const juce::Point<int> kSizeMenu{706, 28};
+// Editor coordinates at 100 %: the list's button in the header, and ADD...
+// in the list's window, which opens centred at (185, 256).
 const juce::Point<int> kListButton{239, 28};
 const juce::Point<int> kAddButton{185 + 288 + 45, 256 + 216 + 11};
-
-juce::Point<int> Scaled(juce::Point<int> at, int scale)
-{
-    return at * scale;
-}
 
 // The width of the open popup menu's window, 0 when none shows.
 int MenuWidth()
@@ -48,27 +42,6 @@ int MenuWidth()
 class MidiAssignMenu : public DataHomeEditorTest
 {
 protected:
-    // A person's window, which takes the size the size menu asks for.
-    void OpenPersonsWindow()
-    {
-        juce::String error;
-        window = OpenEditor(*instance, error, true);
-        ASSERT_TRUE(window) << error;
-        PumpMessages(800);
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
-    }
-    // The size menu's item by its keys: the first Down lights 75 %.
-    void ChooseSize(int scale, int item)
-    {
-        ClickAt(Scaled(kSizeMenu, scale), 100, 400);
-        for (int step = 0; step < item; ++step)
-        {
-            ASSERT_TRUE(Xdotool({"key", "Down"}));
-            PumpMessages(200);
-        }
-        ASSERT_TRUE(Xdotool({"key", "Return"}));
-        PumpMessages(1000);
-    }
     // ADD...'s menu opened in the list's window, its width, and both closed.
     int AddMenuWidth(int scale)
     {

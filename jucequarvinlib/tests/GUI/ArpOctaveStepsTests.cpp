@@ -79,6 +79,7 @@ protected:
         ASSERT_NE(choice, nullptr);
         ASSERT_NE(rungs, nullptr);
     }
+    // Every test leaves the arpeggiator on one octave.
     void TearDown() override
     {
         if (choice != nullptr)
@@ -99,13 +100,6 @@ protected:
 
 TEST_F(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOctaves)
 {
-    ControllerEditor& editor = *this->editor;
-    [[maybe_unused]] auto& builder = *editor.GetBuilder();
-    struct OneOctaveAgain
-    {
-        Combobox& choice;
-        ~OneOctaveAgain() { choice.OnMenuResult(1); }
-    } oneOctaveAgain{*choice};
     choice->OnMenuResult(1);
     ASSERT_TRUE(rungs->GetCopies().empty());
 
@@ -149,13 +143,7 @@ TEST_F(ArpOctaveSteps, EachStepAddsOrTakesTheTopRungAndTheColumnStaysTrueToTheOc
 // and each draws: the arrow beside the bar, the shadow under it.
 TEST_F(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
 {
-    ControllerEditor& editor = *this->editor;
-    [[maybe_unused]] auto& builder = *editor.GetBuilder();
-    struct OneOctaveAgain
-    {
-        Combobox& choice;
-        ~OneOctaveAgain() { choice.OnMenuResult(1); }
-    } oneOctaveAgain{*choice};
+    auto& builder = *this->editor->GetBuilder();
     choice->OnMenuResult(3);
     const auto& copies = rungs->GetCopies();
     ASSERT_EQ(copies.size(), 2u);
@@ -200,19 +188,17 @@ TEST_F(ArpOctaveSteps, EveryRungDrawsItsArrowAndTheShadowUnderItsBar)
 // its rung comes with it.
 TEST_F(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
 {
-    ControllerEditor& editor = *this->editor;
-    [[maybe_unused]] auto& builder = *editor.GetBuilder();
+    auto& builder = *this->editor->GetBuilder();
+    // The octaves come back to one in the fixture's tear-down.
     struct Restore
     {
-        Combobox& choice;
         Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder& builder;
         ~Restore()
         {
             if (builder.GetDebugWindow() != nullptr)
                 builder.ToggleDebugWindow();
-            choice.OnMenuResult(1);
         }
-    } restore{*choice, builder};
+    } restore{builder};
     choice->OnMenuResult(2);
     ASSERT_EQ(rungs->GetCopies().size(), 1u);
     auto* binding = up->GetParameterController(CircularButton::kNoParam);
@@ -242,13 +228,6 @@ TEST_F(ArpOctaveSteps, AnInspectionClickMovesNeitherTheOctavesNorTheRungs)
 // on that rung's bar and still again when it leaves.
 TEST_F(ArpOctaveSteps, EachRungsCircleTurnsOnlyWhileThePointerIsOnItsBar)
 {
-    ControllerEditor& editor = *this->editor;
-    [[maybe_unused]] auto& builder = *editor.GetBuilder();
-    struct OneOctaveAgain
-    {
-        Combobox& choice;
-        ~OneOctaveAgain() { choice.OnMenuResult(1); }
-    } oneOctaveAgain{*choice};
     choice->OnMenuResult(3);
     const auto& copies = rungs->GetCopies();
     ASSERT_EQ(copies.size(), 2u);

@@ -121,6 +121,13 @@ bool PresetManager::IsApplyingState()
     return mController != nullptr && mController->IsApplyingState();
 }
 
+bool PresetManager::UndoStepCanBegin()
+{
+    // The undo recorder takes no step before initialize ends or while a
+    // state is applied.
+    return mController != nullptr && mController->IsInitialized() && !mController->IsApplyingState();
+}
+
 bool PresetManager::IsPresetLoading()
 {
     return mController != nullptr && mController->IsPresetLoadingFlag();
@@ -212,8 +219,7 @@ void PresetManager::SetPresetLoading(bool loading, uint32_t slot)
     // browser there is none, and the load goes without an undo step. Loads
     // that take no undo step (initialize's, a host's state) leave a deferred
     // browser unmade: the first block comes without opening its database.
-    const bool undoCanBegin = initialized && !mController->IsApplyingState();
-    if (loading && (undoCanBegin ? IsPresetBrowserControllerCreated() : IsPresetBrowserControllerCreatedOrDeferred()))
+    if (loading && (UndoStepCanBegin() ? IsPresetBrowserControllerCreated() : IsPresetBrowserControllerCreatedOrDeferred()))
         mUndoRecorder->BeginPresetUndoTransaction(0, mController->IsApplyingState(), initialized);
     else
     {
@@ -672,9 +678,8 @@ void PresetManager::SetUndoEnabled(bool enabled)
 
 void PresetManager::BeginPresetUndo(uint32_t slot)
 {
-    // No undo step begins before initialize ends or while a state is applied:
-    // the browser is not made for one.
-    if (mUndoRecorder && mController != nullptr && mController->IsInitialized() && !IsApplyingState() && IsPresetBrowserControllerCreated())
+    // The browser is not made for a step that cannot begin.
+    if (mUndoRecorder && UndoStepCanBegin() && IsPresetBrowserControllerCreated())
         mUndoRecorder->BeginPresetUndoTransaction(static_cast<int32_t>(slot), IsApplyingState(),
                                                   mController->IsInitialized());
 }

@@ -51,6 +51,8 @@ public:
     bool IsMidiAssignOn() override;
     int32_t ControllerHook2() override;
     bool IsApplyingState() override;
+    // Whether a preset load may take an undo step now.
+    bool UndoStepCanBegin();
     bool IsPresetLoading() override;
     bool IsPresetLoadingOrApplyingState() override { return IsApplyingState() || IsPresetLoading(); }
     void SetPresetLoading(bool loading, uint32_t slot) override;
