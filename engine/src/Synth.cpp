@@ -137,6 +137,8 @@ void Synth::SetGlobalSlide(float normalized) noexcept
 void Synth::SetSampleRate(float rate)
 {
     if (rate > 1000.f && rate < 1e6f) mSampleRate = rate;
+    // The key curve's level glides over about 10 ms, a step a control block.
+    mKeyGlide = 1.f - std::exp(-float(kControlRate) / (0.01f * mSampleRate));
     UpdateCoefficients();
 }
 
@@ -438,7 +440,6 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     // The key curve's level glides (about 10 ms) so that a curve dragged
     // under a held note does not click.
     const float keyLevel = mKeyCurve.Level(v.mNote);
-    const float keyGlide = 1.f - std::exp(-float(kControlRate) / (0.01f * rate));
 
     for (int start = 0; start < n; start += kControlRate)
     {
@@ -464,7 +465,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const float a1 = 1.f / (1.f + g * (g + k));
         const float a2 = g * a1;
         const float a3 = g * a2;
-        v.mKeyLevel += (keyLevel - v.mKeyLevel) * keyGlide;
+        v.mKeyLevel += (keyLevel - v.mKeyLevel) * mKeyGlide;
         float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain * pressureGain * v.mKeyLevel;
         if (msegDepth > 0.f)
             lfoAmp *= 1.f - msegDepth + msegDepth * mseg.At(v.mMsegPosition);

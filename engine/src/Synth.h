@@ -12,6 +12,7 @@
 #include "MsegEnvelope.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace Solvane::Engine
@@ -175,6 +176,8 @@ private:
     KeyCurve mKeyCurve;
     static constexpr uint32_t kNoteCount = KeyCurve::kNotes;
     static constexpr float kNoteShownSeconds = 0.1f;
+    // The share of the way to a changed key level a voice goes each control block.
+    float mKeyGlide = 1.f - std::exp(-float(kControlRate) / (0.01f * 44100.f));
     bool mNotePlayed[kNoteCount] = {};
     int mNoteShownSamples[kNoteCount] = {};
     float mHarmonics[kHarmonicCount] = {1.f};
