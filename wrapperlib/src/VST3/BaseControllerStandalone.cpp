@@ -104,14 +104,16 @@ void BaseController::SetStandaloneHost(Quarvin::IStandaloneHost* host)
         NotifyHost(kStandaloneEventControllerName, device.c_str());
 }
 
-bool BaseController::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t id, float& value,
+bool BaseController::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t /*id*/, float& value,
                                         bool& found)
 {
     uint32_t transferId = 0;
     if (!mParamDescProxy.FindParamId(0, "SlotTransfer" + std::to_string(part) + "_" + edited.mName, transferId))
         return false;
-    // Once per id while the select buttons are held: their release empties the list.
-    if (mParamMappingMgr.AddUniqueId(static_cast<int32_t>(id)))
+    // Once per switch while the select buttons are held (their release
+    // empties the list): keyed on the switch, so that with both parts held
+    // the second part's switch turns too.
+    if (mParamMappingMgr.AddUniqueId(static_cast<int32_t>(transferId)))
         return false;
     BaseParameter* transfer = FindParameter(transferId);
     const float current = transfer != nullptr && transfer->GetValue().IsFloat() ? transfer->GetValue().GetFloat()
