@@ -6,6 +6,7 @@
 
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
+#include "Params/VstParam.h"
 #include "Store/SoundStoreInstall.h"
 #include "TestSupport.h"
 #include "UISliders/ISlider.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -36,6 +39,23 @@ juce::MouseEvent At(juce::Component& on, juce::Point<float> where, juce::Point<f
     return juce::MouseEvent(source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &on,
                             &on, now, down, now, 1, dragged);
 }
+
+juce::MouseEvent Pointing(juce::Component& on, juce::ModifierKeys modifiers)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> centre{on.getWidth() / 2.0f, on.getHeight() / 2.0f};
+    return juce::MouseEvent(source, centre, modifiers, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &on, &on, now, centre, now, 0,
+                            false);
+}
+
+struct WheelNotch
+{
+    const char* name;
+    float deltaY;
+    juce::ModifierKeys modifiers;
+    const char* hint;  // the hint line after the notch
+};
 
 } // namespace
 
@@ -113,14 +133,101 @@ TEST_F(TremoloPage, ADragOnTheDrawingMovesThePhaseInOneClosedGesture)
     EXPECT_EQ(open, 0) << "every begin of the phase's edit has its end";
 }
 
-// The knob's wheel and value signals exist from its construction: the built
-// page has them before anything asks for them (nothing in the demo connects
-// them). What they tell is tried with the wheel's own case of the demo sliders.
+// The knob's wheel and value signals exist from its construction, as a
+// signal made on demand does not. What they tell is tried with the wheel's
+// own case of the demo sliders; what the page makes of them below.
 TEST_F(TremoloPage, ThePhaseKnobHasItsWheelAndValueSignalsBeforeAnyoneAsks)
 {
     EXPECT_TRUE(knob->HasRegisteredSignal("MouseWheelMove"));
     EXPECT_TRUE(knob->HasRegisteredSignal("ValueScaledChanged"));
     EXPECT_FALSE(knob->HasRegisteredSignal("MouseDoubleClickVoid")) << "a signal made on demand is not there yet";
+}
+
+// A notch of the wheel over the phase knob tells on the hint line which way
+// the wheel turns the phase; back on the knob row the hint tells how the
+// knobs are played again. A notch with shift goes to the page, not the knob,
+// and leaves the line as it was.
+TEST_F(TremoloPage, TheHintLineTellsWhichWayTheWheelTurnsThePhase)
+{
+    SmartComponent* hint = Widget("Tremolo Knob Hint");
+    SmartComponent* row = Widget("Tremolo Knob Row");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(row, nullptr);
+    const std::string howToPlay = "Drag a knob up or down to set it";
+    ASSERT_EQ(hint->GetText(), howToPlay);
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, phase, ParamValue(0.5f)));
+
+    const WheelNotch notches[] = {
+        {"up", 1.0f, juce::ModifierKeys(), "Wheel up: toward a later phase"},
+        {"down", -1.0f, juce::ModifierKeys(), "Wheel down: toward an earlier phase"},
+        {"up again", 0.5f, juce::ModifierKeys(), "Wheel up: toward a later phase"},
+        {"shift: the page scrolls", -1.0f, juce::ModifierKeys::shiftModifier, "Wheel up: toward a later phase"},
+    };
+    knob->mouseEnter(Pointing(*knob, {}));
+    for (const WheelNotch& notch : notches)
+    {
+        SCOPED_TRACE(notch.name);
+        const juce::MouseWheelDetails wheel{0.0f, notch.deltaY, false, false, false};
+        knob->mouseWheelMove(Pointing(*knob, notch.modifiers), wheel);
+        EXPECT_EQ(hint->GetText(), notch.hint);
+    }
+    knob->mouseExit(Pointing(*knob, {}));
+
+    SSignalSlotEntry entered;
+    ASSERT_TRUE(row->GetSignal("MouseEnterVoid", entered));
+    auto* signal = boost::any_cast<boost::signals2::signal<void()>*>(entered.value);
+    ASSERT_NE(signal, nullptr);
+    (*signal)();
+    EXPECT_EQ(hint->GetText(), howToPlay) << "the pointer back on the row";
+}
+
+// While the rate knob turns, its caption shows the rate in Hz, the value the
+// host is sent; when the pointer leaves the knob the caption comes back. A
+// change from the host is no turn of the knob and leaves the caption alone.
+TEST_F(TremoloPage, TheRateCaptionShowsTheRateWhileTheKnobTurns)
+{
+    auto* rate = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(Widget("Tremolo Rate"));
+    SmartComponent* caption = Widget("Tremolo Rate Label");
+    ASSERT_NE(rate, nullptr);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_EQ(caption->GetText(), "RATE");
+    uint32_t rateId = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, "trem_rate", rateId));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, rateId, ParamValue(0.25f)));
+
+    // The leading number of a text, read as the host reads it: no locale.
+    const auto number = [](const std::string& text) {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
+    // The rate as the host shows it ("4.20 Hz").
+    const auto hostHz = [&] {
+        Steinberg::Vst::String128 text{};
+        EXPECT_EQ(c->getParamStringByValue(rateId, c->getParamNormalized(rateId), text), Steinberg::kResultOk);
+        return number(Utf16ToUtf8(text, 128));
+    };
+    rate->mouseEnter(Pointing(*rate, {}));
+    const juce::Point<float> down{rate->getWidth() / 2.0f, rate->getHeight() / 2.0f};
+    rate->mouseDown(At(*rate, down, down, false));
+    std::string last;
+    for (float y = down.y - 3.0f; y >= down.y - 15.0f; y -= 3.0f)
+    {
+        rate->mouseDrag(At(*rate, {down.x, y}, down, true));
+        SCOPED_TRACE(caption->GetText());
+        EXPECT_NE(caption->GetText(), last) << "each step of the drag shows its rate";
+        last = caption->GetText();
+        EXPECT_EQ(last.find(','), std::string::npos) << "a point whatever the locale";
+        EXPECT_NEAR(number(last), hostHz(), 0.0051);
+    }
+    rate->mouseUp(At(*rate, {down.x, down.y - 15.0f}, down, true));
+    EXPECT_GT(c->getParamNormalized(rateId), 0.25) << "the drag turned the rate up";
+
+    const std::string turned = caption->GetText();
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, rateId, ParamValue(0.75f)));
+    EXPECT_EQ(caption->GetText(), turned) << "the host's change is no turn";
+    rate->mouseExit(Pointing(*rate, {}));
+    EXPECT_EQ(caption->GetText(), "RATE") << "the pointer has left the knob";
 }
 
 } // namespace DemoTremoloPageTestsLocal
