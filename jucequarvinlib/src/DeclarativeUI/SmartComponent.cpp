@@ -27,24 +27,6 @@ uint32_t ParseSlotColour(const std::string& text)
 
 namespace
 {
-// A value as a musician reads it: at most two decimals, no trailing zeros, a
-// point whatever the locale; empty for a value no label can show.
-std::string ValueText(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) >= 1e12)
-        return {};
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    if (written.ec != std::errc())
-        return {};
-    std::string text(buffer, written.ptr);
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    return text == "-0" ? "0" : text;
-}
-
 // Upper case of one code point, independent of the process locale (which a
 // host may set): ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic.
 juce::juce_wchar UpperCodePoint(juce::juce_wchar c)
@@ -538,18 +520,6 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
         return integer([this](int v) { setInterceptsMouseClicks(v == 0, true); });
     if (name == "SetUnderlined")
         return integer([this](int v) { SetUnderline(v > 0); repaint(); });
-    // A slider's scaled value: (parameter id, value in the parameter's units).
-    if (name == "SetValueText")
-    {
-        RegisterSlot<void(double, double)>(name, e_void_double_double, [this](double, double value) {
-            const std::string text = ValueText(value);
-            if (text.empty())
-                return;
-            SetText(text);
-            repaint();
-        });
-        return true;
-    }
     return mExtension ? mExtension->onSmartComponentSlotRegistered(this, name) : false;
 }
 

@@ -6,7 +6,6 @@
 
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
-#include "Params/VstParam.h"
 #include "Store/SoundStoreInstall.h"
 #include "TestSupport.h"
 #include "UISliders/ISlider.h"
@@ -15,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -179,55 +176,6 @@ TEST_F(TremoloPage, TheHintLineTellsWhichWayTheWheelTurnsThePhase)
     ASSERT_NE(signal, nullptr);
     (*signal)();
     EXPECT_EQ(hint->GetText(), howToPlay) << "the pointer back on the row";
-}
-
-// While the rate knob turns, its caption shows the rate in Hz, the value the
-// host is sent; when the pointer leaves the knob the caption comes back. A
-// change from the host is no turn of the knob and leaves the caption alone.
-TEST_F(TremoloPage, TheRateCaptionShowsTheRateWhileTheKnobTurns)
-{
-    auto* rate = dynamic_cast<Quarvin::JuceQuarvinLib::Sliders::ISlider*>(Widget("Tremolo Rate"));
-    SmartComponent* caption = Widget("Tremolo Rate Label");
-    ASSERT_NE(rate, nullptr);
-    ASSERT_NE(caption, nullptr);
-    ASSERT_EQ(caption->GetText(), "RATE");
-    uint32_t rateId = kInvalidParamId;
-    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, "trem_rate", rateId));
-    ASSERT_TRUE(c->PerformEdit(kOriginInternal, rateId, ParamValue(0.25f)));
-
-    // The leading number of a text, read as the host reads it: no locale.
-    const auto number = [](const std::string& text) {
-        double value = std::numeric_limits<double>::quiet_NaN();
-        std::from_chars(text.data(), text.data() + text.size(), value);
-        return value;
-    };
-    // The rate as the host shows it ("4.20 Hz").
-    const auto hostHz = [&] {
-        Steinberg::Vst::String128 text{};
-        EXPECT_EQ(c->getParamStringByValue(rateId, c->getParamNormalized(rateId), text), Steinberg::kResultOk);
-        return number(Utf16ToUtf8(text, 128));
-    };
-    rate->mouseEnter(Pointing(*rate, {}));
-    const juce::Point<float> down{rate->getWidth() / 2.0f, rate->getHeight() / 2.0f};
-    rate->mouseDown(At(*rate, down, down, false));
-    std::string last;
-    for (float y = down.y - 3.0f; y >= down.y - 15.0f; y -= 3.0f)
-    {
-        rate->mouseDrag(At(*rate, {down.x, y}, down, true));
-        SCOPED_TRACE(caption->GetText());
-        EXPECT_NE(caption->GetText(), last) << "each step of the drag shows its rate";
-        last = caption->GetText();
-        EXPECT_EQ(last.find(','), std::string::npos) << "a point whatever the locale";
-        EXPECT_NEAR(number(last), hostHz(), 0.0051);
-    }
-    rate->mouseUp(At(*rate, {down.x, down.y - 15.0f}, down, true));
-    EXPECT_GT(c->getParamNormalized(rateId), 0.25) << "the drag turned the rate up";
-
-    const std::string turned = caption->GetText();
-    ASSERT_TRUE(c->PerformEdit(kOriginInternal, rateId, ParamValue(0.75f)));
-    EXPECT_EQ(caption->GetText(), turned) << "the host's change is no turn";
-    rate->mouseExit(Pointing(*rate, {}));
-    EXPECT_EQ(caption->GetText(), "RATE") << "the pointer has left the knob";
 }
 
 } // namespace DemoTremoloPageTestsLocal
