@@ -458,7 +458,7 @@ void JucedBaseView::AdjustHostWindow(void* parent)
     // the editor grows. The host's own top-level window is left alone: its
     // toolkit draws into it, and a background there would flash over that
     // drawing at every exposure.
-    const std::string hostName = mController != nullptr ? mController->GetHostName() : std::string();
+    const std::string hostName = mController != nullptr ? mController->GetHostApplicationName() : std::string();
     if (hostName.find("Reason") == std::string::npos)
         SetHostWindowBackgroundBlack(reinterpret_cast<unsigned long>(parent));
 }

@@ -101,7 +101,12 @@ bool BrowserStatusWatcher::Start(bool useWorker)
 
 std::string BrowserStatusWatcher::ReadCounter()
 {
-    return mModel.GetDatabase().QueryString("SELECT value FROM Status WHERE name = 'UpdateCounter'").value_or("");
+    // With the time it was written: every set-up ends by writing 0, so a
+    // whole update of another instance between two ticks would leave the
+    // value as this one saw it last.
+    return mModel.GetDatabase()
+        .QueryString("SELECT value || '@' || timestamp FROM Status WHERE name = 'UpdateCounter'")
+        .value_or("");
 }
 
 int BrowserStatusWatcher::TimerCallback(int timerId)

@@ -455,57 +455,71 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
         if (!db.IsReadOnly() && !job.mStopRequested.load() && !job.mPresetsFolders.empty())
         {
             indexer.SetStatus("DBUpdate", "1");
-            indexer.RemoveMissingPresets(BuildInstrumentCondition(job.mInstrumentKeys, true));
-            ExistingPresetRows existing = indexer.ReadExistingRows();
-            // Each root's own instrument folder first, then its others.
-            std::vector<std::pair<fs::path, bool>> folders;
-            for (const std::string& root : job.mPresetsFolders)
+            try
             {
-                const fs::path own = fs::path(root) / GetInstrumentInfo(kOwnInstrumentId).mName;
-                std::error_code error;
-                if (fs::is_directory(own, error))
-                    folders.emplace_back(own, true);
-                for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
-                    if (it->path() != own && it->is_directory())
-                        folders.emplace_back(it->path(), false);
-            }
-            indexer.CheckVariationsOnDB();
-            // A new list fills folder by folder, the views refreshed between
-            // two; a list that was there already shows the other
-            // instruments' folders in one change (one count for the other
-            // instances to read again).
-            bool othersChanged = false;
-            for (const auto& [folder, own] : folders)
-            {
-                if (job.mStopRequested.load())
-                    break;
-                if (!indexer.ProcessPresetsFiles(GetCanonicalPath(folder.string(), true), synchronous, existing, {},
-                                                 true, false))
-                    continue;
-                if (own || !job.mDatabaseExisted)
+                indexer.RemoveMissingPresets(BuildInstrumentCondition(job.mInstrumentKeys, true));
+                ExistingPresetRows existing = indexer.ReadExistingRows();
+                // Each root's own instrument folder first, then its others.
+                std::vector<std::pair<fs::path, bool>> folders;
+                for (const std::string& root : job.mPresetsFolders)
+                {
+                    const fs::path own = fs::path(root) / GetInstrumentInfo(kOwnInstrumentId).mName;
+                    std::error_code error;
+                    if (fs::is_directory(own, error))
+                        folders.emplace_back(own, true);
+                    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+                        if (it->path() != own && it->is_directory())
+                            folders.emplace_back(it->path(), false);
+                }
+                indexer.CheckVariationsOnDB();
+                // A new list fills folder by folder, the views refreshed between
+                // two; a list that was there already shows the other
+                // instruments' folders in one change (one count for the other
+                // instances to read again).
+                bool othersChanged = false;
+                for (const auto& [folder, own] : folders)
+                {
+                    if (job.mStopRequested.load())
+                        break;
+                    if (!indexer.ProcessPresetsFiles(GetCanonicalPath(folder.string(), true), synchronous, existing, {},
+                                                     true, false))
+                        continue;
+                    if (own || !job.mDatabaseExisted)
+                    {
+                        indexer.BumpUpdateCounter();
+                        job.mDatabaseChanged = true;
+                    }
+                    else
+                        othersChanged = true;
+                }
+                if (othersChanged)
                 {
                     indexer.BumpUpdateCounter();
                     job.mDatabaseChanged = true;
                 }
-                else
-                    othersChanged = true;
+                if (!job.mStopRequested.load() && indexer.MergeOtherInstallCopies(job.mPresetsFolders) > 0)
+                    job.mDatabaseChanged = true;
+                if (!job.mStopRequested.load())
+                {
+                    indexer.RepairPresetsWithoutType();
+                    ReadFeaturedPresets(db, job.mPresetsFolders);
+                    indexer.RefreshDefaultVariations();
+                    if (!job.mResourcesFolder.empty())
+                        indexer.ReadDescriptions(GetCanonicalPath(job.mResourcesFolder, false) + "/descriptions.xml");
+                }
             }
-            if (othersChanged)
+            catch (const std::exception& e)
             {
-                indexer.BumpUpdateCounter();
-                job.mDatabaseChanged = true;
+                CLog::Log(kDatabaseLogCategory, CLog::kError, "Error during populateDatabase: ", e.what());
             }
-            if (!job.mStopRequested.load() && indexer.MergeOtherInstallCopies(job.mPresetsFolders) > 0)
-                job.mDatabaseChanged = true;
-            if (!job.mStopRequested.load())
+            catch (...)
             {
-                indexer.RepairPresetsWithoutType();
-                ReadFeaturedPresets(db, job.mPresetsFolders);
-                indexer.RefreshDefaultVariations();
-                if (!job.mResourcesFolder.empty())
-                    indexer.ReadDescriptions(GetCanonicalPath(job.mResourcesFolder, false) + "/descriptions.xml");
+                CLog::Log(kDatabaseLogCategory, CLog::kError, "Error during populateDatabase");
             }
+            // Also after a failure: other instances wait for the end of the
+            // update, and the counts of this one start again from 0.
             indexer.SetStatus("DBUpdate", "0");
+            indexer.SetStatus("UpdateCounter", "0");
             db.Checkpoint(0);
         }
         // The first list is read here, not on the message thread.

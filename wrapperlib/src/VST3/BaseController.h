@@ -665,6 +665,16 @@ public:
     const std::string& GetGUIXML() const { return mGUIXML; }
     const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
     const std::string& GetHostName() const { return mHostName; }
+    // The host application's own name, which its window rules look for:
+    // under the VST 2.4 wrapper the product the host reports, else the name
+    // the host context gives.
+    const std::string& GetHostApplicationName() const
+    {
+        return mHostName == kVst2WrapperHostName ? mVst2HostProduct : mHostName;
+    }
+    static constexpr const char* kVst2WrapperHostName = "VST2 Wrapper";
+    // Given by the VST 2.4 wrapper once the host has answered.
+    void SetVst2HostProduct(const std::string& product) { mVst2HostProduct = product; }
     int32_t GetHostFamily() const { return mHostFamily; }
     static constexpr int32_t kHostFamilyLive = 1;
     static constexpr int32_t kHostFamilyFlStudio = 3;
@@ -809,6 +819,7 @@ protected:
     std::future<void> mDatabaseTask;
     MidiRPN mMidiRPN;
     std::string mHostName;
+    std::string mVst2HostProduct;
     int32_t mHostFamily = 0;
     std::unique_ptr<UndoSystem> mUndoSystem;
     JuceQuarvinLib::PresetData mLastValues;

@@ -126,6 +126,31 @@ TEST_F(BrowserStatusWatcherTests, AChangeOfAnotherInstanceReachesTheLists)
     EXPECT_EQ(types.size(), 2u) << "the filters were read again too";
 }
 
+// Every set-up ends with the count back at 0: a whole start of another
+// instance between two ticks, which indexed a new file, still reaches the
+// lists although the count reads as this instance saw it last.
+TEST_F(BrowserStatusWatcherTests, AnotherInstancesWholeStartBetweenTwoTicksReachesTheLists)
+{
+    BrowserStatusWatcher watcher(*mModel, [this] { return mClock; });
+    ASSERT_TRUE(watcher.Start(false));
+    ASSERT_EQ(Settle(watcher), BrowserStatusWatcher::kStatusPollMs);
+    ASSERT_EQ(mModel->GetRows().size(), 1u);
+    Database& db = mModel->GetDatabase();
+    ASSERT_EQ(db.QueryString("SELECT value FROM Status WHERE name = 'UpdateCounter'").value_or(""), "0");
+    // The count this instance saw was written a while ago.
+    db.Execute("UPDATE Status SET timestamp = timestamp - 60 WHERE name = 'UpdateCounter'");
+    EXPECT_EQ(watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer), BrowserStatusWatcher::kStatusPollMs);
+
+    WritePreset(mFolder.Path(), MakeId("Beta", "Bank A", false, "Lead", "Saw", "Bo"));
+    PresetBrowserModel other(mFolder.DatabasePath(), &mTarget);
+    other.Initialize(false);
+    ASSERT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Id"), 2) << "the other instance indexed the new file";
+    ASSERT_EQ(db.QueryString("SELECT value FROM Status WHERE name = 'UpdateCounter'").value_or(""), "0");
+    EXPECT_EQ(mModel->GetRows().size(), 1u) << "nothing before the tick";
+    EXPECT_EQ(watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer), BrowserStatusWatcher::kStatusPollMs);
+    EXPECT_EQ(mModel->GetRows().size(), 2u);
+}
+
 // An instrument row left without its category is written again from the
 // catalogue on the next tick, and the filters are read again.
 TEST_F(BrowserStatusWatcherTests, AnInstrumentWithoutCategoryIsRepairedOnTheNextTick)

@@ -13,6 +13,12 @@ void LinkNotifierToController(Steinberg::Vst::IEditController* controller, Quarv
         baseController->SetVst2HostLink(notifier);
 }
 
+void TellControllerTheHostProduct(Steinberg::Vst::IEditController* controller, const std::string& product)
+{
+    if (auto* baseController = dynamic_cast<BaseController*>(controller))
+        baseController->SetVst2HostProduct(product);
+}
+
 StateCheck CheckState(Steinberg::Vst::IComponent* component, const char* bytes, Steinberg::int64 size)
 {
     if (dynamic_cast<BaseController*>(component) == nullptr)

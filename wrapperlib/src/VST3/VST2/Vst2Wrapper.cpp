@@ -236,6 +236,7 @@ bool Vst2Wrapper::Init(const TUID classId)
         product[sizeof(product) - 1] = 0;
         mHostProductString = product;
     }
+    TellControllerTheHostProduct(mController, mHostProductString);
     return true;
 }
 

@@ -199,6 +199,8 @@ AEffect* CreateVst2Effect(audioMasterCallback hostCallback, Steinberg::IPluginFa
 // Stores the notifier's address in the controller when the controller is
 // the plug-in's own; does nothing for any other class.
 void LinkNotifierToController(Steinberg::Vst::IEditController* controller, Quarvin::NKSHostNotifier* notifier);
+// Gives the plug-in's own controller the product name the host reported.
+void TellControllerTheHostProduct(Steinberg::Vst::IEditController* controller, const std::string& product);
 
 // Whether the component can read the bytes as its state. Only the plug-in's
 // own states can be checked without applying them.
