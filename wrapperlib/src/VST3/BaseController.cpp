@@ -449,7 +449,7 @@ bool BaseController::InitProcessing()
             addAudioInput(reinterpret_cast<const Vst::TChar*>(u"Stereo In"), Vst::SpeakerArr::kStereo);
         if (info.mSideChainNumber != 0)
         {
-            const bool main = mHostName == "VST2 Wrapper" ||
+            const bool main = mHostName == kVst2WrapperHostName ||
                               (mHostName == "Standalone Quarvin" && info.mInputNumber == 0);
             addAudioInput(reinterpret_cast<const Vst::TChar*>(u"Sidechain"),
                           IsAAXWrapper() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
