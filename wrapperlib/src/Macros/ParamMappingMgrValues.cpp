@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <set>
 
 namespace Quarvin::WrapperLib
@@ -598,7 +597,10 @@ ParamMappingMgr::DisplayNameBatch::~DisplayNameBatch()
 
 void ParamMappingMgr::DumpMapping(uint32_t id)
 {
-    const auto line = [](const std::string& text) { std::cout << text << '\n' << std::flush; };
+    if (!CLog::IsEnabled("mapping", CLog::kDebug))
+        return;
+    // To the log, not standard output: nothing of the plug-in goes to the host's output.
+    const auto line = [](const std::string& text) { CLog::Log("mapping", CLog::kDebug, text); };
     const ParamDescriptor* d = Descriptor(static_cast<int32_t>(id));
     const std::string name = d ? d->mName : std::string();
     line("ParamName: " + name + " mappable : " + (IsSource(static_cast<int32_t>(id)) ? "1" : "0"));

@@ -564,19 +564,25 @@ TEST(MacroState, AStateWhoseMappingsFailLeavesThePluginPlaying)
     EXPECT_GT(energy, 0.) << "the slots were left loading";
 }
 
-// Selecting a parameter prints what it drives.
-TEST(MappingDump, SelectingAParameterPrintsItsMapping)
+// Selecting a parameter writes what it drives to the log, and nothing to
+// the host's output.
+TEST(MappingDump, SelectingAParameterLogsItsMapping)
 {
     ControllerPtr c = MakeController();
     ScopedMessageThreadAccess access;
-    const auto printed = [&](const std::string& name) {
+    ErrorLogCapture log({"mapping"}, "debug");
+    const auto logged = [&](const std::string& name) {
+        log.Clear();
         testing::internal::CaptureStdout();
         c->SetLastSelectedParameterId(static_cast<int32_t>(IdOf(*c, name)), false, false);
-        return testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name;
+        return log.Text();
     };
-    EXPECT_EQ(printed("master_volume"), "ParamName: master_volume mappable : 0\n");
+    EXPECT_NE(logged("master_volume").find("ParamName: master_volume mappable : 0"), std::string::npos);
     // A macro is a source, with rows rather than one destination of its own.
-    EXPECT_EQ(printed("Macro4"), "ParamName: Macro4 mappable : 1\n");
+    const std::string macro = logged("Macro4");
+    EXPECT_NE(macro.find("ParamName: Macro4 mappable : 1"), std::string::npos) << macro;
+    EXPECT_EQ(macro.find("Mapped:"), std::string::npos) << macro;
 }
 
 // Also while a hardware select button is held: that stops the forwarding to
