@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "<smartcomponent title=\"Broken Plate\" x=\"0\" y=\"0\" w=\"-5\" h=\"10\"/>\n"
                        "    <confirmationbutton title=\"Panic Button\"",
                        "Width is negative or null for component Broken Plate", true},
+        // A style the file does not declare, neither as written nor through its text constants.
+        BuildErrorCase{"AnUndeclaredStyle", "Solvane X3_gui.xml",
+                       "param=\"part2_level\" type=\"fader\" predefined-style=\"Level Fader\"",
+                       "param=\"part2_level\" type=\"fader\" predefined-style=\"Level Faders\"",
+                       "Style Level Faders not existing", true},
         BuildErrorCase{"AMainFileThatDoesNotBuild", "Solvane X3_gui.xml", "<double name=\"KNOB\" value=\"56\"/>",
                        "<double name=\"KNOB\" value=\"56 +\"/>", "[XML] Error on parse file", false}),
     [](const auto& info) { return std::string(info.param.name); });
