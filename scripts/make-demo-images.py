@@ -9,6 +9,8 @@
   with their corners cut (clear), so a hover tint shows the face's shape.
 - skins: dark/panel.png and light/panel.png (flat colours), for "__SKIN__/panel.png".
 - logo.svg: a vector picture (a blue square on a red square).
+- mark.svg: the product's mark over its name in the about box, a wave on an
+  accent-blue rounded square; 20x20, the size the box takes from it.
 - link_off.svg and link_on.svg: the part levels' link button, two links
   apart and two links closed, drawn in black (the button draws black in its
   text colour).
@@ -491,6 +493,12 @@ def main():
         f.write('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">\n'
                 '  <rect x="0" y="0" width="20" height="20" fill="#ff0000"/>\n'
                 '  <rect x="5" y="5" width="10" height="10" fill="#0000ff"/>\n'
+                '</svg>\n')
+    with open(os.path.join(out, "mark.svg"), "w", encoding="utf-8") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">\n'
+                '  <rect x="0" y="0" width="20" height="20" rx="4" fill="#2E9BFF"/>\n'
+                '  <path d="M4 10 C6 3.5, 8 3.5, 10 10 S14 16.5, 16 10" fill="none" stroke="#FFFFFF"'
+                ' stroke-width="2" stroke-linecap="round"/>\n'
                 '</svg>\n')
     link_pictures(out)
     mix_buttons(out)

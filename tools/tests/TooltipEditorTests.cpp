@@ -132,7 +132,7 @@ int RightmostLit(const juce::String& mask, int width)
 // it reaches far beyond where the knob's own text ends.
 TEST_F(Tooltips, EngineDescriptionCompletesTheMainLine)
 {
-    // "Master Volume: 0.000 dB" alone ends near column 150 of the 220.
+    // "Master Volume: 0.00 dB" alone ends near column 150 of the 220.
     constexpr int kOwnTextEnd = 150;
     Hover(kMasterKnob, 6);
     const juce::String completed = TextMask(*window, kMainLine);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -156,7 +157,15 @@ std::string IViewControlled::GetParamValueText(uint32_t paramId)
 
 std::string IViewControlled::GetValueString(uint32_t paramId)
 {
-    return SixDecimals(GetParameterController(paramId)->GetValue());
+    // A widget with no display of its own writes the value in the
+    // parameter's mapping: the unit added after it names that value, and a
+    // position there would read as a wrong one ("0.5 Hz" for 200 Hz).
+    IParameterController* controller = GetParameterController(paramId);
+    const float value = controller->GetValue();
+    const auto& mapping = controller->GetMapping();
+    if (!mapping.mMappingPtr || !std::isfinite(value))
+        return SixDecimals(value);
+    return UIBuilderUtils::FloatToString(mapping.mPrecision, mapping.PositionToValue(value));
 }
 
 const std::string& IViewControlled::GetParamTextDesc(uint32_t paramId)

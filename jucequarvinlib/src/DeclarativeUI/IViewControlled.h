@@ -72,7 +72,9 @@ public:
     virtual std::string GetParamValueText(uint32_t paramId);
     virtual const std::string& GetParamTextDesc(uint32_t paramId);
     virtual bool IsParamItemList(uint32_t paramId);
-    // The value in decimal with six decimals.
+    // The value as the widget shows it, without unit; the parameter
+    // controller's value text adds the unit to it. The base writes the value
+    // in the parameter's mapping at its precision.
     virtual std::string GetValueString(uint32_t paramId);
     virtual float GetParamDefaultValue(uint32_t paramId);
     virtual int32_t GetParamNbDiscreteValues(uint32_t paramId);

@@ -501,19 +501,31 @@ std::string Slider::GetValueText(int32_t index)
     if (controller == nullptr)
         return {};
     if (mDiscreteSteps > 0)
-    {
-        const int k = IndexOf(PositionOf(controller->GetValue(), mDiscreteSteps, mReverse), mDiscreteSteps);
-        return std::to_string(k + mDiscreteValueOffset);
-    }
+        return GetValueString(controller->GetParamId());
+    // Without a mapping of its own the slider shows what the controller
+    // makes of its text (time units included).
     if (!mMappingGiven && !mPrecisionGiven)
         return controller->GetValueText();
-    // A value with fine digits shows them.
-    const float value = controller->GetValue();
-    const int precision = PrecisionRemainder(value) != 0.0f ? mMapping.mPrecisionFinetune : mMapping.mPrecision;
-    std::string text = Utils::FloatToString(precision, DisplayValue(value));
+    std::string text = GetValueString(controller->GetParamId());
     if (const std::string unit = controller->GetUnit(); !unit.empty())
         text += " " + unit;
     return text;
+}
+
+std::string Slider::GetValueString(uint32_t paramId)
+{
+    IParameterController* controller = GetParameterController(paramId);
+    if (controller == nullptr)
+        return {};
+    const float value = controller->GetValue();
+    if (mDiscreteSteps > 0)
+    {
+        const int k = IndexOf(PositionOf(value, mDiscreteSteps, mReverse), mDiscreteSteps);
+        return std::to_string(k + mDiscreteValueOffset);
+    }
+    // A value with fine digits shows them.
+    const int precision = PrecisionRemainder(value) != 0.0f ? mMapping.mPrecisionFinetune : mMapping.mPrecision;
+    return Utils::FloatToString(precision, DisplayValue(value));
 }
 
 void Slider::UpdateViewFromModel(uint32_t)

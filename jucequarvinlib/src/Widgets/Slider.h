@@ -117,7 +117,11 @@ public:
     void SetGhostValue(uint32_t paramId, float value) override;
     virtual void SetValueFromGui(float position);
     virtual float GetDragSensitivity(const juce::MouseEvent& event);
+    // The value as the slider writes it in its text style and its editor, unit included.
     std::string GetValueText(int32_t index);
+    // The value as this slider displays it: its mapping and precisions, or
+    // the step number of a discrete slider; no unit.
+    std::string GetValueString(uint32_t paramId) override;
     void SetEditGesture(bool open);
     // The bound parameter is one the engine writes: the mouse edits nothing.
     bool IsReadOnly();

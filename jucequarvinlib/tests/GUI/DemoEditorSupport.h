@@ -57,7 +57,9 @@ struct StoreController : TestController
 inline ControllerPtr MakeStoreController()
 {
     Quarvin::JuceQuarvinLib::InstallSoundStore();
-    TestRoot();
+    // The copied resources lead again: a test before may have pointed the
+    // resources folder at the source tree.
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath((TestRoot() / "resources").string() + "/");
     ControllerPtr c(new StoreController());
     c->initialize(nullptr);
     return c;

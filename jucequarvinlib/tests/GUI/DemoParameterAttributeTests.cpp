@@ -144,7 +144,7 @@ TEST(DemoReversedDirection, TheDriftRateShowsAPeriodThatShortensAsItTurnsUp)
     uint32_t id = kInvalidParamId;
     ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Motion Rate", id));
     const std::pair<float, const char*> cases[] = {
-        {0.75f, "Drift Rate: 1.04 s"}, {0.0f, "Drift Rate: 4.00 s"}, {1.0f, "Drift Rate: 0.050 s"}};
+        {0.75f, "Drift Rate: 1.04 s"}, {0.0f, "Drift Rate: 4.00 s"}, {1.0f, "Drift Rate: 0.05 s"}};
     for (const auto& [position, shown] : cases)
     {
         ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(position)));

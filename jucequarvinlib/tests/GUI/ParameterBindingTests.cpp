@@ -450,8 +450,21 @@ class ValueTexts : public Binding, public ::testing::WithParamInterface<ValueTex
 {
 };
 
-// A tooltip's value text is what the host shows: the value in the
-// descriptor's range with its unit, never the knob's normalized position.
+// A knob that reads its parameter through the controller under test.
+class KnobOfController : public TestKnob
+{
+public:
+    using TestKnob::TestKnob;
+    IParameterController* GetParameterController(uint32_t id) override
+    {
+        return controller != nullptr ? controller : TestKnob::GetParameterController(id);
+    }
+    IParameterController* controller = nullptr;
+};
+
+// A tooltip's value text is the widget's text of the value with the unit; a
+// widget with no display of its own (this knob) writes it in the
+// descriptor's range, never as its normalized position.
 TEST_P(ValueTexts, AreInTheParametersOwnUnits)
 {
     const ValueTextCase& c = GetParam();
@@ -460,8 +473,13 @@ TEST_P(ValueTexts, AreInTheParametersOwnUnits)
     descriptor.mMapping.mMax = c.max;
     descriptor.mUnit = c.unit;
     cutoff.ApplyValue(ParamValue(c.value), kOriginExternal);
-    JucedGuiParamController bound(&manager, kCutoffId, nullptr, knob, &descriptor);
+    KnobOfController view("Described", builder.GetShared().generator, kCutoffId);
+    JucedGuiParamController bound(&manager, kCutoffId, nullptr, &view, &descriptor);
+    view.controller = &bound;
     EXPECT_EQ(static_cast<const IParameterController&>(bound).GetValueText(), c.text);
+    // Without a widget there is no text of the value.
+    const JucedGuiParamController unseen(&manager, kCutoffId, nullptr, nullptr, &descriptor);
+    EXPECT_EQ(static_cast<const IParameterController&>(unseen).GetValueText(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,8 +3,6 @@
 #include "DeclarativeUI/IViewControlled.h"
 
 #include "CLog.h"
-#include "NumberText.h"
-#include "Params/VstParam.h"
 
 #include <charconv>
 #include <cmath>
@@ -208,21 +206,14 @@ std::string JucedGuiParamController::GetValueText() const
             text += " " + unit;
         return text;
     }
-    // The host's text of the value, from the descriptor's mapping: the view's
-    // own string is the normalized position, which means nothing to a reader.
-    std::string value;
-    std::string timed;
-    if (mDescriptor)
-    {
-        const double plain = PlainOfNormalized(mDescriptor->mMapping, GetValue());
-        if (FormatTimeUnit(unit, FormatFixed(plain, 6), timed))
-            return timed;
-        value = PlainValueText(plain);
-    }
-    else if (mView)
-        value = mView->GetValueString(mParamId);
-    else
+    // The widget writes the value as it shows it (a slider in its display
+    // mapping); the unit only completes that text.
+    if (mView == nullptr)
         return {};
+    const std::string value = mView->GetValueString(mParamId);
+    std::string timed;
+    if (FormatTimeUnit(unit, value, timed))
+        return timed;
     return unit.empty() ? value : value + " " + unit;
 }
 

@@ -106,6 +106,8 @@ public:
     void UpdateViewFromModel(uint32_t paramId) override;
     void SetGhostValue(uint32_t paramId, float value) override;
     std::string GetParamValueText(uint32_t paramId) override;
+    // The value as the slider shows it, for the controller to add the unit to.
+    std::string GetValueString(uint32_t paramId) override { return ISlider::GetParamValueText(paramId); }
     void GetDisplayedParamInfo(std::vector<DeclarativeUI::STooltipEntry>& entries) override;
     void OnParamIdChanged(int32_t index, uint32_t paramId) override;
     // The parameter at an index of the binding changed: the painted one
