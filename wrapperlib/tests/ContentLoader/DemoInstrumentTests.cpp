@@ -76,10 +76,11 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
                        "the macros and the mapped control are there for the host to automate"},
     {"savedinpresetifuserchangemacro", "it means something on the macros' mapping parameters alone, which a saved "
                                        "sound then leaves out while the mapping manager's edited mark is clear; "
-                                       "SelectSlot sets that mark to whether any macro drives something, so only a "
-                                       "sound whose macros drive nothing would lose them, and its load would give it "
-                                       "the instrument's default macros (mapping.pref: what each macro drives when a "
-                                       "preset has not assigned it), which it never had"},
+                                       "SelectSlot sets that mark from the slots it visits only, so after a "
+                                       "selection that visited part 1 alone (a single-part sound of the host "
+                                       "instrument) the main slot's macros in use would be left out of the next "
+                                       "saved sound, and its load would give the instrument's default macros in "
+                                       "their place"},
     {"historyignorefromprocessor", "an edit with the engine's origin enters the history only for a parameter saved "
                                    "with a sound (UndoGestureApplies); every value the demo engines report (peaks, "
                                    "meters, bands, switch states, traces, answers) stays out of sounds, through "
