@@ -16,9 +16,9 @@ namespace
 using namespace Quarvin::Tools;
 
 // Editor coordinates at 100 %: the list's button in the header, and ADD...
-// in the list's window, which opens centred at (185, 256).
+// in the list's window, which opens centred at (185, 241).
 const juce::Point<int> kListButton{239, 28};
-const juce::Point<int> kAddButton{185 + 288 + 45, 256 + 216 + 11};
+const juce::Point<int> kAddButton{185 + 288 + 45, 241 + 216 + 11};
 
 // The width of the open popup menu's window, 0 when none shows.
 int MenuWidth()

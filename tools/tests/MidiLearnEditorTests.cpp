@@ -32,11 +32,11 @@ const juce::Point<int> kListButton{239, 28};
 const juce::Rectangle<int> kMasterKnob{40, 100, 56, 56};
 // The controller's label at the bottom of the knob.
 const juce::Rectangle<int> kKnobLabel{58, 146, 20, 6};
-// The list's window opens centred, at (185, 256); its list at (12, 52)
+// The list's window opens centred, at (185, 241); its list at (12, 52)
 // inside, rows 22 high; the parameter's name in the third column.
-const juce::Rectangle<int> kFirstRowLabel{278, 311, 120, 16};
+const juce::Rectangle<int> kFirstRowLabel{278, 296, 120, 16};
 // The hardware knob's selector below, at (128, 246): the text inside it.
-const juce::Rectangle<int> kKnobSelectorText{185 + 128 + 6, 256 + 246 + 4, 100, 14};
+const juce::Rectangle<int> kKnobSelectorText{185 + 128 + 6, 241 + 246 + 4, 100, 14};
 constexpr int kController = 74;
 // Part 1's filter cutoff knob and the part page's message line below it.
 const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};

@@ -48,7 +48,7 @@ struct WindowCase
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 const WindowCase kWindows[] = {
-    {"MIDI Assignments", {238, 28}, {300, 400}, 0xFF111015u, {559, 282}, juce::Point<int>{229, 21}, true, {}},
+    {"MIDI Assignments", {238, 28}, {300, 400}, 0xFF111015u, {559, 267}, juce::Point<int>{229, 21}, true, {}},
     {"Help", {620, 28}, {380, 540}, 0xFF1B1D22u, {593, 207}, juce::Point<int>{611, 20}, true, {}},
     {"Store", {582, 76}, {600, 450}, 0xFF111015u, {735, 186}, juce::Point<int>{573, 69}, true, {}},
     {"Layer Sample", {150, 390}, {380, 480}, 0xFF15161Au, {725, 398}, juce::Point<int>{135, 387}, false, {}},

@@ -2723,14 +2723,6 @@ TEST(ControllerEditorInterface, WidgetsSpelledByTheirOtherNamesAreMadeAsTheirKin
 
 // Dispatcher kinds no page of the demo uses yet, each with why.
 const std::set<std::string> kDispatcherKindsNotInTheDemo = {
-    // The pairs sent value first (the matrix's sources reaching the picked
-    // destination) go to receivers that take them as they come: no index to
-    // map.
-    "ReindexInt2",
-    // No text with an index goes to a receiver that numbers its items
-    // otherwise: the browser's drop targets reach the preset toolbar's
-    // loader with their part already.
-    "ReindexString",
 };
 
 const std::vector<std::string> kDispatcherKinds = {
@@ -3148,6 +3140,59 @@ INSTANTIATE_TEST_SUITE_P(
                          menu.OnMenuResult(8);
                          EXPECT_EQ(menu.GetFaceText(), "Air");
                          EXPECT_NEAR(probe.Value(0, "Macro Edited"), 1.0f, 1e-6f) << "the menu chose macro 8";
+                     }},
+        // The LFO panel's title is underlined while the LFO reaches the
+        // matrix's picked destination, and the velocity's reach leaves it be.
+        DemoDispatch{"ReindexInt2",
+                     [](const DispatchProbe& probe) {
+                         const auto shown = [&probe] {
+                             return std::string(probe.Widget("LFO Title").IsUnderlined() ? "T" : "-") +
+                                    (probe.Widget("Mod Src VEL").IsUnderlined() ? "V" : "-");
+                         };
+                         probe.Click("Mod Tab");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(shown(), "--");
+                         probe.Set("mod_cutoff_vel", 0.8f);
+                         probe.Click("Mod Dest Pitch Select");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(shown(), "-V") << "the velocity alone reaches the cutoff";
+                         probe.Set("mod_cutoff_lfo", 0.2f);
+                         probe.Click("Mod Dest Amp Select");
+                         probe.Click("Mod Dest Cutoff Select");
+                         EXPECT_EQ(shown(), "TV");
+                         probe.Click("Mod Dest Pitch Select");
+                         EXPECT_EQ(shown(), "--");
+                     }},
+        // LEARN MACRO names the macros as they are named under their knobs,
+        // after its first item, and a pick waits for a controller on it.
+        DemoDispatch{"ReindexString", [](const DispatchProbe& probe) {
+                         auto& menu = dynamic_cast<Combobox&>(probe.Widget("Macro Learn Menu"));
+                         const auto entry = [&menu](std::size_t item) {
+                             const auto entries = menu.GetMenuEntries();
+                             return item < entries.size() ? entries[item].text : std::string("?");
+                         };
+                         const auto type = [&probe](const char* label, const char* name) {
+                             auto& box = dynamic_cast<Quarvin::JuceQuarvinLib::TextBox&>(probe.Widget(label));
+                             box.GetEditor().setText(name, false);
+                             box.textEditorReturnKeyPressed(box.GetEditor());
+                         };
+                         type("Macro 1 Label", "");
+                         type("Macro 3 Label", "Wobble");
+                         type("Macro 8 Label", "Air");
+                         EXPECT_EQ(menu.GetMenuEntries().size(), 9u);
+                         EXPECT_EQ(entry(0), "Choose a macro");
+                         EXPECT_EQ(entry(1), "Macro 1") << "a cleared name is the macro's own";
+                         EXPECT_EQ(entry(3), "Wobble");
+                         EXPECT_EQ(entry(8), "Air");
+                         uint32_t macro3 = kInvalidParamId;
+                         ASSERT_TRUE(probe.controller.GetParamDescProxy().FindParamId(0, "Macro3", macro3));
+                         menu.OnMenuResult(1);
+                         EXPECT_FALSE(probe.controller.IsMidiLearnActive()) << "the first item only asks";
+                         menu.OnMenuResult(4);
+                         EXPECT_TRUE(probe.controller.IsMidiLearnActive());
+                         EXPECT_EQ(probe.controller.GetSelectedParamIdForMidiLearn(), static_cast<int32_t>(macro3));
+                         EXPECT_EQ(menu.GetFaceText(), "Wobble");
+                         probe.controller.SetMidiLearnActive(false);
                      }}));
 
 // A sound's macro names name the macro editor's menu as soon as the host

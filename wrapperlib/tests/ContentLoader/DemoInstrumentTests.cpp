@@ -45,12 +45,16 @@ protected:
 // Parameter attributes the reader knows and no demo file gives, each with
 // the reason the demo has no use for it.
 const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDemo = {
-    {"processor_instance", "each slot's parameters go to that slot's one engine: naming it changes nothing"},
+    {"processor_instance", "every demo file declares the one processor its parameters belong to, which is what the "
+                           "reader gives them unasked: naming it changes nothing, and naming another file's processor "
+                           "would cut the parameter off, as a slot's parameters reach only the slot's active "
+                           "processor (ProcessDataManager's SetUpParams)"},
     {"sendatendloading", "the reader accepts the name and sets nothing: there is no field or step of the product it "
                          "could change"},
     {"second_name", "nothing in the product reads the second name"},
-    {"hide-on-mono", "the reader sets the flag and nothing reads it; the instrument has no mono mode either (no "
-                     "\"Mono\", \"MonoInput\" or \"MonoOutput\" parameter, one stereo output)"},
+    {"hide-on-mono", "the reader sets the flag and no step of the product reads it; the instrument has no mono "
+                     "mode either (no \"Mono\", \"MonoInput\" or \"MonoOutput\" parameter for SetMonoMode to "
+                     "set, one stereo output)"},
     {"part_number", "the demo's part copy and reset ask for each part's own slot, which the number would only repeat"},
     {"vstunitid", "the plug-in declares two units, the root (0, every parameter's unit by default) and 1 "
                   "\"Program\" of the program list, which holds the built-in program change parameters: no demo "
@@ -70,13 +74,18 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
                        "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
                        "musician's automation of that entry would move nothing (only the pad's controller 75 would); "
                        "the macros and the mapped control are there for the host to automate"},
-    {"savedinpresetifuserchangemacro", "left out of a host state, the main slot's macro names and targets come back "
-                                       "only where the slot selection after the restore visits the main slot: a "
-                                       "single-part state of the host instrument visits part 1 alone, so they would "
-                                       "stay at their blank defaults (MacroSlots.APartTheStateDoesNotListKeepsItsOwn"
-                                       "InstrumentsMacros)"},
-    {"historyignorefromprocessor", "no value the demo engine reports is saved with a sound, and only those enter the "
-                                   "history"},
+    {"savedinpresetifuserchangemacro", "it means something on the macros' mapping parameters alone, which a saved "
+                                       "sound then leaves out while the mapping manager's edited mark is clear; "
+                                       "SelectSlot sets that mark from the slots it visits only, so after a "
+                                       "selection that visited part 1 alone (a single-part sound of the host "
+                                       "instrument) the main slot's macros in use would be left out of the next "
+                                       "saved sound, and its load would give the instrument's default macros in "
+                                       "their place"},
+    {"historyignorefromprocessor", "an edit with the engine's origin enters the history only for a parameter saved "
+                                   "with a sound (UndoGestureApplies); every value the demo engines report (peaks, "
+                                   "meters, bands, switch states, traces, answers) stays out of sounds, through "
+                                   "ismetervalue or savedinpreset=\"0\", and the demo has no sequencer steps that "
+                                   "an engine regenerates"},
 };
 
 TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)
@@ -142,7 +151,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1 + 2 + 4 + 2},
+    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1 + 2 + 4 + 2 + 1},
                   {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17 + 2 + 128 + 12 + 12},
                   {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17 + 2 + 128 + 12 + 12}};
     for (const auto& c : counts)
