@@ -151,11 +151,15 @@ BENCHMARK(FirstOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Warm opens, once the process has opened the editor before. Goal: under 50 ms.
 BENCHMARK(OpenEditorToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The first open of another instance's editor in the same process: its
-// interface is built again, from what the process has read before. The
-// instance is made and released outside the timing.
+// The first open of another instance's editor in the same process, beside
+// an instance that stays (as in a host's project of several): its interface
+// is built again, from what the process has read before. The instance is
+// made and released outside the timing.
 void OpenNewInstanceToFirstPaint(benchmark::State& state)
 {
+    const auto staying = Instance(state);
+    if (!staying)
+        return;
     juce::String error;
     for (auto _ : state)
     {
@@ -184,6 +188,7 @@ void OpenNewInstanceToFirstPaint(benchmark::State& state)
         instance.reset();
         state.ResumeTiming();
     }
+    staying->releaseResources();
 }
 BENCHMARK(OpenNewInstanceToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
