@@ -151,6 +151,47 @@ BENCHMARK(FirstOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Warm opens, once the process has opened the editor before. Goal: under 50 ms.
 BENCHMARK(OpenEditorToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The first open of another instance's editor in the same process, beside
+// an instance that stays (as in a host's project of several): its interface
+// is built again, from what the process has read before. The instance is
+// made and released outside the timing.
+void OpenNewInstanceToFirstPaint(benchmark::State& state)
+{
+    const auto staying = Instance(state);
+    if (!staying)
+        return;
+    juce::String error;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto instance = Instance(state);
+        state.ResumeTiming();
+        if (!instance)
+            break;
+        std::unique_ptr<EditorWindow> window;
+        {
+            const CountedByProfiler counted;
+            window = OpenEditor(*instance, error);
+            const auto deadline = std::chrono::steady_clock::now() + PaintDeadline();
+            while (window && !Painted(*window) && std::chrono::steady_clock::now() < deadline)
+                PumpMessages(1);
+        }
+        state.PauseTiming();
+        if (!window)
+        {
+            state.SkipWithError(error.toRawUTF8());
+            break;
+        }
+        window.reset();
+        PumpMessages(5);
+        instance->releaseResources();
+        instance.reset();
+        state.ResumeTiming();
+    }
+    staying->releaseResources();
+}
+BENCHMARK(OpenNewInstanceToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A host's audio thread: a block of 256 frames at each of its deadlines, as
 // long as it lives; silence, or with notes a four-note chord every second,
 // held half a second.

@@ -28,6 +28,7 @@
 #include "ReadBudget.h"
 #include "Resources.h"
 #include "SafePath.h"
+#include "SharedXmlFile.h"
 #include "XmlLimits.h"
 #include "math/ExpressionEvaluator.h"
 
@@ -533,12 +534,10 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             std::error_code ignored;
             const ReadBudget::IncludeScope mainFile(
                 mShared.budget, std::filesystem::weakly_canonical(mainFilePath, ignored).string(), "");
-            auto document = std::make_unique<xml_tools::Document>();
-            std::string buffer;
-            Node* root = nullptr;
-            if (xml_tools::LoadXmlFile(mainFilePath, document, buffer) && document)
-                root = document->first_node("rootnode");
-            const SourceScope source(*this, mainFilePath, buffer);
+            const auto document = xml_tools::LoadSharedXmlFile(mainFilePath);
+            Node* root = document ? document->document.first_node("rootnode") : nullptr;
+            static const std::string kNoText;
+            const SourceScope source(*this, mainFilePath, document ? document->buffer : kNoText);
             if (!root)
                 logError(" Error on opening XML document " + mainFilePath);
             xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
@@ -851,6 +850,15 @@ std::string UIBuilder::ParamIndexedValue(Node* element, const std::string& name,
     return chosen;
 }
 
+std::shared_ptr<const xml_tools::XmlFileDocument> UIBuilder::LoadInterfaceFile(const std::string& path,
+                                                                                 Node*& root) const
+{
+    auto document = xml_tools::LoadSharedXmlFile(path);
+    root = document ? document->document.first_node("rootnode") : nullptr;
+    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
+    return document;
+}
+
 void UIBuilder::ReadXmlFileNode(Node* node)
 {
     const auto* filename = node->first_attribute("filename");
@@ -859,10 +867,8 @@ void UIBuilder::ReadXmlFileNode(Node* node)
     if (!FindGuiXmlFile(AttributeText(filename), path, CurrentFile()))
         return;
     const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
-    auto document = std::make_unique<xml_tools::Document>();
-    std::string buffer;
-    Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
-    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
+    Node* root = nullptr;
+    const auto document = LoadInterfaceFile(path, root);
     if (Node* constants = root->first_node("constants"))
         BuildConstantsAndMacrosNode(constants, false);
     if (Node* resolutions = root->first_node("resolutions"))
@@ -1222,13 +1228,9 @@ void UIBuilder::ReadPredefXmlFile(Node* element)
     if (!FindGuiXmlFile(AttributeText(filename), path, CurrentFile()))
         return;
     const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
-    mStyleFiles.emplace_back();
-    auto& file = mStyleFiles.back();
-    file.document = std::make_unique<xml_tools::Document>();
-    Node* root = xml_tools::LoadXmlFile(path, file.document, file.buffer) && file.document
-                     ? file.document->first_node("rootnode")
-                     : nullptr;
-    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
+    Node* root = nullptr;
+    // The styles point into the file for as long as the builder lives.
+    mStyleFiles.push_back(LoadInterfaceFile(path, root));
     BuildPredefinedStylesNode(root->first_node("predefined-styles"));
 }
 
@@ -1593,11 +1595,9 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     // Cycles are refused at the file that closes them; fan-out and nesting are bounded.
     const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
 
-    auto document = std::make_unique<xml_tools::Document>();
-    std::string buffer;
-    Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
-    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
-    const SourceScope source(*this, path, buffer);
+    Node* root = nullptr;
+    const auto document = LoadInterfaceFile(path, root);
+    const SourceScope source(*this, path, document->buffer);
     if (Node* constants = root->first_node("constants"))
         BuildConstantsAndMacrosNode(constants, false);
     Node* styles = root->first_node("predefined-styles");

@@ -279,11 +279,10 @@ private:
     {
         return mShared.slotIndex != 0 && !legacyName.empty() && mInstrumentBaseName == legacyName;
     }
-    struct StyleFile
-    {
-        std::unique_ptr<xml_tools::Document> document;
-        std::string buffer;
-    };
+    // An interface file parsed once per process while its size and time
+    // stay the same; the builder only reads it. Its "rootnode", or a throw.
+    std::shared_ptr<const xml_tools::XmlFileDocument> LoadInterfaceFile(const std::string& path,
+                                                                        xml_tools::Node*& root) const;
     // The file being read: the innermost include, else the main file.
     std::string CurrentFile() const;
     // The "val" text of the child of a constant element that its parameter's
@@ -336,7 +335,7 @@ private:
     void CloseDebugWindow(bool fromItsCloseButton);
     void BuildColorSelector();
 
-    std::vector<StyleFile> mStyleFiles;
+    std::vector<std::shared_ptr<const xml_tools::XmlFileDocument>> mStyleFiles;
     // Copies of style elements (expanded loops, inherited styles) live with the builder.
     std::vector<std::unique_ptr<xml_tools::Document>> mStyleCopies;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;

@@ -26,16 +26,18 @@ public:
         if (path == mPath)
             return;
         mPath = path;
-        mImage = QuarvinImageManager::GetInstance()->LoadImageFromFile(path);
+        // Read at its first paint: most items wait on a page not yet shown.
+        mImage = {};
+        mRead = false;
         repaint();
     }
     const std::string& GetPath() const { return mPath; }
-    bool HasImage() const { return mImage.isValid(); }
+    bool HasImage() const { return Image().isValid(); }
     void SetCorner(float corner) { mCorner = corner; }
 
     void paint(juce::Graphics& g) override
     {
-        if (!mImage.isValid())
+        if (!Image().isValid())
             return;
         const auto area = getLocalBounds().toFloat();
         juce::Path clip;
@@ -48,8 +50,19 @@ public:
     }
 
 private:
+    const juce::Image& Image() const
+    {
+        if (!mRead)
+        {
+            mRead = true;
+            mImage = QuarvinImageManager::GetInstance()->LoadImageFromFile(mPath);
+        }
+        return mImage;
+    }
+
     std::string mPath;
-    juce::Image mImage;
+    mutable juce::Image mImage;
+    mutable bool mRead = false;
     float mCorner;
 };
 

@@ -68,12 +68,10 @@ void SpectrumAnalysis::SetSampleRate(float sampleRate)
         for (long i = 0; i < octaves && size < RealFft::kMaxSize; ++i)
             size *= 2;
     }
-    if (!mFft || mFft->Size() != size)
-    {
-        mFft = std::make_unique<RealFft>(size);
-        mFftInput.assign(size, 0.0f);
-        mFftOutput.assign(size + 2, 0.0f);
-    }
+    // Planned at the first frame that needs it: a page opens without
+    // waiting for the planner's first start.
+    if (mFft && mFft->Size() != size)
+        mFft.reset();
     mFftSize = size;
     mWindow.resize(size);
     double sum = 0.0;
@@ -242,6 +240,12 @@ void SpectrumAnalysis::AnalyseFrame(Stream& s)
     }
     else
     {
+        if (!mFft)
+        {
+            mFft = std::make_unique<RealFft>(n);
+            mFftInput.assign(n, 0.0f);
+            mFftOutput.assign(n + 2, 0.0f);
+        }
         std::copy(s.frame.begin(), s.frame.begin() + static_cast<std::ptrdiff_t>(n), mFftInput.begin());
         mFft->Forward(mFftInput.data(), mFftOutput.data());
         for (std::size_t k = 0; k < mMagnitudes.size(); ++k)
