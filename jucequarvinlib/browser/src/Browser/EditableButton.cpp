@@ -463,16 +463,17 @@ void EditableButton::SetStateImages(const StateImages& images)
 
 const juce::Image* EditableButton::GetStateImage(bool hovered) const
 {
-    const auto pick = [](const juce::Image& wanted, const juce::Image& fallback) -> const juce::Image* {
+    // The wanted picture, else the fallback (none when there is no fallback).
+    const auto pick = [](const juce::Image& wanted, const juce::Image* fallback) -> const juce::Image* {
         if (wanted.isValid())
             return &wanted;
-        return fallback.isValid() ? &fallback : nullptr;
+        return fallback != nullptr && fallback->isValid() ? fallback : nullptr;
     };
     if (!isEnabled() && mStateImages.mDisable.isValid())
         return &mStateImages.mDisable;
     if (mState)
-        return hovered ? pick(mStateImages.mHoverOn, mStateImages.mOn) : pick(mStateImages.mOn, {});
-    return hovered ? pick(mStateImages.mHoverOff, mStateImages.mOff) : pick(mStateImages.mOff, {});
+        return hovered ? pick(mStateImages.mHoverOn, &mStateImages.mOn) : pick(mStateImages.mOn, nullptr);
+    return hovered ? pick(mStateImages.mHoverOff, &mStateImages.mOff) : pick(mStateImages.mOff, nullptr);
 }
 
 void EditableButton::SetIcon(const SButtonIconAttributes& icon, const juce::Font& font, float scale)
