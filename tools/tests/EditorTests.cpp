@@ -605,11 +605,11 @@ TEST_P(PopupCloses, AboveThePageAndClosedEachWay)
 const PopupCase kPopups[] = {
     {"About", {654, 28}, false, {520, 214}, 0xFF1B1D22u, {212, 192}, std::nullopt},
     {"MidiSave", {266, 28}, true, {490, 212}, 0xFF2E9BFFu, {380, 208}, juce::Point<int>{262, 124}},
-    {"LfoShape", {654, 390}, false, {308, 388}, 0xFF111015u, {739, 381}, juce::Point<int>{300, 620}},
+    {"LfoShape", {654, 390}, false, {308, 410}, 0xFF111015u, {739, 413}, juce::Point<int>{300, 620}},
     {"VelocityCurve", {232, 536}, false, {470, 394}, 0xFF111015u, {737, 387}, juce::Point<int>{460, 680}},
     // The arpeggiator's click between its mode list and its octaves: the list runs lower when a row opens.
     {"Arpeggiator", {700, 171}, false, {275, 337}, 0xFF1E63B5u, {495, 285}, juce::Point<int>{380, 440}},
-    {"Perform", {243, 384}, false, {500, 400}, 0xFF111015u, {723, 401}, juce::Point<int>{400, 660}},
+    {"Perform", {243, 384}, false, {500, 410}, 0xFF111015u, {723, 413}, juce::Point<int>{400, 660}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoInterface, PopupCloses, ::testing::ValuesIn(kPopups),

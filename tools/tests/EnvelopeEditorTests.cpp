@@ -148,8 +148,8 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
     EXPECT_LE(std::abs(clear.getRed() - screen.getRed()), 3) << clear.toString();
 
     // The level scale's tick of 0.5, 61 pixels down its 122 (beside the
-    // levels between the editor's insets).
-    const juce::Colour tick = pixel({8 + 16 + 8 + 4 + 1, 372 + 36 + 26 + 44 + 61});
+    // levels between the editor's insets), at the scale's right edge.
+    const juce::Colour tick = pixel({8 + 16 + 8 + 2 + 28 + 1, 372 + 36 + 26 + 44 + 61});
     EXPECT_GT(tick.getRed(), 0x70) << tick.toString();
 
     // Bar 2 of the 4-bar ruler (160 wide) draws its grid line below the strip.

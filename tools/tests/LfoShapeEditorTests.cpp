@@ -35,13 +35,13 @@ double Energy(const juce::AudioBuffer<float>& audio)
 }
 
 // The LFO shape window: the SHAPE tab on the LFO plate at (632, 14) of the
-// page; the window (744 x 340) at (8, 0), its cards under the 32 pixel title
-// bar: the 360 x 136 editor at (16 + 8 + 6, 34 + 28 + 6) inside, the
-// 380 x 42 wave strip at (16 + 4, 286 + 2) and the settings card at (420, 34).
+// page; the window (744 x 308) at (8, 32) below it, its cards under the 28
+// pixel title bar: the 360 x 118 editor at (16 + 8 + 6, 30 + 28 + 6) inside,
+// the 380 x 36 wave strip at (16 + 4, 262 + 2) and the settings card at (420, 30).
 const juce::Point<int> kShapeTab{632 + 22, 368 + 14 + 8};
-const juce::Point<int> kShapeEditor{8 + 30, 368 + 0 + 68};
-const juce::Point<int> kWaveStrip{8 + 20, 368 + 288};
-const juce::Point<int> kSmoothKnob{8 + 420 + 18 + 22, 368 + 34 + 110 + 22};
+const juce::Point<int> kShapeEditor{8 + 30, 368 + 32 + 64};
+const juce::Point<int> kWaveStrip{8 + 20, 368 + 32 + 264};
+const juce::Point<int> kSmoothKnob{8 + 420 + 18 + 22, 368 + 32 + 30 + 98 + 22};
 
 class LfoShapeWindow : public PluginEditorTest
 {
@@ -87,7 +87,7 @@ TEST_F(LfoShapeWindow, ADrawnShapeDrivesTheLfo)
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kShapeEditor.x + 180, kShapeEditor.y + 1, line));
     EXPECT_GT(line.getRed(), 180) << line.toString();
     // The overview strip in the card's header follows: its line moves from the middle to the top.
-    const juce::Point<int> overview{8 + 16 + 120 + 2, 368 + 0 + 34 + 4 + 2};
+    const juce::Point<int> overview{8 + 16 + 120 + 2, 368 + 32 + 30 + 4 + 2};
     juce::Colour top;
     juce::Colour middle;
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), overview.x + 70, overview.y, top));

@@ -186,11 +186,12 @@ TEST_F(MsegWindow, TheDepthKnobShowsItsArcInsideTheCard)
     Param("Part 1 MSEG To Amp").setValueNotifyingHost(1.0f);
     OpenWindow(600);
     ClickAt(kMsegTab, 100, 500);
-    // The knob (44 x 44) at (254, 224) in the card; its centre 137/256 of
-    // its width above its bottom, the value arc about 15 pixels out.
-    const float size = 44.0f;
+    // The knob (32 x 32) at (260, 230) in the card, in its dial's ring; its
+    // centre 137/256 of its width above its bottom, the value arc about 11
+    // pixels out.
+    const float size = 32.0f;
     const float ring = size * 90.0f / 256.0f;
-    const juce::Point<float> centre{8 + 16 + 254 + size / 2, 368 + 4 + 36 + 224 + size - size * 137 / 256.0f};
+    const juce::Point<float> centre{8 + 16 + 260 + size / 2, 368 + 4 + 36 + 230 + size - size * 137 / 256.0f};
     // The reddest pixel across the arc's band below the centre.
     juce::Colour arc;
     for (int out = -3; out <= 2; ++out)

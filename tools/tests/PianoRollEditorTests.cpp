@@ -26,8 +26,10 @@ using namespace Quarvin::Tools;
 constexpr int kPerformX = (760 - 712) / 2;
 constexpr int kRollX = (760 - 748) / 2;
 constexpr int kRollY = 368 + (340 - 300) / 2;
+// The PERFORM window opens below its button.
+constexpr int kPerformY = 368 + 32;
 const juce::Point<int> kPerformButton{206 + 37, 368 + 14 + 8};
-const juce::Point<int> kRollButton{kPerformX + 152 + 232 + 42, kRollY + 32 + 6 + 9};
+const juce::Point<int> kRollButton{kPerformX + 152 + 232 + 42, kPerformY + 32 + 6 + 9};
 const juce::Point<int> kRollOrigin{kRollX + 72, kRollY + 60};
 const juce::Point<int> kZoneOrigin{kRollX + 72, kRollY + 230};
 

@@ -13,12 +13,13 @@ namespace
 
 using namespace Quarvin::Tools;
 
-// The part page sits at (0, 368); the PERFORM and KEYS windows (712 x 300)
-// open centred on it at (24, 388). KEYS is in the clock card (608, 32) at
+// The part page sits at (0, 368); the PERFORM window (712 x 300) opens
+// below its button at (24, 400), the KEYS window (712 x 300) centred on the
+// page at (24, 388). KEYS is in the clock card (608, 32) at
 // (10, 150), 72 x 20; the keys' card at (12, 32) holds the keyboard at
 // (44, 34), 15 white keys of 40 by 160 from C3.
 const juce::Point<int> kPerformButton{206 + 37, 368 + 14 + 8};
-const juce::Point<int> kKeysButton{24 + 608 + 10 + 36, 388 + 32 + 150 + 10};
+const juce::Point<int> kKeysButton{24 + 608 + 10 + 36, 400 + 32 + 150 + 10};
 const juce::Point<int> kKeyboard{24 + 12 + 44, 388 + 32 + 34};
 
 // Below the black keys of the white key that many whites from C3.

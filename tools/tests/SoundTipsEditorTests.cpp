@@ -19,11 +19,11 @@ namespace
 using namespace Quarvin::Tools;
 
 // The part page sits at (0, 368); the PERFORM window (712 x 300) opens
-// centred on it at (24, 388). TIPS is at (560, 5) in the window, 44 x 18;
+// below its button at (24, 400). TIPS is at (560, 5) in the window, 44 x 18;
 // the stick card at (12, 32), the clock card at (608, 32) with the clock at
 // (14, 40) in it, 64 x 64.
 const juce::Point<int> kPerformButton{206 + 37, 368 + 14 + 8};
-const juce::Point<int> kWindow{24, 388};
+const juce::Point<int> kWindow{24, 400};
 const juce::Point<int> kTips = kWindow + juce::Point<int>{560 + 22, 5 + 9};
 const juce::Point<int> kStickCard = kWindow + juce::Point<int>{12 + 6, 32 + 200};
 const juce::Point<int> kClock = kWindow + juce::Point<int>{608 + 14 + 32, 32 + 40 + 4};

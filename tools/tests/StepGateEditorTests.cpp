@@ -22,10 +22,10 @@ using namespace Quarvin::Tools;
 // At the default 8 steps per second a step lasts 5512.5 samples at 44.1 kHz.
 constexpr int kStepSamples = 5512;
 // The part page sits at (0, 368); the PERFORM window (712 x 300) opens
-// centred on it, its sequencer card at (152, 32), the steps at (16, 58) in
-// the card, 26 pixels apart and 120 high.
+// at (24, 32) on it, below its button, its sequencer card at (152, 32), the
+// steps at (16, 58) in the card, 26 pixels apart and 120 high.
 const juce::Point<int> kPerformButton{206 + 37, 368 + 14 + 8};
-const juce::Point<int> kSecondStepTop{24 + 152 + 16 + 26 + 12, 388 + 32 + 58 + 3};
+const juce::Point<int> kSecondStepTop{24 + 152 + 16 + 26 + 12, 400 + 32 + 58 + 3};
 
 double Rms(const juce::AudioBuffer<float>& audio, int from, int to)
 {

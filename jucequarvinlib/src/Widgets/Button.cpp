@@ -601,7 +601,9 @@ void Button::PaintButton(juce::Graphics& g)
         const juce::Justification justification =
             mIcon.isIcon ? (mIcon.vertical ? juce::Justification::centred : juce::Justification::centredLeft)
                          : juce::Justification(mJustification);
-        const juce::String label = juce::String::fromUTF8(GetText().c_str());
+        // "uppercase" holds for a button's label as for any drawable text.
+        const juce::String written = juce::String::fromUTF8(GetText().c_str());
+        const juce::String label = mUppercase == 1 ? written.toUpperCase() : written;
         if (mGlow && colour.getAlpha() > 0)
             DrawGlowingText(g, font, label, area, justification, colour);
         else

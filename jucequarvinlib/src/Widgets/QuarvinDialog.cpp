@@ -11,6 +11,7 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,6 +85,16 @@ void QuarvinDialog::TempDialog::paint(juce::Graphics& g)
     g.setOrigin(bar.getPosition());
     getLookAndFeel().drawDocumentWindowTitleBar(*this, g, bar.getWidth(), bar.getHeight(), 6,
                                                 std::max(1, getWidth() - 12), nullptr, true);
+}
+
+float QuarvinDialog::TempDialog::getDesktopScaleFactor() const
+{
+    const float global = juce::Desktop::getInstance().getGlobalScaleFactor();
+    const juce::Component* over = mOwner != nullptr ? mOwner->mCentreAround : nullptr;
+    if (over == nullptr)
+        return global;
+    const float zoom = juce::Component::getApproximateScaleFactorForComponent(over);
+    return std::isfinite(zoom) && zoom > 0.0f ? zoom * global : global;
 }
 
 void QuarvinDialog::TempDialog::closeButtonPressed()

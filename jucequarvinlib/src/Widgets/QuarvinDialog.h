@@ -45,6 +45,8 @@ public:
         TempDialog(QuarvinDialog* owner, juce::Colour background);
         void paint(juce::Graphics& g) override;
         void closeButtonPressed() override;
+        // The window is drawn at the zoom of the interface it opens over.
+        float getDesktopScaleFactor() const override;
         QuarvinDialog* GetOwner() const { return mOwner; }
 
     private:

@@ -738,7 +738,19 @@ protected:
     std::vector<PublishedPartParam> mPublishedPartParams; // ascending ids
     const ParamDescriptor* PublishedDescriptor(const PublishedPartParam& published) const;
     const PublishedPartParam* FindPublishedPart(uint32_t id) const;
+    // The part's own parameter at a published id (the ids stay, the
+    // instrument may change): null when the instrument has none there that a
+    // host may automate.
+    const ParamDescriptor* CurrentPartDescriptor(const PublishedPartParam& published) const;
     VstParam* LivePartParam(const PublishedPartParam& published);
+    // What the host is told of a published id: the part's parameter there, or
+    // an unused id.
+    Steinberg::Vst::ParameterInfo PublishedPartInfo(const PublishedPartParam& published) const;
+    static constexpr const char* kUnusedPartParameterTitle = "(not used)";
+    // All the host sees of a part's published ids, to tell whether a load changed it.
+    std::u16string PartHostDescription(uint32_t part) const;
+    // Message thread: restarts the host's parameter titles when the part's differ from before.
+    void TellHostPartTitlesChanged(uint32_t part, const std::u16string& before);
     // Published settings: the host's objects, by ascending id. A setting's
     // host id is kFirstPublishedSettingId + its internal index in the main slot.
     std::vector<VstParam> mPublishedSettingParams;

@@ -286,6 +286,58 @@ const ParamDescriptor* BaseController::PublishedDescriptor(const PublishedPartPa
     return index < descriptors.size() ? &descriptors[index] : nullptr;
 }
 
+const ParamDescriptor* BaseController::CurrentPartDescriptor(const PublishedPartParam& published) const
+{
+    const uint32_t part = published.mId / kParamIdsPerSlot;
+    if (part == 0 || part >= kNbProcessorSlots || mSlots[part].mInstrumentId == 0)
+        return nullptr;
+    const ParamDescriptor* d =
+        PublishedDescriptor(PublishedPartParam{published.mId, mParamDescProxy.GetSlotDescriptorsIndex(part)});
+    return d != nullptr && IsMusicalPartParameter(*d) ? d : nullptr;
+}
+
+Vst::ParameterInfo BaseController::PublishedPartInfo(const PublishedPartParam& published) const
+{
+    // "Part N " before each name; an id the part's instrument does not use
+    // says so and takes no automation.
+    const uint32_t part = published.mId / kParamIdsPerSlot;
+    const std::string prefix = "Part " + std::to_string(part) + " ";
+    if (const ParamDescriptor* d = CurrentPartDescriptor(published))
+        return MakeHostInfo(published.mId, prefix, d->mDisplayName, d->mUnit, d->GetItems().size(),
+                            DefaultFloatOf(*d, false), static_cast<int32_t>(d->mVstFlags), d->mVstUnitId);
+    return MakeHostInfo(published.mId, prefix, kUnusedPartParameterTitle, {}, 0, 0.0,
+                        static_cast<int32_t>(kVstIsReadOnly), 0);
+}
+
+std::u16string BaseController::PartHostDescription(uint32_t part) const
+{
+    std::u16string text;
+    for (const PublishedPartParam& published : mPublishedPartParams)
+    {
+        if (published.mId / kParamIdsPerSlot != part)
+            continue;
+        const Vst::ParameterInfo info = PublishedPartInfo(published);
+        for (const Vst::String128* field : {&info.title, &info.units})
+            text.append(reinterpret_cast<const char16_t*>(*field));
+        // The numbers by their bits: no text formatting, no locale.
+        uint64_t bits = 0;
+        std::memcpy(&bits, &info.defaultNormalizedValue, sizeof bits);
+        for (const uint64_t value : {static_cast<uint64_t>(static_cast<uint32_t>(info.stepCount)),
+                                     static_cast<uint64_t>(static_cast<uint32_t>(info.flags)), bits})
+            for (int shift = 0; shift < 64; shift += 16)
+                text.push_back(static_cast<char16_t>((value >> shift) & 0xFFFFu));
+    }
+    return text;
+}
+
+void BaseController::TellHostPartTitlesChanged(uint32_t part, const std::u16string& before)
+{
+    // Loads run on the message thread, where the host may be asked to restart.
+    if (!mIsInitialized.load() || componentHandler == nullptr || PartHostDescription(part) == before)
+        return;
+    componentHandler->restartComponent(Vst::kParamTitlesChanged);
+}
+
 const BaseController::PublishedPartParam* BaseController::FindPublishedPart(uint32_t id) const
 {
     const auto found = std::lower_bound(mPublishedPartParams.begin(), mPublishedPartParams.end(), id,
@@ -295,15 +347,8 @@ const BaseController::PublishedPartParam* BaseController::FindPublishedPart(uint
 
 VstParam* BaseController::LivePartParam(const PublishedPartParam& published)
 {
-    const ParamDescriptor* d = PublishedDescriptor(published);
-    if (d == nullptr)
-        return nullptr;
-    const uint32_t part = published.mId / kParamIdsPerSlot;
-    // Another instrument in the part: its parameter at that index is not this one.
-    const auto current = mParamDescProxy.GetParamIndex(part, d->mName);
-    if (!current || *current != published.mId - part * kParamIdsPerSlot)
-        return nullptr;
-    return GetHostParameterObject(published.mId);
+    // What the part's instrument has at that id, as the host is told.
+    return CurrentPartDescriptor(published) != nullptr ? GetHostParameterObject(published.mId) : nullptr;
 }
 
 const VstParam* BaseController::FindPublishedSetting(uint32_t hostId) const
@@ -554,14 +599,7 @@ tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::Param
     }
     if (entry.mPart == nullptr)
         return kResultFalse;
-    const ParamDescriptor* d = PublishedDescriptor(*entry.mPart);
-    if (d == nullptr)
-        return kResultFalse;
-    // "Part N " before each name.
-    const uint32_t part = entry.mPart->mId / kParamIdsPerSlot;
-    info = MakeHostInfo(entry.mPart->mId, "Part " + std::to_string(part) + " ", d->mDisplayName, d->mUnit,
-                        d->GetItems().size(), DefaultFloatOf(*d, false), static_cast<int32_t>(d->mVstFlags),
-                        d->mVstUnitId);
+    info = PublishedPartInfo(*entry.mPart);
     return kResultTrue;
 }
 
@@ -588,14 +626,11 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::P
         p->toString(valueNormalized, string);
         return kResultTrue;
     }
-    // A published part parameter while the part holds another instrument: the bare value.
-    const PublishedPartParam* published = FindPublishedPart(id);
-    const ParamDescriptor* d = published != nullptr ? PublishedDescriptor(*published) : nullptr;
-    if (d == nullptr)
+    // A published part id the part's instrument does not use: the bare value.
+    if (FindPublishedPart(id) == nullptr)
         return kResultFalse;
     std::memset(string, 0, sizeof(Vst::String128));
-    Utf8ToUtf16(d->GetItems().size() == 2 ? (valueNormalized > 0.5 ? "On" : "Off") : FormatFixed(valueNormalized, 4),
-                string, std::size(Vst::String128{}));
+    Utf8ToUtf16(FormatFixed(valueNormalized, 4), string, std::size(Vst::String128{}));
     return kResultTrue;
 }
 

@@ -162,6 +162,15 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
         return put;
     }
     CTiming timing("Preload Engine " + instrumentName, CLog::kNotice, true);
+    // The host's names of the part's parameters follow its new instrument,
+    // however the load ends.
+    struct HostTitlesFollow
+    {
+        BaseController& controller;
+        uint32_t part;
+        std::u16string before;
+        ~HostTitlesFollow() { controller.TellHostPartTitlesChanged(part, before); }
+    } titlesFollow{*this, slot, PartHostDescription(slot)};
     if (!s.mInstrumentName.empty())
         s.mPreferences->Save();
 

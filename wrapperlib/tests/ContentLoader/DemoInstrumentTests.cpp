@@ -65,11 +65,6 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
                "the ones bound by name (VST3_CtrlModWheel...) and the built-in helpers"},
     {"isprogramchange", "the program change parameters are built in on every slot, one per channel, in the program "
                         "list's unit; a file parameter comes before its slot's built-ins and would move their ids"},
-    {"mapped_slot", "on a main-slot mappable it names the slot whose mapping groups hold its destinations, -1 the "
-                    "slot the mapping manager is on: the main slot plays its own instrument, so the manager stays on "
-                    "slot 0 and -1 means 0, while 1 or 2 would look in a part, which has no mapping parameters; its "
-                    "other reader picks a free mapped control for a mappable that is not map-assignable, and every "
-                    "demo mappable is map-assignable"},
     {"map_assignable", "the one mappable it could be taken off is the hardware knob, and the host lists that knob "
                        "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
                        "musician's automation of that entry would move nothing (only the pad's controller 75 would); "

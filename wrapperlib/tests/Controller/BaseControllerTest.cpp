@@ -220,13 +220,15 @@ TEST_F(ControllerTest, PublishedPartParametersStandForThePartsOwn)
     EXPECT_EQ(handler.edits.back().first, pan);
     EXPECT_DOUBLE_EQ(handler.edits.back().second, 0.75);
 
-    // Emptied, the part keeps its published parameters' places and names in
-    // the host's list; the host's edits are refused and values show bare.
+    // Emptied, the part keeps its published parameters' places in the host's
+    // list, each named as not used and not automatable; the host's edits are
+    // refused and values show bare.
     const int32 count = c->getParameterCount();
     c->LoadSlotContent(2, 0, "");
     ASSERT_EQ(c->getParameterCount(), count);
     ASSERT_EQ(c->getParameterInfo(count - 1, info), kResultOk);
-    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 LFO Fade");
+    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 (not used)");
+    EXPECT_NE(info.flags & Vst::ParameterInfo::kIsReadOnly, 0);
     EXPECT_EQ(info.id, last);
     EXPECT_EQ(c->setParamNormalized(pan, 0.5), kResultFalse);
     ASSERT_EQ(c->getParamStringByValue(pan, 0.25, text), kResultOk);
