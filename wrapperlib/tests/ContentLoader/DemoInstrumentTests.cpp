@@ -55,10 +55,6 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
     {"vstunitid", "the plug-in declares two units, the root (0, every parameter's unit by default) and 1 "
                   "\"Program\" of the program list, which holds the built-in program change parameters: no demo "
                   "parameter belongs with the program list"},
-    {"midicc", "host ids are positions: a hidden host parameter must follow every automatable one, so after the "
-               "read-only peak it would move the ids of the built-in parameters after it, among them the preset "
-               "browsing ones that MIDI configurations keep by \"paramid\"; the demo's controller parameters are "
-               "the ones bound by name (VST3_CtrlModWheel...) and the built-in helpers"},
     {"isprogramchange", "the program change parameters are built in on every slot, one per channel, in the program "
                         "list's unit; a file parameter comes before its slot's built-ins and would move their ids"},
     {"mapped_slot", "on a main-slot mappable it names the slot whose mapping groups hold its destinations, -1 the "
@@ -142,7 +138,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1 + 2 + 4 + 2},
+    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 14 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1 + 2 + 4 + 2 + 2},
                   {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17 + 2 + 128 + 12 + 12},
                   {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17 + 2 + 128 + 12 + 12}};
     for (const auto& c : counts)
@@ -150,7 +146,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
         EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
     }
-    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 1u + 81u);
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 1u + 14u + 81u);
     EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
 }
 
@@ -184,7 +180,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"Mapped Control", 91},
                {"Bypass", 92},
                {"output_peak", 93},
-               {"VST_ProgramChange_0", 94},
+               {"OnlySlot1_VST3_PitchBend", 94},
+               {"OnlySlot2_VST3_CtrlAllSoundsOff", 107},
+               {"VST_ProgramChange_0", 108},
                {"_Slot1_osc1_wave", 1000000},
                {"_Slot2_part_pan", 2000033},
                {"_Slot1_VST3_PitchBend", 1000034},
