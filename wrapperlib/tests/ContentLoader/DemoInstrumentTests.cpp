@@ -52,20 +52,26 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
     {"hide-on-mono", "the reader sets the flag and nothing reads it; the instrument has no mono mode either (no "
                      "\"Mono\", \"MonoInput\" or \"MonoOutput\" parameter, one stereo output)"},
     {"part_number", "the demo's part copy and reset ask for each part's own slot, which the number would only repeat"},
-    {"vstunitid", "the plug-in declares two units, the root (0, every parameter's unit by default) and 1 "
-                  "\"Program\" of the program list, which holds the built-in program change parameters: no demo "
-                  "parameter belongs with the program list"},
-    {"isprogramchange", "the program change parameters are built in on every slot, one per channel, in the program "
-                        "list's unit; a file parameter comes before its slot's built-ins and would move their ids"},
+    {"vstunitid", "initialize declares two units, the root (0, every parameter's unit by default) and 1 "
+                  "\"Program\", which owns the program list; any other id names a unit the host is never told of, "
+                  "and unit 1 is for the program list's program change parameters (see isprogramchange)"},
+    {"isprogramchange", "the built-in VST_ProgramChange_0 to 15 of the program unit take each channel's program "
+                        "change; a host change of a program change parameter selects a preset for the channel id - "
+                        "id of VST_ProgramChange_0, and every file parameter comes before the built-ins, so it has "
+                        "no channel (setParamNormalized takes it for a plain value); a part's would not reach the "
+                        "host (parts publish no program change parameter)"},
     {"mapped_slot", "on a main-slot mappable it names the slot whose mapping groups hold its destinations, -1 the "
                     "slot the mapping manager is on: the main slot plays its own instrument, so the manager stays on "
-                    "slot 0 and -1 means 0, while 1 or 2 would look in a part, which has no mapping parameters; its "
-                    "other reader picks a free mapped control for a mappable that is not map-assignable, and every "
-                    "demo mappable is map-assignable"},
+                    "slot 0 whichever part is current (DemoHardwareKnob.KeepsItsChainWhicheverPartIsCurrent) and -1 "
+                    "means 0, while 1 or 2 would look in a part, which has no mapping parameters; its other reader "
+                    "picks a free mapped control for a mappable that is not map-assignable, and every demo mappable "
+                    "is map-assignable"},
     {"map_assignable", "the one mappable it could be taken off is the hardware knob, and the host lists that knob "
                        "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
-                       "musician's automation of that entry would move nothing (only the pad's controller 75 would); "
-                       "the macros and the mapped control are there for the host to automate"},
+                       "musician's automation of that entry would move nothing (only the pad's controller 75 would), "
+                       "and hiding it from the host means moving it after the read-only peak, which moves the host ids "
+                       "of Mapped Control and Bypass that host projects keep; the macros and the mapped control are "
+                       "there for the host to automate"},
     {"savedinpresetifuserchangemacro", "left out of a host state, the main slot's macro names and targets come back "
                                        "only where the slot selection after the restore visits the main slot: a "
                                        "single-part state of the host instrument visits part 1 alone, so they would "
