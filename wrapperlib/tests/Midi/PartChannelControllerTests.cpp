@@ -5,6 +5,7 @@
 #include "../Engine/EngineTestSupport.h"
 
 #include <pluginterfaces/vst/ivstunits.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <cmath>
 #include <ostream>
@@ -127,6 +128,38 @@ TEST_F(PartChannels, ThePartsCopiesAreHiddenFromTheHost)
         EXPECT_FALSE(d.HasFlag(kMidiAssignable) || d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset)) << name;
     }
     EXPECT_EQ(found, 14) << "seven controllers for each of the two parts";
+}
+
+// The channels are kept with the host's project: a new instance restored
+// from the state splits the keyboards' controllers the same way.
+TEST_F(PartChannels, TheHostsStateKeepsThePartsChannels)
+{
+    ScopedMessageThreadAccess access;
+    SetPartChannels(3, 16);
+    MemoryStream saved;
+    ASSERT_EQ(c->getState(&saved), kResultOk);
+
+    ControllerPtr restored = MakeController();
+    ScopedMessageThreadAccess restoredAccess;
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(restored->setState(&saved), kResultOk);
+    struct
+    {
+        int16 channel;
+        const char* expected;
+    } routes[] = {{2, "OnlySlot1_VST3_CtrlModWheel"}, {15, "OnlySlot2_VST3_CtrlModWheel"}, {0, ""}};
+    for (const auto& r : routes)
+    {
+        Vst::ParamID mapped = 0;
+        const tresult result = restored->getMidiControllerAssignment(0, r.channel, 1, mapped);
+        if (std::string(r.expected).empty())
+        {
+            EXPECT_EQ(result, kResultFalse) << "channel " << r.channel + 1;
+            continue;
+        }
+        ASSERT_EQ(result, kResultOk) << "channel " << r.channel + 1;
+        EXPECT_EQ(mapped, restored->GetFunParamNameToId(0)(r.expected)) << "channel " << r.channel + 1;
+    }
 }
 
 namespace
