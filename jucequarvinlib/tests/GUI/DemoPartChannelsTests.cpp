@@ -86,8 +86,19 @@ TEST_F(DemoPartChannels, TheWindowsChannelsSplitNotesAndControllersBetweenThePar
     ASSERT_NE(part1, nullptr);
     ASSERT_NE(part2, nullptr);
     ASSERT_EQ(part1->GetMenuEntries().size(), 17u) << "every channel, then channels 1 to 16";
+    RecordingComponentHandler host;
+    c->setComponentHandler(&host);
     part1->OnMenuResult(2); // channel 1
     part2->OnMenuResult(3); // channel 2
+    c->setComponentHandler(nullptr);
+    // Hosts keep the controller mapping: they are asked for it again after each choice.
+    EXPECT_EQ(std::count(host.restarts.begin(), host.restarts.end(), Steinberg::Vst::kMidiCCAssignmentChanged), 2);
+    // The old channel's note-offs would miss what it started: what sounded is let go.
+    std::vector<double> pulses;
+    for (const auto& [edited, value] : host.edits)
+        if (edited == Id("VST3_CtrlAllSoundsOff"))
+            pulses.push_back(value);
+    EXPECT_EQ(pulses, (std::vector<double>{1., 0., 1., 0.})) << "all sounds off, pressed and released, per choice";
 
     Steinberg::Vst::ParamID mapped = 0;
     ASSERT_EQ(c->getMidiControllerAssignment(0, 0, 1, mapped), Steinberg::kResultOk);
