@@ -282,9 +282,12 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     EXPECT_EQ(FindParameter(*instance, "FX High Cut Resonance"), 89);
     EXPECT_EQ(FindParameter(*instance, "Bypass"), 92);
     EXPECT_EQ(FindParameter(*instance, "Output Peak"), 93);
-    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 94);
-    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 174);
-    constexpr int kEarlierCount = 94 + 81 + 16 * 130;
+    // After it, hidden: the parts' own copies of the seven controllers.
+    EXPECT_EQ(FindParameter(*instance, "Part 1 Pitch Bend"), 94);
+    EXPECT_EQ(FindParameter(*instance, "Part 2 All Sounds Off"), 107);
+    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 108);
+    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 188);
+    constexpr int kEarlierCount = 108 + 81 + 16 * 130;
     ASSERT_GT(parameters.size(), kEarlierCount);
     EXPECT_TRUE(parameters[kEarlierCount - 1]->getName(64).startsWith("MIDI CC helper 129 [16]"))
         << parameters[kEarlierCount - 1]->getName(64);

@@ -852,8 +852,9 @@ bool BaseController::ChangesControllerAssignments(uint32_t id) const
         return true;
     // The MPE switch itself asks the host when its value changes (the special
     // parameters' reaction): asking here as well would ask twice per click.
-    for (uint32_t role : {kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
-        if (static_cast<int32_t>(id) == mSpecialParamIds.mSpecial[0][role])
+    for (uint32_t role : {kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC,
+                          kSpecialSlot1MidiChannel, kSpecialSlot2MidiChannel})
+        if (mSpecialParamIds.mSpecial[0][role] != -1 && static_cast<int32_t>(id) == mSpecialParamIds.mSpecial[0][role])
             return true;
     return false;
 }
@@ -933,8 +934,19 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
                         static_cast<uint32_t>(target), current);
     }
 
-    if (origin >= kFirstSourceId && HasReservedInternalParam(kReservedMidiChannel, 0) &&
-        static_cast<int32_t>(id) == mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel])
+    // The instrument's or a part's MIDI channel: note-offs of the old channel
+    // would no longer reach the notes it started.
+    const auto isChannelSetting = [this](uint32_t edited) {
+        if (HasReservedInternalParam(kReservedMidiChannel, 0) &&
+            static_cast<int32_t>(edited) == mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel])
+            return true;
+        for (uint32_t role : {kSpecialSlot1MidiChannel, kSpecialSlot2MidiChannel})
+            if (mSpecialParamIds.mSpecial[0][role] != -1 &&
+                static_cast<int32_t>(edited) == mSpecialParamIds.mSpecial[0][role])
+                return true;
+        return false;
+    };
+    if (origin >= kFirstSourceId && isChannelSetting(id))
     {
         if (const auto allSoundsOff = mParamDescProxy.GetParamIndex(0, "VST3_CtrlAllSoundsOff"))
         {

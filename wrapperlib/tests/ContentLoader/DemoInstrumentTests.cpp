@@ -56,19 +56,20 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
                      "mode either (no \"Mono\", \"MonoInput\" or \"MonoOutput\" parameter for SetMonoMode to "
                      "set, one stereo output)"},
     {"part_number", "the demo's part copy and reset ask for each part's own slot, which the number would only repeat"},
-    {"vstunitid", "the plug-in declares two units, the root (0, every parameter's unit by default) and 1 "
-                  "\"Program\" of the program list, which holds the built-in program change parameters: no demo "
-                  "parameter belongs with the program list"},
-    {"midicc", "host ids are positions: a hidden host parameter must follow every automatable one, so after the "
-               "read-only peak it would move the ids of the built-in parameters after it, among them the preset "
-               "browsing ones that MIDI configurations keep by \"paramid\"; the demo's controller parameters are "
-               "the ones bound by name (VST3_CtrlModWheel...) and the built-in helpers"},
-    {"isprogramchange", "the program change parameters are built in on every slot, one per channel, in the program "
-                        "list's unit; a file parameter comes before its slot's built-ins and would move their ids"},
+    {"vstunitid", "initialize declares two units, the root (0, every parameter's unit by default) and 1 "
+                  "\"Program\", which owns the program list; any other id names a unit the host is never told of, "
+                  "and unit 1 is for the program list's program change parameters (see isprogramchange)"},
+    {"isprogramchange", "the built-in VST_ProgramChange_0 to 15 of the program unit take each channel's program "
+                        "change; a host change of a program change parameter selects a preset for the channel id - "
+                        "id of VST_ProgramChange_0, and every file parameter comes before the built-ins, so it has "
+                        "no channel (setParamNormalized takes it for a plain value); a part's would not reach the "
+                        "host (parts publish no program change parameter)"},
     {"map_assignable", "the one mappable it could be taken off is the hardware knob, and the host lists that knob "
                        "under the name of what it drives (MidiLearn.TheHardwareKnobShowsWhatItDrives): with \"0\" a "
-                       "musician's automation of that entry would move nothing (only the pad's controller 75 would); "
-                       "the macros and the mapped control are there for the host to automate"},
+                       "musician's automation of that entry would move nothing (only the pad's controller 75 would), "
+                       "and hiding it from the host means moving it after the read-only peak, which moves the host ids "
+                       "of Mapped Control and Bypass that host projects keep; the macros and the mapped control are "
+                       "there for the host to automate"},
     {"savedinpresetifuserchangemacro", "it means something on the macros' mapping parameters alone, which a saved "
                                        "sound then leaves out while the mapping manager's edited mark is clear; "
                                        "SelectSlot sets that mark from the slots it visits only, so after a "
@@ -146,7 +147,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1 + 2 + 4 + 2 + 1},
+    } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2 + 4 + 2 + 1 + 14 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1 + 2 + 3 + 3 + 2 + 5 + 3 + 1 + 1 + 2 + 1 + 1 + 1 + 2 + 4 + 2 + 1 + 2},
                   {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17 + 2 + 128 + 12 + 12},
                   {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8 + 4 + 4 + 17 + 2 + 128 + 12 + 12}};
     for (const auto& c : counts)
@@ -154,7 +155,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
         EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
     }
-    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 1u + 81u);
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 31u + 4u + 14u + 8u + 7u + 2u + 4u + 2u + 1u + 14u + 81u);
     EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
 }
 
@@ -188,7 +189,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"Mapped Control", 91},
                {"Bypass", 92},
                {"output_peak", 93},
-               {"VST_ProgramChange_0", 94},
+               {"OnlySlot1_VST3_PitchBend", 94},
+               {"OnlySlot2_VST3_CtrlAllSoundsOff", 107},
+               {"VST_ProgramChange_0", 108},
                {"_Slot1_osc1_wave", 1000000},
                {"_Slot2_part_pan", 2000033},
                {"_Slot1_VST3_PitchBend", 1000034},
