@@ -1026,12 +1026,12 @@ TEST_F(Editor, TheVsModelChosenInThePlayPanelSweepsBetweenTheParts)
         // Off the controls, so the next editor does not open under a hover.
         EXPECT_TRUE(Xdotool({"mousemove", "--window", id, "500", "52"}));
     }};
-    // The combobox sits at (760 + 104, 56 + 560), 80 x 22. The menu opens
+    // The combobox sits at (760 + 104, 56 + 536), 80 x 22. The menu opens
     // under or over it: its face, once shown, covers this band.
     const juce::Rectangle<int> band{864, 416, 80, 374};
     const int before = CountScreenPixels(band, kMenuBackground);
     ASSERT_GE(before, 0);
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "904", "627"}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "904", "603"}));
     PumpMessages(100);
     ASSERT_TRUE(Xdotool({"click", "1"}));
     bool shown = false;
