@@ -16,6 +16,7 @@
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
+#include "VST3/Vst2WrapperName.h"
 #include "VST3/PluginState.h"
 #include "QuarvinProcessor/ParamValueTransfer.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
@@ -672,7 +673,6 @@ public:
     {
         return mHostName == kVst2WrapperHostName ? mVst2HostProduct : mHostName;
     }
-    static constexpr const char* kVst2WrapperHostName = "VST2 Wrapper";
     // Given by the VST 2.4 wrapper once the host has answered.
     void SetVst2HostProduct(const std::string& product) { mVst2HostProduct = product; }
     int32_t GetHostFamily() const { return mHostFamily; }

@@ -5,6 +5,7 @@
 #include "VST3/VST2/FstInclude.h"
 #include "VST3/VST2/NKSHostNotifier.h"
 #include "VST3/VST2/Vst2HostBuffers.h"
+#include "VST3/Vst2WrapperName.h"
 #include "VST3/MidiControllerTable.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -81,7 +82,7 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
     // Host-facing name of this wrapper.
-    static constexpr const char* kWrapperName = "VST2 Wrapper";
+    static constexpr const char* kWrapperName = kVst2WrapperHostName;
     // The largest block handed to the processor (the slot mixer refuses
     // longer ones); longer host blocks are cut into blocks of at most this.
     static constexpr Steinberg::int32 kMaxSubBlock = 4096;
