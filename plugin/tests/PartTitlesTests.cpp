@@ -150,8 +150,6 @@ protected:
             const J::PresetData state = State(instance);
             return !state.mChildren.empty() && state.mChildren[0].mInstrumentId == instrument;
         })) << "part 1 never took instrument " << instrument;
-        // The host is told once the load has ended.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ParamID IdOf(const std::string& title)
     {

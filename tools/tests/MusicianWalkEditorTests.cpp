@@ -105,7 +105,6 @@ TEST_P(OpenerAboveItsWindow, TheTitleBarStartsBelowTheOpener)
 {
     const OpenerCase& c = GetParam();
     OpenWindow(800);
-    const juce::Colour face = Pixel(c.opener.getCentre().translated(0, -5));
     ClickAt(c.opener.getCentre(), 100, 800);
     int top = -1;
     for (int y = 368; y < 470 && top < 0; ++y)
@@ -114,7 +113,6 @@ TEST_P(OpenerAboveItsWindow, TheTitleBarStartsBelowTheOpener)
     ASSERT_GE(top, 0) << "the window did not open";
     EXPECT_GE(top, c.opener.getBottom()) << "the title bar starts under the opener";
     EXPECT_NE(Pixel(c.opener.getCentre().translated(0, -5)).getARGB(), kTitleBar) << "the opener is covered";
-    (void)face;
     ClickAt(c.opener.getCentre(), 100, 800);
     EXPECT_NE(Pixel({c.column, top + 4}).getARGB(), kTitleBar) << "a second click on the opener closes it";
 }
@@ -285,13 +283,12 @@ TEST_F(WalkTest, TheToAmpKnobWearsItsNeighboursRing)
 
 // ---- The hardware knob's menu --------------------------------------------------------------
 
-// The MIDI list's window (at 185, 256); the hardware knob's selector at (128, 246) in it.
+// The MIDI list's window (at 185, 241); the hardware knob's selector at (128, 246) in it.
 const juce::Point<int> kListButton{239, 28};
-const juce::Point<int> kKnobSelector{185 + 128 + 40, 256 + 246 + 10};
+const juce::Point<int> kKnobSelector{185 + 128 + 40, 241 + 246 + 10};
 
-// What the knob drives is listed under Main; the parts' submenus, which could
-// hold nothing, are not shown: the row after Main is the clearing "-".
-TEST_F(WalkTest, TheHardwareKnobsMenuOffersWhatItDrivesAndNoEmptyPart)
+// What the knob drives is listed under Main, the menu's first row.
+TEST_F(WalkTest, TheHardwareKnobsMenuOffersWhatItDrivesUnderMain)
 {
     OpenFocused();
     ClickAt(kListButton, 100, 800);
@@ -305,12 +302,6 @@ TEST_F(WalkTest, TheHardwareKnobsMenuOffersWhatItDrivesAndNoEmptyPart)
         PumpMessages(400);
     }
     EXPECT_TRUE(WaitUntil([&] { return NewWindows(withMenu) == 1; })) << "the first row is Main, with an entry";
-    for (const char* key : {"Left", "Down", "Right"})
-    {
-        ASSERT_TRUE(Xdotool({"key", key}));
-        PumpMessages(400);
-    }
-    EXPECT_EQ(NewWindows(withMenu), 0) << "the second row opens a submenu";
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     PumpMessages(400);
 }

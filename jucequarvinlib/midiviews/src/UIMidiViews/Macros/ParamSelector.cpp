@@ -264,8 +264,6 @@ SParamSelectorMenu ParamSelector::BuildMenu()
         return submenu != nullptr && !submenu->entries.empty();
     };
     menu.withAssign = selected == 0 || (selected == 1 && partHasItems(1)) || (selected == 2 && partHasItems(2));
-    // A submenu with nothing to choose would show as a dead, greyed entry.
-    std::erase_if(menu.submenus, [](const SParamSelectorMenu::SSubmenu& submenu) { return submenu.entries.empty(); });
     return menu;
 }
 

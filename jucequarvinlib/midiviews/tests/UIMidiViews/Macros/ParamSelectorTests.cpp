@@ -121,10 +121,10 @@ TEST_F(Selector, TheMenuGroupsTheDestinationsAndTicksTheShownOne)
     auto selector = Make("Macro5", 0);
     selector->SetText(DisplayName("part2_level"));
     const SParamSelectorMenu menu = selector->BuildMenu();
-    // Every destination is the main slot's: the parts' submenus, which would
-    // hold nothing, are left out.
-    ASSERT_EQ(menu.submenus.size(), 1u);
+    ASSERT_EQ(menu.submenus.size(), 3u);
     EXPECT_EQ(menu.submenus[0].name, "Main");
+    EXPECT_EQ(menu.submenus[1].name, "Part 1");
+    EXPECT_EQ(menu.submenus[2].name, "Part 2");
     ASSERT_EQ(menu.submenus[0].entries.size(), menu.items.size());
     for (size_t k = 0; k < menu.items.size(); ++k)
     {
