@@ -1101,9 +1101,12 @@ TEST_F(ControllerTest, TerminateDetachesTheViewAndSavesDespiteAFailedDatabaseTas
 {
     CountingView view;
     c->SetPlugView(&view);
-    std::promise<void> failed;
-    failed.set_exception(std::make_exception_ptr(std::runtime_error("database locked")));
-    c->mDatabaseTask = failed.get_future();
+    // A preset database that cannot be read: its set-up fails.
+    Quarvin::JuceQuarvinLib::TestSupport::ScopedFolder folder{"broken-database"};
+    std::ofstream(folder.DatabasePath()) << "not a database";
+    c->CreatePresetBrowser(folder.DatabasePath());
+    if (Quarvin::JuceQuarvinLib::PresetBrowserModel* model = c->GetPresetBrowser())
+        model->WaitForSetup();
     const auto saved = SettingsFolder() / "plugin.prefmidi.xml";
     std::filesystem::remove(saved);
 
