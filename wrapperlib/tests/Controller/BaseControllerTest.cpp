@@ -1101,12 +1101,16 @@ TEST_F(ControllerTest, TerminateDetachesTheViewAndSavesDespiteAFailedDatabaseTas
 {
     CountingView view;
     c->SetPlugView(&view);
-    // A preset database that cannot be read: its set-up fails.
+    // A preset database that cannot be opened (a folder has its name): its
+    // set-up fails.
     Quarvin::JuceQuarvinLib::TestSupport::ScopedFolder folder{"broken-database"};
-    std::ofstream(folder.DatabasePath()) << "not a database";
+    std::filesystem::create_directories(folder.DatabasePath());
     c->CreatePresetBrowser(folder.DatabasePath());
     if (Quarvin::JuceQuarvinLib::PresetBrowserModel* model = c->GetPresetBrowser())
+    {
         model->WaitForSetup();
+        EXPECT_FALSE(model->IsDatabaseLoaded() && model->GetNotice().empty()) << "the set-up found no database";
+    }
     const auto saved = SettingsFolder() / "plugin.prefmidi.xml";
     std::filesystem::remove(saved);
 

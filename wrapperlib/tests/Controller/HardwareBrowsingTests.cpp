@@ -684,6 +684,21 @@ TEST_F(HardwareBrowsing, ValidateReleasedInPlaylistModeShowsThePlaylistAndItsRow
     ASSERT_NE(playlists, nullptr);
     ASSERT_NE(projects, nullptr);
     ASSERT_TRUE(playlists->CreatePlaylist("Gig", 0, true));
+    // The playlists are kept in the user's folder: later tests of the
+    // process must not find this one current.
+    struct GigRemoval
+    {
+        J::PlaylistController& playlists;
+        ~GigRemoval()
+        {
+            std::vector<int> gigs;
+            for (const J::PlaylistEntry& playlist : playlists.GetPlaylists())
+                if (playlist.name.rfind("Gig", 0) == 0)
+                    gigs.push_back(playlist.idx);
+            playlists.SelectPreset(-1, true, true);
+            playlists.DeletePlaylists(gigs);
+        }
+    } removal{*playlists};
     std::vector<J::PresetData> rows;
     for (const char* name : {"Soft Pad", "Dark Keys"})
     {
