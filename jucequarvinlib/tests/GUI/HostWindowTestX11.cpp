@@ -77,4 +77,47 @@ int ScreenWidth()
     return display == nullptr ? 0 : DisplayWidth(display, DefaultScreen(display));
 }
 
+unsigned long CreateChildWindow(unsigned long parent, int x, int y, int width, int height, uint32_t rgb)
+{
+    Display* display = TestDisplay();
+    if (display == nullptr || parent == 0)
+        return 0;
+    const Window window = XCreateSimpleWindow(display, static_cast<Window>(parent), x, y,
+                                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                              BlackPixel(display, DefaultScreen(display)), rgb);
+    XMapRaised(display, window);
+    XSync(display, False);
+    return window;
+}
+
+unsigned long FocusedWindow()
+{
+    Display* display = TestDisplay();
+    if (display == nullptr)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+unsigned long TopChild(unsigned long window)
+{
+    Display* display = TestDisplay();
+    if (display == nullptr || window == 0)
+        return 0;
+    XSync(display, False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, static_cast<Window>(window), &root, &parent, &children, &count) == 0)
+        return 0;
+    // Listed from the bottom of the stack to its top.
+    const unsigned long top = count > 0 ? children[count - 1] : 0;
+    if (children != nullptr)
+        XFree(children);
+    return top;
+}
+
 }  // namespace Quarvin::WrapperLib::Testing::HostX11

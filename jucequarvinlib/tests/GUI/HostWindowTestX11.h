@@ -19,5 +19,11 @@ void Focus(unsigned long window);
 // Moves the pointer to a point of the screen, as the user's mouse does.
 void MovePointer(int x, int y);
 int ScreenWidth();
+// A plain child window of the host's window, filled with the colour.
+unsigned long CreateChildWindow(unsigned long parent, int x, int y, int width, int height, uint32_t rgb);
+// The window that holds the keyboard's input focus (0 for none).
+unsigned long FocusedWindow();
+// The topmost child of the window (0 without children).
+unsigned long TopChild(unsigned long window);
 
 }  // namespace Quarvin::WrapperLib::Testing::HostX11

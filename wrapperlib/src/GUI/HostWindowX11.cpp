@@ -115,6 +115,20 @@ void SetHostWindowBackgroundBlack(unsigned long window)
     XSetErrorHandler(previous);
 }
 
+void RaiseAmongSiblings(unsigned long window)
+{
+    Display* display = OwnDisplay();
+    if (display == nullptr || window == 0)
+        return;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(RecordError);
+    // The window is a child of the host's, not of the root: no window
+    // manager sees the request, so nothing is activated.
+    XRaiseWindow(display, static_cast<Window>(window));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
 int HostWindowEventFd()
 {
     Display* display = OwnDisplay();

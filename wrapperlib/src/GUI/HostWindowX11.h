@@ -29,6 +29,10 @@ HostWindowFocus QueryHostWindowFocus(unsigned long window);
 // around and behind the editor is black.
 void SetHostWindowBackgroundBlack(unsigned long window);
 
+// Stacks a window above its siblings inside its parent. Only the stacking
+// changes: the keyboard's input focus stays where it is.
+void RaiseAmongSiblings(unsigned long window);
+
 // Map changes of a host window and of its ancestors are reported to our own
 // X connection, so the editor learns of a hidden host window without polling.
 // The socket of that connection (-1 without an X server): readable when

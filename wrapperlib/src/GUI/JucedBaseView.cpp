@@ -246,6 +246,20 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     HostWindowEvents::Get().Add(this);
     EditorView::attached(parent, type);
     setVisible(true);
+    BringToFrontKeepingFocus();
+    // The first picture goes on the screen now, not at the repaint timer's
+    // next tick. Painted before the root starts waiting for a picture, so the
+    // OpenGL context still waits for the root's next paint.
+    try
+    {
+        if (juce::ComponentPeer* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+    catch (const std::exception& error)
+    {
+        // Painted inside the host's call: nothing may reach the host.
+        CLog::Log("gui", CLog::kError, "first paint: ", error.what());
+    }
     if (JucedViewComp* root = GetJucedRoot())
     {
         root->UpdateRootViewAfterFirstPaint();
@@ -461,6 +475,18 @@ void JucedBaseView::AdjustHostWindow(void* parent)
     const std::string hostName = mController != nullptr ? mController->GetHostApplicationName() : std::string();
     if (hostName.find("Reason") == std::string::npos)
         SetHostWindowBackgroundBlack(reinterpret_cast<unsigned long>(parent));
+}
+
+void JucedBaseView::BringToFrontKeepingFocus()
+{
+    juce::ComponentPeer* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    // JUCE's toFront asks the window manager to activate the window, which
+    // would take the keys from the host: our window lies inside the host's,
+    // so raising it among that window's children is all that is needed.
+    RaiseAmongSiblings(reinterpret_cast<unsigned long>(peer->getNativeHandle()));
+    peer->handleBroughtToFront();
 }
 
 bool JucedBaseView::EditorHasKeyFocus() const

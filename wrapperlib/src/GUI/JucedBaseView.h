@@ -115,6 +115,7 @@ private:
     void UpdateKeyFocus();
     // The host-named adjustments of the host's window when the editor joins it.
     void AdjustHostWindow(void* parent);
+    void BringToFrontKeepingFocus();
     void LeaveDesktop();
     // The zoom the host's size asks for: a listed resolution becomes the
     // current one (the size parameter follows); another size scales the

@@ -447,7 +447,8 @@ std::string PlaylistController::GetCurrentPresetLabel(bool withNumber) const
         mRows[static_cast<size_t>(mSelectedRow)].isPlaylist)
         return {};
     const PlaylistPresetRow& preset = mRows[static_cast<size_t>(mSelectedRow)].preset;
-    return withNumber ? std::to_string(preset.idx) + " " + preset.name : preset.name;
+    // Numbered from 1, as the playlist's rows are.
+    return withNumber ? std::to_string(static_cast<long long>(preset.idx) + 1) + " " + preset.name : preset.name;
 }
 
 std::string PlaylistController::GetCurrentPlaylist() const

@@ -133,8 +133,6 @@ BaseController::~BaseController()
         mRemoteController.reset();
         mQueuedHostValuesTimer.Stop();
         mLiveness.reset();
-        if (mDatabaseTask.valid())
-            mDatabaseTask.wait();
         {
             // Timers of these objects run on the message thread: keep it
             // out while they go. Engines first: nothing may process while
@@ -519,24 +517,6 @@ tresult PLUGIN_API BaseController::terminate()
         if (mOutputMidiManager)
             mOutputMidiManager->RemoveParamListeners();
         mParamMappingMgr.Terminate();
-
-        // A failed database task must not keep the MIDI configurations and
-        // preferences from being saved.
-        if (mDatabaseTask.valid())
-        {
-            try
-            {
-                mDatabaseTask.get();
-            }
-            catch (const std::exception& e)
-            {
-                CLog::Log("internal", CLog::kError, "preset database task failed: ", e.what());
-            }
-            catch (...)
-            {
-                CLog::Log("internal", CLog::kError, "preset database task failed");
-            }
-        }
 
         // The view belongs to the host: detach it instead of releasing
         // references we do not own.

@@ -38,7 +38,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -828,7 +827,6 @@ protected:
     bool mApplyingQueuedHostValues = false;
     void ApplyPendingMidiLearn();
     Steinberg::tresult SetHostValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
-    std::future<void> mDatabaseTask;
     MidiRPN mMidiRPN;
     std::string mHostName;
     std::string mVst2HostProduct;

@@ -1103,9 +1103,16 @@ TEST_F(ControllerTest, TerminateDetachesTheViewAndSavesDespiteAFailedDatabaseTas
 {
     CountingView view;
     c->SetPlugView(&view);
-    std::promise<void> failed;
-    failed.set_exception(std::make_exception_ptr(std::runtime_error("database locked")));
-    c->mDatabaseTask = failed.get_future();
+    // A preset database that cannot be opened (a folder has its name): its
+    // set-up fails.
+    Quarvin::JuceQuarvinLib::TestSupport::ScopedFolder folder{"broken-database"};
+    std::filesystem::create_directories(folder.DatabasePath());
+    c->CreatePresetBrowser(folder.DatabasePath());
+    if (Quarvin::JuceQuarvinLib::PresetBrowserModel* model = c->GetPresetBrowser())
+    {
+        model->WaitForSetup();
+        EXPECT_FALSE(model->IsDatabaseLoaded() && model->GetNotice().empty()) << "the set-up found no database";
+    }
     const auto saved = SettingsFolder() / "plugin.prefmidi.xml";
     std::filesystem::remove(saved);
 

@@ -31,7 +31,6 @@ class TestController : public BaseController
 public:
     TestController() : BaseController("Solvane X3") {}
     using BaseController::mControllersMidiXML;
-    using BaseController::mDatabaseTask;
     using BaseController::mOutputMidiManager;
     using BaseController::mPlugView;
     using BaseController::mResourcesVersion;

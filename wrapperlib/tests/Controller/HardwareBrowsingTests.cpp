@@ -15,10 +15,12 @@
 #include "PresetDB/BrowseTree.h"
 #include "PresetDB/FilterControllers.h"
 #include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/HardwareDisplayText.h"
 #include "VST3/PresetManager.h"
+#include "Projects/ProjectController.h"
 
 #include <chrono>
 #include <cmath>
@@ -640,5 +642,104 @@ INSTANTIATE_TEST_SUITE_P(
                       FractionCase{"NotANumberIsNothing", 1, {std::numeric_limits<float>::quiet_NaN(), 0.5f}, 1},
                       FractionCase{"WrapsPastTheLastRow", 3, {0.9f}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+// The browser's project list with its current project in view: the browser
+// is in playlist mode while it is set.
+class ShownProjectList : public J::IProjectListView
+{
+public:
+    explicit ShownProjectList(J::ProjectController& projects) : mProjects(projects) { mProjects.SetProjectList(this); }
+    ~ShownProjectList() override { mProjects.SetProjectList(nullptr); }
+    ShownProjectList(const ShownProjectList&) = delete;
+    ShownProjectList& operator=(const ShownProjectList&) = delete;
+    void ShowReady() override {}
+    void Refresh() override {}
+    void SetCurrentProject(const std::string&) override {}
+    void SelectProject(const std::string&) override {}
+    bool IsActiveItemShown() const override { return true; }
+    void OpenPlaylistView() override {}
+    void ClosePlaylistView() override {}
+    void FlushPendingPresets(bool) override {}
+    void HighlightItem(int) override {}
+    void OpenProject(int, const std::string&) override {}
+
+private:
+    J::ProjectController& mProjects;
+};
+
+} // namespace
+
+// In playlist mode the release of the validate button shows the playlist's
+// name above and the current row's numbered name below, without brackets.
+TEST_F(HardwareBrowsing, ValidateReleasedInPlaylistModeShowsThePlaylistAndItsRow)
+{
+    ScopedMessageThreadAccess access;
+    J::IPresetBrowser* browser = c->GetPresetManager()->GetPresetBrowser();
+    ASSERT_NE(browser, nullptr);
+    J::PlaylistController* playlists = browser->GetPlaylistController();
+    J::ProjectController* projects = browser->GetProjectController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_NE(projects, nullptr);
+    ASSERT_TRUE(playlists->CreatePlaylist("Gig", 0, true));
+    // The playlists are kept in the user's folder: later tests of the
+    // process must not find this one current.
+    struct GigRemoval
+    {
+        J::PlaylistController& playlists;
+        ~GigRemoval()
+        {
+            std::vector<int> gigs;
+            for (const J::PlaylistEntry& playlist : playlists.GetPlaylists())
+                if (playlist.name.rfind("Gig", 0) == 0)
+                    gigs.push_back(playlist.idx);
+            playlists.SelectPreset(-1, true, true);
+            playlists.DeletePlaylists(gigs);
+        }
+    } removal{*playlists};
+    std::vector<J::PresetData> rows;
+    for (const char* name : {"Soft Pad", "Dark Keys"})
+    {
+        J::PresetData preset;
+        preset.mId = J::TestSupport::MakeId(name, name[0] == 'S' ? "Bank B" : "Bank A", true, "Keys", "", "Ada");
+        rows.push_back(preset);
+    }
+    ASSERT_EQ(playlists->AddPresetsToPlaylist(rows, 0, -1), 2);
+    int row = -1;
+    const auto& listed = playlists->GetRows();
+    bool inGig = false;
+    for (std::size_t i = 0; i < listed.size() && row == -1; ++i)
+        if (listed[i].isPlaylist)
+            inGig = listed[i].playlist.name.rfind("Gig", 0) == 0;
+        else if (inGig && listed[i].preset.name == "Dark Keys")
+            row = static_cast<int>(i);
+    ASSERT_NE(row, -1);
+    ASSERT_TRUE(playlists->SelectPreset(row, true, true));
+    const std::string playlist = playlists->GetCurrentPlaylist();
+    ASSERT_EQ(playlist.rfind("Gig", 0), 0u) << playlist;
+
+    // Not in playlist mode: the loaded preset's text.
+    Send(kReservedVstValidatePreset, 0.f);
+    EXPECT_EQ(Shown().find(playlist), std::string::npos) << Shown();
+
+    ShownProjectList list(*projects);
+    ASSERT_TRUE(Hardware().IsPlaylistMode());
+    c->shown.clear();
+    Send(kReservedVstValidatePreset, 0.f);
+    const std::string shown = Shown();
+    const auto lineBreak = shown.find('\n');
+    ASSERT_NE(lineBreak, std::string::npos) << shown;
+    const auto trimmed = [](std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    EXPECT_EQ(trimmed(shown.substr(0, lineBreak)), playlist) << shown;
+    EXPECT_EQ(trimmed(shown.substr(lineBreak + 1)), "2 Dark Keys") << shown;
+    EXPECT_EQ(shown.find('<'), std::string::npos) << "no brackets";
+    EXPECT_EQ(OnDisplayParameter(), shown.substr(0, 32));
+}
 
 } // namespace HardwareBrowsingTestsLocal
