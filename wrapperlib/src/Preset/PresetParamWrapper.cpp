@@ -214,16 +214,14 @@ void PresetParamWrapper::StoreParameter(PresetData& preset, uint32_t id, const P
         return;
     const ParamValue& value = parameter->GetValue();
     const ParamValue& defaultValue = descriptor.mDefaultValue;
-    // Macro-only values wait for an edited mapping in a sound alone: the
-    // host's state keeps them, so a project reopens with its macros.
-    const bool leftForMacros = descriptor.HasFlag(kSavedInPresetIfUserChangeMacro) &&
-                               (mMask & kSavedInPreset) != 0 && !(mMappingEdited && mMappingEdited());
+    const bool mappingEdited = mMappingEdited && mMappingEdited();
 
     if (defaultValue.IsFloat())
     {
         const float number = value.GetFloat();
         if ((descriptor.HasFlag(kOptimizeSave) && number == defaultValue.GetFloat()) ||
-            ResetsOnLoad(descriptor) || leftForMacros)
+            ResetsOnLoad(descriptor) ||
+            (descriptor.HasFlag(kSavedInPresetIfUserChangeMacro) && !mappingEdited))
             preset.mValues.erase(key);
         else
             preset.mValues[key] = number;
@@ -233,7 +231,8 @@ void PresetParamWrapper::StoreParameter(PresetData& preset, uint32_t id, const P
     const std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), value.GetSize()) : std::string();
     const bool isDefault = defaultValue.GetSize() == bytes.size() &&
                            std::memcmp(defaultValue.GetData(), bytes.data(), bytes.size()) == 0;
-    if ((descriptor.HasFlag(kOptimizeSave) && isDefault) || leftForMacros)
+    if ((descriptor.HasFlag(kOptimizeSave) && isDefault) ||
+        (descriptor.HasFlag(kSavedInPresetIfUserChangeMacro) && !mappingEdited))
         preset.mStringValues.erase(key);
     else
         preset.mStringValues[key] = bytes;

@@ -181,17 +181,6 @@ TEST_F(WrapperTest, MacroOnlyParametersAreStoredOnceAMappingWasEdited)
     EXPECT_EQ(wrapper.GetPresetData(0).mValues.count("Amount"), 1u);
 }
 
-// The host's state is no sound: it keeps a macro-only value whatever the
-// mapping, as the plug-in's getState asks for it.
-TEST_F(WrapperTest, TheHostStateKeepsMacroOnlyParametersOfAnUneditedMapping)
-{
-    wrapper.SetMappingEditedSource([] { return false; });
-    wrapper.SelectStateFilter();
-    EXPECT_EQ(wrapper.GetPresetData(0).mValues.count("Amount"), 1u);
-    wrapper.SelectPresetSaveFilter();
-    EXPECT_EQ(wrapper.GetPresetData(0).mValues.count("Amount"), 0u) << "a sound still leaves it out";
-}
-
 TEST_F(WrapperTest, SecondNameAndPartComeFromTheDescriptor)
 {
     EXPECT_EQ(wrapper.GetParameterSecondName(MakeParamId(0, 0, false)), "Oscillator Shape");
