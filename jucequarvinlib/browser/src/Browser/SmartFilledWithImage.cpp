@@ -4,6 +4,7 @@
 #include "Images/QuarvinImageManager.h"
 
 #include "CException.h"
+#include "CLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,23 @@ private:
         if (!mRead)
         {
             mRead = true;
-            mImage = QuarvinImageManager::GetInstance()->LoadImageFromFile(mPath);
+            // Read inside a paint: a failure is logged and the item stays blank.
+            try
+            {
+                mImage = QuarvinImageManager::GetInstance()->LoadImageFromFile(mPath);
+                if (!mImage.isValid() && !mPath.empty())
+                    CLog::Log("gui", CLog::kWarning, "Picture not read for an image tile: ", mPath);
+            }
+            catch (const std::exception& e)
+            {
+                mImage = {};
+                CLog::Log("gui", CLog::kError, "Picture not read for an image tile: ", mPath, ": ", e.what());
+            }
+            catch (...)
+            {
+                mImage = {};
+                CLog::Log("gui", CLog::kError, "Picture not read for an image tile: ", mPath);
+            }
         }
         return mImage;
     }
