@@ -19,7 +19,6 @@
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 
-#include <optional>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -583,26 +582,6 @@ BaseController::HostListEntry BaseController::HostListAt(int32 index) const
     return {};
 }
 
-namespace
-{
-// A published part id stands for what the part's instrument has now, which a
-// load on the message thread changes: the host's calls for one read it under
-// the message thread's access (they may come from another thread when our
-// own thread runs the messages).
-class PartReadAccess
-{
-public:
-    explicit PartReadAccess(bool needed)
-    {
-        if (needed)
-            mAccess.emplace();
-    }
-
-private:
-    std::optional<ScopedMessageThreadAccess> mAccess;
-};
-} // namespace
-
 Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
 {
     const size_t count = mSlots[0].mVstParameters.size() + (mMidiCCHelpers.GetShared() ? kNbMidiCCHelpers : 0) +
@@ -620,7 +599,6 @@ tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::Param
     }
     if (entry.mPart == nullptr)
         return kResultFalse;
-    const PartReadAccess access(true);
     info = PublishedPartInfo(*entry.mPart);
     return kResultTrue;
 }
@@ -643,7 +621,6 @@ void BaseController::GetHostParameterIds(std::vector<Vst::ParamID>& ids)
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized,
                                                          Vst::String128 string)
 {
-    const PartReadAccess access(FindPublishedPart(id) != nullptr);
     if (const VstParam* p = FormattingParam(id))
     {
         p->toString(valueNormalized, string);
@@ -660,21 +637,18 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::P
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID id, Vst::TChar* string,
                                                          Vst::ParamValue& valueNormalized)
 {
-    const PartReadAccess access(FindPublishedPart(id) != nullptr);
     const VstParam* p = FormattingParam(id);
     return p != nullptr && p->fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
-    const PartReadAccess access(FindPublishedPart(id) != nullptr);
     const VstParam* p = FormattingParam(id);
     return p != nullptr ? p->toPlain(valueNormalized) : valueNormalized;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Vst::ParamID id, Vst::ParamValue plainValue)
 {
-    const PartReadAccess access(FindPublishedPart(id) != nullptr);
     const VstParam* p = FormattingParam(id);
     return p != nullptr ? p->toNormalized(plainValue) : plainValue;
 }
