@@ -246,19 +246,23 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     HostWindowEvents::Get().Add(this);
     EditorView::attached(parent, type);
     setVisible(true);
-    BringToFrontKeepingFocus();
     // The first picture goes on the screen now, not at the repaint timer's
     // next tick. Painted before the root starts waiting for a picture, so the
-    // OpenGL context still waits for the root's next paint.
+    // OpenGL context still waits for the root's next paint. Both run inside
+    // the host's call: nothing may reach the host.
     try
     {
+        BringToFrontKeepingFocus();
         if (juce::ComponentPeer* peer = getPeer())
             peer->performAnyPendingRepaintsNow();
     }
     catch (const std::exception& error)
     {
-        // Painted inside the host's call: nothing may reach the host.
-        CLog::Log("gui", CLog::kError, "first paint: ", error.what());
+        CLog::Log("gui", CLog::kError, "bringing the editor to the front and its first paint: ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Log("gui", CLog::kError, "bringing the editor to the front and its first paint failed");
     }
     if (JucedViewComp* root = GetJucedRoot())
     {
