@@ -9,7 +9,7 @@ using namespace Quarvin::JuceQuarvinLib;
 namespace
 {
 
-struct Listener : IPresetManager::IListener
+struct PresetManagerTestListener : IPresetManager::IListener
 {
     void OnPresetManagerChanged() override { ++managerChanged; }
     void OnCurrentPresetChanged() override { ++currentChanged; }
@@ -49,7 +49,7 @@ TEST(PresetManager, NotificationsOnTheMessageThreadAndLoadRefusals)
         // Nobody listens: nothing is stored or sent.
         manager.NotifyPresetModified(PresetDataId("P", "Lost", "", "", 0), 1, 1);
 
-        Listener listener;
+        PresetManagerTestListener listener;
         manager.AddListener(&listener);
         manager.GetState().mPresetData.mId.mName = "Current";
         manager.MarkCurrentPresetModified();
