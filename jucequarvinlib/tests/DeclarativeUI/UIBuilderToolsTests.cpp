@@ -143,6 +143,39 @@ TEST_F(BuilderTools, ShiftDTogglesTheDebugWindowInDebugMode)
     std::filesystem::remove(marker);
 }
 
+// The debug window opened or closed by Shift+D leaves the keys with the
+// editor, whichever of its widgets had them.
+TEST_F(BuilderTools, ShiftDGivesTheKeysBackToTheEditor)
+{
+    Quarvin::WrapperLib::JucedBaseView view(nullptr, nullptr, &builder, true);
+    view.setBounds(0, 0, 200, 100);
+    juce::TextEditor typing;
+    typing.setBounds(0, 0, 80, 20);
+    view.addAndMakeVisible(typing);
+    view.addToDesktop(0);
+    view.setVisible(true);
+    const std::string folder = Quarvin::Resources::GetInstance()->GetProgramDataPath() + "/Quarvin/";
+    std::filesystem::create_directories(folder);
+    const std::string marker = folder + "debugmode.txt";
+    std::ofstream(marker).close();
+    const juce::KeyPress shiftD('D', juce::ModifierKeys::shiftModifier, 'D');
+    for (const bool opens : {true, false})
+    {
+        SCOPED_TRACE(opens ? "opening" : "closing");
+        typing.grabKeyboardFocus();
+        if (!JuceTestSupport::PumpMessagesUntil([&] { return typing.hasKeyboardFocus(false); }, 2000))
+        {
+            std::filesystem::remove(marker);
+            GTEST_SKIP() << "the display gives no keyboard focus";
+        }
+        EXPECT_TRUE(view.keyPressed(shiftD));
+        EXPECT_EQ(builder.GetDebugWindow() != nullptr, opens);
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return view.hasKeyboardFocus(false); }, 2000));
+    }
+    std::filesystem::remove(marker);
+    view.removeFromDesktop();
+}
+
 TEST_F(BuilderTools, ComponentsListenerIsReplacedOrDetached)
 {
     PlainListener first;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace Quarvin::WrapperLib::Testing
 {
 namespace
@@ -33,10 +35,25 @@ public:
     std::vector<float> ghosts;
 };
 
+// The controller keeps the user's MIDI assignments in the settings folder at
+// terminate and reads them back at the next start: a test that learns a
+// controller takes that file away, so the next controller starts unassigned.
+struct LearnOverlaySavedAssignmentsWipe
+{
+    LearnOverlaySavedAssignmentsWipe() { Wipe(); }
+    ~LearnOverlaySavedAssignmentsWipe() { Wipe(); }
+    static void Wipe()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(SettingsFolder() / "plugin.prefmidi.xml", ignored);
+    }
+};
+
 // A new assignment clears the ghost of the controller's raw position; a
 // rename of the parameter reaches the name the widget shows.
 TEST(MidiLearnOverlay, AssignmentClearsTheGhostAndRenamesReachTheWidget)
 {
+    const LearnOverlaySavedAssignmentsWipe wipe;
     auto c = MakeController();
     ScopedMessageThreadAccess access;
     const uint32_t id = FindPresetFloatParam(*c);
@@ -66,6 +83,7 @@ TEST(MidiLearnOverlay, AssignmentClearsTheGhostAndRenamesReachTheWidget)
 
 TEST(MidiLearnOverlay, FollowsTheControllersLearnState)
 {
+    const LearnOverlaySavedAssignmentsWipe wipe;
     auto c = MakeController();
     ScopedMessageThreadAccess access;
     const uint32_t id = FindPresetFloatParam(*c);

@@ -313,6 +313,13 @@ public:
     // After a preset load of the slot (0: every part): each part whose page
     // shows another instrument than the part now holds gets its new page.
     void ShowChangedPartPages(uint32_t slot);
+    // After the slot's loaded values reached its widgets: the changed part
+    // pages are shown and a loaded part becomes the current one.
+    void OnSlotPresetLoaded(uint32_t slot);
+    // The end of a slot's load, once its widgets were told: OnSlotPresetLoaded,
+    // then the preset manager's load ends. Told while the load still holds the
+    // slots, it waits for their release, so that the end's edits reach the engines.
+    void FinishSlotPresetLoad(uint32_t slot);
     void OnEditorOpened();
     virtual bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages);
     virtual void UnloadSlotGui(uint32_t slot);
@@ -716,6 +723,8 @@ protected:
     std::string mControllersMidiXML;
     std::string mGUIXML;
     std::atomic<bool> mApplyingPresetData{false};
+    // One bit per slot whose load end waits for the slots' release.
+    std::atomic<uint32_t> mLoadEndsWaiting{0};
     // An apply of the latest state read by setState waits on the message thread.
     std::atomic<bool> mStateApplyPosted{false};
     Steinberg::IPlugView* mPlugView = nullptr;

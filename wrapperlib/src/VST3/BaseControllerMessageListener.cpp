@@ -108,14 +108,9 @@ void BaseControllerMessageListener::HandleControllerMessage(int32_t type, int32_
                 if (s.mListenerRefreshPending && inUse)
                     NotifyParameterListeners(slot, static_cast<ParamChangeOrigin>(first));
             }
+            // A loaded preset's values reached the widgets: the load ends.
             if (first == kOriginPreset)
-            {
-                const bool onePart = second == 1 || second == 2;
-                mController.ShowChangedPartPages(onePart ? static_cast<uint32_t>(second) : 0);
-                // A preset applied to one part makes that part current.
-                if (onePart)
-                    mController.SelectPart(static_cast<uint32_t>(second));
-            }
+                mController.FinishSlotPresetLoad(second == 1 || second == 2 ? static_cast<uint32_t>(second) : 0);
             break;
         case kSampleRateWarning:
             ++mSampleRateWarnings;

@@ -1,6 +1,7 @@
 // Preset loads into the processor slots.
 #include "VST3/BaseController.h"
 #include "VST3/ControllerActions.h"
+#include "VST3/PresetManager.h"
 
 #include "QuarvinProcessor/ProcessDataManager.h"
 
@@ -65,9 +66,36 @@ bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& a
         RequestListenersRefresh(kOriginPreset, slot);
     }
     mActions->SelectInstruments();
+    const uint32_t waiting = mLoadEndsWaiting.exchange(0);
+    for (uint32_t ended = 0; ended < kNbProcessorSlots; ++ended)
+        if ((waiting & (1u << ended)) != 0)
+            FinishSlotPresetLoad(ended);
     if (!mApplyingState.load() && componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
     return bound;
+}
+
+void BaseController::OnSlotPresetLoaded(uint32_t slot)
+{
+    const bool onePart = slot == 1 || slot == 2;
+    ShowChangedPartPages(onePart ? slot : 0);
+    // A preset applied to one part makes that part current.
+    if (onePart)
+        SelectPart(slot);
+}
+
+void BaseController::FinishSlotPresetLoad(uint32_t slot)
+{
+    if (slot >= kNbProcessorSlots)
+        slot = 0;
+    if (mApplyingPresetData.load())
+    {
+        mLoadEndsWaiting.fetch_or(1u << slot);
+        return;
+    }
+    OnSlotPresetLoaded(slot);
+    if (mPluginPresetManager != nullptr)
+        mPluginPresetManager->EndOpenLoad(slot);
 }
 
 void BaseController::StoreEngineParamValue(uint32_t id, float value)

@@ -230,6 +230,13 @@ void PresetManager::SetPresetLoading(bool loading, uint32_t slot)
     }
 }
 
+void PresetManager::EndOpenLoad(uint32_t slot)
+{
+    const uint32_t bit = 1u << (slot & 31u);
+    if ((mOpenLoads.fetch_and(~bit) & bit) != 0)
+        SetPresetLoading(false, slot);
+}
+
 void PresetManager::UpdatePresetModeParameter(uint32_t slot)
 {
     if (mController == nullptr || slot > 2)
@@ -335,6 +342,7 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     }
 
     SetPresetLoading(true, slot);
+    mOpenLoads.fetch_or(1u << (slot & 31u));
     if (slot == 0)
         c.GetParamMappingMgr().ClearHeldSelectIds();
     // The slots are held against the audio thread only while the values are
@@ -353,7 +361,7 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
             // Also while a throw unwinds: nothing may leave this destructor.
             try
             {
-                mManager.SetPresetLoading(false, mSlot);
+                mManager.EndOpenLoad(mSlot);
             }
             catch (const std::exception& e)
             {

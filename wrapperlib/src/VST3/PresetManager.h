@@ -8,6 +8,7 @@
 #include "Preset/PresetFiles.h"
 #include "Samples/SampleExportHelper.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -56,6 +57,9 @@ public:
     bool IsPresetLoading() override;
     bool IsPresetLoadingOrApplyingState() override { return IsApplyingState() || IsPresetLoading(); }
     void SetPresetLoading(bool loading, uint32_t slot) override;
+    // Ends the slot's load when it is still open: the refresh that follows a
+    // load ends it; a load that threw before it ends itself.
+    void EndOpenLoad(uint32_t slot);
     void UpdatePresetModeParameter(uint32_t slot) override;
     void SetLoadedPreset(const JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
     bool Load(const JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
@@ -141,6 +145,8 @@ private:
     std::unordered_map<int32_t, SamplesManagerNode> mSampleLists;
     PathCaseCheck mPathCaseCheck;
     int32_t mCurrentPart = 0;
+    // One bit per slot whose load has begun and not yet ended.
+    std::atomic<uint32_t> mOpenLoads{0};
     // Mode and slot of the last requested load; kept until the next one, so
     // that the end of a load is told with the same kind as its start.
     int32_t mLoadMode = 0;
