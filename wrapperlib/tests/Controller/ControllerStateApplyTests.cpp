@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include "Midi/OutputMidiManager.h"
+#include "VST3/ControllerTables.h"
 #include "../Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
