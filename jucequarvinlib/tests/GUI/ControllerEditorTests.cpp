@@ -4921,41 +4921,6 @@ TEST(ControllerEditorInterface, AnApplicationLinkingLaterTurnsTheAudioSettingsEn
     SetControllerEditorFactory(previous);
 }
 
-// A host that gives its name through its context, as the host's
-// application interface does.
-struct NamedHost : Steinberg::Vst::IHostApplication
-{
-    explicit NamedHost(std::string text) : name(std::move(text)) {}
-    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 out) override
-    {
-        for (size_t i = 0; i <= name.size() && i < 127; ++i)
-            out[i] = static_cast<Steinberg::Vst::TChar>(i < name.size() ? name[i] : 0);
-        out[127] = 0;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            addRef();
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
-    Steinberg::uint32 PLUGIN_API release() override { return --refs; }
-    std::string name;
-    std::atomic<Steinberg::uint32> refs{1};
-};
-
 // In the standalone application the letter keys play through the opened
 // editor; a note held while a click takes the keys to a field of the page
 // is let go, as its key-up goes to the field.

@@ -24,40 +24,6 @@ namespace
 
 constexpr uint32_t kAttachHostWhite = 0xFFFFFF;
 
-// A host that gives its name through its context.
-struct AttachNamedHost : Steinberg::Vst::IHostApplication
-{
-    explicit AttachNamedHost(std::string text) : name(std::move(text)) {}
-    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 out) override
-    {
-        for (size_t i = 0; i <= name.size() && i < 127; ++i)
-            out[i] = static_cast<Steinberg::Vst::TChar>(i < name.size() ? name[i] : 0);
-        out[127] = 0;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            addRef();
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++refs; }
-    Steinberg::uint32 PLUGIN_API release() override { return --refs; }
-    std::string name;
-    std::atomic<Steinberg::uint32> refs{1};
-};
-
 // The editor made by the host's call and a white host window of its size;
 // the test attaches it.
 class HostWindowAttach : public ::testing::Test
@@ -70,7 +36,7 @@ protected:
         InstallControllerEditor();
         Quarvin::JuceQuarvinLib::InstallSoundStore();
         TestRoot();
-        mHost = std::make_unique<AttachNamedHost>("Bitwig Studio");
+        mHost = std::make_unique<NamedHost>("Bitwig Studio");
         mController.reset(new StoreController());
         ASSERT_EQ(mController->initialize(mHost.get()), Steinberg::kResultOk);
         mInitialized = true;
@@ -113,7 +79,7 @@ protected:
 
     ScopedMessageThreadAccess mAccess;
     ControllerEditorFactory mPrevious;
-    std::unique_ptr<AttachNamedHost> mHost;
+    std::unique_ptr<NamedHost> mHost;
     ControllerPtr mController;
     bool mInitialized = false;
     Steinberg::IPlugView* mView = nullptr;

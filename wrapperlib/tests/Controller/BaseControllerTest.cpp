@@ -1694,37 +1694,6 @@ TEST(ControllerHostEntries, AFeaturedItemWithoutAPathIsSkippedAndTheNextOneStart
     fs::remove_all(presets);
 }
 
-// A host that gives its name through its context.
-struct NamedHostApplication : Vst::IHostApplication
-{
-    explicit NamedHostApplication(std::string text) : name(std::move(text)) {}
-    tresult PLUGIN_API getName(Vst::String128 out) override
-    {
-        for (size_t i = 0; i <= name.size() && i < 127; ++i)
-            out[i] = static_cast<Vst::TChar>(i < name.size() ? name[i] : 0);
-        out[127] = 0;
-        return kResultOk;
-    }
-    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNotImplemented;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-    std::string name;
-};
-
 struct HostRuleCase
 {
     const char* host;        // the name the host gives
@@ -1747,7 +1716,7 @@ TEST_P(HostRules, FollowTheHostsExecutable)
 {
     const HostRuleCase& rule = GetParam();
     TestRoot();
-    NamedHostApplication host(rule.host);
+    NamedHost host(rule.host);
     SetHostExecutablePathForTests(rule.executable);
     struct PathBack
     {
