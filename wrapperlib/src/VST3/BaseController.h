@@ -716,6 +716,8 @@ protected:
     std::string mControllersMidiXML;
     std::string mGUIXML;
     std::atomic<bool> mApplyingPresetData{false};
+    // Edits on the message thread nested in an engine edit the history leaves out.
+    int mUnrecordedCauseDepth = 0;
     // An apply of the latest state read by setState waits on the message thread.
     std::atomic<bool> mStateApplyPosted{false};
     Steinberg::IPlugView* mPlugView = nullptr;
