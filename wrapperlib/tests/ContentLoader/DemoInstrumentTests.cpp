@@ -77,11 +77,6 @@ const std::map<std::string, std::string, std::less<>> kParamAttributesNotInTheDe
                                        "instrument) the main slot's macros in use would be left out of the next "
                                        "saved sound, and its load would give the instrument's default macros in "
                                        "their place"},
-    {"historyignorefromprocessor", "an edit with the engine's origin enters the history only for a parameter saved "
-                                   "with a sound (UndoGestureApplies); every value the demo engines report (peaks, "
-                                   "meters, bands, switch states, traces, answers) stays out of sounds, through "
-                                   "ismetervalue or savedinpreset=\"0\", and the demo has no sequencer steps that "
-                                   "an engine regenerates"},
 };
 
 TEST(DemoParameterAttributes, EveryAttributeTheReaderKnowsIsGivenByADemoFile)
