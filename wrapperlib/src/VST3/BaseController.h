@@ -725,8 +725,6 @@ protected:
     std::atomic<bool> mApplyingPresetData{false};
     // One bit per slot whose load end waits for the slots' release.
     std::atomic<uint32_t> mLoadEndsWaiting{0};
-    // Edits on the message thread nested in an engine edit the history leaves out.
-    int mUnrecordedCauseDepth = 0;
     // An apply of the latest state read by setState waits on the message thread.
     std::atomic<bool> mStateApplyPosted{false};
     Steinberg::IPlugView* mPlugView = nullptr;

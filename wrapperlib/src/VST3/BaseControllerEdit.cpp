@@ -872,22 +872,6 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
         RecordEditForUndo(origin, id, value, false);
 
     const ParamDescriptor& d = GetParamDescriptor(id);
-    // What listeners write in answer to an engine value the history leaves
-    // out (a sample resolved from a reported path) is no step of its own.
-    struct UnrecordedCause
-    {
-        int& depth;
-        bool active;
-        ~UnrecordedCause()
-        {
-            if (active)
-                --depth;
-        }
-    };
-    const bool unrecordedCause = origin == kOriginProcessor && d.HasFlag(kHistoryIgnoreFromProcessor);
-    if (unrecordedCause)
-        ++mUnrecordedCauseDepth;
-    const UnrecordedCause unrecordedScope{mUnrecordedCauseDepth, unrecordedCause};
     if (d.mDefaultValue.IsFloat() != value.IsFloat())
         return false;
     if (value.IsData() && !d.HasFlag(kVariableSize) && d.mDefaultValue.GetSize() < value.GetSize())
@@ -1188,7 +1172,7 @@ void BaseController::RecordEditForUndo(ParamChangeOrigin origin, uint32_t id, co
 
     bool record = force;
     if (!record)
-        record = undo.IsEnabled() && !undo.IsBusy() && !mApplyingPresetData.load() && mUnrecordedCauseDepth == 0 &&
+        record = undo.IsEnabled() && !undo.IsBusy() && !mApplyingPresetData.load() &&
                  UndoGestureApplies(d, origin);
     if (!record || oldValue == newValue)
         return;

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(DemoActions, EverySlotGetsTheActionsOfItsFileAndItsIncludes)
 {
-    EXPECT_EQ(c->GetSlot(0).mParamActions.size(), 6u) << ::testing::PrintToString(ActionNames(0));
+    EXPECT_EQ(c->GetSlot(0).mParamActions.size(), 7u) << ::testing::PrintToString(ActionNames(0));
     ASSERT_NE(c->GetActions().GetEngineCache(0), nullptr);
     EXPECT_EQ(c->GetActions().GetEngineCache(0)->GetMaxCount(), 0);
     if (!EngineBuilt())
