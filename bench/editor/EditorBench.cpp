@@ -115,6 +115,18 @@ Usage IdleFor(int milliseconds)
 // Goal: under 150 ms.
 void FirstOpenToFirstPaint(benchmark::State& state);
 
+// Opens the instance's editor and waits for its first painted frame, the
+// part the profiler counts.
+std::unique_ptr<EditorWindow> OpenToFirstPaint(juce::AudioPluginInstance& instance, juce::String& error)
+{
+    const CountedByProfiler counted;
+    auto window = OpenEditor(instance, error);
+    const auto deadline = std::chrono::steady_clock::now() + PaintDeadline();
+    while (window && !Painted(*window) && std::chrono::steady_clock::now() < deadline)
+        PumpMessages(1);
+    return window;
+}
+
 void OpenEditorToFirstPaint(benchmark::State& state)
 {
     auto instance = Instance(state);
@@ -123,14 +135,7 @@ void OpenEditorToFirstPaint(benchmark::State& state)
     juce::String error;
     for (auto _ : state)
     {
-        std::unique_ptr<EditorWindow> window;
-        {
-            const CountedByProfiler counted;
-            window = OpenEditor(*instance, error);
-            const auto deadline = std::chrono::steady_clock::now() + PaintDeadline();
-            while (window && !Painted(*window) && std::chrono::steady_clock::now() < deadline)
-                PumpMessages(1);
-        }
+        std::unique_ptr<EditorWindow> window = OpenToFirstPaint(*instance, error);
         if (!window)
         {
             state.SkipWithError(error.toRawUTF8());
@@ -168,14 +173,7 @@ void OpenNewInstanceToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
         if (!instance)
             break;
-        std::unique_ptr<EditorWindow> window;
-        {
-            const CountedByProfiler counted;
-            window = OpenEditor(*instance, error);
-            const auto deadline = std::chrono::steady_clock::now() + PaintDeadline();
-            while (window && !Painted(*window) && std::chrono::steady_clock::now() < deadline)
-                PumpMessages(1);
-        }
+        std::unique_ptr<EditorWindow> window = OpenToFirstPaint(*instance, error);
         state.PauseTiming();
         if (!window)
         {
