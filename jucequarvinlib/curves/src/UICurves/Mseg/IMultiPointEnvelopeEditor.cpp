@@ -429,12 +429,20 @@ void IMultiPointEnvelopeEditor::OnPointMouseExit(DraggablePoint*, int, const juc
 
 void IMultiPointEnvelopeEditor::OnPointDoubleClicked(DraggablePoint*, int index, const juce::MouseEvent&)
 {
+    ResetPointToRest(index, false);
+}
+
+void IMultiPointEnvelopeEditor::ResetPointToRest(int index, bool placeFirst)
+{
     if (index < 0 || index >= mNumPoints)
         return;
     BeginModelEdit();
     mPointY[static_cast<std::size_t>(index)] = mBipolar ? 0.5f : 0.0f;
+    if (placeFirst)
+        UpdatePointPosition(index);
     SendPointToModel(index);
-    UpdatePointPosition(index);
+    if (!placeFirst)
+        UpdatePointPosition(index);
     EmitPointMoved(index);
     EndModelEdit();
 }

@@ -171,6 +171,9 @@ public:
     virtual void EndModelEdit() {}
 
 protected:
+    // A double click's reset of a point to its rest level, in one edit;
+    // placeFirst moves the point before its value is sent.
+    void ResetPointToRest(int index, bool placeFirst);
 
     void ResizeModelArrays();
     juce::Point<int> HandleSize();

@@ -330,14 +330,7 @@ void NoteCurveEditor::OnPointDoubleClicked(DraggablePoint*, int index, const juc
 {
     // The table is drawn from the points' places: the point is placed before
     // the chain and the table are sent.
-    if (index < 0 || index >= mNumPoints)
-        return;
-    BeginModelEdit();
-    mPointY[static_cast<std::size_t>(index)] = mBipolar ? 0.5f : 0.0f;
-    UpdatePointPosition(index);
-    SendPointToModel(index);
-    EmitPointMoved(index);
-    EndModelEdit();
+    ResetPointToRest(index, true);
 }
 
 void NoteCurveEditor::EmitPointMoved(int i)
