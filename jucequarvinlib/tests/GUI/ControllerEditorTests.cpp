@@ -1482,7 +1482,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A root view in a plain desktop window standing in for the host's: attached
-// as a host attaches it, and detached before either goes.
+// as a host attaches it, and detached before either goes. The test's thread
+// must be the message thread: it pumps the messages itself.
 struct RootInHostWindow
 {
     RootInHostWindow(JucedViewComp& rootView, int width, int height)
@@ -1532,12 +1533,15 @@ class LfoTraceViews : public testing::TestWithParam<LfoTraceView>
 TEST_P(LfoTraceViews, DrawANewSwingAtTheNextTick)
 {
     CopyResourceFolders();
+    // Taken before the controller starts its own message thread, so that
+    // this one stays the message thread: the OpenGL renderer's thread takes
+    // the message manager lock, which a lock held from here would lose.
+    ScopedMessageThreadAccess access;
     ControllerPtr c = MakeStoreController();
     const std::string part = c->GetSlot(1).mInstrumentName;
     uint32_t trace = kInvalidParamId;
     if (part.empty() || !c->GetParamDescProxy().FindParamId(1, "LFO Trace", trace))
         GTEST_SKIP() << "the demo engine is not built: no parts";
-    ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     ASSERT_TRUE(editor.BuildSlotGui(1, part, false))
@@ -3922,11 +3926,12 @@ TEST(ControllerEditorInterface, ADragAcrossThePaintBarsDrawsTheirMacros)
 TEST(ControllerEditorInterface, TheArpModeListFitsTheRowThatOpensItsLine)
 {
     CopyResourceFolders();
+    // This thread stays the message thread (see LfoTraceViews).
+    ScopedMessageThreadAccess access;
     ControllerPtr c = MakeStoreController();
     uint32_t mode = kInvalidParamId;
     if (!c->GetParamDescProxy().FindParamId(0, "Arp Mode", mode))
         GTEST_SKIP() << "the demo engine is not built: no arpeggiator";
-    ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
     UIBuilder& builder = *editor.GetBuilder();
