@@ -1,5 +1,8 @@
 #include "TestHost.h"
 
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetTables.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 
 #include <benchmark/benchmark.h>
@@ -102,12 +105,41 @@ void ProcessThroughVst3(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
+// The state with part 1 playing another instrument, the rest as it was.
+std::vector<char> StateWithPart1(const std::vector<char>& bytes, int32_t instrument)
+{
+    namespace J = Quarvin::JuceQuarvinLib;
+    J::PresetData preset;
+    J::ReadPresetDataFromString(std::string(bytes.begin(), bytes.end()), preset);
+    preset.mId.mInstrumentId = J::kHostInstrumentId;
+    preset.mId.mMode = 1;
+    preset.mChildren.resize(2);
+    preset.mChildren[0].mInstrumentId = instrument;
+    if (preset.mChildren[1].mInstrumentId == 0)
+        preset.mChildren[1].mInstrumentId = J::kOwnInstrumentId;
+    for (J::PresetDataId& part : preset.mChildren)
+        if (part.mName.empty())
+            part.mName = "Bench";
+    const std::string text = J::WritePresetDataToString(preset);
+    return {text.begin(), text.end()};
+}
+
+int32_t Part1Instrument(Instance& instance)
+{
+    const std::vector<char> bytes = instance.GetState();
+    Quarvin::JuceQuarvinLib::PresetData preset;
+    Quarvin::JuceQuarvinLib::ReadPresetDataFromString(std::string(bytes.begin(), bytes.end()), preset);
+    return preset.mChildren.empty() ? 0 : preset.mChildren[0].mInstrumentId;
+}
+
 // A state load while a host's audio thread plays on the same core: blocks of
 // 256 frames at their deadlines (a chord every second), and eight loads of
 // two states of the instance in turn from the host's thread half a second
-// apart. Gives
-// the worst load's wall time and the blocks that finished after the next
-// one's deadline. Both threads stay on the core the benchmark started on.
+// apart; with argument 1 the second state also puts the FM voice into part 1,
+// so every load changes an engine. Gives the worst load's wall time and the
+// blocks that finished after the next one's deadline. Both threads stay on
+// the core the benchmark started on; the audio thread is real-time where the
+// system allows it, as a host's is.
 void StateLoadWhilePlaying(benchmark::State& state)
 {
     constexpr int kFrames = 256;
@@ -125,11 +157,19 @@ void StateLoadWhilePlaying(benchmark::State& state)
         if (const ParamID id = instance.FindParam(title); id != kNoParamId)
             instance.Controller()->setParamNormalized(id, 0.3);
     instance.Process(kFrames);
-    const std::vector<char> second = instance.GetState();
+    std::vector<char> second = instance.GetState();
+    const bool switchPart = state.range(0) != 0;
+    if (switchPart)
+        second = StateWithPart1(second, Quarvin::JuceQuarvinLib::kFmInstrumentId);
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0}, late{0};
+    std::atomic<bool> realTime{false};
     std::thread audio([&] {
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        // A host's audio thread runs in the real-time class where it may.
+        sched_param param{};
+        param.sched_priority = std::max(1, sched_get_priority_max(SCHED_FIFO) - 5);
+        realTime.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0);
         StereoBlock block(kFrames);
         ProcessData& data = block.data;
         Events on, off;
@@ -182,6 +222,12 @@ void StateLoadWhilePlaying(benchmark::State& state)
                 state.SkipWithError("the state load did not apply");
                 break;
             }
+            // Loaded, the second state put the other instrument into part 1.
+            if (i == 0 && switchPart && Part1Instrument(instance) != Quarvin::JuceQuarvinLib::kFmInstrumentId)
+            {
+                state.SkipWithError("the state load did not change part 1's instrument");
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
     }
@@ -191,6 +237,7 @@ void StateLoadWhilePlaying(benchmark::State& state)
     state.counters["mean_ms"] = totalMs / double(kLoads * state.iterations());
     state.counters["late_blocks"] = double(late.load());
     state.counters["blocks"] = double(blocks.load());
+    state.counters["real_time"] = realTime.load() ? 1 : 0;
 }
 
 class NullHandler final : public P::IProcessorHandler
@@ -288,7 +335,7 @@ void ProcessEngineAlone(benchmark::State& state)
 BENCHMARK(CreateAndInitialize)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetState)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StateLoadWhilePlaying)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(StateLoadWhilePlaying)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ProcessThroughVst3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProcessEngineAlone)
     ->ArgsProduct({{32, 64, 256, 1024}, {0, 1}})
