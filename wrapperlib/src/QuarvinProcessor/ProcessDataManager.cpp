@@ -986,7 +986,15 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
             host.outputEvents->addEvent(e);
         }
 
-    if (a <= 2 && mController)
+    // Only a block with notes has key states to report: most blocks skip the
+    // controller's lookups.
+    const auto hasNote = [](const Proc::SMidiEvent* list, uint32_t n) {
+        for (uint32_t i = 0; list && i < n; ++i)
+            if (list[i].mBytes[0] >= 0x80 && list[i].mBytes[0] <= 0x9F) return true;
+        return false;
+    };
+    if (a <= 2 && mController &&
+        (hasNote(d.mOutMidiEvents, d.mOutMidiEventNumber) || hasNote(d.mMidiEvents, d.mMidiEventNumber)))
     {
         const int32_t base = mController->GetSpecialParamId(a, kRoleKeyboardNote1);
         const int32_t main = a > 0 ? mController->GetSpecialParamId(0, kRoleKeyboardNote1) : 0;

@@ -18,8 +18,9 @@ void ZeroChannels(const std::vector<float*>& channels, uint32_t samples)
     for (float* c : channels) std::fill(c, c + samples, 0.f);
 }
 
-void CopySamples(float* const* from, uint32_t fromPos, float* const* to, uint32_t toPos, uint32_t channels,
-                 uint32_t n)
+// Inlined: most calls of a block have no channel to copy.
+[[gnu::always_inline]] inline void CopySamples(float* const* from, uint32_t fromPos, float* const* to, uint32_t toPos,
+                                               uint32_t channels, uint32_t n)
 {
     if (!from || !to || n == 0) return;
     for (uint32_t c = 0; c < channels; ++c)
@@ -336,6 +337,10 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
     int32_t endPos = -1;
     int32_t endLen = int32_t(bs) - 1;
 
+    // Splits of an empty list would add nothing: most blocks have no events.
+    const bool hostParams = h.mParamEvents && h.mParamEventNumber > 0;
+    const bool hostMidi = h.mMidiEvents && h.mMidiEventNumber > 0;
+
     while (r > 0)
     {
         if (f == 0) TakeSnapshot(s, tempo, x0, d, playing);
@@ -345,9 +350,9 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
             // Tail: the engine block stays open for the next host call.
             CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, r);
             CopySamples(sideChainPtrs, s, mSideChainPointers.data(), f, sideChain, r);
-            if (mBlock.mParamEventNumber == 0)
+            if (mBlock.mParamEventNumber == 0 && hostParams)
                 SplitParams(h, blockList, carryList, int32_t(s), int32_t(n), int32_t(f), readContext, read);
-            SplitMidi(h, h.mBlockLength, s, r, f);
+            if (hostMidi) SplitMidi(h, h.mBlockLength, s, r, f);
             CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, r);
             CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, r);
             f += r;
@@ -359,9 +364,9 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
 
         CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, n);
         CopySamples(sideChainPtrs, s, mSideChainPointers.data(), f, sideChain, n);
-        if (f == 0 || h.mBlockLength < bs)
+        if ((f == 0 || h.mBlockLength < bs) && hostParams)
             SplitParams(h, blockList, carryList, int32_t(s), int32_t(n), int32_t(f), readContext, read);
-        SplitMidi(h, h.mBlockLength, s, n, f);
+        if (hostMidi) SplitMidi(h, h.mBlockLength, s, n, f);
         if (!aligned)
         {
             CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
@@ -414,7 +419,7 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
 
     mFillPosition = f;
     mCarryCount = 0;
-    SplitParams(h, carryList, carryList, endPos, endLen, -1, readContext, read);
+    if (hostParams) SplitParams(h, carryList, carryList, endPos, endLen, -1, readContext, read);
     return true;
 }
 
