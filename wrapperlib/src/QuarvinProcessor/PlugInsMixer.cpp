@@ -173,12 +173,6 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
     }
 
     const uint32_t slotCount = mPlugInsManager.GetSlotCount();
-    if (slotCount >= 2 && n > 0)
-        for (uint32_t p = 0; p + 2 <= slotCount && p < 3; ++p)
-        {
-            std::memset(mPartBuffers[p][0], 0, sizeof(float) * n);
-            std::memset(mPartBuffers[p][1], 0, sizeof(float) * n);
-        }
 
     bool result = true;
     bool reachedParts = false;
@@ -254,6 +248,11 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                     AcquireSlot(2, 2, r2.mUsePending, host, slotCount, sw);
                 }
 
+                // A part's buffer not rendered over whole gives the main engine silence.
+                const bool covered[2] = {CoversPartBuffer(r1), CoversPartBuffer(r2)};
+                for (uint32_t p = 0; p < 2; ++p)
+                    if (!covered[p]) ClearPartBuffer(p, n);
+
                 bool handover = false;
                 if (sw.mUseWorker && r1.mActive && r2.mActive)
                 {
@@ -276,6 +275,8 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                     if (r1.mActive) RunRecord(1, host, sw, true);
                     if (r2.mActive) RunRecord(2, host, sw, true);
                 }
+                for (uint32_t p = 0; p < 2; ++p)
+                    if (covered[p] && !mRecords[p + 1].mRendered) ClearPartBuffer(p, n);
 
                 if (sw.mSwitchState[0] != 2)
                 {
@@ -353,6 +354,7 @@ bool PlugInsMixer::AcquireSlot(uint32_t r, uint32_t slot, bool pending, Vst::Pro
 {
     SMixerRecord& rec = mRecords[r];
     rec.mActive = false;
+    rec.mRendered = false;
     if (pending) sw.mActiveUsable[slot] = ProbeActive(slot);
     const bool locked = pending ? mPlugInsManager.TryLockPendingFromAudio(slot) : mPlugInsManager.TryLockActiveFromAudio(slot);
     if (slot >= slotCount) CLog::Log("process", CLog::kError, "invalid processor slot id");
@@ -372,13 +374,27 @@ bool PlugInsMixer::AcquireSlot(uint32_t r, uint32_t slot, bool pending, Vst::Pro
     return rec.mActive;
 }
 
+bool PlugInsMixer::CoversPartBuffer(const SMixerRecord& rec) const
+{
+    // Only a rebufferized engine's successful call is known to write every
+    // sample of both channels; the result is checked after the call.
+    return rec.mActive && rec.mHandler && rec.mHandler->GetInfo()->mInterfaceVersion >= 3;
+}
+
+void PlugInsMixer::ClearPartBuffer(uint32_t part, uint32_t samples)
+{
+    if (samples == 0) return;
+    std::memset(mPartBuffers[part][0], 0, sizeof(float) * samples);
+    std::memset(mPartBuffers[part][1], 0, sizeof(float) * samples);
+}
+
 void PlugInsMixer::RunRecord(uint32_t r, Vst::ProcessData& host, SSlotSwitchState& sw, bool engineCall)
 {
     SMixerRecord& rec = mRecords[r];
     if (engineCall)
     {
         PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
-        rec.mHandler->Process(&rec.mProcessData);
+        rec.mRendered = rec.mHandler->Process(&rec.mProcessData);
     }
     mProcessDataManager.TearDownQuarvinProcessData(rec.mProcessData, host, rec.mSlotId, mPlugInsManager,
                                                    !rec.mUsePending);
@@ -842,7 +858,7 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
             try
             {
                 PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
-                rec.mHandler->Process(&rec.mProcessData);
+                rec.mRendered = rec.mHandler->Process(&rec.mProcessData);
                 mWorkerBlocks.fetch_add(1, std::memory_order_relaxed);
             }
             catch (...)

@@ -84,6 +84,8 @@ public:
         // or kJobStop. Waits and wakes go through the word itself, no lock.
         std::atomic<uint32_t> mJob{0};
         bool mActive = false;
+        // The engine call of this block succeeded (written by whoever ran it).
+        bool mRendered = false;
         Processor::SProcessData mProcessData;
         PlugInHandler* mHandler = nullptr;
     };
@@ -120,6 +122,8 @@ private:
                      SSlotSwitchState& sw);
     void RunRecord(uint32_t r, Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw, bool engineCall);
     void FadeRecord(uint32_t r, SSlotSwitchState& sw);
+    bool CoversPartBuffer(const SMixerRecord& rec) const;
+    void ClearPartBuffer(uint32_t part, uint32_t samples);
     void UnlockSlots();
     bool ProbeActive(uint32_t slot);
     bool HandlerReady(PlugInHandler* h) const;
