@@ -62,6 +62,7 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
             next += kMaxBlock;
         }
     }
+    mDirectInputPointers.assign(info.mInputNumber, nullptr);
     TouchChannels(info.mBlockSize);
     mBuffersClear = true;
 
@@ -97,6 +98,7 @@ bool Rebufferizer::Terminate()
     mTouched = 0;
     std::vector<float*>().swap(mOutputPointers);
     std::vector<float*>().swap(mInputPointers);
+    std::vector<float*>().swap(mDirectInputPointers);
     std::vector<float*>().swap(mSideChainPointers);
     std::vector<float*>().swap(mFeedbackPointers);
     mBlock.mParamEvents = nullptr;
@@ -362,7 +364,14 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
             break;
         }
 
-        CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, n);
+        // A block that starts here has all its input in the host's block:
+        // the engine reads it in place instead of a copy.
+        const bool directInput = f == 0 && h.mInputs && h.mInputNumber > 0;
+        if (directInput)
+            for (uint32_t c = 0; c < h.mInputNumber; ++c)
+                mDirectInputPointers[c] = h.mInputs[c] ? h.mInputs[c] + s : mInputPointers[c];
+        else
+            CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, n);
         CopySamples(sideChainPtrs, s, mSideChainPointers.data(), f, sideChain, n);
         if ((f == 0 || h.mBlockLength < bs) && hostParams)
             SplitParams(h, blockList, carryList, int32_t(s), int32_t(n), int32_t(f), readContext, read);
@@ -373,6 +382,8 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
             CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
         }
 
+        mBlock.mInputs = directInput ? mDirectInputPointers.data()
+                                     : (mInputPointers.empty() ? nullptr : mInputPointers.data());
         mBlock.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
         // Without host buffers (no display reads them) the engine writes none.
         mBlock.mFeedback = mFeedbackPointers.empty() || !h.mFeedback ? nullptr : mFeedbackPointers.data();

@@ -70,6 +70,8 @@ private:
     uint32_t mTouched = 0;
     std::vector<float*> mOutputPointers;
     std::vector<float*> mInputPointers;
+    // An engine block whose input lies whole in the host's block reads it there.
+    std::vector<float*> mDirectInputPointers;
     std::vector<float*> mSideChainPointers;
     std::vector<float*> mFeedbackPointers;
     void TouchChannels(uint32_t samples);
