@@ -339,6 +339,13 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
     int32_t endPos = -1;
     int32_t endLen = int32_t(bs) - 1;
 
+    // A host may process in place: an input channel that is also an output
+    // one is overwritten by the last engine block's output before the
+    // engine reads it, so it is copied first as before.
+    bool inputsApart = h.mInputs != nullptr;
+    for (uint32_t c = 0; inputsApart && c < h.mInputNumber; ++c)
+        for (uint32_t o = 0; o < h.mOutputNumber && h.mOutputs; ++o)
+            if (h.mInputs[c] != nullptr && h.mInputs[c] == h.mOutputs[o]) inputsApart = false;
     // Splits of an empty list would add nothing: most blocks have no events.
     const bool hostParams = h.mParamEvents && h.mParamEventNumber > 0;
     const bool hostMidi = h.mMidiEvents && h.mMidiEventNumber > 0;
@@ -366,7 +373,7 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
 
         // A block that starts here has all its input in the host's block:
         // the engine reads it in place instead of a copy.
-        const bool directInput = f == 0 && h.mInputs && h.mInputNumber > 0;
+        const bool directInput = f == 0 && inputsApart && h.mInputNumber > 0;
         if (directInput)
             for (uint32_t c = 0; c < h.mInputNumber; ++c)
                 mDirectInputPointers[c] = h.mInputs[c] ? h.mInputs[c] + s : mInputPointers[c];

@@ -1,7 +1,7 @@
 // An engine's input through its handler: whether an engine block lies whole
 // in the host's block (read in place) or spans two host blocks (gathered),
 // the engine hears each input sample once, in order, one engine block late
-// at the output.
+// at the output, also when the host processes in place.
 #include "EngineTestSupport.h"
 #include "QuarvinProcessor/PlugInHandler.h"
 
@@ -23,6 +23,7 @@ struct HostBlockRun
 {
     std::string name;
     std::vector<uint32_t> lengths; // repeated until the run is long enough
+    bool inPlace = false;          // the first input is the left output's buffer
 };
 } // namespace
 
@@ -53,7 +54,9 @@ TEST_P(EngineInput, ReachesTheEngineOnceInOrder)
         const uint32_t length = std::min(GetParam().lengths[k % GetParam().lengths.size()], kTotal - at);
         // The host's input buffer is its own for each call, as hosts reuse theirs.
         std::vector<float> hostInput(input.begin() + at, input.begin() + at + length);
-        float* ins[2] = {hostInput.data(), otherInput.data()};
+        if (GetParam().inPlace)
+            std::copy(hostInput.begin(), hostInput.end(), left.begin());
+        float* ins[2] = {GetParam().inPlace ? left.data() : hostInput.data(), otherInput.data()};
         P::SProcessData data;
         data.mBlockLength = length;
         data.mOutputs = outs;
@@ -72,7 +75,9 @@ TEST_P(EngineInput, ReachesTheEngineOnceInOrder)
 INSTANTIATE_TEST_SUITE_P(Runs, EngineInput,
                          ::testing::Values(HostBlockRun{"EngineBlocks", {64}}, HostBlockRun{"LongBlocks", {256}},
                                            HostBlockRun{"OddBlocks", {100, 28, 1, 63, 17, 4097}},
-                                           HostBlockRun{"SingleSamples", {1}}, HostBlockRun{"MixedLengths", {64, 37, 91, 128}}),
+                                           HostBlockRun{"SingleSamples", {1}}, HostBlockRun{"MixedLengths", {64, 37, 91, 128}},
+                                           HostBlockRun{"InPlaceOddBlocks", {100, 28, 1, 63, 17, 4097}, true},
+                                           HostBlockRun{"InPlaceEngineBlocks", {64, 128}, true}),
                          [](const ::testing::TestParamInfo<HostBlockRun>& info) { return info.param.name; });
 
 } // namespace RebufferizerInputTestsLocal
