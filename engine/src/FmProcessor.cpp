@@ -297,11 +297,12 @@ private:
         const float attackStep = 1.f / std::max(mPlain[kAttack] * mSampleRate, 1.f);
         // The release time is the fall to -60 dB.
         const float releaseCoef = std::exp(kMinus60Db / std::max(mPlain[kRelease] * mSampleRate, 1.f));
+        const float reference = mPerformance.mPlay.ReferenceHz();
         for (FmVoice& v : mVoices)
         {
             if (v.mStage == FmVoice::Stage::Idle)
                 continue;
-            const float frequency = 440.f * std::exp2((static_cast<float>(v.mNote) - 69.f) / 12.f);
+            const float frequency = reference * std::exp2((static_cast<float>(v.mNote) - 69.f) / 12.f);
             const float carrierStep = frequency / mSampleRate;
             const float modulatorStep = carrierStep * mPlain[kRatio];
             const float gain = mPlain[kLevel] * v.mVelocity * 0.25f;

@@ -1,7 +1,8 @@
 #pragma once
 // The performance settings both parts share, as one block of ids after the
 // part's own: the arpeggiator's settings, its step pattern (data), the
-// transpose and the velocity curve. Ids here are local to the block.
+// transpose, the velocity curve and the reference pitch. Ids here are local
+// to the block.
 // Audio thread: nothing here allocates, locks or throws.
 
 #include "Arpeggiator.h"
@@ -17,7 +18,8 @@ struct PerformanceInput
     static constexpr uint32_t kPatternId = uint32_t(kArpParamCount);
     static constexpr uint32_t kTransposeId = kPatternId + 1;
     static constexpr uint32_t kVelocityId = kTransposeId + 1;
-    static constexpr uint32_t kCount = kVelocityId + 1;
+    static constexpr uint32_t kReferencePitchId = kVelocityId + 1;
+    static constexpr uint32_t kCount = kReferencePitchId + 1;
 
     Arpeggiator mArp;
     PlayInput mPlay;
@@ -33,6 +35,7 @@ struct PerformanceInput
     {
         if (id == kTransposeId) value = mPlay.Transpose();
         else if (id == kVelocityId) value = mPlay.VelocityCurve();
+        else if (id == kReferencePitchId) value = mPlay.ReferencePitch();
         else return mArp.GetParameter(id, value);
         return true;
     }
@@ -41,6 +44,7 @@ struct PerformanceInput
     {
         if (id == kTransposeId) mPlay.SetTranspose(value);
         else if (id == kVelocityId) mPlay.SetVelocityCurve(value);
+        else if (id == kReferencePitchId) mPlay.SetReferencePitch(value);
         else return mArp.SetParameter(id, value);
         return true;
     }
@@ -80,6 +84,12 @@ struct PerformanceInput
             name = "play_velocity_curve";
             max = 3.f;
             items = uint32_t(kPlayVelocityCurves);
+        }
+        else if (id == kReferencePitchId)
+        {
+            name = "reference_pitch";
+            min = kReferencePitchMin;
+            max = kReferencePitchMax;
         }
         return true;
     }

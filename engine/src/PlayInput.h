@@ -1,7 +1,8 @@
 #pragma once
 // The performance settings both parts share that change the keys before the
 // part plays them: a transpose (-24..24 semitones) and a velocity curve
-// (Soft, Linear, Hard; Custom leaves the velocity to the part's own curve).
+// (Soft, Linear, Hard; Custom leaves the velocity to the part's own curve),
+// and the reference pitch the part tunes its notes to (A4 at 415..466 Hz).
 // A note-off goes to the note its note-on played, whatever the transpose
 // became in between; a note moved past 0..127 is not played.
 // Audio thread: nothing here allocates, locks or throws.
@@ -19,6 +20,9 @@ namespace Solvane::Engine
 
 inline constexpr int kPlayTransposeItems = 49;
 inline constexpr int kPlayVelocityCurves = 4;
+inline constexpr float kReferencePitchMin = 415.f;
+inline constexpr float kReferencePitchMax = 466.f;
+inline constexpr float kReferencePitchDefault = 440.f;
 
 enum class PlayVelocityCurve : int
 {
@@ -42,7 +46,17 @@ public:
     {
         if (!std::isnan(normalized)) mCurve.store(std::clamp(normalized, 0.f, 1.f), std::memory_order_relaxed);
     }
+    void SetReferencePitch(float normalized) noexcept
+    {
+        if (!std::isnan(normalized)) mReference.store(std::clamp(normalized, 0.f, 1.f), std::memory_order_relaxed);
+    }
     float Transpose() const noexcept { return mTranspose.load(std::memory_order_relaxed); }
+    float ReferencePitch() const noexcept { return mReference.load(std::memory_order_relaxed); }
+    // The frequency of A4 (MIDI note 69).
+    float ReferenceHz() const noexcept
+    {
+        return kReferencePitchMin + ReferencePitch() * (kReferencePitchMax - kReferencePitchMin);
+    }
     float VelocityCurve() const noexcept { return mCurve.load(std::memory_order_relaxed); }
 
     int Semitones() const noexcept
@@ -104,6 +118,8 @@ public:
 private:
     std::atomic<float> mTranspose{0.5f};
     std::atomic<float> mCurve{1.f / 3.f};
+    std::atomic<float> mReference{(kReferencePitchDefault - kReferencePitchMin) /
+                                  (kReferencePitchMax - kReferencePitchMin)};
     int8_t mPlayed[128];
 };
 

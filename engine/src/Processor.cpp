@@ -439,8 +439,9 @@ public:
         if (mNotesChanged)
         {
             mNotesChanged = false;
+            const float reference = mPerformance.mPlay.ReferenceHz();
             for (uint32_t i = 0; i < kHeldNotes; ++i)
-                mFrequenciesSent[i] = mHeld[i] < 0 ? 0.f : 440.f * std::exp2((float(mHeld[i]) - 69.f) / 12.f);
+                mFrequenciesSent[i] = mHeld[i] < 0 ? 0.f : reference * std::exp2((float(mHeld[i]) - 69.f) / 12.f);
             SDataItem& notes = mOutputItems[n++];
             notes.mId = kPlayedFrequencies;
             notes.mSize = sizeof(mFrequenciesSent);
@@ -556,7 +557,7 @@ private:
             float normalized = 0.f;
             mEffects.GetParameter(kFxFilterCutoff, normalized);
             const float hz = FxFrequency(normalized);
-            const long note = std::lround(69.f + 12.f * std::log2(hz / 440.f));
+            const long note = std::lround(69.f + 12.f * std::log2(hz / mPerformance.mPlay.ReferenceHz()));
             putNumber(std::lround(hz));
             put(" Hz (");
             put(kNotes[((note % 12) + 12) % 12]);
@@ -603,6 +604,7 @@ private:
         // The keys go through the shared transpose and velocity curve, then
         // the arpeggiator, which hands back the notes to play.
         const uint32_t played = mPerformance.Run(mEvents.data(), mEventCount, n, tempo, mPlayed.data(), kMaxBlockEvents);
+        mSynth.SetReferencePitch(mPerformance.mPlay.ReferenceHz());
 
         // Render between events so that each lands on its sample.
         int pos = 0;

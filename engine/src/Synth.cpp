@@ -451,8 +451,8 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
                             channelBend + mLfoValue * mPlain[kLfoToPitch] + mod.semitones;
         const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
         const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;
-        const double dt1 = std::min(440.0 * std::exp2((p1 - 69.0) / 12.0) / rate, 0.49);
-        const double dt2 = std::min(440.0 * std::exp2((p2 - 69.0) / 12.0) / rate, 0.49);
+        const double dt1 = std::min(double(mReferenceHz) * std::exp2((p1 - 69.0) / 12.0) / rate, 0.49);
+        const double dt2 = std::min(double(mReferenceHz) * std::exp2((p2 - 69.0) / 12.0) / rate, 0.49);
 
         const float ampStart = v.mAmpEnv.mLevel;
         const float ampEnd = v.mAmpEnv.Advance(len, ampAttack, ampDecay, mPlain[kAmpSustain], ampRelease);

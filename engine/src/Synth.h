@@ -76,6 +76,13 @@ public:
 
     void SetSampleRate(float rate);
     float GetSampleRate() const { return mSampleRate; }
+    // The frequency of A4 (MIDI note 69) the oscillators are tuned to; a
+    // value that is not a positive number is ignored.
+    void SetReferencePitch(float hz) noexcept
+    {
+        if (std::isfinite(hz) && hz > 0.f) mReferenceHz = hz;
+    }
+    float GetReferencePitch() const noexcept { return mReferenceHz; }
 
     // Normalized value in, kept for GetParameterValue.
     bool SetParameter(uint32_t id, float normalized);
@@ -158,6 +165,7 @@ private:
     void ReportNotesPlayed(int n) noexcept;
 
     float mSampleRate = 44100.f;
+    float mReferenceHz = 440.f;
     float mNorm[kParamCount];
     float mPlain[kParamCount];
     Voice mVoices[kMaxVoices];

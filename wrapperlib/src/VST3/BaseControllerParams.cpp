@@ -376,22 +376,23 @@ void BaseController::ApplySavedValuesToSlot(uint32_t slot)
     if (!table)
         return;
     // Before initialization ends edits do not travel to the engine, and the
-    // audio thread is not processing yet: the main engine is told directly.
+    // audio thread is not processing yet: the main engine is told directly,
+    // and so are the parts' engines of the copies the parts play.
     const bool toEngine = slot == 0 && !mIsInitialized.load();
     bool handlerMissing = false;
-    mSlots[slot].mPreferences->ForEachStoredValue(*table, [&](uint32_t tableId, const ParamValue& value) {
-        PerformEdit(kOriginInternal, slot * kParamIdsPerSlot + tableId, value);
-        if (!toEngine)
+    const auto tellEngine = [&](uint32_t id) {
+        const ParamDescriptor& d = GetParamDescriptor(id);
+        BaseParameter* p = FindParameterQuiet(id);
+        if (d.mEngineParamId == kUnsetIndex || p == nullptr)
             return;
-        const ParamDescriptor& d = table->GetDescriptor(tableId);
-        if (d.mEngineParamId == kUnsetIndex)
-            return;
-        PlugInHandler* handler = mPlugInsManager ? mPlugInsManager->GetActiveHandler(0) : nullptr;
+        const uint32_t engineSlot = GetSlotFromParamId(id);
+        PlugInHandler* handler = mPlugInsManager ? mPlugInsManager->GetActiveHandler(engineSlot) : nullptr;
         if (handler == nullptr)
         {
-            handlerMissing = true;
+            handlerMissing = handlerMissing || engineSlot == 0;
             return;
         }
+        const ParamValue value = p->GetValue();
         if (value.IsFloat())
         {
             // In the engine's own values, as the slot's binding sends them.
@@ -404,6 +405,17 @@ void BaseController::ApplySavedValuesToSlot(uint32_t slot)
             uint32_t size = value.GetSize();
             handler->SetData(d.mEngineParamId, value.GetData(), &size);
         }
+    };
+    std::vector<int32_t> targets;
+    mSlots[slot].mPreferences->ForEachStoredValue(*table, [&](uint32_t tableId, const ParamValue& value) {
+        const uint32_t id = slot * kParamIdsPerSlot + tableId;
+        PerformEdit(kOriginInternal, id, value);
+        if (!toEngine)
+            return;
+        tellEngine(id);
+        GetForwardTargets(id, targets);
+        for (int32_t target : targets)
+            tellEngine(static_cast<uint32_t>(target));
     });
     if (handlerMissing)
         CLog::Log("process", CLog::kError, "invalid processor slot id");

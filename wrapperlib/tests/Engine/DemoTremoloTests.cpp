@@ -15,7 +15,7 @@ namespace
 {
 namespace P = Quarvin::Processor;
 
-constexpr uint32_t kBlock = 200;
+constexpr uint32_t kTremoloBlock = 200;
 // At 1 Hz and 48 kHz, half a period.
 constexpr int kHalf = 24000;
 
@@ -39,7 +39,7 @@ protected:
     // A note held from the first sample; the left channel.
     std::vector<float> Play(int samples)
     {
-        std::vector<float> out, left(kBlock), right(kBlock);
+        std::vector<float> out, left(kTremoloBlock), right(kTremoloBlock);
         float* outputs[2] = {left.data(), right.data()};
         P::SMidiEvent note;
         note.mBytes[0] = 0x90;
@@ -50,7 +50,7 @@ protected:
             P::SProcessData data;
             data.mOutputs = outputs;
             data.mOutputNumber = 2;
-            data.mBlockLength = kBlock;
+            data.mBlockLength = kTremoloBlock;
             data.mMidiEvents = first ? &note : nullptr;
             data.mMidiEventNumber = first ? 1 : 0;
             EXPECT_TRUE(processor->Process(&data));
