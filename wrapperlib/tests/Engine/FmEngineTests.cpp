@@ -228,3 +228,62 @@ TEST_F(FmEngine, ARampingIndexEnvelopeColoursTheNoteOverItsLength)
     EXPECT_GT(distance(fixed, 300, 900), distance(fixed, 1500, 2100)) << "and nears the fixed index's";
     EXPECT_LT(distance(fixed, 2400, 5120), 1e-6f) << "past its end the ramp holds the full index";
 }
+
+namespace
+{
+// The lag between minLag and maxLag at which the samples best match
+// themselves: the period of a steady tone.
+int FmBestLag(const std::vector<float>& s, std::size_t from, std::size_t count, int minLag, int maxLag)
+{
+    int best = minLag;
+    double bestScore = -2.;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        double cross = 0., a = 0., b = 0.;
+        for (std::size_t i = from; i < from + count; ++i)
+        {
+            const double x = s[i], y = s[i + static_cast<std::size_t>(lag)];
+            cross += x * y;
+            a += x * x;
+            b += y * y;
+        }
+        const double score = a > 0. && b > 0. ? cross / std::sqrt(a * b) : -1.;
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+} // namespace
+
+// A4 (note 69) sounds at the reference pitch the shell passes on (id 32,
+// 415 to 466 Hz); a value that is not a number keeps the last one.
+TEST_F(FmEngine, TheKeyIsTunedToTheReferencePitch)
+{
+    for (const double hz : {415., 440., 466.})
+    {
+        SCOPED_TRACE(hz);
+        ASSERT_TRUE(mProcessor->Init(nullptr));
+        ASSERT_TRUE(mProcessor->SetParameterValue(32, static_cast<float>((hz - 415.) / 51.)));
+        mProcessor->SetParameterValue(32, std::numeric_limits<float>::quiet_NaN());
+        std::vector<float> samples;
+        std::vector<P::SMidiEvent> key{Midi(0x90, 69, 100)};
+        for (int b = 0; b < 64; ++b)
+        {
+            std::vector<float> left(64), right(64);
+            float* outputs[2] = {left.data(), right.data()};
+            P::SProcessData data;
+            data.mOutputs = outputs;
+            data.mOutputNumber = 2;
+            data.mBlockLength = 64;
+            data.mMidiEvents = b == 0 ? key.data() : nullptr;
+            data.mMidiEventNumber = b == 0 ? 1u : 0u;
+            ASSERT_TRUE(mProcessor->Process(&data));
+            samples.insert(samples.end(), left.begin(), left.end());
+        }
+        EXPECT_NEAR(FmBestLag(samples, 1024, 2048, 90, 130), 48000. / hz, 1.);
+        Peak(1, {Midi(0x80, 69, 0)});
+    }
+}
