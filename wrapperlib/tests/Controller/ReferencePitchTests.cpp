@@ -5,6 +5,8 @@
 #include "ControllerFixture.h"
 
 #include "Console/RemoteController.h"
+#include "Preset/PresetData.h"
+#include "VST3/PresetManager.h"
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 
@@ -92,6 +94,24 @@ float RefPitchEngineValue(BaseController& c, uint32_t slot, const std::string& n
     return held;
 }
 
+// A two-part sound: the FM voice in part 1, the demo's own in part 2.
+Quarvin::JuceQuarvinLib::PresetData RefPitchFmInPartOne()
+{
+    namespace J = Quarvin::JuceQuarvinLib;
+    J::PresetData preset;
+    preset.mId.mInstrumentId = 60;
+    preset.mId.mName = "Tuned Layer";
+    preset.mId.mPackName = "Tests";
+    for (const int32_t instrument : {7, 6})
+    {
+        J::PresetDataId part;
+        part.mInstrumentId = instrument;
+        part.mName = "Part of Tuned Layer";
+        preset.mChildren.push_back(part);
+    }
+    return preset;
+}
+
 struct RefPitchPrefsRemoved
 {
     std::filesystem::path path = SettingsFolder() / "plugin.pref.xml";
@@ -136,4 +156,28 @@ TEST(ReferencePitchPreference, ANewInstancePlaysAtTheSavedPitchFromItsFirstBlock
         EXPECT_NEAR(RefPitchEngineValue(*next, slot, "Reference Pitch"), 0.f, 1e-6f) << slot;
     EXPECT_NEAR(RefPitchPlayedPeriod(*next), RefPitchC4Period(415.), 1.5) << "A4 at 415 Hz";
     next->terminate();
+}
+
+// Moved while the instance runs, the setting reaches the main engine and both
+// parts' engines at once, and a part that changes its instrument afterwards
+// plays at it too.
+TEST(ReferencePitchPreference, AChangeReachesEveryEngineAndAPartLoadedLater)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    const RefPitchPrefsRemoved prefs;
+    ControllerPtr c = MakeController();
+    auto console = std::make_unique<RemoteController>(c.get(), RefPitchServerName());
+    ScopedMessageThreadAccess access;
+    const std::string reply = console->ExecuteCommand("set \"Reference Pitch\" 466");
+    ASSERT_EQ(reply.rfind("Error", 0), std::string::npos) << reply;
+    for (uint32_t slot = 0; slot <= 2; ++slot)
+        EXPECT_NEAR(RefPitchEngineValue(*c, slot, "Reference Pitch"), 1.f, 1e-6f) << slot;
+
+    c->GetPluginPresetManager()->Load(RefPitchFmInPartOne(), 0);
+    ASSERT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
+    EXPECT_NEAR(RefPitchEngineValue(*c, 1, "Reference Pitch"), 1.f, 1e-6f) << "the FM voice";
+    EXPECT_NEAR(RefPitchEngineValue(*c, 2, "Reference Pitch"), 1.f, 1e-6f);
+    console.reset();
+    c->terminate();
 }
