@@ -100,6 +100,18 @@ public:
         mPattern.store(mask, std::memory_order_relaxed);
     }
 
+    // The first four bytes, least significant first (missing ones 0). With
+    // 0 the random order runs on from phrase to phrase; with any other seed
+    // each phrase starts it again from the seed, so it plays the same run.
+    void SetSeed(const void* data, uint32_t size) noexcept
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        uint32_t seed = 0;
+        for (uint32_t i = 0; bytes && i < 4 && i < size; ++i)
+            seed |= uint32_t(bytes[i]) << (8 * i);
+        mSeed.store(seed, std::memory_order_relaxed);
+    }
+
     ArpMode Mode() const noexcept { return ArpMode(Item(kArpMode)); }
     int Octaves() const noexcept { return 1 + Item(kArpOctaves); }
     // Shares of a step.
@@ -247,6 +259,7 @@ private:
         mGridAt = double(at);
         mStepIndex = 0;
         mNoteIndex = 0;
+        if (const uint32_t seed = mSeed.load(std::memory_order_relaxed); seed != 0) mRandom = seed;
     }
 
     double Onset(uint32_t step, double gridAt) const noexcept
@@ -406,6 +419,7 @@ private:
     int mSounding = -1;
     double mReleaseAt = 0.0;
     uint32_t mRandom = 22222u;
+    std::atomic<uint32_t> mSeed{0};
 };
 
 } // namespace Solvane::Engine

@@ -192,7 +192,7 @@ public:
 
     bool SetData(uint32_t id, const void* data, uint32_t* size) override
     {
-        return id >= kArpParamBase && mPerformance.SetPattern(id - kArpParamBase, data, size);
+        return id >= kArpParamBase && mPerformance.SetData(id - kArpParamBase, data, size);
     }
 
     bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override

@@ -1,8 +1,8 @@
 #pragma once
 // The performance settings both parts share, as one block of ids after the
 // part's own: the arpeggiator's settings, its step pattern (data), the
-// transpose, the velocity curve and the reference pitch. Ids here are local
-// to the block.
+// transpose, the velocity curve, the reference pitch and the arpeggiator's
+// random seed (data). Ids here are local to the block.
 // Audio thread: nothing here allocates, locks or throws.
 
 #include "Arpeggiator.h"
@@ -19,7 +19,8 @@ struct PerformanceInput
     static constexpr uint32_t kTransposeId = kPatternId + 1;
     static constexpr uint32_t kVelocityId = kTransposeId + 1;
     static constexpr uint32_t kReferencePitchId = kVelocityId + 1;
-    static constexpr uint32_t kCount = kReferencePitchId + 1;
+    static constexpr uint32_t kSeedId = kReferencePitchId + 1;
+    static constexpr uint32_t kCount = kSeedId + 1;
 
     Arpeggiator mArp;
     PlayInput mPlay;
@@ -30,7 +31,7 @@ struct PerformanceInput
         mPlay.Reset();
     }
 
-    // False for the pattern (data) and ids past the block.
+    // False for the pattern and the seed (data) and ids past the block.
     bool GetParameter(uint32_t id, float& value) const noexcept
     {
         if (id == kTransposeId) value = mPlay.Transpose();
@@ -49,11 +50,13 @@ struct PerformanceInput
         return true;
     }
 
-    // False for any id but the pattern's.
-    bool SetPattern(uint32_t id, const void* data, const uint32_t* size) noexcept
+    // False for any id but the pattern's and the seed's.
+    bool SetData(uint32_t id, const void* data, const uint32_t* size) noexcept
     {
-        if (id != kPatternId) return false;
-        mArp.SetPattern(data, data && size ? *size : 0);
+        const uint32_t bytes = data && size ? *size : 0;
+        if (id == kPatternId) mArp.SetPattern(data, bytes);
+        else if (id == kSeedId) mArp.SetSeed(data, bytes);
+        else return false;
         return true;
     }
 
@@ -91,6 +94,8 @@ struct PerformanceInput
             min = kReferencePitchMin;
             max = kReferencePitchMax;
         }
+        else if (id == kSeedId)
+            name = "arp_seed";
         return true;
     }
 

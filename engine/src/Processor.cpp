@@ -365,7 +365,7 @@ public:
             ShowLfoAWhile();
             return true;
         }
-        if (id >= kArpParamBase && mPerformance.SetPattern(id - kArpParamBase, data, size)) return true;
+        if (id >= kArpParamBase && mPerformance.SetData(id - kArpParamBase, data, size)) return true;
         if (id >= kRollParamBase && id < kZoneParamBase)
             return mRoll.SetData(id - kRollParamBase, data, data && size ? *size : 0);
         if (id == kVoiceDetuneParam || id == kVoiceLevelParam)

@@ -144,6 +144,46 @@ TEST(ArpOrder, RandomPlaysOnlyTheHeldKeysOverTheOctaves)
     EXPECT_TRUE(varied);
 }
 
+// Two phrases of the same chord in Random: with a seed each starts the run
+// again from it, with 0 the run goes on. A seed block shorter than four
+// bytes is read as far as it goes.
+struct SeedCase
+{
+    const char* name;
+    std::vector<uint8_t> block;
+    bool samePhrases;
+};
+
+class ArpSeed : public ::testing::TestWithParam<SeedCase>
+{
+};
+
+TEST_P(ArpSeed, EachPhraseStartsTheRandomRunFromTheSeed)
+{
+    ArpRun run(4);
+    run.arp.SetParameter(kArpOctaves, ItemValue(1, 4));
+    run.arp.SetSeed(GetParam().block.data(), uint32_t(GetParam().block.size()));
+    const auto phrase = [&run](long at) {
+        std::vector<Timed> keys = Chord({60, 64, 67}, at);
+        for (int key : {60, 64, 67}) keys.push_back({at + 8 * kStep - 10, 0x80, key});
+        return Keys(Only(run.Play(keys, at + 10 * kStep), 0x90));
+    };
+    const std::vector<int> first = phrase(0);
+    // On a block's start: a call plays whole blocks from where the last one ended.
+    const std::vector<int> second = phrase(64 * 1000);
+    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(second.size(), 8u);
+    EXPECT_EQ(first == second, GetParam().samePhrases);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, ArpSeed,
+    ::testing::Values(SeedCase{"ZeroRunsOn", {0, 0, 0, 0}, false}, SeedCase{"NoneRunsOn", {}, false},
+                      SeedCase{"SeedRepeats", {0x39, 0x30, 0, 0}, true},
+                      SeedCase{"HighByteSeedRepeats", {0, 0, 0, 0x80}, true},
+                      SeedCase{"ShortBlockRepeats", {7}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct SpacingCase
 {
     int rate;
