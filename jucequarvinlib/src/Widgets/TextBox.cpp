@@ -450,6 +450,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
     {
         ShowRefused(true);
         editor.selectAll();
+        NotifyTextRefused(text);
         return;
     }
     SetText(text);
@@ -490,7 +491,10 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
     if (Accepts(text))
         SetText(text);
     else
+    {
+        NotifyTextRefused(text);
         editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
+    }
     ShowRefused(false);
     if (mValidateOnFocusLoss)
     {
@@ -1034,11 +1038,23 @@ bool TextBoxControlled::Accepts(const std::string& text)
     int64_t typed = 0;
     if (!ParseInteger(text, mDataType == kHex, typed))
         return false;
+    // Hex digits past 32 bits parse saturated: the text tells.
     if (controller->IsDataParameter())
-        return typed >= 0 && typed <= 0xFFFFFFFFll;
+        return typed >= 0 && typed <= 0xFFFFFFFFll && !ExceedsUnsigned32(text, mDataType == kHex);
     const int64_t first = mDiscreteOffset;
     const int64_t last = first + controller->GetNbDiscreteValues() - 1;
     return typed >= first && typed <= last;
+}
+
+void TextBoxControlled::NotifyTextRefused(const std::string& text)
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    if (controller == nullptr || !controller->IsDataParameter() || (mDataType != kDec && mDataType != kHex))
+        return;
+    uint32_t value = 0;
+    if (ParseUnsigned(text, mDataType == kHex, value) && ExceedsUnsigned32(text, mDataType == kHex))
+        CLog::Log("gui", CLog::kWarning, "TextBox [ NotifyTextRefused ] the integer entered in textbox is too big : ", text,
+                  ".");
 }
 
 void TextBoxControlled::NotifyTextValidated(bool validated)

@@ -117,6 +117,8 @@ public:
     // Whether the box takes a text when an edit ends; a refused text stays in
     // the editor, selected and red, and nothing is written.
     virtual bool Accepts(const std::string&) { return true; }
+    // Told of a text refused as an edit ends (Return or the keys going elsewhere).
+    virtual void NotifyTextRefused(const std::string&) {}
     bool IsShowingRefusal() const { return mRefused; }
     virtual void NotifyTextValidated(bool validated);
 
@@ -251,8 +253,10 @@ public:
     std::string ModelText();
     void EncodeText() override;
     // A discrete parameter takes its numbers only; a numeric data parameter
-    // any number the type can hold.
+    // any number the type can hold (32 bits unsigned).
     bool Accepts(const std::string& text) override;
+    // A number too big for the data block is logged, once per edit's end.
+    void NotifyTextRefused(const std::string& text) override;
     void NotifyTextValidated(bool validated) override;
     // An edit that ends without validation (tab, another component) still
     // ends the host gesture it opened.

@@ -22,9 +22,9 @@ constexpr int32_t kLastPart = 2;
 // A forwarding to the part's parameter of the source's own name.
 constexpr int32_t kSameName = -2;
 // The part plays them; the main slot keeps (and saves) them.
-constexpr std::array<const char*, 9> kSharedSettingNames = {
+constexpr std::array<const char*, 10> kSharedSettingNames = {
     "Transpose", "Velocity Curve Type", "Arp Mode", "Arp Rate", "Arp Octaves", "Arp Gate", "Arp Swing", "Arp Pattern",
-    "Reference Pitch"};
+    "Reference Pitch", "Arp Seed"};
 } // namespace
 
 void BaseController::UpdatePartForwarding(uint32_t part)
