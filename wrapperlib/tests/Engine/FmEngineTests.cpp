@@ -118,7 +118,9 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     EXPECT_STREQ(info.mName, "play_velocity_curve");
     ASSERT_TRUE(mProcessor->GetParameterInfo(32, &id, &info));
     EXPECT_STREQ(info.mName, "reference_pitch");
-    EXPECT_FALSE(mProcessor->GetParameterInfo(33, &id, &info));
+    ASSERT_TRUE(mProcessor->GetParameterInfo(33, &id, &info));
+    EXPECT_STREQ(info.mName, "arp_seed");
+    EXPECT_FALSE(mProcessor->GetParameterInfo(34, &id, &info));
     float before = 0.f;
     ASSERT_TRUE(mProcessor->GetParameterValue(1, &before));
     EXPECT_FALSE(mProcessor->SetParameterValue(1, std::numeric_limits<float>::quiet_NaN()));
