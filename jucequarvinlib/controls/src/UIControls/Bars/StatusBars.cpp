@@ -144,6 +144,8 @@ void IPollingStatusBar::Hide()
     mShown = false;
     mOwnValue = 0.0;
     stopTimer(kPollTimer);
+    // Else the last text and span stay on screen until something else paints there.
+    repaint();
 }
 
 void IPollingStatusBar::visibilityChanged()
