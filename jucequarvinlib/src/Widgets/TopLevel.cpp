@@ -145,6 +145,14 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     if (!mOpenerName.empty())
         if (SmartComponent* opener = mParentComponent->FindChild(mOpenerName); opener != nullptr && opener != this)
         {
+            if (mOpener.getComponent() != opener)
+            {
+                RestoreOpener();
+                mOpenerWasOnTop = opener->isAlwaysOnTop();
+                mOpenerNextAbove = nullptr;
+                if (juce::Component* parent = opener->getParentComponent())
+                    mOpenerNextAbove = parent->getChildComponent(parent->getIndexOfChildComponent(opener) + 1);
+            }
             mOpener = opener;
             opener->setAlwaysOnTop(true);
             opener->toFront(false);
@@ -161,11 +169,22 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     }
 }
 
+void ATopLevelComponent::RestoreOpener()
+{
+    juce::Component* opener = mOpener.getComponent();
+    juce::Component* above = mOpenerNextAbove.getComponent();
+    mOpener = nullptr;
+    mOpenerNextAbove = nullptr;
+    if (opener == nullptr)
+        return;
+    opener->setAlwaysOnTop(mOpenerWasOnTop);
+    if (above != nullptr && above != opener && above->getParentComponent() == opener->getParentComponent())
+        opener->toBehind(above);
+}
+
 void ATopLevelComponent::CloseComponent(const std::string& text)
 {
-    if (mOpener != nullptr)
-        mOpener->setAlwaysOnTop(false);
-    mOpener = nullptr;
+    RestoreOpener();
     mPanel->setVisible(false);
     mPanel->setAlwaysOnTop(false);
     setAlwaysOnTop(false);

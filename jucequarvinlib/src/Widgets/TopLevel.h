@@ -59,6 +59,8 @@ public:
 
 protected:
     void Centre();
+    // Lowers the opener back to where it stood before the popup opened.
+    void RestoreOpener();
 
     uint8_t mFlags;
     // When it opened last, among the popups of the process.
@@ -67,6 +69,10 @@ protected:
     // open, so that a second click on it closes the popup.
     std::string mOpenerName;
     juce::Component::SafePointer<juce::Component> mOpener;
+    // Where the opener stood before it was raised, to put it back on closing:
+    // else it stays over later overlays such as a tour's shade.
+    juce::Component::SafePointer<juce::Component> mOpenerNextAbove;
+    bool mOpenerWasOnTop = false;
     juce::Colour mDarkening{0x80000000u};
     DeclarativeUI::SmartComponent* mParentComponent = nullptr;
     std::unique_ptr<OpenGLRenderedSmartComponent> mPanel;
