@@ -27,7 +27,11 @@ for (a, b), (c, d) in zip(way, way[1:]):
   convert -size "${w}x${h}" xc:none -stroke "$colour" -strokewidth "$width" -fill "$colour" "${pieces[@]}" \
     "PNG32:$out/$file"
 }
-curve cable_in1.png 40 34 2 2 2 30 20 30 38 30
+# The input: a plug into the left side of the chain's first pedal, low
+# enough to lie wholly behind the board's own pedal (placed at its left
+# edge), so that only a pedal in a later slot shows it, in the gap before it.
+convert -size 40x34 xc:none -stroke "$colour" -strokewidth "$width" -draw "line 0,24 14,24" \
+  -strokewidth 1 -fill "$colour" -draw "roundrectangle 4,19 13,29 2,2" "PNG32:$out/cable_in1.png"
 for k in 1 2 3 4; do
   w=$((k * slot))
   curve "cable_link$k.png" "$w" 26 2 24 $((w / 3)) 2 $((2 * w / 3)) 2 $((w - 2)) 24
