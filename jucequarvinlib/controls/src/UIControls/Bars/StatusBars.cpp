@@ -199,7 +199,9 @@ void ProgressBar::PaintSmartComponent(juce::Graphics& g)
         g.fillRect(juce::Rectangle<float>(span.start, 0.0f, std::max(0.0f, span.end - span.start),
                                           static_cast<float>(getHeight())));
     }
-    DrawText(g, false);
+    // A hidden bar keeps its last text for the next show, not on screen.
+    if (mSource != nullptr && mShown)
+        DrawText(g, false);
 }
 
 // ---- CircularStatusBar --------------------------------------------------------------------
