@@ -202,16 +202,25 @@ TEST_F(DemoEditorWalk, TheVoiceLoadClearsOnceTheVoicesEnd)
     EXPECT_TRUE(bar->IsShown());
     EXPECT_EQ(bar->GetText(), "6%");
     ASSERT_TRUE(c->PerformEdit(kOriginProcessor, voices, ParamValue(0.0f)));
-    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !bar->IsShown(); }, 5000)) << "the bar hides";
+    // The paint that the last value asks for at once, then the one of hiding.
+    JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 1000);
+    ASSERT_TRUE(bar->IsShown()) << "the last load stays until the bar hides";
     counter.paints = 0;
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !bar->IsShown(); }, 5000)) << "the bar hides";
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 2000))
         << "the hidden bar is painted again, without its last load";
     const juce::Image shown = bar->createComponentSnapshot(bar->getLocalBounds(), false, 1.0f);
     const juce::Colour fill(bar->GetForegroundColour());
-    int filled = 0;
-    for (int x = 0; x < shown.getWidth(); ++x)
-        filled += shown.getPixelAt(x, shown.getHeight() / 2) == fill ? 1 : 0;
-    EXPECT_EQ(filled, 0);
+    int filled = 0, lettered = 0;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+        {
+            const juce::Colour pixel = shown.getPixelAt(x, y);
+            filled += pixel == fill ? 1 : 0;
+            lettered += pixel.getBrightness() > 0.5f ? 1 : 0;
+        }
+    EXPECT_EQ(filled, 0) << "no load span";
+    EXPECT_EQ(lettered, 0) << "no percentage";
     bar->removeChildComponent(&counter);
 }
 
