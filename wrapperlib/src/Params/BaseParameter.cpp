@@ -117,6 +117,16 @@ void BaseParameter::NotifyListenersOfValue(const ParamValue& value, ParamChangeO
             listener->OnParamChanged(mId, value, origin);
 }
 
+void BaseParameter::NotifyValueViews(ParamChangeOrigin origin)
+{
+    if (mListeners.empty())
+        return;
+    const std::vector<IParamListener*> snapshot(mListeners);
+    for (IParamListener* listener : snapshot)
+        if (HasListener(listener) && listener->ShowsValueOnly())
+            listener->OnParamChanged(mId, GetValue(), origin);
+}
+
 void BaseParameter::PublishValue() noexcept
 {
     Publish(mValue.IsFloat() ? mValue.GetFloat() : std::numeric_limits<float>::quiet_NaN());

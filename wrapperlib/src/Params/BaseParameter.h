@@ -27,6 +27,10 @@ public:
 
     // Called on the thread that changed or notified the parameter.
     virtual void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) = 0;
+    // Whether the listener only shows the value (a widget's binding): such
+    // listeners alone hear of a host's state, whose values every other
+    // listener (actions, macros) takes as restored, not as edits.
+    virtual bool ShowsValueOnly() const { return false; }
 
     const std::unordered_set<BaseParameter*>& GetRegisteredParams() const { return mParams; }
 
@@ -109,6 +113,9 @@ public:
     virtual void SetName(const std::string& name) { mName = name; }
     virtual void SetDefaultValue(float value) { mDefaultValue = value; }
     virtual void NotifyListenersOfValue(const ParamValue& value, ParamChangeOrigin origin);
+    // Tells the listeners that only show the value; the pending change stays
+    // for the others.
+    void NotifyValueViews(ParamChangeOrigin origin);
 
     void SetValue(const ParamValue& value, ParamChangeOrigin origin, ParamNotifyMode mode);
     void SetValue(ParamValue&& value, ParamChangeOrigin origin, ParamNotifyMode mode);

@@ -15,6 +15,7 @@ public:
     ~GuiParamController() override;
 
     void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) override;
+    bool ShowsValueOnly() const override { return true; }
     virtual void UpdateViewFromModel(const ParamValue& value) = 0;
     virtual void SetGhostValue(const ParamValue&) {}
 

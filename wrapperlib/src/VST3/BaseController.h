@@ -454,6 +454,8 @@ public:
     void SendInternalParamToProcessor(uint32_t id, const ParamValue& value);
     void PostControllerMessage(int32_t type, int32_t argument, float value);
     void RequestListenersRefresh(int32_t kind, uint32_t slot);
+    // The widgets bound to the values a host's state changed take them up.
+    void ShowStateValues();
     void RecordEditForUndo(ParamChangeOrigin origin, uint32_t id, const ParamValue& newValue, bool force);
     std::string FindAnalysisSuffix(uint32_t slot) const;
     // Names the transactions of instruments whose engines change many parameters at once.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 using namespace Steinberg;
 
@@ -121,6 +122,7 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     mSendingSlotValues.store(true);
     SendSlotValuesToEngines(0);
     mSendingSlotValues.store(false);
+    ShowStateValues();
     SetSlotsLoading(false, 0);
     mApplyingPresetData.store(false);
     mActions->SelectInstruments();
@@ -131,6 +133,37 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     if (componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
     return result;
+}
+
+void BaseController::ShowStateValues()
+{
+    // The state stored its values silently, and the actions and macros must
+    // not take them as edits: only the widgets hear of the changed ones,
+    // while the load still holds (their own edits meanwhile are dropped).
+    TellingListenersScope telling(*this);
+    const auto show = [this](BaseParameter& param) {
+        if (param.GetListenerCount() == 0 || !param.HasPendingChange() ||
+            GetParamDescriptor(param.GetId()).HasFlag(kIgnoreOnLoad))
+            return;
+        // A widget that fails leaves the load and the other widgets alone.
+        try
+        {
+            param.NotifyValueViews(kOriginState);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("state", CLog::kError, "A widget did not take up the state's ", param.GetName(), ": ", e.what());
+        }
+    };
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        for (auto& param : mSlots[slot].mInternalParameters)
+            show(param);
+        const uint32_t hostCount = mParamDescProxy.GetNbVstParams(slot);
+        for (uint32_t index = 0; index < hostCount; ++index)
+            if (BaseParameter* param = GetParamInterface(slot * kParamIdsPerSlot + index))
+                show(*param);
+    }
 }
 
 } // namespace Quarvin::WrapperLib
