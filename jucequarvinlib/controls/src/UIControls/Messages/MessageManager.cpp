@@ -431,7 +431,12 @@ void MessageManagerControlled::ShowMessage(const std::string& text)
         }
         return;
     }
-    if (mHoveredParamId != kNoParam && !mDescription.empty() && mode != EShowDescription::kDescriptions)
+    // Until the engine's first answer the widget's own line stands, and
+    // follows its value: an answer lost or never given would otherwise keep
+    // the value of the moment the pointer arrived. The placeholder itself is
+    // never shown.
+    const bool waiting = mDescription == TooltipText::kWaitingForEngine;
+    if (mHoveredParamId != kNoParam && !mDescription.empty() && !waiting && mode != EShowDescription::kDescriptions)
         return;
     MessageManager::ShowMessage(text);
 }

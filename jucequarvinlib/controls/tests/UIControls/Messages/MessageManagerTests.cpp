@@ -147,6 +147,28 @@ TEST_F(MessageLine, FollowsAValueChangedUnderARestingPointer)
     EXPECT_FALSE(area->GetNotificationLine().isVisible());
 }
 
+// An engine that does not answer (or whose answer is lost) leaves the
+// widget's own line on the strip, and that line follows the value.
+TEST_F(MessageLine, FollowsTheValueWhileTheEngineHasNotAnswered)
+{
+    params()->onSmartComponentMouseEnter(cutoff, MouseAt(*cutoff));
+    const auto refresh = [] { PumpMessagesUntil([] { return false; }, 3 * ParamTooltipManager::kRefreshMs); };
+    refresh();
+    ASSERT_EQ(area->GetDescription(), "waitingforengine");
+    const std::string first = Line();
+    ASSERT_FALSE(first.empty());
+
+    builder.generator.Change(3, 0.75f);
+    refresh();
+    const std::string changed = Line();
+    EXPECT_NE(changed, first) << "the line kept the value the pointer arrived on";
+    EXPECT_EQ(changed.find("waitingforengine"), std::string::npos);
+
+    // The first answer then completes the current line.
+    Answer("Filter cutoff@");
+    EXPECT_EQ(Line(), "Filter cutoff, " + changed);
+}
+
 // A text wider than the line is set smaller, to four fifths of the line's
 // size at most, and past that ends in an ellipsis instead of being cut.
 TEST_F(MessageLine, ALongTextIsSetSmallerAndEndsInAnEllipsis)
