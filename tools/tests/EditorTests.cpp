@@ -616,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(DemoInterface, PopupCloses, ::testing::ValuesIn(kPopups
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The interface's menu background, and its dialogs' title bar.
-constexpr juce::uint32 kMenuBackground = 0xFF1B1D22u;
+constexpr juce::uint32 kMenuBackground = 0xFF353842u;
 constexpr juce::uint32 kTitleBar = 0xFF111015u;
 
 TEST_F(Editor, ComboboxMenuWearsTheInterfacesLook)
