@@ -707,6 +707,13 @@ void PlaylistComponent::PopupSaveOk(const PresetDataId& id)
     });
 }
 
+// A folder that went (or a home without documents) opens the home folder:
+// a missing one would be taken as a file name to save under.
+juce::File PlaylistComponent::ChooserFolder() const
+{
+    return mLastFolder.isDirectory() ? mLastFolder : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
 void PlaylistComponent::ImportInPlaylists()
 {
     if (mController == nullptr)
@@ -714,7 +721,7 @@ void PlaylistComponent::ImportInPlaylists()
     std::string patterns = std::string("*;*") + kPlaylistArchiveExtension + ";*.qplst;*.tqconcert";
     if (mPresetManager != nullptr && mPresetManager->CanImportSysEx(""))
         patterns += ";*.syx";
-    mChooser = std::make_unique<FileDialog>("Import", juce::File(), juce::String(patterns));
+    mChooser = std::make_unique<FileDialog>("Import", ChooserFolder(), juce::String(patterns));
     juce::Component::SafePointer<PlaylistComponent> safe(this);
     mChooser->LaunchAsync(this, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [safe](const FileDialog& chooser) {
@@ -729,6 +736,7 @@ void PlaylistComponent::ImportInPlaylists()
                                           view->mMessagePopup->CloseComponent("");
                                       return;
                                   }
+                                  view->mLastFolder = file.getParentDirectory();
                                   view->ImportFileInPlaylists(file.getFullPathName().toStdString());
                               });
                           });
@@ -892,7 +900,7 @@ void PlaylistComponent::ExportSelectedPlaylists()
             playlists.push_back(SongOfRow(rows, row));
     if (playlists.empty() && mController->GetPlaylists().empty())
         return;
-    mChooser = std::make_unique<FileDialog>("Export the playlists", juce::File(),
+    mChooser = std::make_unique<FileDialog>("Export the playlists", ChooserFolder(),
                                                    juce::String("*") + kPlaylistArchiveExtension);
     mChooser->SetDefaultExtension(kPlaylistArchiveExtension);
     juce::Component::SafePointer<PlaylistComponent> safe(this);
@@ -905,6 +913,7 @@ void PlaylistComponent::ExportSelectedPlaylists()
                               Guarded("playlist export", [&] {
                                   // The window gave the name its extension.
                                   const juce::File file = chooser.GetResult();
+                                  view->mLastFolder = file.getParentDirectory();
                                   std::string reason;
                                   if (!view->mController->ExportPlaylists(playlists,
                                                                           file.getFullPathName().toStdString(),

@@ -219,6 +219,10 @@ private:
     juce::Component mDraggingLine;
     std::string mLastMessage;
     std::unique_ptr<FileDialog> mChooser;
+    // Where the import and export windows open: the user's documents, as the
+    // preset toolbar's, then the folder last chosen in either.
+    juce::File mLastFolder{juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)};
+    juce::File ChooserFolder() const;
     std::unique_ptr<PlaylistArchiveImporter> mImport;
     SlicePacer mImportPacer{std::chrono::milliseconds(kImportSliceMs)};
     std::string mImportPath;
