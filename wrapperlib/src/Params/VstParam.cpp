@@ -233,7 +233,11 @@ std::string PlainValueText(double plain)
 {
     const double magnitude = std::fabs(plain);
     const int digits = magnitude >= 100. ? 0 : magnitude >= 10. ? 1 : magnitude >= 1. ? 2 : 3;
-    return FormatFixed(plain, digits);
+    std::string text = FormatFixed(plain, digits);
+    // A value a hair below zero (0 dB through a float mapping) reads 0, not "-0.000".
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue v) const
