@@ -53,7 +53,9 @@ protected:
     }
 };
 
-TEST_F(SoundTips, RestingOnTipsShadesAllButTheClock)
+// Nothing plays: the playing tag, the one thing the shade leaves lit, is
+// hidden, and the clock is shaded with the rest.
+TEST_F(SoundTips, RestingOnTipsShadesTheCardsAndTheStoppedClock)
 {
     OpenWindow(600);
     ClickAt(kPerformButton, 100, 400);
@@ -65,10 +67,11 @@ TEST_F(SoundTips, RestingOnTipsShadesAllButTheClock)
     MoveTo(kTips, 400);
     Snapshot("tips-hover.png");
     EXPECT_LT(Pixel(kStickCard).getBrightness(), card.getBrightness() * 0.6f) << "the card is shaded";
-    EXPECT_EQ(Pixel(kClock), clock) << "the clock stays lit";
+    EXPECT_LT(Pixel(kClock).getBrightness(), clock.getBrightness() * 0.6f) << "the clock is shaded";
 
     MoveTo(kAway, 400);
     EXPECT_EQ(Pixel(kStickCard), card) << "the shade lifts";
+    EXPECT_EQ(Pixel(kClock), clock);
 }
 
 // Near-white pixels where the shade's own text lies, in the middle of the
