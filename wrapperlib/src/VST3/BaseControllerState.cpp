@@ -154,6 +154,10 @@ void BaseController::ShowStateValues()
         {
             CLog::Log("state", CLog::kError, "A widget did not take up the state's ", param.GetName(), ": ", e.what());
         }
+        catch (...)
+        {
+            CLog::Log("state", CLog::kError, "A widget did not take up the state's ", param.GetName());
+        }
     };
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
     {
