@@ -12,6 +12,9 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 
 namespace Quarvin::JuceQuarvinLib
@@ -143,12 +146,63 @@ juce::Image QuarvinImageManager::LoadImageFromFile(const std::string& name)
         if (const auto kept = mKeptImages.find(path); kept != mKeptImages.end())
             return kept->second;
     const auto start = std::chrono::steady_clock::now();
-    juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(path.c_str())));
+    juce::Image image = DecodeShared(juce::File(juce::String::fromUTF8(path.c_str())));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     mLoadTimeMicros += std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     if (mKeepLoadedImages && image.isValid())
         mKeptImages[path] = image;
     return image;
+}
+
+juce::Image QuarvinImageManager::DecodeShared(const juce::File& file)
+{
+    // By path first, as JUCE's cache does it.
+    const juce::int64 pathKey = file.hashCode64();
+    if (juce::Image cached = juce::ImageCache::getFromHashCode(pathKey); cached.isValid())
+        return cached;
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes) || bytes.getSize() == 0)
+        return {};
+    const std::string_view content(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const std::size_t contentKey = std::hash<std::string_view>{}(content);
+    if (const auto found = mDecodedContents.find(contentKey); found != mDecodedContents.end())
+        for (const SDecodedContent& entry : found->second)
+            if (entry.bytes == bytes)
+                if (juce::Image shared = juce::ImageCache::getFromHashCode(entry.pathKey); shared.isValid())
+                {
+                    juce::ImageCache::addImageToCache(shared, pathKey);
+                    return shared;
+                }
+    juce::Image image = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+    if (!image.isValid())
+        return {};
+    // The path's picture is decoded from these bytes now: no older entry
+    // may lead to it.
+    for (auto& [key, entries] : mDecodedContents)
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [pathKey](const SDecodedContent& e) { return e.pathKey == pathKey; }),
+                      entries.end());
+    mDecodedContents[contentKey].push_back({std::move(bytes), pathKey});
+    juce::ImageCache::addImageToCache(image, pathKey);
+    if (++mDecodesSincePrune >= kDecodesBetweenPrunes)
+        PruneDecodedContents();
+    return image;
+}
+
+void QuarvinImageManager::PruneDecodedContents()
+{
+    mDecodesSincePrune = 0;
+    // An entry whose picture JUCE's cache let go leads nowhere.
+    for (auto it = mDecodedContents.begin(); it != mDecodedContents.end();)
+    {
+        auto& entries = it->second;
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const SDecodedContent& e) {
+                                         return !juce::ImageCache::getFromHashCode(e.pathKey).isValid();
+                                     }),
+                      entries.end());
+        it = entries.empty() ? mDecodedContents.erase(it) : std::next(it);
+    }
 }
 
 void QuarvinImageManager::ReloadImage(const std::string& name)
@@ -420,6 +474,7 @@ void QuarvinImageManager::ReloadAll()
     }
     ++mReloads;
     juce::ImageCache::releaseUnusedImages();
+    PruneDecodedContents();
 }
 
 void QuarvinImageManager::ClearImages()
@@ -428,6 +483,7 @@ void QuarvinImageManager::ClearImages()
     mStrips.clear();
     ++mReloads;
     juce::ImageCache::releaseUnusedImages();
+    PruneDecodedContents();
 }
 
 void QuarvinImageManager::ClearCache()

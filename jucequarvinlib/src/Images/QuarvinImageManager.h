@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -114,10 +115,23 @@ private:
     };
 
     void SetAlias(const char* alias, const std::string& value);
+    // Files with the same bytes (a keyboard's keys, repeated strip frames)
+    // share one picture, decoded once while JUCE's image cache keeps it.
+    juce::Image DecodeShared(const juce::File& file);
+    void PruneDecodedContents();
+
+    struct SDecodedContent
+    {
+        juce::MemoryBlock bytes;
+        juce::int64 pathKey = 0;  // the file's key in JUCE's image cache
+    };
+    static constexpr int kDecodesBetweenPrunes = 256;
 
     int64_t mLoadTimeMicros = 0;  // 64 bits: a long session must not wrap
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::unordered_map<std::string, juce::Image> mImages;
+    std::unordered_map<std::size_t, std::vector<SDecodedContent>> mDecodedContents;
+    int mDecodesSincePrune = 0;
     std::unordered_map<std::string, SStrip> mStrips;
     uint32_t mReloads = 0;
     std::string mSkin;
