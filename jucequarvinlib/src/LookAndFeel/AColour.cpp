@@ -123,13 +123,8 @@ juce::Colour AColour::GetColourFromString(const SStyleContext& context, const st
 
 juce::Colour AColour::ParseColour(const std::string& text)
 {
-    const juce::Colour opaqueWhite(0xFFFFFFFFu);
-    const juce::Colour named = juce::Colours::findColourForName(juce::String::fromUTF8(text.c_str()), opaqueWhite);
-    if (named != opaqueWhite)
-        return named;
-    if (text == "white")
-        return opaqueWhite;
-
+    // Hex first: most colours are written so, and no colour name is six or
+    // eight hex digits, so the name table is searched only for names.
     std::string_view hex = text;
     if (hex.size() >= 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X'))
         hex.remove_prefix(2);
@@ -141,6 +136,13 @@ juce::Colour AColour::ParseColour(const std::string& text)
         return juce::Colour(value);
     if (allHex && hex.size() == 6)
         return juce::Colour(value).withAlpha(juce::uint8(0xFF));
+
+    const juce::Colour opaqueWhite(0xFFFFFFFFu);
+    const juce::Colour named = juce::Colours::findColourForName(juce::String::fromUTF8(text.c_str()), opaqueWhite);
+    if (named != opaqueWhite)
+        return named;
+    if (text == "white")
+        return opaqueWhite;
     throw CException("Attribute color malformed " + CutForMessage(text) + " (a colour name, RRGGBB or AARRGGBB in hex)",
                      kColourSource, 134);
 }
