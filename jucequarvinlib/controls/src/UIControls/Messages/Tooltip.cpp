@@ -20,6 +20,7 @@ void Tooltip::ShowText(const juce::String& text, juce::Component& widget)
     // zoom), text, gaps and arrow alike.
     mScale = TooltipComponent::ScreenScale(&widget);
     getProperties().set(ALookAndFeel::kBubbleScaleProperty, static_cast<double>(mScale));
+    mText = text;
     attributed.append(text, juce::Font(kFontHeight * mScale));
     mLayout.createLayout(attributed, kMaxTextWidth * mScale, 10000000.0f);
     setPosition(&widget, juce::roundToInt(kDistance * mScale), juce::roundToInt(kArrowLength * mScale));

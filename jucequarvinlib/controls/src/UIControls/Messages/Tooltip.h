@@ -31,6 +31,7 @@ public:
     void SetHideTime(uint32_t time) { mHideTime = time; }
     uint32_t GetHideTime() const { return mHideTime; }
     const juce::TextLayout& GetLayout() const { return mLayout; }
+    const juce::String& GetText() const { return mText; }
     // The screen scale of the widget it was last shown for.
     float GetScale() const { return mScale; }
 
@@ -41,6 +42,7 @@ public:
 
 private:
     juce::TextLayout mLayout;
+    juce::String mText;
     uint32_t mHideTime = 0;
     float mScale = 1.0f;
 };

@@ -1,0 +1,364 @@
+// The FM part's hints, in the editor the host opens on a sound that plays the
+// FM instrument: pointing at a button or editor with a hint shows the hint in
+// a bubble beside it, readable at every size, while the part's message line
+// keeps the values; the main page's hints stay on its own line.
+
+#include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+#include "DemoEditorSupport.h"
+
+#include "GUI/ControllerEditor.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedBaseView.h"
+#include "GUI/JucedViewComp.h"
+#include "HostWindowTestX11.h"
+#include "Preset/PresetTables.h"
+#include "TestSupport.h"
+#include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/Tooltip.h"
+#include "UIControls/Messages/TooltipManagers.h"
+#include "VST3/MessageThread.h"
+#include "VST3/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+// The file's own names: its unity batch holds other test files.
+namespace DemoFmHintBubbleTestsLocal
+{
+
+namespace
+{
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+namespace J = Quarvin::JuceQuarvinLib;
+
+double HintLuminance(juce::Colour c)
+{
+    const auto channel = [](juce::uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+}
+
+double HintContrast(juce::Colour a, juce::Colour b)
+{
+    const double la = HintLuminance(a);
+    const double lb = HintLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Inside the bubble's body, clear of its outline: the body's colour (the most
+// common one) and the contrast of the text's strongest pixel against it.
+struct BubbleInk
+{
+    juce::Colour body;
+    double contrast = 0.0;
+    int textPixels = 0;
+};
+
+BubbleInk ReadBubbleInk(J::Tooltip& bubble)
+{
+    const juce::Image image = bubble.createComponentSnapshot(bubble.getLocalBounds(), false, 1.0f);
+    const float scale = bubble.GetScale();
+    const int inset = juce::roundToInt((J::Tooltip::kDistance + 4.0f) * scale);
+    const auto inside = image.getBounds().reduced(inset);
+    std::map<juce::uint32, int> counts;
+    for (int y = inside.getY(); y < inside.getBottom(); ++y)
+        for (int x = inside.getX(); x < inside.getRight(); ++x)
+            ++counts[image.getPixelAt(x, y).getARGB()];
+    BubbleInk ink;
+    if (counts.empty())
+        return ink;
+    ink.body = juce::Colour(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                return a.second < b.second;
+                            })->first);
+    for (const auto& [argb, count] : counts)
+    {
+        const juce::Colour colour(argb);
+        if (colour == ink.body)
+            continue;
+        ink.textPixels += count;
+        ink.contrast = std::max(ink.contrast, HintContrast(colour, ink.body));
+    }
+    return ink;
+}
+
+class DemoFmHintBubble : public DemoMainEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Taken before the controller starts its own message thread, so that
+        // this one stays the message thread once the host's window shows the
+        // editor: the OpenGL renderer's thread takes the message manager
+        // lock, which a lock held from here would lose.
+        HoldMessageThread();
+        MakeDemoController();
+        if (c->GetSlot(1).mInstrumentName.empty())
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+        J::PresetData preset = TwoPartSound(J::kFmInstrumentId, "FM Hints");
+        preset.mValues["_Slot1_fm_ienv_on"] = 1.0f;
+        ASSERT_NO_FATAL_FAILURE(OpenHostEditorOnFmSound(preset, true));
+        fm = hostEditor->GetSlotBuilder(1);
+        base = dynamic_cast<JucedBaseView*>(opened->view);
+        ASSERT_NE(base, nullptr);
+        line = dynamic_cast<J::MessageManager*>(fm->FindWidget("FM Message Line"));
+        ASSERT_NE(line, nullptr);
+        mainLine = dynamic_cast<J::MessageManager*>(hostEditor->GetBuilder()->FindWidget("Message Line"));
+        ASSERT_NE(mainLine, nullptr);
+    }
+    void TearDown() override
+    {
+        Close();
+        DemoMainEditorFixture::TearDown();
+    }
+
+    // The host puts the editor into a window of the editor's size, moved up
+    // as far as it takes for the widget to be on the screen.
+    void AttachShowing(SmartComponent& widget)
+    {
+        Steinberg::ViewRect size;
+        ASSERT_EQ(opened->view->getSize(&size), Steinberg::kResultTrue);
+        const int bottom = base->getLocalArea(&widget, widget.getLocalBounds()).getBottom();
+        const int screenHeight = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getHeight();
+        const int lift = std::max(0, bottom + 60 - screenHeight);
+        hostWindow = HostX11::CreateWindow(0, -lift, size.getWidth(), size.getHeight(), 0x202020);
+        ASSERT_NE(hostWindow, 0u);
+        ASSERT_EQ(opened->view->attached(reinterpret_cast<void*>(hostWindow), Steinberg::kPlatformTypeX11EmbedWindowID),
+                  Steinberg::kResultTrue);
+        attached = true;
+        JuceTestSupport::PumpMessagesUntil([] { return false; }, 200);
+        ASSERT_NE(base->getPeer(), nullptr);
+        // The welcome of a first start stands over the page until it is answered.
+        if (SmartComponent* welcome = hostEditor->GetBuilder()->FindWidget("First Start MessagePopup");
+            welcome != nullptr && welcome->isVisible())
+            welcome->CloseComponent({});
+        ASSERT_TRUE(widget.isShowing()) << widget.getName();
+    }
+    // The host closes the editor's window.
+    void Close()
+    {
+        if (attached)
+            opened->view->removed();
+        attached = false;
+        HostX11::DestroyWindow(hostWindow);
+        hostWindow = 0;
+    }
+
+    // The part's bubble, shown or not.
+    J::Tooltip* Bubble()
+    {
+        J::TextTooltipManager* texts = fm->GetShared().textTooltipManager;
+        return texts != nullptr ? dynamic_cast<J::Tooltip*>(texts->GetTarget()) : nullptr;
+    }
+    // Every hint bubble that stands on the screen.
+    static int BubblesShown()
+    {
+        int shown = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* bubble = dynamic_cast<J::Tooltip*>(juce::Desktop::getInstance().getComponent(i)))
+                shown += bubble->isVisible() ? 1 : 0;
+        return shown;
+    }
+    // The mouse comes from an empty spot of the page and rests on the widget's centre.
+    void PointAt(SmartComponent& widget)
+    {
+        MoveTo(EmptySpot());
+        MoveTo(base->getLocalPoint(&widget, widget.getLocalBounds().getCentre()).toFloat());
+    }
+    // Right of the FM panel, above the envelopes: the page's background.
+    juce::Point<float> EmptySpot()
+    {
+        juce::Component* page = hostEditor->GetRootView()->FindChild("Slot 1 View", true);
+        return base->getLocalPoint(page, juce::Point<int>(500, 80)).toFloat();
+    }
+    void MoveTo(juce::Point<float> at) { SendTo(*base->getPeer(), at, false); }
+    SmartComponent& Part(const char* name)
+    {
+        SmartComponent* widget = fm->FindWidget(name);
+        if (widget == nullptr)
+            throw std::runtime_error(std::string("no FM widget ") + name);
+        return *widget;
+    }
+    static std::string LineText(J::MessageManager& area)
+    {
+        return area.GetNotificationLine().isVisible() ? area.GetNotificationLine().GetText() : std::string();
+    }
+
+    UIBuilder* fm = nullptr;
+    JucedBaseView* base = nullptr;
+    unsigned long hostWindow = 0;
+    bool attached = false;
+    J::MessageManager* line = nullptr;
+    J::MessageManager* mainLine = nullptr;
+};
+
+// What pointing at a widget of the part shows: its hint in the bubble (none
+// for a widget without one) and its parameter's value on the line.
+struct HintCase
+{
+    const char* name;
+    const char* widget;
+    const char* bubble;
+    // How the line begins.
+    const char* line;
+};
+
+class DemoFmHintBubbleCases : public DemoFmHintBubble, public ::testing::WithParamInterface<HintCase>
+{
+};
+
+TEST_P(DemoFmHintBubbleCases, TheHintGoesToTheBubbleAndTheValueToTheLine)
+{
+    const HintCase& hint = GetParam();
+    SmartComponent& widget = Part(hint.widget);
+    ASSERT_NO_FATAL_FAILURE(AttachShowing(widget));
+    ASSERT_NO_FATAL_FAILURE(PointAt(widget));
+    J::Tooltip* bubble = Bubble();
+    ASSERT_NE(bubble, nullptr) << "the part has its own bubble";
+    if (hint.bubble[0] != '\0')
+    {
+        EXPECT_TRUE(bubble->isOnDesktop() && bubble->isVisible()) << "the hint stands beside the widget";
+        EXPECT_EQ(bubble->GetText().toStdString(), hint.bubble);
+        // Its body: the gap around it lets the widget through.
+        const auto body = bubble->getScreenBounds().reduced(juce::roundToInt(J::Tooltip::kDistance));
+        EXPECT_FALSE(body.intersects(widget.getScreenBounds()))
+            << "the bubble hides the widget: " << body.toString() << " over " << widget.getScreenBounds().toString();
+    }
+    else
+    {
+        EXPECT_EQ(BubblesShown(), 0) << "no hint, no bubble";
+    }
+    if (hint.line[0] != '\0')
+    {
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return LineText(*line).rfind(hint.line, 0) == 0; }, 3000))
+            << "the line reads \"" << LineText(*line) << "\"";
+    }
+    if (hint.bubble[0] != '\0')
+    {
+        EXPECT_EQ(LineText(*line).find(hint.bubble), std::string::npos) << "the hint is on the line as well";
+    }
+
+    // Gone a little after the mouse leaves.
+    MoveTo(EmptySpot());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return BubblesShown() == 0; }, 2000))
+        << "the bubble stays after the mouse has left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widgets, DemoFmHintBubbleCases,
+    ::testing::Values(
+        // A tool button: the hint says what it draws, the line which tool is chosen.
+        HintCase{"ToolButton", "FM Index Tool Ramp Up", "Drag over a half to draw a rising ramp",
+                 "Index Drawing Tool: Points"},
+        // The drawn editor's hint is two lines long.
+        HintCase{"DrawnEditor", "FM Index Env Editor",
+                 "Click to add a point, right-click a point to remove it; with a tool, drag over a half to draw", ""},
+        // A fader with a hint: the hint in the bubble, its time on the line.
+        HintCase{"Fader", "FM Index Amount", "How far the levels move towards their random targets", ""},
+        // A knob without a hint: its value alone.
+        HintCase{"KnobWithoutHint", "FM Ratio", "", "Ratio: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At every size of the editor the bubble takes the size the editor is drawn
+// at, its text dark on its light body and whole on the screen.
+TEST_F(DemoFmHintBubble, TheBubbleIsReadableAndWholeAtEverySize)
+{
+    const ResolutionBackAtEnd back{*hostEditor};
+    struct Size
+    {
+        const char* name;
+        float scale;
+    };
+    for (const Size size : {Size{"75%", 0.75f}, Size{"100%", 1.0f}, Size{"200%", 2.0f}})
+    {
+        SCOPED_TRACE(size.name);
+        // The editor opens at the size it was left at.
+        hostEditor->SetGuiResolution(size.name);
+        SmartComponent& button = Part("FM Index Tool Ramp Up");
+        ASSERT_NO_FATAL_FAILURE(AttachShowing(button));
+        ASSERT_NO_FATAL_FAILURE(PointAt(button));
+        J::Tooltip* bubble = Bubble();
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_TRUE(bubble->isVisible());
+        EXPECT_NEAR(bubble->GetScale(), size.scale, 0.02f);
+        const juce::TextLayout& layout = bubble->GetLayout();
+        ASSERT_EQ(layout.getNumLines(), 1);
+        EXPECT_NEAR(layout.getHeight(), 14.0f * size.scale, 4.0f * size.scale) << "the text's size";
+        int width = 0;
+        int height = 0;
+        bubble->getContentSize(width, height);
+        EXPECT_GE(static_cast<float>(width), layout.getWidth()) << "the text is cut off";
+        EXPECT_GE(static_cast<float>(height), layout.getHeight()) << "the text is cut off";
+        const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        EXPECT_TRUE(display.contains(bubble->getScreenBounds())) << bubble->getScreenBounds().toString();
+        const BubbleInk ink = ReadBubbleInk(*bubble);
+        EXPECT_GT(ink.textPixels, 0) << "nothing is written in the bubble";
+        EXPECT_GE(ink.contrast, 4.5) << "body " << ink.body.toDisplayString(true);
+        MoveTo(EmptySpot());
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return BubblesShown() == 0; }, 2000));
+        Close();
+    }
+}
+
+// The main page keeps its message line for its hints: the part's bubble is
+// the part's alone.
+TEST_F(DemoFmHintBubble, TheMainPagesHintsStayOnItsLine)
+{
+    SmartComponent* about = hostEditor->GetBuilder()->FindWidget("About Button");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AttachShowing(*about));
+    ASSERT_NO_FATAL_FAILURE(PointAt(*about));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return LineText(*mainLine) == "About"; }, 2000))
+        << "the main line reads \"" << LineText(*mainLine) << "\"";
+    EXPECT_EQ(BubblesShown(), 0);
+}
+
+// The host closes the editor's window while a hint shows, the mouse still
+// on the button: no bubble is left floating over the host; opened again,
+// the hint shows again.
+TEST_F(DemoFmHintBubble, ClosingTheEditorsWindowTakesTheBubbleAway)
+{
+    SmartComponent& button = Part("FM Index Tool Flat");
+    ASSERT_NO_FATAL_FAILURE(AttachShowing(button));
+    ASSERT_NO_FATAL_FAILURE(PointAt(button));
+    ASSERT_EQ(BubblesShown(), 1);
+    Close();
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([] { return BubblesShown() == 0; }, 2000))
+        << "the bubble stays on the screen without its editor";
+
+    ASSERT_NO_FATAL_FAILURE(AttachShowing(button));
+    ASSERT_NO_FATAL_FAILURE(PointAt(button));
+    EXPECT_EQ(BubblesShown(), 1);
+    ASSERT_NE(Bubble(), nullptr);
+    EXPECT_EQ(Bubble()->GetText().toStdString(), "Drag over a half to draw a step");
+}
+
+// Automation turns the envelope panel to the amp page while the mouse rests
+// on a tool button of the index page: the button leaves the screen without
+// the mouse leaving it, and its bubble goes with it.
+TEST_F(DemoFmHintBubble, APageTurnedByTheHostTakesItsBubbleAway)
+{
+    SmartComponent& button = Part("FM Index Tool Ramp Up");
+    ASSERT_NO_FATAL_FAILURE(AttachShowing(button));
+    ASSERT_NO_FATAL_FAILURE(PointAt(button));
+    ASSERT_EQ(BubblesShown(), 1);
+    uint32_t page = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(1, "FM Env Page", page));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, page, ParamValue(0.0f)));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !button.isShowing(); }, 2000))
+        << "the index page stays";
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([] { return BubblesShown() == 0; }, 2000))
+        << "the bubble points at a button that is no longer there";
+}
+
+}  // namespace
+
+}  // namespace DemoFmHintBubbleTestsLocal
