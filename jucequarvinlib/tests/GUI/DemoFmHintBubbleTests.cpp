@@ -356,6 +356,25 @@ TEST_F(DemoFmHintBubble, ClosingTheEditorsWindowTakesTheBubbleAway)
     EXPECT_EQ(Bubble()->GetText().toStdString(), "Drag over a half to draw a step");
 }
 
+// The host closes the window and then the plug-in while the bubble fades
+// out: the fade ends with it, before the plug-in's share of the window system
+// goes.
+TEST_F(DemoFmHintBubble, ThePlugInClosedDuringAFadeEndsIt)
+{
+    SmartComponent& button = Part("FM Index Tool Ramp Up");
+    ASSERT_NO_FATAL_FAILURE(Attach());
+    ASSERT_NO_FATAL_FAILURE(PointAt(button));
+    ASSERT_EQ(BubblesShown(), 1);
+    Close();
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [] { return juce::Desktop::getInstance().getAnimator().isAnimating(); }, 2000))
+        << "the bubble goes without its fade";
+    opened.reset();
+    hostEditor = nullptr;
+    c.reset();
+    EXPECT_FALSE(juce::Desktop::getInstance().getAnimator().isAnimating());
+}
+
 // Automation turns the envelope panel to the amp page while the mouse rests
 // on a tool button of the index page: the button leaves the screen without
 // the mouse leaving it, and its bubble goes with it.

@@ -229,7 +229,8 @@ ControllerEditor::ControllerEditor(BaseController& controller) : mController(con
 
 ControllerEditor::~ControllerEditor()
 {
-    if (--sLiveEditors == 0)
+    const bool last = --sLiveEditors == 0;
+    if (last)
         JuceQuarvinLib::ALookAndFeel::UninstallDefault();
     UnloadAllParts(true);
     // A host that keeps the view past terminate keeps an empty view.
@@ -244,6 +245,11 @@ ControllerEditor::~ControllerEditor()
         mView->SetBuilder(nullptr);
     mBuilder.reset();
     mRoot.reset();
+    // JUCE may go down with the last editor's plug-in: a fade still running
+    // (a tooltip bubble's, on a window of the animator's own) would be torn
+    // down after the display's connection, and crash.
+    if (last && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
 }
 
 void ControllerEditor::CreateRootViewComp()
