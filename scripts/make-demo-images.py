@@ -31,6 +31,11 @@
 - sliders/mute_on.png: what a part's volume fader shows while its mute
   switch is on, at twice the 18 x 78 it takes: a red plate with a crossed
   speaker, flat in its middle band.
+- sliders/seq_on.png and sliders/roll_on.png: what the TOUCH window's SEQ
+  fader (18 x 150) and ROLL knob (44 x 44) show while their switch is on, at
+  twice their size: the fader a blue plate with a play mark near its top,
+  flat in its middle band; the knob its ring lit full in blue around a dark
+  cap with a play mark, as the ON buttons light.
 - special/joystick1.png .. joystick25.png: the joystick's 5 x 5 grid of
   pictures, 192x192 drawn for a 96x96 place: a plate with a cross and the
   puck at column (frame - 1) % 5, row (frame - 1) // 5; the puck's core is
@@ -256,6 +261,31 @@ def slider_switches(out):
     draw.line((cx + 5, cy - 5, cx + 13, cy + 5), fill=light, width=3)
     draw.line((cx + 5, cy + 5, cx + 13, cy - 5), fill=light, width=3)
     img.save(os.path.join(folder, "mute_on.png"), optimize=True)
+    running_switches(folder)
+
+
+def play_mark(draw, cx, cy, size, colour):
+    draw.polygon([(cx - size * 0.8, cy - size), (cx + size, cy), (cx - size * 0.8, cy + size)], fill=colour)
+
+
+def running_switches(folder):
+    on, edge, light = (30, 99, 181, 255), (46, 155, 255, 255), (232, 236, 244, 255)
+    w, h = 36, 300
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((0, 0, w - 1, h - 1), radius=6, fill=on, outline=edge, width=2)
+    play_mark(draw, w / 2, 22, 8, light)
+    img.save(os.path.join(folder, "seq_on.png"), optimize=True)
+    side = 88
+    img = Image.new("RGBA", (side, side), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    # The knob's ring at radius 0.92 and thickness 0.16 of its half side.
+    outer = side / 2 * 0.92
+    draw.ellipse((side / 2 - outer, side / 2 - outer, side / 2 + outer, side / 2 + outer), fill=edge)
+    inner = outer * (1 - 0.16 * 2)
+    draw.ellipse((side / 2 - inner, side / 2 - inner, side / 2 + inner, side / 2 + inner), fill=(21, 23, 27, 255))
+    play_mark(draw, side / 2 + 2, side / 2, 10, light)
+    img.save(os.path.join(folder, "roll_on.png"), optimize=True)
 
 
 def link_pictures(out):

@@ -55,6 +55,21 @@ struct TouchSwitchCase
 const TouchSwitchCase kRoll{"Roll", "Touch Roll Rate", "roll_rate", "roll_on", "Touch Roll Switch", 12.0f};
 const TouchSwitchCase kSeq{"Seq", "Touch Seq Rate", "seq_rate", "seq_on", "Touch Seq Switch", 5.0f};
 
+// Pixels of the lit switch's blue in a control's picture: a switch drawn on
+// shows its own picture rather than nothing.
+int TouchSwitchBluePixels(juce::Component& control)
+{
+    const juce::Image image = control.createComponentSnapshot(control.getLocalBounds(), true, 1.0f);
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            count += c.getBlue() > 160 && c.getBlue() > c.getRed() + 100 && c.getAlpha() > 200 ? 1 : 0;
+        }
+    return count;
+}
+
 // Both rates run from 1 to 32 steps a second.
 float RateNormalised(float steps)
 {
@@ -168,10 +183,12 @@ protected:
         EXPECT_FLOAT_EQ(Value(rate.rate), 1.0f) << "pushed to the top";
         EXPECT_FLOAT_EQ(Value(rate.shared), 1.0f) << "its push switches on";
         EXPECT_FLOAT_EQ(Value(rate.own), 1.0f);
+        EXPECT_GT(TouchSwitchBluePixels(control), control.getWidth() * control.getHeight() / 5) << "shown on";
         switchOffElsewhere();
         EXPECT_FLOAT_EQ(Value(rate.shared), 0.0f) << "switched off elsewhere";
         EXPECT_FLOAT_EQ(Value(rate.own), 0.0f) << "the control lets its switch go";
         EXPECT_EQ(dynamic_cast<J::Sliders::ISlider&>(control).GetValueDisplayState(), 0) << "shown off";
+        EXPECT_EQ(TouchSwitchBluePixels(control), 0) << "its switch's picture gone";
     }
 };
 
