@@ -459,6 +459,19 @@ bool IPresetManager::LoadPresetIntoPart(const PresetDataId& id, int32_t sourcePa
     return true;
 }
 
+bool IPresetManager::LoadKeptSound(const PresetData& preset, uint32_t slot)
+{
+    PresetData applied = preset;
+    if (applied.mId.mName.empty())
+        applied.mId.mName = "Init";
+    if (applied.mId.mPackName.empty())
+        applied.mId.mPackName = "User";
+    if (!Load(applied, slot))
+        return false;
+    SetLoadedPreset(preset, slot);
+    return true;
+}
+
 bool IPresetManager::Load(const PresetData& preset, uint32_t slot)
 {
     IPresetParamWrapper& wrapper = CheckPresetParamWrapper();

@@ -216,6 +216,11 @@ public:
     virtual void MarkPartModified(uint32_t paramId, uint32_t slot, uint32_t part);
     // Applies the preset to the slot's parameters; false when refused.
     virtual bool Load(const PresetData& preset, uint32_t slot);
+    // A sound kept aside (an undo's sound before a load, the sound the
+    // store's auditions replaced) put back with its own identity: an
+    // unnamed one (Init) is applied under a stand-in name, which Load would
+    // refuse to do without.
+    bool LoadKeptSound(const PresetData& preset, uint32_t slot);
     // Runs a function that applies values, as a preset load does (the
     // controller holds the engines around it and tells the host after it).
     using LoadRunner = std::function<void(const std::function<bool()>&)>;

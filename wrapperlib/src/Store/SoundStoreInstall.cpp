@@ -84,16 +84,8 @@ public:
         // (Init): applied under a stand-in name, then given its own identity
         // back with its modified mark.
         PresetData preset;
-        if (mManager == nullptr || !ReadPresetFile(path, preset, 0))
+        if (mManager == nullptr || !ReadPresetFile(path, preset, 0) || !mManager->LoadKeptSound(preset, 0))
             return false;
-        PresetData applied = preset;
-        if (applied.mId.mName.empty())
-            applied.mId.mName = "Init";
-        if (applied.mId.mPackName.empty())
-            applied.mId.mPackName = "User";
-        if (!mManager->Load(applied, 0))
-            return false;
-        mManager->SetLoadedPreset(preset, 0);
         mManager->MarkCurrentPresetModified();
         return true;
     }

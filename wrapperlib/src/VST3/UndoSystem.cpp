@@ -146,7 +146,9 @@ void PresetUndoableChange::Load(const JuceQuarvinLib::PresetData& preset, const 
 {
     if (!mPresetManager.IsPresetBrowserControllerCreated())
         throw std::runtime_error(kNoBrowserController);
-    mPresetManager.Load(preset, 0);
+    // The sound before a load may be unnamed (Init): it comes back as it was.
+    if (!mPresetManager.LoadKeptSound(preset, 0))
+        CLog::Log("preset", CLog::kError, " [ UndoSystem ] ", "the sound of '", mName, "' was not loaded again");
     mPresetManager.GetPlaylistSelection().SelectPresetByName(selection);
 }
 
