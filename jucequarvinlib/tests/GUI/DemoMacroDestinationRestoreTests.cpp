@@ -5,7 +5,6 @@
 
 #include "DemoEditorSupport.h"
 
-#include "Preset/PresetFiles.h"
 #include "Store/SoundStoreController.h"
 #include "TestSupport.h"
 #include "VST3/MessageThread.h"
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace DemoMacroDestinationRestoreTestsLocal
@@ -132,15 +132,22 @@ TEST_P(MasterLevelComesBack, WithTheMacroWhereItWas)
     }
     case Way::kSoundFileAgain:
     {
+        // Saved as a user sound, then found in the browser and loaded again.
+        J::IPresetManager& presets = *c->GetPluginPresetManager();
+        J::PresetData live = presets.GetLivePresetData(0);
+        live.mId.mName = "Hand Level";
+        live.mId.mPackName = "User";
+        ASSERT_TRUE(presets.SavePresetFileAndUpdatePresetList(live, 0, false, 0));
         std::string path;
-        ASSERT_TRUE(c->GetPluginPresetManager()->WriteToTempFile(path));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(presets.GetPresetsFolderOfManager()))
+            if (entry.path().filename() == live.mId.mName)
+                path = entry.path().string();
+        ASSERT_FALSE(path.empty());
         ASSERT_EQ(c->GetPresetBrowser()->LoadPresetFromPath(OtherSound()), J::PresetLoadResult::kLoaded);
-        J::PresetData saved;
-        ASSERT_TRUE(J::ReadPresetFile(path, saved, 0));
-        saved.mId.mName = "Hand Level";
-        saved.mId.mPackName = "User";
-        ASSERT_TRUE(c->GetPluginPresetManager()->Load(saved, 0));
+        const J::PresetLoadResult loaded = c->GetPresetBrowser()->LoadPresetFromPath(path);
+        // The next tests' browsers do not list it.
         std::filesystem::remove(path);
+        ASSERT_EQ(loaded, J::PresetLoadResult::kLoaded);
         break;
     }
     case Way::kHostState:
