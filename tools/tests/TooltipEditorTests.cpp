@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
+#include "MessageLineMask.h"
 #include "X11Capture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace
 {
 
 using namespace Quarvin::Tools;
+using namespace Quarvin::Tools::MessageLineMask;
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
@@ -26,35 +28,8 @@ constexpr int kBlock = 256;
 // the foot of the voice panel.
 const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};
 const juce::Rectangle<int> kPartLine{200 + 340, 368 + 176 + 112, 196, 20};
-// The master volume knob and the main page's message line in the part strip.
+// The master volume knob.
 const juce::Point<int> kMasterKnob{68, 128};
-const juce::Rectangle<int> kMainLine{212, 326 + 6, 220, 28};
-const juce::Point<int> kNowhere{740, 300};
-
-// The pixels of a window area that stand out from its background (the
-// colour of its top-left pixel) as text does, as one string of 0 and 1
-// (empty without an X server).
-juce::String TextMask(EditorWindow& window, juce::Rectangle<int> area)
-{
-    juce::Colour background;
-    if (!ReadWindowPixel(window.GetWindowId(), area.getX(), area.getY(), background))
-        return {};
-    juce::String mask;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            juce::Colour colour;
-            if (!ReadWindowPixel(window.GetWindowId(), x, y, colour))
-                return {};
-            mask << (std::abs(colour.getBrightness() - background.getBrightness()) > 0.3f ? "1" : "0");
-        }
-    return mask;
-}
-
-int Lit(const juce::String& mask)
-{
-    return mask.length() - mask.removeCharacters("1").length();
-}
 
 class Tooltips : public PluginEditorTest
 {
@@ -89,32 +64,32 @@ TEST_F(Tooltips, PartKnobShowsItsValueOnTheMessageLine)
     PumpMessages(200);
     const juce::String empty = TextMask(*window, kPartLine);
     ASSERT_FALSE(empty.isEmpty());
-    EXPECT_EQ(Lit(empty), 0);
+    EXPECT_EQ(LitPixels(empty), 0);
 
     Hover(kCutoffKnob, 4);
     const juce::String low = TextMask(*window, kPartLine);
-    EXPECT_GT(Lit(low), 20) << "no text on the message line";
+    EXPECT_GT(LitPixels(low), 20) << "no text on the message line";
 
     // The line follows the value while the pointer rests.
     parameter.setValueNotifyingHost(0.9f);
     Hover(kCutoffKnob, 3);
     const juce::String high = TextMask(*window, kPartLine);
-    EXPECT_GT(Lit(high), 20);
+    EXPECT_GT(LitPixels(high), 20);
     EXPECT_NE(low, high);
 
     Hover(kNowhere, 2);
-    EXPECT_EQ(Lit(TextMask(*window, kPartLine)), 0);
+    EXPECT_EQ(LitPixels(TextMask(*window, kPartLine)), 0);
 }
 
 // The main page's line also asks the engine for a description while the
 // pointer rests; the knob's own text shows from the first moment.
 TEST_F(Tooltips, MasterKnobShowsOnTheMainMessageLine)
 {
-    EXPECT_EQ(Lit(TextMask(*window, kMainLine)), 0);
+    EXPECT_EQ(LitPixels(TextMask(*window, kMainLine)), 0);
     Hover(kMasterKnob, 4);
-    EXPECT_GT(Lit(TextMask(*window, kMainLine)), 20) << "no text on the message line";
+    EXPECT_GT(LitPixels(TextMask(*window, kMainLine)), 20) << "no text on the message line";
     Hover(kNowhere, 2);
-    EXPECT_EQ(Lit(TextMask(*window, kMainLine)), 0);
+    EXPECT_EQ(LitPixels(TextMask(*window, kMainLine)), 0);
 }
 
 // The rightmost column of a mask with a lit pixel, -1 for none.
@@ -157,7 +132,7 @@ TEST_F(Tooltips, TheMainLineShowsTheValueAClickSet)
     const juce::Point<int> kTransposeUp{736, 205};
     Hover(kTransposeUp, 4);
     const juce::String before = TextMask(*window, kMainLine);
-    ASSERT_GT(Lit(before), 20) << "no text on the message line";
+    ASSERT_GT(LitPixels(before), 20) << "no text on the message line";
     for (int click = 0; click < 2; ++click)
     {
         ASSERT_TRUE(Xdotool({"click", "1"}));

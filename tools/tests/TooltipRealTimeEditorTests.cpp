@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
+#include "MessageLineMask.h"
 #include "X11Capture.h"
 
 #include <gtest/gtest.h>
@@ -24,34 +25,7 @@ namespace
 {
 
 using namespace Quarvin::Tools;
-
-// The main page's message line in the part strip, and a place with nothing to describe.
-const juce::Rectangle<int> kMainLine{212, 326 + 6, 220, 28};
-const juce::Point<int> kNowhere{740, 300};
-
-// The pixels of the area that stand out from its top-left pixel as text
-// does, one character each (empty without an X server).
-juce::String LineMask(EditorWindow& window, juce::Rectangle<int> area)
-{
-    juce::Colour background;
-    if (!ReadWindowPixel(window.GetWindowId(), area.getX(), area.getY(), background))
-        return {};
-    juce::String mask;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            juce::Colour colour;
-            if (!ReadWindowPixel(window.GetWindowId(), x, y, colour))
-                return {};
-            mask << (std::abs(colour.getBrightness() - background.getBrightness()) > 0.3f ? "1" : "0");
-        }
-    return mask;
-}
-
-int LitPixels(const juce::String& mask)
-{
-    return mask.length() - mask.removeCharacters("1").length();
-}
+using namespace Quarvin::Tools::MessageLineMask;
 
 struct ClickedControl
 {
@@ -116,20 +90,20 @@ TEST_P(RealTimeMessageLine, OneClickUnderARestingPointerShowsTheNewValue)
     PumpMessages(400);
     MoveTo(at);
     PumpMessages(1000);
-    const juce::String before = LineMask(*window, kMainLine);
+    const juce::String before = TextMask(*window, kMainLine);
     ASSERT_GT(LitPixels(before), 20) << "no text on the message line";
 
     ASSERT_TRUE(Xdotool({"click", "1"}));
     PumpMessages(300);
-    const juce::String soon = LineMask(*window, kMainLine);
+    const juce::String soon = TextMask(*window, kMainLine);
     PumpMessages(1500);
-    const juce::String later = LineMask(*window, kMainLine);
+    const juce::String later = TextMask(*window, kMainLine);
 
     MoveTo(kNowhere);
     PumpMessages(400);
     MoveTo(at);
     PumpMessages(1000);
-    const juce::String fresh = LineMask(*window, kMainLine);
+    const juce::String fresh = TextMask(*window, kMainLine);
     ASSERT_NE(fresh, before) << "the click changed nothing a fresh hover shows";
     EXPECT_EQ(soon, fresh) << "0.3 s after the click the line shows another text than a fresh hover";
     EXPECT_EQ(later, fresh) << "1.8 s after the click the line shows another text than a fresh hover";

@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
+#include "MessageLineMask.h"
 #include "X11Capture.h"
 
 #include <gtest/gtest.h>
@@ -21,34 +22,7 @@ namespace
 {
 
 using namespace Quarvin::Tools;
-
-// The main page's message line in the part strip, and a place with nothing to describe.
-const juce::Rectangle<int> kSilentMainLine{212, 326 + 6, 220, 28};
-const juce::Point<int> kSilentNowhere{740, 300};
-
-// The pixels of the area that stand out from its top-left pixel as text
-// does (empty without an X server).
-juce::String SilentLineMask(EditorWindow& window, juce::Rectangle<int> area)
-{
-    juce::Colour background;
-    if (!ReadWindowPixel(window.GetWindowId(), area.getX(), area.getY(), background))
-        return {};
-    juce::String mask;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            juce::Colour colour;
-            if (!ReadWindowPixel(window.GetWindowId(), x, y, colour))
-                return {};
-            mask << (std::abs(colour.getBrightness() - background.getBrightness()) > 0.3f ? "1" : "0");
-        }
-    return mask;
-}
-
-int SilentLitPixels(const juce::String& mask)
-{
-    return mask.length() - mask.removeCharacters("1").length();
-}
+using namespace Quarvin::Tools::MessageLineMask;
 
 struct SilentClickedControl
 {
@@ -81,11 +55,11 @@ protected:
     // Away, then onto the control, resting there: the line as a fresh hover shows it.
     juce::String FreshHover(juce::Point<int> at)
     {
-        MoveTo(kSilentNowhere);
+        MoveTo(kNowhere);
         PumpMessages(300);
         MoveTo(at);
         PumpMessages(600);
-        return SilentLineMask(*window, kSilentMainLine);
+        return TextMask(*window, kMainLine);
     }
 
     juce::String id;
@@ -96,13 +70,13 @@ TEST_P(SilentEngineMessageLine, OneClickUnderARestingPointerShowsTheNewValue)
 {
     const juce::Point<int> at = GetParam().at;
     const juce::String before = FreshHover(at);
-    ASSERT_GT(SilentLitPixels(before), 20) << "no text on the message line";
+    ASSERT_GT(LitPixels(before), 20) << "no text on the message line";
 
     ASSERT_TRUE(Xdotool({"click", "1"}));
     PumpMessages(300);
-    const juce::String soon = SilentLineMask(*window, kSilentMainLine);
+    const juce::String soon = TextMask(*window, kMainLine);
     PumpMessages(1500);
-    const juce::String later = SilentLineMask(*window, kSilentMainLine);
+    const juce::String later = TextMask(*window, kMainLine);
 
     const juce::String fresh = FreshHover(at);
     // Masks compared as a whole: printing them says nothing.
