@@ -311,7 +311,8 @@ void TextBox::UpdateTextFromEditor()
 
 void TextBox::SetText(const std::string& text)
 {
-    const std::string filtered = NumberText(FilterText(text, mDataType, mMaxLength, AllowsMinus()));
+    const std::string given = FilterText(text, mDataType, mMaxLength, AllowsMinus());
+    const std::string filtered = NumberText(given);
     const bool changed = filtered != GetText();
     if (changed)
         ADrawable::SetText(std::string_view(filtered));
@@ -323,7 +324,15 @@ void TextBox::SetText(const std::string& text)
         return;
     UpdateEditorVisibility();
     repaint();
-    EncodeText();
+    // The number as given, before it was written saturated: EncodeText warns of it.
+    {
+        struct Source
+        {
+            std::string& held;
+            ~Source() { held.clear(); }
+        } source{mCommitSource = given};
+        EncodeText();
+    }
     EmitTextChanged();
     if (mFitToText)
         FitWidthToText(DisplayText(filtered, mPasswordChar));
@@ -492,7 +501,9 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
         SetText(text);
     else
     {
-        NotifyTextRefused(text);
+        // Refused at Return already: one warning per edit.
+        if (!mRefused)
+            NotifyTextRefused(text);
         editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
     }
     ShowRefused(false);
@@ -976,6 +987,8 @@ std::string TextBoxControlled::ModelText()
 
 void TextBoxControlled::EncodeText()
 {
+    // Read before the listeners, which may commit again.
+    const std::string source = CommitSource();
     TextBox::EncodeText();
     IParameterController* controller = GetParameterController(kNoParam);
     if (!mGestureOpen && !IsCommittingForEditable())
@@ -994,11 +1007,12 @@ void TextBoxControlled::EncodeText()
         else
         {
             uint32_t value = 0;
+            const std::string& given = source.empty() ? text : source;
             if (ParseUnsigned(text, hex, value))
             {
-                if (value == 0xFFFFFFFFu && ExceedsUnsigned32(text, hex))
+                if (value == 0xFFFFFFFFu && ExceedsUnsigned32(given, hex))
                     CLog::Log("gui", CLog::kWarning, "TextBox [ EncodeText ] the integer entered in textbox is too big : ",
-                              text, ".");
+                              given, ".");
                 for (int i = 0; i < 4; ++i)
                     block.push_back(static_cast<uint8_t>(value >> (8 * i)));
             }

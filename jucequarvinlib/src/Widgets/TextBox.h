@@ -120,6 +120,9 @@ public:
     // Told of a text refused as an edit ends (Return or the keys going elsewhere).
     virtual void NotifyTextRefused(const std::string&) {}
     bool IsShowingRefusal() const { return mRefused; }
+    // During a commit's EncodeText, the text as given before a number was
+    // written saturated; empty otherwise.
+    const std::string& CommitSource() const { return mCommitSource; }
     virtual void NotifyTextValidated(bool validated);
 
     // Leaving editability commits what the editor holds and ends the edit.
@@ -226,6 +229,7 @@ protected:
     // Set while a wheel event is passed on, so that it does not come back.
     bool mWheelGuard = false;
     bool mRefused = false;
+    std::string mCommitSource;
     std::string mFullText;
     bool mShortened = false;
     juce::TextEditor mEditor;
