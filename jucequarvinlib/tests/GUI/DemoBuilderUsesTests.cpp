@@ -10,13 +10,19 @@
 #include "Samples/MultiSampleMemory.h"
 #include "TestSupport.h"
 #include "UISamples/Viewer/SampleViewer.h"
+#include "Preset/PresetFiles.h"
 #include "VST3/PresetManager.h"
 #include "Widgets/TextBox.h"
+#include "xml_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,7 +115,44 @@ TEST_P(DemoArpSeedBox, ATypedSeedIsKeptAndATooBigOneIsRefusedWithItsWarning)
                 EXPECT_EQ(DataOf(*c, part, "Arp Seed"), t.stored) << "part " << part;
     }
     else
+    {
         EXPECT_EQ(box->GetCommittedText(), "7") << "the seed before stays";
+        // A click elsewhere ends the same edit: the committed seed comes back, no second warning.
+        ASSERT_NO_FATAL_FAILURE(Click(Widget("Arp Seed Label")));
+        // The editor tells its focus loss through the message queue.
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [this] { return !box->IsEditing() && box->GetEditor().getText() == "7"; }, 3000))
+            << box->GetEditor().getText();
+        EXPECT_EQ(DataOf(*c, 0, "Arp Seed"), t.stored);
+        const std::string logged = log.Text();
+        std::size_t warnings = 0;
+        for (auto at = logged.find(warning); at != std::string::npos; at = logged.find(warning, at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 1u) << logged;
+    }
+}
+
+// A seed another widget sends through "SetTextBoxText" is written saturated, with the warning.
+class DemoArpSeedSlot : public DemoArpSeedBox
+{
+};
+
+TEST_F(DemoArpSeedSlot, ASeedSetThroughTheSlotSaturatesWithTheWarning)
+{
+    J::DeclarativeUI::SSignalSlotEntry setText;
+    ASSERT_TRUE(box->GetSlot("SetTextBoxText", setText));
+    const auto send = boost::any_cast<std::function<void(const std::string&)>>(setText.value);
+    send("7");
+    ASSERT_EQ(DataOf(*c, 0, "Arp Seed"), (std::vector<uint8_t>{7, 0, 0, 0}));
+    ErrorLogCapture log({"gui"}, "warning");
+    send("99999999999");
+    EXPECT_EQ(box->GetCommittedText(), "4294967295");
+    EXPECT_EQ(DataOf(*c, 0, "Arp Seed"), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(log.Logged("the integer entered in textbox is too big : 99999999999.")) << log.Text();
+    log.Clear();
+    send("4294967295");
+    send("12");
+    EXPECT_FALSE(log.Logged("too big")) << "numbers that fit: " << log.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,12 +168,32 @@ INSTANTIATE_TEST_SUITE_P(
 class DemoSoundDesignNote : public DemoMainEditorFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
+    void SetUp() override
+    {
+        DemoMainEditorFixture::SetUp();
+        // Setting the mode writes its marker file; a marker that exists makes
+        // the mode available to every later controller of the folder.
+        marker = std::filesystem::path(J::GetModeMarkerFolder()) / "sounddesignmode.txt";
+        std::error_code error;
+        if (std::filesystem::exists(marker, error))
+        {
+            std::ifstream in(marker, std::ios::binary);
+            markerBefore = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
     void TearDown() override
     {
         if (c)
             c->GetPluginPresetManager()->SetSoundDesignMode(false);
         DemoMainEditorFixture::TearDown();
+        std::error_code error;
+        if (markerBefore)
+            std::ofstream(marker, std::ios::binary | std::ios::trunc) << *markerBefore;
+        else
+            std::filesystem::remove(marker, error);
     }
+    std::filesystem::path marker;
+    std::optional<std::string> markerBefore;
 };
 
 TEST_P(DemoSoundDesignNote, TheSavePopupSaysAFactorySaveOnlyInSoundDesignMode)
@@ -169,6 +232,27 @@ TEST_F(DemoSharedSampleMemory, PartTwosWholeSampleStripDrawsTheChosenSample)
     EXPECT_EQ(page.GetSkippedElements(), std::vector<std::string>());
     J::MultiSampleMemory* memory = page.FindSampleMemory(2);
     ASSERT_NE(memory, nullptr) << "the shared block's memory";
+    // The builder makes shared components before any component, so every sample
+    // view of the page finds the memory wherever it stands: it must be there.
+    {
+        auto document = std::make_unique<xml_tools::Document>();
+        std::string buffer;
+        const std::string file = (std::filesystem::path(SOLVANE_RESOURCES_DIR) / (part + "_gui.xml")).string();
+        ASSERT_TRUE(xml_tools::LoadXmlFile(file, document, buffer)) << file;
+        const xml_tools::Node* root = document->first_node();
+        ASSERT_NE(root, nullptr);
+        const auto memoriesUnder = [root](const char* block) {
+            std::vector<std::string> indexes;
+            if (const xml_tools::Node* node = root->first_node(block))
+                for (const xml_tools::Node* e = node->first_node("multi_sample_memory"); e;
+                     e = e->next_sibling("multi_sample_memory"))
+                    if (const auto* index = e->first_attribute("memory-index"))
+                        indexes.emplace_back(index->value());
+            return indexes;
+        };
+        EXPECT_EQ(memoriesUnder("sharedcomponents"), std::vector<std::string>{"2"});
+        EXPECT_EQ(memoriesUnder("components"), std::vector<std::string>());
+    }
     auto* strip = dynamic_cast<J::Samples::SampleViewer*>(page.FindWidget("Sample Overview"));
     ASSERT_NE(strip, nullptr);
     ASSERT_TRUE(strip->GetOutlines()[0].empty()) << "no sample yet";
