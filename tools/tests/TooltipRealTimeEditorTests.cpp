@@ -1,8 +1,10 @@
-// The main page's message line while the instrument plays in real time, as
-// the standalone application and any host play it: the audio thread runs
-// on its own at the sample rate, the pointer rests on a control and one
-// click changes its value. The line then shows the new value, as a fresh
-// hover does, while the engine's descriptions keep coming back.
+// The main page's message line after one click under a resting pointer: the
+// line then shows the new value, as a fresh hover does, both while the
+// instrument plays in real time (the audio thread runs on its own at the
+// sample rate, as the standalone application and any host play it, and the
+// engine's descriptions keep coming back) and while nothing calls the
+// processor (a stopped device, a host that suspends idle plug-ins: no
+// description ever comes back).
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -40,7 +42,7 @@ void PrintTo(const ClickedControl& control, std::ostream* os)
 
 } // namespace
 
-class RealTimeMessageLine : public PluginEditorTest, public ::testing::WithParamInterface<ClickedControl>
+class MessageLineAfterOneClick : public PluginEditorTest, public ::testing::WithParamInterface<ClickedControl>
 {
 protected:
     void SetUp() override
@@ -50,6 +52,50 @@ protected:
             return;
         OpenWindow(600);
         id = WindowIdText();
+    }
+    void MoveTo(juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+    }
+    // Away, then onto the control, resting there: the line as a fresh hover shows it.
+    juce::String FreshHover(juce::Point<int> at)
+    {
+        MoveTo(kNowhere);
+        PumpMessages(400);
+        MoveTo(at);
+        PumpMessages(1000);
+        return TextMask(*window, kMainLine);
+    }
+    void ExpectOneClickShowsTheNewValue()
+    {
+        const juce::Point<int> at = GetParam().at;
+        const juce::String before = FreshHover(at);
+        ASSERT_GT(LitPixels(before), 20) << "no text on the message line";
+
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(300);
+        const juce::String soon = TextMask(*window, kMainLine);
+        PumpMessages(1500);
+        const juce::String later = TextMask(*window, kMainLine);
+
+        const juce::String fresh = FreshHover(at);
+        // Masks compared as a whole: printing them says nothing.
+        ASSERT_TRUE(fresh != before) << "the click changed nothing a fresh hover shows";
+        EXPECT_TRUE(soon == fresh) << "0.3 s after the click the line shows another text than a fresh hover";
+        EXPECT_TRUE(later == fresh) << "1.8 s after the click the line shows another text than a fresh hover";
+    }
+
+    juce::String id;
+};
+
+class RealTimeMessageLine : public MessageLineAfterOneClick
+{
+protected:
+    void SetUp() override
+    {
+        MessageLineAfterOneClick::SetUp();
+        if (HasFatalFailure())
+            return;
         audio = std::thread([this] { Play(); });
     }
     void TearDown() override
@@ -57,7 +103,7 @@ protected:
         playing = false;
         if (audio.joinable())
             audio.join();
-        PluginEditorTest::TearDown();
+        MessageLineAfterOneClick::TearDown();
     }
     // Blocks at the sample rate, on a thread of their own, until told to stop.
     void Play()
@@ -73,45 +119,32 @@ protected:
             std::this_thread::sleep_until(start + std::chrono::duration<double>((done + kHostBlock) / kHostRate));
         }
     }
-    void MoveTo(juce::Point<int> at)
-    {
-        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
-    }
 
-    juce::String id;
     std::atomic<bool> playing{true};
     std::thread audio;
 };
 
+// Nothing calls the processor here.
+class SilentEngineMessageLine : public MessageLineAfterOneClick
+{
+};
+
 TEST_P(RealTimeMessageLine, OneClickUnderARestingPointerShowsTheNewValue)
 {
-    const juce::Point<int> at = GetParam().at;
-    MoveTo(kNowhere);
-    PumpMessages(400);
-    MoveTo(at);
-    PumpMessages(1000);
-    const juce::String before = TextMask(*window, kMainLine);
-    ASSERT_GT(LitPixels(before), 20) << "no text on the message line";
-
-    ASSERT_TRUE(Xdotool({"click", "1"}));
-    PumpMessages(300);
-    const juce::String soon = TextMask(*window, kMainLine);
-    PumpMessages(1500);
-    const juce::String later = TextMask(*window, kMainLine);
-
-    MoveTo(kNowhere);
-    PumpMessages(400);
-    MoveTo(at);
-    PumpMessages(1000);
-    const juce::String fresh = TextMask(*window, kMainLine);
-    ASSERT_NE(fresh, before) << "the click changed nothing a fresh hover shows";
-    EXPECT_EQ(soon, fresh) << "0.3 s after the click the line shows another text than a fresh hover";
-    EXPECT_EQ(later, fresh) << "1.8 s after the click the line shows another text than a fresh hover";
+    ExpectOneClickShowsTheNewValue();
 }
 
-INSTANTIATE_TEST_SUITE_P(MainPage, RealTimeMessageLine,
-                         ::testing::Values(ClickedControl{"TransposeUp", {736, 205}},
-                                           ClickedControl{"Limiter", {171, 125}}),
-                         [](const ::testing::TestParamInfo<ClickedControl>& info) { return std::string(info.param.name); });
+TEST_P(SilentEngineMessageLine, OneClickUnderARestingPointerShowsTheNewValue)
+{
+    ExpectOneClickShowsTheNewValue();
+}
+
+const auto kClickedControls = ::testing::Values(ClickedControl{"TransposeUp", {736, 205}},
+                                                ClickedControl{"Limiter", {171, 125}});
+const auto kClickedControlName = [](const ::testing::TestParamInfo<ClickedControl>& info) {
+    return std::string(info.param.name);
+};
+INSTANTIATE_TEST_SUITE_P(MainPage, RealTimeMessageLine, kClickedControls, kClickedControlName);
+INSTANTIATE_TEST_SUITE_P(MainPage, SilentEngineMessageLine, kClickedControls, kClickedControlName);
 
 } // namespace TooltipRealTimeEditorTestsLocal
