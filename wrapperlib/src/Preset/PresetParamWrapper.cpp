@@ -214,14 +214,15 @@ void PresetParamWrapper::StoreParameter(PresetData& preset, uint32_t id, const P
         return;
     const ParamValue& value = parameter->GetValue();
     const ParamValue& defaultValue = descriptor.mDefaultValue;
-    const bool mappingEdited = mMappingEdited && mMappingEdited();
+    // Macro-only values wait for an edited mapping; asked only of them.
+    const bool leftForMacros =
+        descriptor.HasFlag(kSavedInPresetIfUserChangeMacro) && !(mMappingEdited && mMappingEdited());
 
     if (defaultValue.IsFloat())
     {
         const float number = value.GetFloat();
         if ((descriptor.HasFlag(kOptimizeSave) && number == defaultValue.GetFloat()) ||
-            ResetsOnLoad(descriptor) ||
-            (descriptor.HasFlag(kSavedInPresetIfUserChangeMacro) && !mappingEdited))
+            ResetsOnLoad(descriptor) || leftForMacros)
             preset.mValues.erase(key);
         else
             preset.mValues[key] = number;
@@ -231,8 +232,7 @@ void PresetParamWrapper::StoreParameter(PresetData& preset, uint32_t id, const P
     const std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), value.GetSize()) : std::string();
     const bool isDefault = defaultValue.GetSize() == bytes.size() &&
                            std::memcmp(defaultValue.GetData(), bytes.data(), bytes.size()) == 0;
-    if ((descriptor.HasFlag(kOptimizeSave) && isDefault) ||
-        (descriptor.HasFlag(kSavedInPresetIfUserChangeMacro) && !mappingEdited))
+    if ((descriptor.HasFlag(kOptimizeSave) && isDefault) || leftForMacros)
         preset.mStringValues.erase(key);
     else
         preset.mStringValues[key] = bytes;
