@@ -247,13 +247,17 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     EditorView::attached(parent, type);
     setVisible(true);
     // The first picture goes on the screen now, not at the repaint timer's
-    // next tick. Painted before the root starts waiting for a picture, so the
-    // OpenGL context still waits for the root's next paint. Both run inside
-    // the host's call: nothing may reach the host.
+    // next tick; the OpenGL context comes after it. A host that maps its
+    // window only after this call (JUCE's hosts do) would lose that picture
+    // and wait for ours: the picture is painted when the window maps
+    // (UpdateShowing). Both run inside the host's call: nothing may reach
+    // the host.
+    const bool hostWindowMapped =
+        QueryHostWindowMapState(reinterpret_cast<unsigned long>(parent)) != HostWindowMapState::kUnmapped;
     try
     {
         BringToFrontKeepingFocus();
-        if (juce::ComponentPeer* peer = getPeer())
+        if (juce::ComponentPeer* peer = getPeer(); peer != nullptr && hostWindowMapped)
             peer->performAnyPendingRepaintsNow();
     }
     catch (const std::exception& error)
@@ -266,7 +270,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     }
     if (JucedViewComp* root = GetJucedRoot())
     {
-        root->UpdateRootViewAfterFirstPaint();
+        root->UpdateRootViewAfterFirstPaint(hostWindowMapped);
         root->setVisible(true);
         setRect(ViewRect(0, 0, getWidth(), getHeight()));
         root->SetFitHeightPending();
@@ -371,16 +375,24 @@ void JucedBaseView::ZoomToHostSize(int width, int height)
 
 tresult PLUGIN_API JucedBaseView::setFrame(IPlugFrame* frame)
 {
-    ScopedMessageThreadAccess access;
-    EditorView::setFrame(frame);
-    // The host's run loop drives the message thread while the editor is open.
-    if (mController != nullptr && mController->GetMessageThread() != nullptr)
-        mController->GetMessageThread()->AttachPlugFrame(frame);
-    if (JucedViewComp* root = GetJucedRoot())
+    MessageThreadAttachment* messageThread = mController != nullptr ? mController->GetMessageThread() : nullptr;
     {
-        setSize(root->GetScaledWidth(), root->GetScaledHeight());
-        root->resized();
+        ScopedMessageThreadAccess access;
+        EditorView::setFrame(frame);
+        // The host's run loop drives the message thread while the editor is open.
+        if (messageThread != nullptr)
+            messageThread->AttachPlugFrame(frame);
+        if (JucedViewComp* root = GetJucedRoot())
+        {
+            setSize(root->GetScaledWidth(), root->GetScaledHeight());
+            root->resized();
+        }
     }
+    // The host's thread drives from now on, not from its loop's first
+    // callback: the calls that open the editor (attached, the sizes) then
+    // never wait for what our own thread is running meanwhile.
+    if (frame != nullptr && messageThread != nullptr)
+        MessageThreadAttachment::DriveFromHostThread();
     return kResultTrue;
 }
 
@@ -708,7 +720,16 @@ void JucedBaseView::UpdateShowing()
     // Also when unchanged: a new view must not inherit the last one's pause.
     root->SetFramesPaused(!showing);
     if (changed && showing)
+    {
         root->RequestSizeUpdate();
+        // The window that just mapped shows its first picture at once.
+        if (root->IsAttachWaitingForPaint())
+            if (juce::ComponentPeer* peer = getPeer())
+            {
+                repaint();
+                peer->performAnyPendingRepaintsNow();
+            }
+    }
 }
 
 }  // namespace Quarvin::WrapperLib

@@ -200,34 +200,38 @@ void JucedViewComp::paint(juce::Graphics& g)
 void JucedViewComp::paintOverChildren(juce::Graphics& g)
 {
     ViewComp::paintOverChildren(g);
-    // The first picture is painted (JUCE calls this even where opaque
-    // children hide the view itself): the context may come now.
-    if (mAttachAfterPaint)
+    // The first picture is painted on the screen (JUCE calls this even where
+    // opaque children hide the view itself): the context may come now.
+    const JucedBaseView* view = GetEditorView();
+    if (mAttachAfterPaint && (view == nullptr || view->IsShowingInHost()))
     {
         mAttachAfterPaint = false;
-        mAttachRequest.triggerAsyncUpdate();
+        mAttachRequest.startTimer(AttachRequest::kAfterPictureMs);
     }
 }
 
-void JucedViewComp::UpdateRootViewAfterFirstPaint()
+void JucedViewComp::UpdateRootViewAfterFirstPaint(bool painted)
 {
     CancelAttachAfterPaint();
     mLastDisplayScale = 0.0f;
     DetachOpenGLContext();
     if (!GetRenderContext().UsesOpenGL())
         return;
-    mAttachAfterPaint = true;
-    repaint();
+    if (painted)
+        mAttachRequest.startTimer(AttachRequest::kAfterPictureMs);
+    else
+        mAttachAfterPaint = true;
 }
 
 void JucedViewComp::CancelAttachAfterPaint()
 {
     mAttachAfterPaint = false;
-    mAttachRequest.cancelPendingUpdate();
+    mAttachRequest.stopTimer();
 }
 
-void JucedViewComp::AttachRequest::handleAsyncUpdate()
+void JucedViewComp::AttachRequest::timerCallback()
 {
+    stopTimer();
     // A view that left its window meanwhile cancelled this request.
     if (mOwner.GetRenderTarget() != nullptr)
         mOwner.UpdateRootViewFromParent();

@@ -36,8 +36,10 @@ public:
     void UpdateRootViewFromParent() override;
     // The same once the view has been painted in software: an editor that
     // opens shows at once instead of waiting for the OpenGL context and its
-    // shaders, which take over from the next frame.
-    void UpdateRootViewAfterFirstPaint();
+    // shaders, which take over from the next frame. Not painted yet (the
+    // host's window was not mapped), the context waits for the first paint
+    // of the window on the screen.
+    void UpdateRootViewAfterFirstPaint(bool painted);
     // Drops a context still waiting for that paint (the view leaves its window).
     void CancelAttachAfterPaint();
     bool IsAttachWaitingForPaint() const { return mAttachAfterPaint; }
@@ -112,11 +114,16 @@ private:
         JucedViewComp& mOwner;
     };
 
-    class AttachRequest : public juce::AsyncUpdater
+    // The context's set-up holds the message thread for tens of milliseconds
+    // (more on a software renderer): it starts a moment after the first
+    // picture, so that the host's thread shows the window and handles its
+    // own events first.
+    class AttachRequest : public juce::Timer
     {
     public:
+        static constexpr int kAfterPictureMs = 30;
         explicit AttachRequest(JucedViewComp& owner) : mOwner(owner) {}
-        void handleAsyncUpdate() override;
+        void timerCallback() override;
 
     private:
         JucedViewComp& mOwner;
