@@ -334,6 +334,10 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     InstallLenientX11ErrorHandler();
+    // A host has its windowing running before it opens an editor: the
+    // host's own desktop (its display connection, its theme query) is made
+    // before the timings, which then count what opening the editor costs.
+    juce::Desktop::getInstance();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
