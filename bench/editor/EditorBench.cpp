@@ -39,6 +39,14 @@ bool Painted(EditorWindow& window)
     return ReadWindowPixel(window.GetWindowId(), kProbeX, kProbeY, colour) && colour != juce::Colours::black;
 }
 
+// The header of the first part's oscillator panel (orange): the part's own
+// page, built after its instrument's splash, is on the screen.
+bool PartPageShown(EditorWindow& window)
+{
+    juce::Colour colour;
+    return ReadWindowPixel(window.GetWindowId(), 40, 390, colour) && colour.getRed() > 150 && colour.getBlue() < 120;
+}
+
 // Under callgrind (--collect-atstart=no) only the timed part of each open is
 // counted: from the view's creation to its first painted pixel.
 class CountedByProfiler
@@ -133,8 +141,10 @@ void OpenEditorToFirstPaint(benchmark::State& state)
     if (!instance)
         return;
     juce::String error;
+    double partPageMs = 0;
     for (auto _ : state)
     {
+        const auto opened = std::chrono::steady_clock::now();
         std::unique_ptr<EditorWindow> window = OpenToFirstPaint(*instance, error);
         if (!window)
         {
@@ -142,6 +152,17 @@ void OpenEditorToFirstPaint(benchmark::State& state)
             break;
         }
         state.PauseTiming();
+        // Outside the timing: when the part's page follows (-1: not within
+        // the deadline).
+        const auto deadline = std::chrono::steady_clock::now() + PaintDeadline();
+        while (!PartPageShown(*window) && std::chrono::steady_clock::now() < deadline)
+            PumpMessages(1);
+        const double ms = PartPageShown(*window)
+                              ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count()
+                              : -1.0;
+        // The slowest iteration, or -1 once one missed it.
+        partPageMs = ms < 0 || partPageMs < 0 ? -1.0 : std::max(partPageMs, ms);
+        state.counters["part_page_ms"] = partPageMs;
         window.reset();
         PumpMessages(5);
         state.ResumeTiming();
