@@ -182,12 +182,16 @@ FunctionGenerator::FunctionGenerator(const std::string& name, DeclarativeUI::IPa
         mFunctionTime = PeriodFromControl();
     mCurve.SetIncrements(static_cast<int32_t>(std::floor(static_cast<double>(mFunctionTime) / settings.incrementTime)),
                          false);
-    startTimer(settings.incrementTime);
+    if (settings.incrementTime >= DeclarativeUI::kFrameIntervalMs)
+        mFrameTicks.startTimer(settings.incrementTime);
+    else
+        mOwnTicks.startTimer(settings.incrementTime);
 }
 
 FunctionGenerator::~FunctionGenerator()
 {
-    stopTimer();
+    mFrameTicks.stopTimer();
+    mOwnTicks.stopTimer();
 }
 
 int32_t FunctionGenerator::PeriodFromControl()

@@ -4,6 +4,7 @@
 // optional second parameter sets the period between increment-time and
 // max-time. Message thread only.
 
+#include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 
@@ -60,8 +61,7 @@ private:
 
 class FunctionGenerator : public DeclarativeUI::IViewControlled,
                           public DeclarativeUI::ISmartComponentListener,
-                          public DeclarativeUI::Slots,
-                          public juce::Timer
+                          public DeclarativeUI::Slots
 {
 public:
     struct Settings
@@ -84,18 +84,39 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     // Values that others write do not change the generator.
     void UpdateViewFromModel(uint32_t) override {}
-    void timerCallback() override;
+    // One tick: the next value of the curve.
+    void timerCallback();
+    bool isTimerRunning() const { return mFrameTicks.isTimerRunning() || mOwnTicks.isTimerRunning(); }
+    int getTimerInterval() const { return mSettings.incrementTime; }
 
     const FunctionCurve& GetCurve() const { return mCurve; }
     int32_t GetFunctionTime() const { return mFunctionTime; }
 
 private:
+    // Ticks of a frame or longer ride on the shared frame clock, which keeps
+    // their pace and wakes nothing of its own; shorter ones, which a frame
+    // would slow down, keep a timer of their own.
+    struct FrameTicks final : DeclarativeUI::ClockedTimer
+    {
+        explicit FrameTicks(FunctionGenerator& owner) : mOwner(owner) {}
+        void timerCallback() override { mOwner.timerCallback(); }
+        FunctionGenerator& mOwner;
+    };
+    struct OwnTicks final : juce::Timer
+    {
+        explicit OwnTicks(FunctionGenerator& owner) : mOwner(owner) {}
+        void timerCallback() override { mOwner.timerCallback(); }
+        FunctionGenerator& mOwner;
+    };
+
     int32_t PeriodFromControl();
 
     std::vector<uint32_t> mIds;
     Settings mSettings;
     int32_t mFunctionTime;
     FunctionCurve mCurve;
+    FrameTicks mFrameTicks{*this};
+    OwnTicks mOwnTicks{*this};
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

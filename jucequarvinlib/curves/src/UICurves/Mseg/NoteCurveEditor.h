@@ -6,9 +6,8 @@
 
 #include "UICurves/Mseg/IMultiPointEnvelopeEditor.h"
 
+#include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/IViewControlled.h"
-
-#include <juce_events/juce_events.h>
 
 #include <array>
 #include <cstdint>
@@ -17,7 +16,10 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-class NoteCurveEditor : public IMultiPointEnvelopeEditor, public DeclarativeUI::IViewControlled, public juce::Timer
+// The markers fade on the shared frame clock: their ticks wake nothing of their own.
+class NoteCurveEditor : public IMultiPointEnvelopeEditor,
+                        public DeclarativeUI::IViewControlled,
+                        public DeclarativeUI::ClockedTimer
 {
 public:
     static constexpr int kNotes = 128;
