@@ -18,6 +18,7 @@
 #include "Preset/PresetData.h"
 #include "VST3/Vst2WrapperName.h"
 #include "VST3/PluginState.h"
+#include "VST3/ShownValueFollower.h"
 #include "QuarvinProcessor/ParamValueTransfer.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
 #include "VST3/SlotSwitch.h"
@@ -285,6 +286,9 @@ public:
     // Builds the table of main-slot parameters passed on to the parts (once)
     // and resolves the targets in the given part.
     virtual void UpdatePartForwarding(uint32_t slot);
+    // Makes the slot's parameters that only show another one's value follow
+    // it (none when the slot lacks either).
+    void UpdateShownValueFollowers(uint32_t slot);
     // Loads the instrument described by instrumentName + ".xml" into part 1
     // or 2 (an empty name empties the part); false when the part has no
     // working engine afterwards.
@@ -983,6 +987,12 @@ private:
     // Tells a slot's engine that the first display of a stream came or the
     // last one went; only a live controller tells.
     void TellDisplayReaders(uint32_t id, bool reading);
+    // Stores a followed value on its follower, no undo step, no host gesture,
+    // and tells the follower's widgets as a value they missed: what a widget
+    // writes back meanwhile (a fader pulled down by its switch) is dropped.
+    void ShowFollowedValue(uint32_t followerId, const ParamValue& value);
+    // Declared after the slots' parameters: destroyed before them.
+    std::array<std::vector<std::unique_ptr<ShownValueFollower>>, kNbProcessorSlots> mShownValueFollowers;
 };
 
 // Replaces every occurrence of search, never searching a replacement again;

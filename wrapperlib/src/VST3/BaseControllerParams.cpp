@@ -181,6 +181,7 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
     {
         mSpecialParamIds.ResetSlot(slot);
         UpdatePartForwarding(slot);
+        UpdateShownValueFollowers(slot);
     }
     else
     {

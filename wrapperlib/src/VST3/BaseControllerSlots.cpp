@@ -245,6 +245,7 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
         SetPartPreferencesFolder(slot, instrumentName, path);
     }
     UpdatePartForwarding(slot);
+    UpdateShownValueFollowers(slot);
     if (mRemoteController)
         mRemoteController->ForgetParamNames(slot);
     SetSlotActiveParam(slot + 1, instrumentId);
