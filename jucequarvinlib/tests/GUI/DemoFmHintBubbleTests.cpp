@@ -25,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 // The file's own names: its unity batch holds other test files.
 namespace DemoFmHintBubbleTestsLocal
@@ -67,7 +68,9 @@ BubbleInk ReadBubbleInk(J::Tooltip& bubble)
 {
     const juce::Image image = bubble.createComponentSnapshot(bubble.getLocalBounds(), false, 1.0f);
     const float scale = bubble.GetScale();
-    const int inset = juce::roundToInt((J::Tooltip::kDistance + 4.0f) * scale);
+    // Without a compositor the window is the body alone, with no margin.
+    const float margin = bubble.IsSeeThrough() ? J::Tooltip::kDistance : 0.0f;
+    const int inset = juce::roundToInt((margin + 4.0f) * scale);
     const auto inside = image.getBounds().reduced(inset);
     std::map<juce::uint32, int> counts;
     for (int y = inside.getY(); y < inside.getBottom(); ++y)
@@ -361,6 +364,13 @@ TEST_F(DemoFmHintBubble, ClosingTheEditorsWindowTakesTheBubbleAway)
 // goes.
 TEST_F(DemoFmHintBubble, ThePlugInClosedDuringAFadeEndsIt)
 {
+    // A bubble fades out only where a compositor draws the fade.
+    const unsigned long compositor = HostX11::ClaimCompositorSelection();
+    const struct Release
+    {
+        unsigned long window;
+        ~Release() { HostX11::DestroyWindow(window); }
+    } release{compositor};
     SmartComponent& button = Part("FM Index Tool Ramp Up");
     ASSERT_NO_FATAL_FAILURE(Attach());
     ASSERT_NO_FATAL_FAILURE(PointAt(button));
@@ -391,6 +401,103 @@ TEST_F(DemoFmHintBubble, APageTurnedByTheHostTakesItsBubbleAway)
         << "the index page stays";
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([] { return BubblesShown() == 0; }, 2000))
         << "the bubble points at a button that is no longer there";
+}
+
+// Pixels of pure black the screen shows in an area around a widget's
+// window, leaving out the area within its edge (-1: not on the screen).
+int BlackAround(juce::Rectangle<int> window, int margin, int edge)
+{
+    const juce::Rectangle<int> area = window.expanded(margin);
+    const std::vector<uint32_t> pixels = HostX11::ScreenPixels(area.getX(), area.getY(), area.getWidth(),
+                                                               area.getHeight());
+    if (pixels.empty())
+        return -1;
+    const juce::Rectangle<int> inside = window.reduced(edge);
+    int black = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (!inside.contains(area.getX() + x, area.getY() + y) &&
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(area.getWidth()) + static_cast<size_t>(x)] == 0)
+                ++black;
+    return black;
+}
+
+// The tests' X server has no compositor, which would show a window's
+// transparent pixels black: at every size the bubble is an opaque window
+// of its body, and around it and in its corners the screen shows no pure
+// black (the FM page has none there).
+TEST_F(DemoFmHintBubble, WithoutACompositorNoBlackShowsAroundTheBubble)
+{
+    const ResolutionBackAtEnd back{*hostEditor};
+    for (const char* size : {"75%", "100%", "200%"})
+    {
+        SCOPED_TRACE(size);
+        hostEditor->SetGuiResolution(size);
+        SmartComponent& button = Part("FM Index Tool Ramp Up");
+        ASSERT_NO_FATAL_FAILURE(Attach());
+        ASSERT_NO_FATAL_FAILURE(PointAt(button));
+        J::Tooltip* bubble = Bubble();
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_TRUE(bubble->isVisible());
+        EXPECT_FALSE(bubble->IsSeeThrough());
+        EXPECT_TRUE(bubble->isOpaque());
+        const juce::Rectangle<int> window = bubble->getScreenBounds();
+        const int margin = juce::roundToInt(J::Tooltip::kDistance * bubble->GetScale());
+        // Clear of the outline and the corners: the body and its text.
+        const int edge = juce::roundToInt(4.0f * bubble->GetScale());
+        // At 200 % the page lies below the tests' screen.
+        if (OnTheScreen(*bubble) && window.expanded(margin).getX() >= 0 && window.expanded(margin).getY() >= 0)
+        {
+            // Once the screen shows the bubble's body, inside its outline and left of its text.
+            const juce::Colour body = ReadBubbleInk(*bubble).body;
+            const juce::Point<int> inBody(window.getX() + edge + 1, window.getCentreY());
+            uint32_t seen = 0;
+            const auto onScreen = [&] {
+                const std::vector<uint32_t> pixel = HostX11::ScreenPixels(inBody.x, inBody.y, 1, 1);
+                seen = pixel.empty() ? 0 : pixel.front();
+                return seen == (body.getARGB() & 0xFFFFFFu);
+            };
+            ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(onScreen, 3000))
+                << "the bubble's body is not on the screen at " << inBody.toString() << ": "
+                << juce::String::toHexString(static_cast<int>(seen)) << ", not " << body.toDisplayString(false);
+            EXPECT_EQ(BlackAround(window, margin, edge), 0) << "black around the bubble at " << window.toString();
+        }
+        MoveTo(EmptySpot());
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return BubblesShown() == 0; }, 2000));
+        Close();
+    }
+}
+
+// With a compositor the bubble keeps its see-through margin and shadow; one
+// that comes or goes between two hints changes the next bubble.
+TEST_F(DemoFmHintBubble, WithACompositorTheBubbleKeepsItsMarginAndShadow)
+{
+    SmartComponent& button = Part("FM Index Tool Ramp Up");
+    ASSERT_NO_FATAL_FAILURE(Attach());
+    unsigned long compositor = HostX11::ClaimCompositorSelection();
+    ASSERT_NE(compositor, 0u);
+    ASSERT_NO_FATAL_FAILURE(PointAt(button));
+    J::Tooltip* bubble = Bubble();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(bubble->isVisible());
+    EXPECT_TRUE(bubble->IsSeeThrough());
+    EXPECT_FALSE(bubble->isOpaque());
+    EXPECT_NE(bubble->getComponentEffect(), nullptr) << "the shadow";
+    int width = 0;
+    int height = 0;
+    bubble->getContentSize(width, height);
+    const int margin = juce::roundToInt(J::Tooltip::kDistance * bubble->GetScale());
+    EXPECT_EQ(bubble->getWidth(), width + 2 * margin);
+    EXPECT_EQ(bubble->getHeight(), height + 2 * margin);
+
+    HostX11::DestroyWindow(compositor);
+    ASSERT_NO_FATAL_FAILURE(PointAt(button));
+    ASSERT_TRUE(bubble->isVisible());
+    EXPECT_FALSE(bubble->IsSeeThrough()) << "the compositor went";
+    EXPECT_TRUE(bubble->isOpaque());
+    EXPECT_EQ(bubble->getComponentEffect(), nullptr);
+    EXPECT_EQ(bubble->getWidth(), width);
+    EXPECT_EQ(bubble->getHeight(), height);
 }
 
 }  // namespace

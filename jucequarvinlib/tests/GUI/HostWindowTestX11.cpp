@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string>
+
 namespace Quarvin::WrapperLib::Testing::HostX11
 {
 namespace
@@ -118,6 +120,41 @@ unsigned long TopChild(unsigned long window)
     if (children != nullptr)
         XFree(children);
     return top;
+}
+
+std::vector<uint32_t> ScreenPixels(int x, int y, int width, int height)
+{
+    std::vector<uint32_t> pixels;
+    Display* display = TestDisplay();
+    if (display == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0)
+        return pixels;
+    const int screen = DefaultScreen(display);
+    if (x + width > DisplayWidth(display, screen) || y + height > DisplayHeight(display, screen))
+        return pixels;
+    XSync(display, False);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return pixels;
+}
+
+unsigned long ClaimCompositorSelection()
+{
+    Display* display = TestDisplay();
+    if (display == nullptr)
+        return 0;
+    const int screen = DefaultScreen(display);
+    const Window owner = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 1, 1, 0, 0, 0);
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+    XSetSelectionOwner(display, XInternAtom(display, selection.c_str(), False), owner, CurrentTime);
+    XSync(display, False);
+    return owner;
 }
 
 }  // namespace Quarvin::WrapperLib::Testing::HostX11

@@ -3,6 +3,7 @@
 // (Xlib's macros clash with it).
 
 #include <cstdint>
+#include <vector>
 
 namespace Quarvin::WrapperLib::Testing::HostX11
 {
@@ -25,5 +26,11 @@ unsigned long CreateChildWindow(unsigned long parent, int x, int y, int width, i
 unsigned long FocusedWindow();
 // The topmost child of the window (0 without children).
 unsigned long TopChild(unsigned long window);
+// The colours (0xRRGGBB, row by row) the screen shows in an area; empty
+// without an X server or outside the screen.
+std::vector<uint32_t> ScreenPixels(int x, int y, int width, int height);
+// A window that owns the screen's compositor selection, as a compositing
+// window manager does (0 without an X server); DestroyWindow lets it go.
+unsigned long ClaimCompositorSelection();
 
 }  // namespace Quarvin::WrapperLib::Testing::HostX11

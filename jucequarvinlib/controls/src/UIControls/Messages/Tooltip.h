@@ -1,10 +1,13 @@
 #pragma once
 // The floating tooltip bubble of the text tooltips ("text_tooltip"): a
 // desktop bubble pointing at the hovered widget, faded out once its hide
-// time has passed.
+// time has passed. Without a compositor (whose absence shows a window's
+// transparent pixels black) it is an opaque window of its body alone, the
+// page's colours behind its corners, and goes without a fade.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 
 namespace Quarvin::JuceQuarvinLib
@@ -34,10 +37,13 @@ public:
     const juce::String& GetText() const { return mText; }
     // The screen scale of the widget it was last shown for.
     float GetScale() const { return mScale; }
+    // Shown with its transparent margin and shadow (a compositor draws them).
+    bool IsSeeThrough() const { return mSeeThrough; }
 
     void mouseDown(const juce::MouseEvent& event) override;
     void getContentSize(int& width, int& height) override;
     void paintContent(juce::Graphics& g, int width, int height) override;
+    void paint(juce::Graphics& g) override;
     void timerCallback() override;
 
 private:
@@ -45,6 +51,11 @@ private:
     juce::String mText;
     uint32_t mHideTime = 0;
     float mScale = 1.0f;
+    bool mSeeThrough = true;
+    // The bubble's own shadow, drawn in the margin only.
+    juce::ImageEffectFilter* mShadow = nullptr;
+    // The page's colours behind the corners: top left, top right, bottom left, bottom right.
+    std::array<juce::Colour, 4> mBehind;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

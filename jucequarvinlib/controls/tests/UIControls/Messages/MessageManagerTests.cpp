@@ -332,12 +332,17 @@ TEST(TextTooltipBubble, TakesTheWidgetsSizeOnScreen)
         bubble->getContentSize(contentWidth, contentHeight);
         EXPECT_EQ(contentWidth - static_cast<int>(bubble->GetLayout().getWidth()), juce::roundToInt(16 * scale))
             << "padding";
-        EXPECT_EQ(bubble->getWidth() - contentWidth, 2 * juce::roundToInt(15 * scale)) << "gap on each side";
+        // Where a compositor draws see-through windows the window has the
+        // gap on each side; elsewhere it is the body alone.
+        const int margin = bubble->IsSeeThrough() ? juce::roundToInt(15 * scale) : 0;
+        EXPECT_EQ(bubble->isOpaque(), !bubble->IsSeeThrough());
+        EXPECT_EQ(bubble->getWidth() - contentWidth, 2 * margin) << "gap on each side";
+        EXPECT_EQ(bubble->getHeight() - contentHeight, 2 * margin) << "gap on each side";
         // Placed over or under the widget, or beside it, the arrow reaches
-        // into the gap by its length.
+        // into the gap by its length: the body stands that length away.
         const auto target = help->getScreenBounds();
         const auto placed = bubble->getBounds();
-        const int reach = juce::roundToInt(15 * scale) - juce::roundToInt(10 * scale);
+        const int reach = margin - juce::roundToInt(10 * scale);
         EXPECT_TRUE(placed.getBottom() - target.getY() == reach || target.getBottom() - placed.getY() == reach ||
                     placed.getRight() - target.getX() == reach || target.getRight() - placed.getX() == reach)
             << placed.toString() << " by " << target.toString();
