@@ -461,6 +461,11 @@ TEST_F(DemoFmHintBubble, WithoutACompositorNoBlackShowsAroundTheBubble)
                 << "the bubble's body is not on the screen at " << inBody.toString() << ": "
                 << juce::String::toHexString(static_cast<int>(seen)) << ", not " << body.toDisplayString(false);
             EXPECT_EQ(BlackAround(window, margin, edge), 0) << "black around the bubble at " << window.toString();
+            // Gone, its place shows the page again.
+            MoveTo(EmptySpot());
+            ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return BubblesShown() == 0; }, 2000));
+            EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !onScreen(); }, 3000))
+                << "the bubble's picture stays on the screen";
         }
         MoveTo(EmptySpot());
         ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return BubblesShown() == 0; }, 2000));

@@ -74,6 +74,11 @@ void Tooltip::ShowText(const juce::String& text, juce::Component& widget)
         for (std::size_t i = 0; i < corners.size(); ++i)
             mBehind[i] = PageColourAt(widget, corners[i], fallback);
     }
+    // Moved from where it stood: that place is the page's again.
+    if (isVisible() && mPage != nullptr && !mShownArea.isEmpty() && mShownArea != getScreenBounds())
+        mPage->repaint(mPage->getLocalArea(nullptr, mShownArea).expanded(1));
+    mPage = widget.getTopLevelComponent();
+    mShownArea = getScreenBounds();
     toFront(false);
     if (!isOnDesktop())
         addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
@@ -117,6 +122,15 @@ void Tooltip::paint(juce::Graphics& g)
     }
     getLookAndFeel().drawBubble(g, *this, area.getCentre().toFloat(), area.toFloat());
     paintContent(g, area.getWidth(), area.getHeight());
+}
+
+void Tooltip::visibilityChanged()
+{
+    juce::BubbleComponent::visibilityChanged();
+    if (isVisible() || mPage == nullptr || mShownArea.isEmpty())
+        return;
+    mPage->repaint(mPage->getLocalArea(nullptr, mShownArea).expanded(1));
+    mShownArea = {};
 }
 
 void Tooltip::timerCallback()

@@ -44,6 +44,7 @@ public:
     void getContentSize(int& width, int& height) override;
     void paintContent(juce::Graphics& g, int width, int height) override;
     void paint(juce::Graphics& g) override;
+    void visibilityChanged() override;
     void timerCallback() override;
 
 private:
@@ -56,6 +57,10 @@ private:
     juce::ImageEffectFilter* mShadow = nullptr;
     // The page's colours behind the corners: top left, top right, bottom left, bottom right.
     std::array<juce::Colour, 4> mBehind;
+    // The window the bubble stood over, and where on the screen: without a
+    // compositor nothing paints that place again once the bubble goes.
+    juce::Component::SafePointer<juce::Component> mPage;
+    juce::Rectangle<int> mShownArea;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib
