@@ -23,6 +23,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <atomic>
@@ -383,11 +384,7 @@ public:
         if (!id || !info) return false;
         if (index == kKeyCurveParam) return Describe(index, id, info, "key_curve", 0.f, 1.f, 0);
         if (index >= kNotePlayedBase && index < kAllParamCount)
-        {
-            char name[24] = {};
-            std::snprintf(name, sizeof(name), "note_played_%u", unsigned(index - kNotePlayedBase + 1));
-            return Describe(index, id, info, name, 0.f, 1.f, 0);
-        }
+            return Describe(index, id, info, NotePlayedName(index - kNotePlayedBase), 0.f, 1.f, 0);
         if (index >= kMpeParamBase && index < kMpeParamEnd) return GetExpressionParameterInfo(index, id, info);
         if (index >= kParamCount) return GetSampleParameterInfo(index, id, info);
         const ParamRange& param = kParamRanges[index];
@@ -662,12 +659,35 @@ private:
     bool GetExpressionParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index == kMpeGlobalSlideParam) return Describe(index, id, info, "MPE_GlobalBrightness", 0.f, 1.f, 0);
-        static constexpr const char* kPrefixes[3] = {"MPE_PitchBend_", "MPE_Aftertouch_", "MPE_Brightness_"};
         const uint32_t local = index - kMpeParamBase;
         const uint32_t kind = local / kMidiChannels;
-        char name[32] = {};
-        std::snprintf(name, sizeof(name), "%s%u", kPrefixes[kind], unsigned(local % kMidiChannels));
-        return Describe(index, id, info, name, kind == 0 ? -1.f : 0.f, 1.f, 0);
+        return Describe(index, id, info, ExpressionName(local), kind == 0 ? -1.f : 0.f, 1.f, 0);
+    }
+
+    // Numbered names are written once per process: every engine made asks
+    // for each of them.
+    static const char* NotePlayedName(uint32_t note)
+    {
+        static const auto names = [] {
+            std::array<std::array<char, 24>, kNotePlayedCount> table{};
+            for (uint32_t k = 0; k < kNotePlayedCount; ++k)
+                std::snprintf(table[k].data(), table[k].size(), "note_played_%u", unsigned(k + 1));
+            return table;
+        }();
+        return names[note].data();
+    }
+
+    static const char* ExpressionName(uint32_t local)
+    {
+        static const auto names = [] {
+            static constexpr const char* kPrefixes[3] = {"MPE_PitchBend_", "MPE_Aftertouch_", "MPE_Brightness_"};
+            std::array<std::array<char, 32>, kMpeChannelParams> table{};
+            for (uint32_t k = 0; k < kMpeChannelParams; ++k)
+                std::snprintf(table[k].data(), table[k].size(), "%s%u", kPrefixes[k / kMidiChannels],
+                              unsigned(k % kMidiChannels));
+            return table;
+        }();
+        return names[local].data();
     }
 
     bool GetSampleParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
