@@ -338,17 +338,20 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             main != nullptr && main->GetInfo()->mInputNumber != 0)
         {
             const std::string base = RemoveExtension(GetFileName(mParamXML));
+            mPartSendsDeferred = true;
             for (uint32_t part = 1; part < std::min<uint32_t>(mPlugInsManager->GetSlotCount(), kNbProcessorSlots); ++part)
                 if (!LoadSlotContent(part, kOwnInstrumentId, base + " Part" + std::to_string(part)))
                     CLog::Log("init", CLog::kError, "part ", part, " of ", base, " could not be loaded");
+            mPartSendsDeferred = false;
         }
         PublishExtraHostParameters();
 
+        // Either way below every loaded slot not sent yet is sent, the parts
+        // too: each value reaches its engine once, after the default preset.
         if (!mDefaultPreset.mId.mName.empty() && !mDefaultPreset.mId.mPackName.empty())
             mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true);
         else
         {
-            // Parts loaded above already sent their values; only slots with a value changed since are sent again.
             mSendingSlotValues.store(true);
             SendSlotValuesToEngines(0, false);
             mSendingSlotValues.store(false);

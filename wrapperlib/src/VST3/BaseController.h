@@ -849,6 +849,9 @@ protected:
     std::unique_ptr<UndoSystem> mUndoSystem;
     JuceQuarvinLib::PresetData mLastValues;
     bool mSelectingInitialSlot = false;
+    // Set while initialize loads the parts: the send of every slot that
+    // follows gives each part its values, so the load does not send them.
+    bool mPartSendsDeferred = false;
     int32_t mPanicParamIndex = -1;
     bool mVoiceConversion = false;
     bool mSpeechToggleArmed = true;

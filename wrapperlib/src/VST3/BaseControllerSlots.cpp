@@ -251,7 +251,7 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
     SetSlotActiveParam(slot + 1, instrumentId);
     // Sent once everything above has written the part's values, so that a
     // later send finds nothing changed.
-    if (!instrumentName.empty() && mPlugInsManager && instrumentId != 0)
+    if (!instrumentName.empty() && mPlugInsManager && instrumentId != 0 && !mPartSendsDeferred)
         bound = SendSlotValuesToEngines(slot) && bound;
     return bound;
 }
