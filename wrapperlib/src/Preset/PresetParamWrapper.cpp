@@ -52,6 +52,22 @@ std::string PresetParamWrapper::PresetKey(uint32_t slot, const std::string& name
     return slot == 0 ? name : "_Slot" + std::to_string(slot) + "_" + name;
 }
 
+namespace
+{
+// The key of PresetKey without a new string per parameter: a main-slot key
+// is the name itself, a part's is written into the caller's buffer.
+const std::string& PresetKeyIn(uint32_t slot, const std::string& name, std::string& buffer)
+{
+    if (slot == 0)
+        return name;
+    buffer.assign("_Slot");
+    buffer += std::to_string(slot);
+    buffer += '_';
+    buffer += name;
+    return buffer;
+}
+} // namespace
+
 bool PresetParamWrapper::Passes(const ParamDescriptor& descriptor) const
 {
     return mMask != 0 && (descriptor.mFlags & mMask) == mMask;
@@ -132,8 +148,9 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& preset, uint32_t slot)
         RunPresetConverter(preset, slot);
         JuceQuarvinLib::StampInstrumentVersions(*this, preset);
     }
+    std::string key;
     ForEachFilteredParameter(slot, [&](uint32_t s, uint32_t id, const ParamDescriptor& descriptor) {
-        ApplyParameter(preset, id, descriptor, PresetKey(s, descriptor.mName));
+        ApplyParameter(preset, id, descriptor, PresetKeyIn(s, descriptor.mName, key));
     });
     return true;
 }
@@ -200,8 +217,9 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
 PresetData PresetParamWrapper::GetPresetData(uint32_t slot)
 {
     PresetData preset;
+    std::string key;
     ForEachFilteredParameter(slot, [&](uint32_t s, uint32_t id, const ParamDescriptor& descriptor) {
-        StoreParameter(preset, id, descriptor, PresetKey(s, descriptor.mName));
+        StoreParameter(preset, id, descriptor, PresetKeyIn(s, descriptor.mName, key));
     });
     return preset;
 }
