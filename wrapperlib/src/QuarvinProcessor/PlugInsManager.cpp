@@ -13,6 +13,7 @@
 #include <cstring>
 #include <future>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace Quarvin::WrapperLib
@@ -633,7 +634,8 @@ bool PlugInsManager::InitBindingParamId(uint32_t g, uint32_t s, uint32_t i, cons
                   " did not provide processor_paramname informations and can't be connected");
         return true;
     }
-    if (d.mProcessorParamName == "PresetLoading")
+    // Compared as a view: the lengths first, for every parameter bound.
+    if (std::string_view(d.mProcessorParamName) == std::string_view("PresetLoading"))
     {
         table.SetShouldBeSentToEngine(i, false);
         return true;
