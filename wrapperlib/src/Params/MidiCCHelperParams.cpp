@@ -29,9 +29,10 @@ const SharedMidiCCHelpers* SharedMidiCCHelpers::ForTable(const InstrumentParamDe
     // Tables live as long as the process: so do their sets. Never destroyed,
     // so an instance closed during unloading finds its set still there.
     static std::mutex* lock = new std::mutex;
-    static auto* sets = new std::map<const InstrumentParamDesc*, std::unique_ptr<SharedMidiCCHelpers>>;
+    // Keyed by the table's serial: a table read again may take a freed one's address.
+    static auto* sets = new std::map<uint64_t, std::unique_ptr<SharedMidiCCHelpers>>;
     std::lock_guard<std::mutex> guard(*lock);
-    auto& set = (*sets)[&table];
+    auto& set = (*sets)[table.GetSerial()];
     if (!set)
         set.reset(new SharedMidiCCHelpers(table));
     return set.get();

@@ -204,6 +204,8 @@ public:
     bool IsQuarvinMandatoryParameter(uint32_t tableId) const;
     void AddStreamParamId(uint32_t tableId) { mStreamParamIds.insert(tableId); }
     static void ClearMidiAssignable(std::vector<ParamDescriptor>& descriptors);
+    // Unique in the process: a later table may take a freed table's address.
+    uint64_t GetSerial() const noexcept { return mSerial; }
 
     void SetContentsVersion(uint8_t major, uint8_t minor, uint8_t bugfix)
     {
@@ -241,6 +243,13 @@ public:
 private:
     template <class D>
     uint32_t Add(std::vector<ParamDescriptor>& list, uint32_t tableId, D&& descriptor);
+
+    static uint64_t NextSerial() noexcept
+    {
+        static std::atomic<uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
+    const uint64_t mSerial = NextSerial();
 };
 
 // Every descriptor table of the process, one per instrument description;

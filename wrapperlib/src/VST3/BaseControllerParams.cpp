@@ -59,9 +59,10 @@ struct NamedParamIndices
 const NamedParamIndices& NamedParamIndicesOf(const InstrumentParamDesc& table)
 {
     static std::mutex* lock = new std::mutex;
-    static auto* known = new std::map<const InstrumentParamDesc*, NamedParamIndices>;
+    // Keyed by the table's serial: a table read again may take a freed one's address.
+    static auto* known = new std::map<uint64_t, NamedParamIndices>;
     std::lock_guard<std::mutex> guard(*lock);
-    const auto [entry, made] = known->try_emplace(&table);
+    const auto [entry, made] = known->try_emplace(table.GetSerial());
     if (made)
     {
         const auto resolve = [&table](const char* name) -> int64_t {
