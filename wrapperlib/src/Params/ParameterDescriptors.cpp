@@ -259,6 +259,24 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(uint32_t inParamId, uint32
     return true;
 }
 
+void InstrumentParamDesc::NoteBoundTo(const std::shared_ptr<const void>& engineTables, int32_t processorId)
+{
+    std::lock_guard<std::mutex> guard(mBindingLock);
+    mBoundEngineTables = engineTables;
+    mBoundProcessorId = processorId;
+    mBoundDescriptorCount = mVstParamDescriptors.size() + mInternalParamDescriptors.size();
+}
+
+bool InstrumentParamDesc::IsBoundTo(const std::shared_ptr<const void>& engineTables, int32_t processorId) const
+{
+    std::lock_guard<std::mutex> guard(mBindingLock);
+    // An expired or other owner is other tables, even at the same address.
+    return engineTables != nullptr && processorId == mBoundProcessorId &&
+           mBoundDescriptorCount == mVstParamDescriptors.size() + mInternalParamDescriptors.size() &&
+           !mBoundEngineTables.expired() && !mBoundEngineTables.owner_before(engineTables) &&
+           !engineTables.owner_before(mBoundEngineTables);
+}
+
 bool InstrumentParamDesc::SetShouldBeSentToEngine(uint32_t inParamId, bool value)
 {
     const uint32_t param_index = inParamId & ~kInternalParamFlag;

@@ -206,6 +206,11 @@ public:
     static void ClearMidiAssignable(std::vector<ParamDescriptor>& descriptors);
     // Unique in the process: a later table may take a freed table's address.
     uint64_t GetSerial() const noexcept { return mSerial; }
+    // The engine parameter tables (and processor) whose names every
+    // descriptor of this table was last bound to without a failure: binding
+    // the table again to the same tables finds each engine id in place.
+    void NoteBoundTo(const std::shared_ptr<const void>& engineTables, int32_t processorId);
+    bool IsBoundTo(const std::shared_ptr<const void>& engineTables, int32_t processorId) const;
 
     void SetContentsVersion(uint8_t major, uint8_t minor, uint8_t bugfix)
     {
@@ -250,6 +255,10 @@ private:
         return next.fetch_add(1, std::memory_order_relaxed);
     }
     const uint64_t mSerial = NextSerial();
+    mutable std::mutex mBindingLock;
+    std::weak_ptr<const void> mBoundEngineTables;
+    int32_t mBoundProcessorId = -1;
+    size_t mBoundDescriptorCount = 0;
 };
 
 // Every descriptor table of the process, one per instrument description;

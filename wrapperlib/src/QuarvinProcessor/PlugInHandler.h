@@ -101,6 +101,8 @@ public:
     };
     using IdsByName = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
     const IdsByName& GetParamIdsByName() const { return mTables->mIdsByName; }
+    // The tables themselves, to tell whether two handlers read the same ones.
+    std::shared_ptr<const void> GetParamTables() const { return mTables; }
     const std::unordered_map<uint32_t, Processor::SParameterInfo>& GetParamInfos() const { return mTables->mInfos; }
 
     // What an engine reports of its parameters, by id and by name.

@@ -657,7 +657,12 @@ bool PlugInsManager::InitBindingParamId(uint32_t g, uint32_t s, uint32_t i, cons
         CLog::Log("internal", CLog::kError, "could not set bindinginfo of the descriptor ");
         return false;
     }
-    const ParamDescriptor& bound = table.GetDescriptor(i);
+    return SendBoundValue(g, *e.mHandler, table.GetDescriptor(i));
+}
+
+bool PlugInsManager::SendBoundValue(uint32_t g, PlugInHandler& handler, const ParamDescriptor& d)
+{
+    const uint32_t engineId = d.mEngineParamId;
     if (d.mDefaultValue.IsFloat())
     {
         float value = d.mDefaultValue.GetFloat();
@@ -670,8 +675,7 @@ bool PlugInsManager::InitBindingParamId(uint32_t g, uint32_t s, uint32_t i, cons
         }
         if (d.HasFlag(kIgnoreOnLoad)) return true;
         ParameterPacket packet;
-        if (!e.mHandler->CreateParameterPacket(bound, packet, value) ||
-            !e.mHandler->SetParameterValue(engineId, packet.mValue))
+        if (!handler.CreateParameterPacket(d, packet, value) || !handler.SetParameterValue(engineId, packet.mValue))
         {
             CLog::Log("parameters", CLog::kWarning, "set parameter failed for param ", d.mName, " param id ", g);
             return false;
@@ -686,7 +690,7 @@ bool PlugInsManager::InitBindingParamId(uint32_t g, uint32_t s, uint32_t i, cons
     }
     if (d.HasFlag(kIgnoreOnLoad)) return true;
     uint32_t size = uint32_t(data.GetSize());
-    if (!e.mHandler->SetData(engineId, data.GetData(), &size))
+    if (!handler.SetData(engineId, data.GetData(), &size))
     {
         CLog::Log("parameters", CLog::kWarning, "set parameter data failed for param ", d.mName, " param id ", g);
         return false;
@@ -700,6 +704,24 @@ bool PlugInsManager::BindSlotParameters(uint32_t s)
     InstrumentParamDesc& table = mController->GetDescriptorProxy()->GetInstrumentParamDesc(s);
     if (s >= GetSlotCount() || !mPluginSlots[s].mNeedsBinding) return true;
     mPluginSlots[s].mNeedsBinding = false;
+    const Plugin& e = mPluginSlots[s];
+    const std::shared_ptr<const void> engineTables =
+        e.mHandler ? e.mHandler->GetParamTables() : std::shared_ptr<const void>();
+    // Another instance bound this table to the same engine tables: the
+    // names were resolved then, only the values are this instance's.
+    if (table.IsBoundTo(engineTables, e.mProcessorId))
+    {
+        bool result = true;
+        const auto send = [&](const ParamDescriptor& d, uint32_t g) {
+            if (int32_t(d.mProcessorId) == e.mProcessorId && d.mTransmittedToProcessor && d.mEngineParamId != kUnsetIndex)
+                result &= SendBoundValue(g, *e.mHandler, d);
+        };
+        for (uint32_t k = 0; k < table.GetNbInternalParams(); ++k)
+            send(table.mInternalParamDescriptors[k], MakeParamId(s, k, true));
+        for (uint32_t k = 0; k < table.GetNbVstParams(); ++k)
+            send(table.mVstParamDescriptors[k], MakeParamId(s, k, false));
+        return result;
+    }
     bool result = true;
     for (uint32_t k = 0; k < table.GetNbInternalParams(); ++k)
     {
@@ -708,6 +730,8 @@ bool PlugInsManager::BindSlotParameters(uint32_t s)
     }
     for (uint32_t k = 0; k < table.GetNbVstParams(); ++k)
         result &= InitBindingParamId(MakeParamId(s, k, false), s, k, table.mVstParamDescriptors[k], table);
+    if (result && engineTables)
+        table.NoteBoundTo(engineTables, e.mProcessorId);
     return result;
 }
 

@@ -146,6 +146,8 @@ public:
     // Parameter binding.
     bool InitBindingParamId(uint32_t globalId, uint32_t slot, uint32_t localIndex, const ParamDescriptor& desc,
                             InstrumentParamDesc& table);
+    // The value half of InitBindingParamId, for a descriptor whose engine id is set.
+    bool SendBoundValue(uint32_t globalId, PlugInHandler& handler, const ParamDescriptor& desc);
     bool BindSlotParameters(uint32_t slot);
     bool BindVst3AndEngineParameters(uint32_t slot, uint32_t selectorBit);
     // Stops every sound of one slot's engine at once (its all-sounds-off

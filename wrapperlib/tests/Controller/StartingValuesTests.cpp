@@ -90,34 +90,40 @@ EngineValueCheck CompareEngineWithController(TestController& c, uint32_t slot, P
     return check;
 }
 
+// Two instances one after the other: the second finds its tables bound to
+// the same engine tables by the first and sends only the values.
 TEST(StartingWithTheDefaultPreset, SendsEachLoadedSlotOnceAndEveryEngineHoldsTheControllersValues)
 {
     if (!EngineBuilt())
         GTEST_SKIP() << "the demo engine is not built";
     FeaturedGlassPad featured;
-    const uint64_t before = SlotValueSendCount();
-    ControllerPtr c = MakeController();
-    ASSERT_TRUE(c->WasDefaultPresetApplied());
-    const uint64_t sends = SlotValueSendCount() - before;
-    ScopedMessageThreadAccess access;
-
-    uint64_t loaded = 0;
-    int presetValuesSeen = 0;
-    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    for (int instance = 0; instance < 2; ++instance)
     {
-        PlugInHandler* engine = c->GetPlugInsManager()->GetActiveHandler(slot);
-        if (engine == nullptr)
-            continue;
-        ++loaded;
-        const EngineValueCheck check = CompareEngineWithController(*c, slot, *engine);
-        EXPECT_GT(check.compared, 0) << "slot " << slot << " has values its engine reports";
-        EXPECT_EQ(check.differing, 0) << "slot " << slot;
-        presetValuesSeen += check.differingFromEngineDefault;
+        SCOPED_TRACE("instance " + std::to_string(instance));
+        const uint64_t before = SlotValueSendCount();
+        ControllerPtr c = MakeController();
+        ASSERT_TRUE(c->WasDefaultPresetApplied());
+        const uint64_t sends = SlotValueSendCount() - before;
+        ScopedMessageThreadAccess access;
+
+        uint64_t loaded = 0;
+        int presetValuesSeen = 0;
+        for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        {
+            PlugInHandler* engine = c->GetPlugInsManager()->GetActiveHandler(slot);
+            if (engine == nullptr)
+                continue;
+            ++loaded;
+            const EngineValueCheck check = CompareEngineWithController(*c, slot, *engine);
+            EXPECT_GT(check.compared, 0) << "slot " << slot << " has values its engine reports";
+            EXPECT_EQ(check.differing, 0) << "slot " << slot;
+            presetValuesSeen += check.differingFromEngineDefault;
+        }
+        ASSERT_GE(loaded, 3u) << "the main engine and both parts";
+        EXPECT_EQ(sends, loaded) << "each loaded slot's values went to its engine once";
+        EXPECT_GT(presetValuesSeen, 0) << "the preset sets values other than the defaults";
+        EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Glass Pad");
     }
-    ASSERT_GE(loaded, 3u) << "the main engine and both parts";
-    EXPECT_EQ(sends, loaded) << "each loaded slot's values went to its engine once";
-    EXPECT_GT(presetValuesSeen, 0) << "the preset sets values other than the defaults";
-    EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Glass Pad");
 }
 
 } // namespace StartingValuesLocal
