@@ -83,6 +83,62 @@ std::u16string ToU16(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
+// The host's program changes: "ProgramChange1" to "ProgramChange<count>",
+// each name written when a host asks for it. A list that is renamed, given
+// attributes or grown holds its names as the SDK's list does from then on.
+class NumberedProgramList final : public Vst::ProgramList
+{
+public:
+    NumberedProgramList(const Vst::TChar* name, Vst::ProgramListID id, Vst::UnitID unit, int32 count)
+        : ProgramList(name, id, unit)
+    {
+        info.programCount = std::max<int32>(count, 0);
+    }
+
+    tresult getProgramName(int32 index, Vst::String128 name) override
+    {
+        if (!programNames.empty() || index < 0 || index >= info.programCount)
+            return ProgramList::getProgramName(index, name);
+        const std::u16string text = ToU16(NumberedName(index));
+        const size_t length = std::min<size_t>(text.size(), 127);
+        std::copy_n(text.data(), length, name);
+        name[length] = 0;
+        return kResultTrue;
+    }
+    tresult setProgramName(int32 index, const Vst::String128 name) override
+    {
+        Materialize();
+        return ProgramList::setProgramName(index, name);
+    }
+    int32 addProgram(const Vst::String128 name) override
+    {
+        Materialize();
+        return ProgramList::addProgram(name);
+    }
+    bool setProgramInfo(int32 index, Vst::CString attributeId, const Vst::String128 value) override
+    {
+        Materialize();
+        return ProgramList::setProgramInfo(index, attributeId, value);
+    }
+    Vst::Parameter* getParameter() override
+    {
+        Materialize();
+        return ProgramList::getParameter();
+    }
+
+private:
+    static std::string NumberedName(int32 index) { return "ProgramChange" + std::to_string(index + 1); }
+    void Materialize()
+    {
+        if (!programNames.empty() || info.programCount == 0)
+            return;
+        const int32 count = info.programCount;
+        info.programCount = 0;
+        for (int32 index = 0; index < count; ++index)
+            ProgramList::addProgram(ToU16(NumberedName(index)).c_str());
+    }
+};
+
 } // namespace
 
 ControllerSlot::ControllerSlot() : mPreferences(std::make_unique<Preferences>()) {}
@@ -321,10 +377,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
         addUnit(new Vst::Unit(ToU16("Root").c_str(), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
         addUnit(new Vst::Unit(ToU16("Program").c_str(), 1, Vst::kRootUnitId, 0));
-        auto* programs = new Vst::ProgramList(ToU16("ProgramList").c_str(), 0, 1);
-        for (int i = 1; i <= 128; ++i)
-            programs->addProgram(ToU16("ProgramChange" + std::to_string(i)).c_str());
-        addProgramList(programs);
+        addProgramList(new NumberedProgramList(ToU16("ProgramList").c_str(), 0, 1, 128));
 
         CreateMainSlotActions();
         if (!InitProcessing())
