@@ -845,6 +845,9 @@ void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, s
     for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
         for (const auto& [name, group] : mSlots[s].mGroups)
         {
+            // A group without mapping parameters maps nothing: its family is not looked up.
+            if (group.mMappingParamIds.empty())
+                continue;
             const SMappingFamily* family = mConfig.FindFamily(name);
             if (family == nullptr)
             {
