@@ -163,10 +163,10 @@ void BaseController::ShowStateValues()
     {
         for (auto& param : mSlots[slot].mInternalParameters)
             show(param);
-        const uint32_t hostCount = mParamDescProxy.GetNbVstParams(slot);
-        for (uint32_t index = 0; index < hostCount; ++index)
-            if (BaseParameter* param = GetParamInterface(slot * kParamIdsPerSlot + index))
-                show(*param);
+        // The slot's own host parameters, read in place: the main slot's
+        // shared MIDI CC helpers after them are no parameter a lookup finds.
+        for (auto& param : mSlots[slot].mVstParameters)
+            show(param);
     }
 }
 
