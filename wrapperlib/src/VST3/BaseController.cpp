@@ -391,11 +391,16 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             main != nullptr && main->GetInfo()->mInputNumber != 0)
         {
             const std::string base = RemoveExtension(GetFileName(mParamXML));
+            // Cleared however the loads end: a later load sends its part itself.
+            struct DeferredPartSends
+            {
+                bool& deferred;
+                ~DeferredPartSends() { deferred = false; }
+            } deferredSends{mPartSendsDeferred};
             mPartSendsDeferred = true;
             for (uint32_t part = 1; part < std::min<uint32_t>(mPlugInsManager->GetSlotCount(), kNbProcessorSlots); ++part)
                 if (!LoadSlotContent(part, kOwnInstrumentId, base + " Part" + std::to_string(part)))
                     CLog::Log("init", CLog::kError, "part ", part, " of ", base, " could not be loaded");
-            mPartSendsDeferred = false;
         }
         PublishExtraHostParameters();
 
