@@ -722,6 +722,10 @@ bool PlugInsManager::BindSlotParameters(uint32_t s)
             send(table.mVstParamDescriptors[k], MakeParamId(s, k, false));
         return result;
     }
+    // The names are resolved again below, rewriting the table's engine ids:
+    // until that succeeds the table is bound to nothing, or a failed binding
+    // would leave other instances sending with ids of other tables.
+    table.NoteBoundTo({}, -1);
     bool result = true;
     for (uint32_t k = 0; k < table.GetNbInternalParams(); ++k)
     {
