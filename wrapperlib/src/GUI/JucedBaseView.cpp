@@ -388,11 +388,6 @@ tresult PLUGIN_API JucedBaseView::setFrame(IPlugFrame* frame)
             root->resized();
         }
     }
-    // The host's thread drives from now on, not from its loop's first
-    // callback: the calls that open the editor (attached, the sizes) then
-    // never wait for what our own thread is running meanwhile.
-    if (frame != nullptr && messageThread != nullptr)
-        MessageThreadAttachment::DriveFromHostThread();
     return kResultTrue;
 }
 
