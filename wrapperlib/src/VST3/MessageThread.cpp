@@ -322,15 +322,6 @@ public:
         JoinAll(stopped);
     }
 
-    bool DriveFromHostThread()
-    {
-        // Inside a dispatch step or an access the fallback may be parked in
-        // a message: the loop's first callback takes over instead.
-        if (CallerHoldsDispatch() || CallerParksDispatcher())
-            return false;
-        return TakeOver();
-    }
-
     bool IsHostDriven()
     {
         std::lock_guard lock(mMutex);
@@ -448,34 +439,22 @@ private:
     bool TakeOver()
     {
         std::vector<std::thread> stopped;
-        bool pending = false;
         {
             std::lock_guard lock(mMutex);
             if (!mActiveLoop)
                 return false;
-            pending = mTakeOverPending || mFallback.joinable();
-            if (!pending)
-            {
-                // Taken over in a host call on another thread than the one
-                // the loop calls back on: that one becomes the message thread.
-                auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-                if (mm == nullptr || mm->isThisTheMessageThread())
-                    return true;
-            }
-            else
-            {
-                if (CallerParksDispatcher())
-                    return false;
-                StopFallback();
-                mTakeOverPending = false;
-                stopped = TakeStoppedLocked();
-            }
+            if (!mTakeOverPending && !mFallback.joinable())
+                return true;
+            if (CallerParksDispatcher())
+                return false;
+            StopFallback();
+            mTakeOverPending = false;
+            stopped = TakeStoppedLocked();
         }
         // The fallback's step in progress ends first; it takes no other.
         BecomeMessageThread();
         JoinAll(stopped);
-        if (pending)
-            CLog::Log("gui", CLog::kInfo, "message thread driven by the host's run loop");
+        CLog::Log("gui", CLog::kInfo, "message thread driven by the host's run loop");
         return true;
     }
 
@@ -740,11 +719,6 @@ void MessageThreadAttachment::DetachHostContext()
 void MessageThreadAttachment::AttachPlugFrame(IPlugFrame* frame)
 {
     ReplaceLoop(mFrameLoop, QueryRunLoop(frame));
-}
-
-bool MessageThreadAttachment::DriveFromHostThread()
-{
-    return GetDriver().DriveFromHostThread();
 }
 
 bool MessageThreadAttachment::IsHostDriven()

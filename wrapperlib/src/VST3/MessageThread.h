@@ -58,11 +58,6 @@ public:
     void DetachHostContext();
     // The same for an editor frame (null detaches).
     void AttachPlugFrame(Steinberg::IPlugFrame* frame);
-    // On the host's UI thread, outside any access, once its run loop is
-    // offered: that thread becomes the message thread now instead of at the
-    // loop's first callback (our thread ends its step first). False when no
-    // host loop is known or the caller holds the message thread's lock.
-    static bool DriveFromHostThread();
 
     // True while some host run loop drives the message thread.
     static bool IsHostDriven();
