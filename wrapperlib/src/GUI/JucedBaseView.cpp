@@ -721,8 +721,20 @@ void JucedBaseView::UpdateShowing()
         if (root->IsAttachWaitingForPaint())
             if (juce::ComponentPeer* peer = getPeer())
             {
-                repaint();
-                peer->performAnyPendingRepaintsNow();
+                // Also reached inside host calls: nothing may escape.
+                try
+                {
+                    repaint();
+                    peer->performAnyPendingRepaintsNow();
+                }
+                catch (const std::exception& error)
+                {
+                    CLog::Log("gui", CLog::kError, "the first paint as the window maps: ", error.what());
+                }
+                catch (...)
+                {
+                    CLog::Log("gui", CLog::kError, "the first paint as the window maps failed");
+                }
             }
     }
 }

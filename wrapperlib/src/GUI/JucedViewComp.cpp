@@ -233,8 +233,19 @@ void JucedViewComp::AttachRequest::timerCallback()
 {
     stopTimer();
     // A view that left its window meanwhile cancelled this request.
-    if (mOwner.GetRenderTarget() != nullptr)
-        mOwner.UpdateRootViewFromParent();
+    try
+    {
+        if (mOwner.GetRenderTarget() != nullptr)
+            mOwner.UpdateRootViewFromParent();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "attaching the OpenGL context: ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Log("gui", CLog::kError, "attaching the OpenGL context failed");
+    }
 }
 
 void JucedViewComp::UpdateRootViewFromParent()
