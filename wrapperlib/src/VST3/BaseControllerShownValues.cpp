@@ -78,6 +78,10 @@ void BaseController::ShowFollowedValue(uint32_t followerId, const ParamValue& va
     {
         CLog::Log("parameters", CLog::kError, "A widget did not show ", follower->GetName(), ": ", e.what());
     }
+    catch (...)
+    {
+        CLog::Log("parameters", CLog::kError, "A widget did not show ", follower->GetName());
+    }
 }
 
 } // namespace Quarvin::WrapperLib
