@@ -99,7 +99,10 @@ int main(int argc, char** argv)
     std::unique_ptr<Quarvin::Tools::PrivateXServer> screen;
     if (const char* own = std::getenv("SOLVANE_TEST_OWN_DISPLAY"); own != nullptr && std::string(own) == "1")
     {
-        screen = std::make_unique<Quarvin::Tools::PrivateXServer>();
+        // A test of the editor at 200 % asks for a screen it fits on.
+        const char* size = std::getenv("SOLVANE_TEST_SCREEN");
+        screen = size != nullptr && *size != '\0' ? std::make_unique<Quarvin::Tools::PrivateXServer>(size)
+                                                   : std::make_unique<Quarvin::Tools::PrivateXServer>();
         if (screen->Display().empty())
         {
             std::cerr << "No X server of this process's own could start (Xvfb)\n";

@@ -445,8 +445,12 @@ TEST_F(DemoFmHintBubble, WithoutACompositorNoBlackShowsAroundTheBubble)
         const int margin = juce::roundToInt(J::Tooltip::kDistance * bubble->GetScale());
         // Clear of the outline and the corners: the body and its text.
         const int edge = juce::roundToInt(4.0f * bubble->GetScale());
-        // At 200 % the page lies below the tests' screen.
-        if (OnTheScreen(*bubble) && window.expanded(margin).getX() >= 0 && window.expanded(margin).getY() >= 0)
+        // ctest gives this test a screen the editor fits on at 200 %; a
+        // smaller one run by hand cannot show the pixels around the bubble.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        if (!screen.contains(window.expanded(margin)))
+            GTEST_SKIP() << "the bubble at " << size << " lies off the " << screen.getWidth() << "x"
+                         << screen.getHeight() << " screen: run it on a screen of 2560x1800";
         {
             // Once the screen shows the bubble's body, inside its outline and left of its text.
             const juce::Colour body = ReadBubbleInk(*bubble).body;
