@@ -9,6 +9,7 @@
 #include "../Widgets/WidgetTestSupport.h"
 
 #include "Preset/PresetArchive.h"
+#include "UIControls/Messages/MessageManager.h"
 #include "UISliders/ISlider.h"
 #include "VST3/UndoSystem.h"
 
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 
 // The file's own names: its unity batch holds other test files.
@@ -58,6 +60,14 @@ juce::MouseEvent FaderMuteDrag(juce::Component& target, juce::Point<float> down,
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(source, to, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target,
                             &target, now, down, now, 1, true);
+}
+
+// Handles every message posted so far: a marker posted last runs after them.
+void HandleWhatIsPosted()
+{
+    auto handled = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([handled] { *handled = true; });
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([handled] { return *handled; }, 4000));
 }
 
 // How the part's mute is changed from outside the fader.
@@ -255,6 +265,64 @@ TEST_F(DemoFaderMute, TheFadersOwnPullMutesAndMutePlaysAgain)
     EXPECT_FALSE(ShowsMuted(1)) << "the fader still shows the mute";
 }
 
+// Muted by the strip at -6 dB, the fader's line names it as the musician
+// sees it, and the fader plays again the way it is pushed: a drag or a
+// wheel notch down leaves it muted, one up plays the level kept.
+TEST_F(DemoFaderMute, MutedFromOutsideItNamesItselfAndPlaysAgainWhenPushedUp)
+{
+    ShowPart(1);
+    const uint32_t volume = Id(1, "part_volume");
+    J::Sliders::ISlider& fader = Fader(1);
+    SmartComponent& mute = PartWidget(1, "Part 1 Mute");
+    auto* line = dynamic_cast<J::MessageManager*>(&PartWidget(1, "Part Message Line"));
+    ASSERT_NE(line, nullptr);
+    const juce::Point<float> centre = fader.getLocalBounds().getCentre().toFloat();
+    struct Push
+    {
+        const char* name;
+        bool wheel;
+        float up;  // drag pixels or notches, up positive
+        bool plays;
+    };
+    const Push pushes[] = {
+        {"dragged down", false, -40.0f, false},
+        {"wheel down", true, -1.0f, false},
+        {"wheel up", true, 1.0f, true},
+        {"dragged up", false, 40.0f, true},
+    };
+    for (const Push& push : pushes)
+    {
+        SCOPED_TRACE(push.name);
+        ASSERT_TRUE(c->PerformEdit(kOriginExternal, volume, ParamValue(kMinus6)));
+        if (Value(1, "part_mute") == 0.0f)
+            Click(mute);
+        ASSERT_FLOAT_EQ(Value(1, "part_mute"), 1.0f);
+        ASSERT_TRUE(ShowsMuted(1));
+        fader.mouseEnter(WidgetTests::MouseAt(fader, centre));
+        fader.mouseMove(WidgetTests::MouseAt(fader, centre));
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [&] { return line->GetNotificationLine().GetText() == "Volume Fader: Muted: push up to play"; }, 4000))
+            << line->GetNotificationLine().GetText();
+        if (push.wheel)
+        {
+            const juce::MouseWheelDetails wheel{0.0f, push.up * 0.25f, false, false, false};
+            fader.mouseWheelMove(WidgetTests::MouseAt(fader, centre), wheel);
+        }
+        else
+        {
+            const juce::Point<float> to = centre - juce::Point<float>(0.0f, push.up);
+            fader.mouseDown(WidgetTests::MouseAt(fader, centre));
+            fader.mouseDrag(FaderMuteDrag(fader, centre, to));
+            fader.mouseUp(FaderMuteDrag(fader, centre, to));
+        }
+        fader.mouseExit(WidgetTests::MouseAt(fader, {0.0f, 0.0f}));
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+        EXPECT_FLOAT_EQ(Value(1, "part_mute"), push.plays ? 0.0f : 1.0f);
+        EXPECT_EQ(ShowsMuted(1), !push.plays) << "the fader's picture";
+        EXPECT_NEAR(c->GetParamValue(volume), kMinus6, 1e-6f) << "the level kept";
+    }
+}
+
 class DemoFaderMuteSources : public DemoFaderMute, public ::testing::WithParamInterface<MuteCase>
 {
 };
@@ -282,13 +350,15 @@ TEST_P(DemoFaderMuteSources, FollowsTheMuteGivenFromOutside)
         host.edits.clear();
         ASSERT_NO_FATAL_FAILURE(GiveMute(how, step.mute, step.level));
         if (how.editorClosed)
+        {
             ASSERT_NO_FATAL_FAILURE(OpenEditor());
+        }
         const bool muted = step.mute == 1.0f;
         EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return ShowsMuted(1) == muted; }, 3000))
             << "the fader's picture";
         EXPECT_FLOAT_EQ(Value(1, "part_mute"), step.mute);
         EXPECT_NEAR(Value(1, "part_volume"), step.level, 1e-6f) << "the level given";
-        JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
         EXPECT_FALSE(OtherLevelSentToHost(1, step.level)) << "the fader wrote its level";
     }
 }

@@ -1048,6 +1048,25 @@ bool WithSwitch::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint3
     }
 }
 
+bool WithSwitch::HandleMouseWheel(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel,
+                                  uint32_t& paramId)
+{
+    // On with the level away from the end (the switch set from outside): as
+    // a drag, a notch away from the end turns it off and the level kept
+    // plays again; one towards the end does nothing.
+    if (!mOn || GetSlider()->GetNormalizedValue(paramId) == End())
+        return false;
+    const bool shifted = event.mods.getRawFlags() == juce::ModifierKeys::shiftModifier;
+    const float delta = shifted ? wheel.deltaX : wheel.deltaY;
+    if (std::isfinite(delta) && (mSwitchOnMin ? delta > 0.0f : delta < 0.0f))
+    {
+        ISlider& slider = *GetSlider();
+        Toggle(false, mAnchor);
+        slider.repaint();
+    }
+    return true;
+}
+
 void WithSwitch::OnParamChanged(uint32_t paramId)
 {
     ISlider& slider = *GetSlider();
@@ -1075,7 +1094,9 @@ void WithSwitch::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& e
         entries.pop_back();
     DeclarativeUI::STooltipEntry entry;
     entry.paramId = id;
-    entry.name = slider.GetParamName(id);
+    // The name the musician and the host see, not the parameter's own.
+    entry.name = slider.GetParamDisplayName(id);
+    entry.paramName = slider.GetParamName(id);
     entry.valueText = text;
     entries.push_back(std::move(entry));
 }

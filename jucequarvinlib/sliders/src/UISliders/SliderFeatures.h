@@ -284,6 +284,7 @@ public:
     void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+    bool HandleMouseWheel(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel, uint32_t& paramId);
     void OnParamChanged(uint32_t paramId);
     void FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries);
     void Paint(juce::Graphics& g);
