@@ -83,7 +83,13 @@ void ParamMappingMgr::LoadDefaultMacroMapping(SSlotMappings& S, SMappingGroup& G
     if (mCurrentSlot == 0)
         instrument = facts.instrument;
     else if (facts.partInstruments.size() >= mCurrentSlot)
+    {
         instrument = facts.partInstruments[mCurrentSlot - 1];
+        // The part the preset names is the one the slot holds: its macros
+        // are those of the description it plays.
+        if (mHost && instrument == mHost->GetPresetInstrument(mCurrentSlot))
+            instrument = 0;
+    }
     else if (facts.known)
         CLog::Log("preset", CLog::kInfo, "Cannot get instrument on slot ", mCurrentSlot, " - only ",
                   facts.partInstruments.size(), " slots availables");
@@ -584,10 +590,16 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
     const int32_t part2 = mHost ? mHost->GetPresetInstrument(2) : 0;
     const bool partEmpty = (hint == 1 && part1 == 0) || (hint == 2 && part2 == 0);
     std::vector<uint32_t> visit;
-    if (instrument != 1 && instrument != 60)
+    const bool ownParts = instrument != 1 && instrument != 60;
+    if (ownParts)
     {
+        // The instrument's own parts that carry macros load them with its
+        // own, parts first as in a two-part sound; the main slot stays selected.
         mSelectedSlot = 0;
-        visit = {0};
+        for (uint32_t part = 1; part < kNbProcessorSlots; ++part)
+            if (mSlots[part].mInstrument != 0 && !mSlots[part].mMacroParamIds.empty())
+                visit.push_back(part);
+        visit.push_back(0);
     }
     else
     {
@@ -633,6 +645,10 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
                 for (int32_t holder : it->second.mMappingParamIds)
                     noHwMapping = noHwMapping && IntOf(holder) == -1;
         bool loadMappings = (facts.factory && !hwChanged) || noHwMapping;
+        // The instrument's own parts take only their macros: the controls
+        // that a mapping file points are the main slot's.
+        if (ownParts && d != 0)
+            loadMappings = false;
         bool loadMacros = !macroUsed;
         if (multi && hint != 0 && hint != d)
             loadMappings = loadMacros = false;

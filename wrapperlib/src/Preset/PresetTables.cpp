@@ -31,6 +31,8 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
     }
     rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3", "solvane-x3"};
     rows[kFmInstrumentId] = {"Solvane FM", 1, "", 0, "Solvane FM", "solvane-fm"};
+    rows[kFirstOwnPartInstrumentId] = {"Solvane X3 Part1", 1, "", 0, "Solvane X3 Part1", "solvane-x3-part1"};
+    rows[kSecondOwnPartInstrumentId] = {"Solvane X3 Part2", 1, "", 0, "Solvane X3 Part2", "solvane-x3-part2"};
     rows[kOrganInstrumentId] = {"SolvO", 1, "", 0, "SolvO", "solv-o"};
     rows[kFirstLegacyInstrumentId] = {"SolvaX1", 1, "", 0, "SolvaX1", "solva-x1"};
     rows[kSecondLegacyInstrumentId] = {"SolX2", 1, "", 0, "SolX2", "sol-x2"};

@@ -18,6 +18,11 @@ inline constexpr int32_t kOwnInstrumentId = 6;
 inline constexpr int32_t kHostInstrumentId = 60;
 // The demo's part instrument on its second engine (FM synthesis).
 inline constexpr int32_t kFmInstrumentId = 7;
+// The demo's two part descriptions ("Solvane X3 Part1", "Solvane X3 Part2"):
+// the parts play the instrument's own id, and each description is an
+// instrument of its own for its macros (the mapping file's default list).
+inline constexpr int32_t kFirstOwnPartInstrumentId = 8;
+inline constexpr int32_t kSecondOwnPartInstrumentId = 10;
 // The organ, whose part page keeps room below its tone hall.
 inline constexpr int32_t kOrganInstrumentId = 11;
 // The line's older sibling on the same voice, whose part page keeps its older

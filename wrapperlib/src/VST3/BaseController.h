@@ -263,6 +263,8 @@ public:
     void PublishExtraHostParameters();
     // The id the host knows a published part parameter or setting by.
     std::optional<uint32_t> PublishedHostId(uint32_t id) const;
+    // The instrument whose macros a slot takes (a part: the description it plays).
+    int32_t MappingInstrumentOf(uint32_t slot) const;
     void ApplySavedValuesToSlot(uint32_t slot);
     bool SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t> paramId = std::nullopt);
     void SetSlotActiveParam(uint32_t slotNumber, int32_t active);

@@ -16,6 +16,7 @@
 #include "xml_tools.h"
 
 #include "Params/Preferences.h"
+#include "Preset/PresetTables.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 
@@ -204,7 +205,7 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
         try
         {
             mParamMappingMgr.LoadConfig(mPresetManager.get(), mSlots[0].mInstrumentId);
-            mParamMappingMgr.InitializeSlot(slot, mSlots[slot].mInstrumentId);
+            mParamMappingMgr.InitializeSlot(slot, MappingInstrumentOf(slot));
         }
         catch (const std::exception& e)
         {
@@ -212,6 +213,17 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
         }
     }
     return true;
+}
+
+int32_t BaseController::MappingInstrumentOf(uint32_t slot) const
+{
+    // A part's macros are those of the description it plays: the catalogue
+    // row of its name when there is one (the instrument's own parts play its
+    // id under names of their own), else the instrument it holds.
+    if (slot == 0 || slot >= kNbProcessorSlots || mSlots[slot].mInstrumentId == 0)
+        return slot < kNbProcessorSlots ? mSlots[slot].mInstrumentId : 0;
+    const int32_t described = JuceQuarvinLib::GetInstrumentIndexFromDisplayName(mSlots[slot].mInstrumentName);
+    return described != 0 ? described : mSlots[slot].mInstrumentId;
 }
 
 namespace

@@ -779,8 +779,8 @@ TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
 // A widget's edit of a part parameter: while the part's engine is not bound
 // (an instrument being put into the slot) the value waits in the parameter
 // and comes with the binding; an empty slot takes nothing and says nothing.
-// A main-slot macro driving the parameter (the demo's parts have no macros of
-// their own) leaves the send to the edit: the engine hears the widget's value
+// A main-slot macro driving the parameter (one that no macro of the part
+// drives) leaves the send to the edit: the engine hears the widget's value
 // once, from the edit, and the macro engine sends nothing of it.
 TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenAMainMacroDrivesIt)
 {
@@ -788,15 +788,15 @@ TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenAMain
         GTEST_SKIP() << "the demo engine is not built";
     ScopedMessageThreadAccess access;
     constexpr uint32_t part = 1;
-    uint32_t cutoff = kInvalidParamId;
-    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(part, "filter_cutoff", cutoff));
-    const ParamDescriptor& d = c->GetParamDescProxy().GetDescriptor(cutoff);
+    uint32_t keytrack = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(part, "filter_keytrack", keytrack));
+    const ParamDescriptor& d = c->GetParamDescProxy().GetDescriptor(keytrack);
     ASSERT_NE(d.mEngineParamId, kUnsetIndex);
     struct Widget : IParamListener
     {
         void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin) override {}
     } widget;
-    const auto source = static_cast<ParamChangeOrigin>(c->RegisterParamListener(cutoff, &widget));
+    const auto source = static_cast<ParamChangeOrigin>(c->RegisterParamListener(keytrack, &widget));
     ASSERT_GE(source, kFirstSourceId);
     PlugInsManager& engines = *c->GetPlugInsManager();
     const auto engineValue = [&] {
@@ -809,9 +809,9 @@ TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenAMain
         }
         return v;
     };
-    c->PerformEdit(source, cutoff, ParamValue(0.2f));
+    c->PerformEdit(source, keytrack, ParamValue(0.2f));
     const float low = engineValue();
-    c->PerformEdit(source, cutoff, ParamValue(0.8f));
+    c->PerformEdit(source, keytrack, ParamValue(0.8f));
     const float high = engineValue();
     ASSERT_NE(low, high);
 
@@ -820,40 +820,40 @@ TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenAMain
     {
         ErrorLogCapture log({"parameters", "internal", "message"});
         ASSERT_TRUE(engines.PutProcessorInstanceInSlot(-1, part, 0));
-        c->PerformEdit(source, cutoff, ParamValue(0.2f));
+        c->PerformEdit(source, keytrack, ParamValue(0.2f));
         EXPECT_EQ(log.Text(), "") << "an empty slot";
         ASSERT_TRUE(engines.PutProcessorInstanceInSlot(processor, part, instrument));
         ASSERT_FALSE(engines.IsSlotReady(part));
-        c->PerformEdit(source, cutoff, ParamValue(0.8f));
+        c->PerformEdit(source, keytrack, ParamValue(0.8f));
         EXPECT_EQ(log.Text(), "") << "an engine not bound yet";
     }
     EXPECT_NE(engineValue(), high) << "not before the binding";
     ASSERT_TRUE(c->SendSlotValuesToEngines(part));
     EXPECT_EQ(engineValue(), high) << "with the binding";
 
-    // Macro 6 drives the cutoff, as the macro panel's destination selector sets it.
+    // Macro 6 drives the key tracking, as the macro panel's destination selector sets it.
     const auto macro = c->GetParamDescProxy().GetParamId(0, "Macro6");
     ASSERT_TRUE(macro.has_value());
-    c->GetParamMappingMgr().SetMappedParameterModel(*macro, static_cast<int32_t>(cutoff), 0);
+    c->GetParamMappingMgr().SetMappedParameterModel(*macro, static_cast<int32_t>(keytrack), 0);
     std::vector<SMappingRecord> records;
-    c->GetParamMappingMgr().GetAllMappablesAndAmountsForMapped(cutoff, records);
+    c->GetParamMappingMgr().GetAllMappablesAndAmountsForMapped(keytrack, records);
     ASSERT_FALSE(records.empty());
     for (const SMappingRecord& record : records)
         if (record.mAmountId != -1)
             c->PerformEdit(kOriginInternal, static_cast<uint32_t>(record.mAmountId), ParamValue(0.9f));
-    const auto cutoffValue = [&] {
+    const auto keytrackValue = [&] {
         float v = -1.f;
-        EXPECT_TRUE(c->GetParamFloat(cutoff, v));
+        EXPECT_TRUE(c->GetParamFloat(keytrack, v));
         return v;
     };
-    const float before = cutoffValue();
+    const float before = keytrackValue();
     c->PerformEdit(kOriginInternal, *macro, ParamValue(0.7f));
-    ASSERT_NE(cutoffValue(), before) << "the macro moves the cutoff";
+    ASSERT_NE(keytrackValue(), before) << "the macro moves the key tracking";
     ErrorLogCapture sends({"parameters"}, "info");
-    c->PerformEdit(source, cutoff, ParamValue(0.2f));
+    c->PerformEdit(source, keytrack, ParamValue(0.2f));
     // The widget sets what the parameter holds; the macro's share comes out of
     // the remembered base.
-    EXPECT_FLOAT_EQ(cutoffValue(), 0.2f);
+    EXPECT_FLOAT_EQ(keytrackValue(), 0.2f);
     EXPECT_EQ(engineValue(), low);
     const std::string text = sends.Text();
     const std::string pushed = "Controller::pushToProcessQueue (" + d.mName + " = ";
@@ -861,7 +861,7 @@ TEST_F(ControllerTest, AWidgetsPartEditReachesTheEngineOnceBoundAndOnceWhenAMain
     for (size_t at = text.find(pushed); at != std::string::npos; at = text.find(pushed, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << text;
-    c->UnregisterParamListener(cutoff, &widget);
+    c->UnregisterParamListener(keytrack, &widget);
 }
 
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)

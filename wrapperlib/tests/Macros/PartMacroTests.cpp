@@ -1,0 +1,130 @@
+// A part's own macros through a whole demo instance: the part description's
+// default list, a part macro moving the part's sound, widget edits of what a
+// part macro drives, and host changes of a macro that drives a part macro.
+#include "MacroRig.h"
+#include "../Support/ErrorLogCapture.h"
+
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetTables.h"
+#include "QuarvinProcessor/PlugInsManager.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
+#include "VST3/MessageThread.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace PartMacroTestsLocal
+{
+
+using namespace Steinberg;
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+
+namespace
+{
+
+uint32_t PartIdOf(BaseController& c, uint32_t slot, const std::string& name)
+{
+    uint32_t id = kInvalidParamId;
+    EXPECT_TRUE(c.GetParamDescProxy().FindParamId(slot, name, id)) << name << " in slot " << slot;
+    return id;
+}
+
+// The destination a part macro's row holds, as a full id (-1: none).
+int32_t RowDestination(BaseController& c, uint32_t slot, uint32_t macro, uint32_t row)
+{
+    int32_t destination = -1;
+    if (!c.GetParamMappingMgr().GetMappedDestination(
+            PartIdOf(c, slot, "__Macro" + std::to_string(macro)), destination, row))
+        return -1;
+    return destination;
+}
+
+bool PartsBuilt(BaseController& c)
+{
+    return !c.GetSlot(1).mInstrumentName.empty() && !c.GetSlot(2).mInstrumentName.empty();
+}
+
+} // namespace
+
+// Each part plays the instrument's own id and takes the macros of the
+// description it plays: the eight defaults resolve to that part's own
+// parameters, and the main slot keeps its own list.
+TEST(PartMacroDefaults, EachPartTakesItsDescriptionsMacrosOnItsOwnParameters)
+{
+    ErrorLogCapture errors({"parameters", "macro"});
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    if (!PartsBuilt(*c))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    EXPECT_EQ(errors.Text().find("| error"), std::string::npos) << errors.Text();
+    namespace J = Quarvin::JuceQuarvinLib;
+    const ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    EXPECT_EQ(mgr.GetSlotMappings(1).mInstrument, J::kFirstOwnPartInstrumentId);
+    EXPECT_EQ(mgr.GetSlotMappings(2).mInstrument, J::kSecondOwnPartInstrumentId);
+    EXPECT_EQ(c->GetSlot(1).mInstrumentId, J::kOwnInstrumentId);
+
+    struct Row
+    {
+        uint32_t macro;
+        uint32_t row;
+        const char* destination;
+    };
+    const Row rows[] = {{1, 0, "filter_cutoff"}, {2, 0, "filter_resonance"}, {3, 0, "filter_env_amount"},
+                        {4, 0, "amp_attack"},    {4, 1, "filter_attack"},    {5, 0, "amp_release"},
+                        {5, 1, "filter_release"}, {6, 0, "lfo_to_cutoff"},   {7, 0, "lfo_to_pitch"},
+                        {8, 0, "osc2_detune"}};
+    for (uint32_t slot = 1; slot <= 2; ++slot)
+        for (const Row& row : rows)
+            EXPECT_EQ(RowDestination(*c, slot, row.macro, row.row),
+                      static_cast<int32_t>(PartIdOf(*c, slot, row.destination)))
+                << "part " << slot << " macro " << row.macro << " row " << row.row;
+    // A macro with one destination leaves its other rows free.
+    EXPECT_EQ(RowDestination(*c, 1, 1, 1), -1);
+
+    int32_t level = -1;
+    ASSERT_TRUE(c->GetParamMappingMgr().GetMappedDestination(PartIdOf(*c, 0, "Macro3"), level, 0));
+    EXPECT_EQ(level, static_cast<int32_t>(PartIdOf(*c, 0, "part1_level")));
+}
+
+// A part macro turned from the interface moves what it drives in its own
+// part's engine, and nothing of the other part.
+TEST(PartMacroMoves, APartMacroTurnedFromTheInterfaceMovesItsPartsEngine)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(PartsBuilt(*c));
+    PlugInsManager& engines = *c->GetPlugInsManager();
+    const auto engineValue = [&](uint32_t slot, const char* name) {
+        const ParamDescriptor& d = c->GetParamDescProxy().GetDescriptor(PartIdOf(*c, slot, name));
+        float v = -1.f;
+        PlugInHandler* engine = engines.GetActiveHandler(slot);
+        EXPECT_NE(engine, nullptr);
+        if (engine != nullptr)
+        {
+            EXPECT_TRUE(engine->GetParameterValue(d.mEngineParamId, &v));
+        }
+        return v;
+    };
+    const auto source = static_cast<ParamChangeOrigin>(kFirstSourceId);
+    const uint32_t macro = PartIdOf(*c, 1, "__Macro1");
+    const float otherPart = engineValue(2, "filter_cutoff");
+    ASSERT_TRUE(c->PerformEdit(source, macro, ParamValue(0.f)));
+    const float closed = engineValue(1, "filter_cutoff");
+    ASSERT_TRUE(c->PerformEdit(source, macro, ParamValue(1.f)));
+    const float open = engineValue(1, "filter_cutoff");
+    EXPECT_GT(open, closed) << "the cutoff macro opens the filter";
+    EXPECT_EQ(engineValue(2, "filter_cutoff"), otherPart);
+    // The release macro lengthens both envelopes' release.
+    const uint32_t release = PartIdOf(*c, 1, "__Macro5");
+    ASSERT_TRUE(c->PerformEdit(source, release, ParamValue(0.f)));
+    const float shortAmp = engineValue(1, "amp_release"), shortFilter = engineValue(1, "filter_release");
+    ASSERT_TRUE(c->PerformEdit(source, release, ParamValue(1.f)));
+    EXPECT_GT(engineValue(1, "amp_release"), shortAmp);
+    EXPECT_GT(engineValue(1, "filter_release"), shortFilter);
+}
+
+} // namespace PartMacroTestsLocal
