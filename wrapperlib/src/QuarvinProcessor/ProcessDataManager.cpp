@@ -741,7 +741,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
             // last one sent, sent now or not: its own mapping starts from it.
             for (const auto& [dest, value] : mMappedValues)
             {
-                if (dest < 0 || GetSlotFromParamId(uint32_t(dest)) < 1) continue;
+                // Internal ids have the top bit set: only -1 names nothing.
+                if (dest == -1 || GetSlotFromParamId(uint32_t(dest)) < 1) continue;
                 const ParamDescriptor* dd = UsableDescriptor(uint32_t(dest));
                 if (dd && (dd->mMappingFlags & kMappable) && dd->mNbMapping >= 2) SetCachedValue(uint32_t(dest), value);
             }
@@ -770,6 +771,9 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
             for (size_t k = 0; k < pairs; ++k)
             {
                 const int32_t dest = mMappedValues[k].first;
+                // Another slot's destination is that slot's engine's, never
+                // this one's: the controller sends it there.
+                if (dest == -1 || GetSlotFromParamId(uint32_t(dest)) != s) continue;
                 PlugInHandler* handler = manager.GetActiveHandler(s);
                 for (size_t pi = 0; pi < points; ++pi)
                 {

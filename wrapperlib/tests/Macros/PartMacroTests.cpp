@@ -127,4 +127,47 @@ TEST(PartMacroMoves, APartMacroTurnedFromTheInterfaceMovesItsPartsEngine)
     EXPECT_GT(engineValue(1, "filter_release"), shortFilter);
 }
 
+// A host change of a main macro that drives a part's macro leaves, after the
+// block, the part macro's last value as the message thread makes it from the
+// same change: the part macro's own rows start from it.
+TEST(PartMacroHostChanges, AMainMacroDrivingAPartMacroLeavesItsLastValueAfterTheBlock)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    MacroRig rig;
+    BaseController& c = *rig.c;
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(PartsBuilt(c));
+    const uint32_t mainMacro = PartIdOf(c, 0, "Macro5");
+    const uint32_t partMacro = PartIdOf(c, 1, "__Macro1");
+    // As the macro panel's destination selector points it.
+    c.GetParamMappingMgr().SetMappedParameterModel(mainMacro, static_cast<int32_t>(partMacro), 0);
+    int32_t driven = -1;
+    ASSERT_TRUE(c.GetParamMappingMgr().GetMappedDestination(mainMacro, driven, 0));
+    ASSERT_EQ(driven, static_cast<int32_t>(partMacro));
+    rig.Block();
+    // What the part macro drives is its own engine's: the main engine is told nothing of it.
+    const ParamDescriptor& cutoff = c.GetParamDescProxy().GetDescriptor(PartIdOf(c, 1, "filter_cutoff"));
+    PlugInHandler* mainEngine = c.GetPlugInsManager()->GetActiveHandler(0);
+    ASSERT_NE(mainEngine, nullptr);
+    float mainBefore = -1.f;
+    const bool mainHasTheId = mainEngine->GetParameterValue(cutoff.mEngineParamId, &mainBefore);
+    const ProcessDataManager& data = *c.GetProcessDataManager();
+    for (const double v : {0.8, 0.25, 1.0})
+    {
+        Steinberg::int32 index = 0;
+        Vst::IParamValueQueue* queue = rig.changes.addParameterData(mainMacro, index);
+        ASSERT_NE(queue, nullptr);
+        queue->addPoint(0, v, index);
+        rig.Block();
+        const float cached = data.GetCachedValue(partMacro);
+        float mainNow = -1.f;
+        if (mainHasTheId && mainEngine->GetParameterValue(cutoff.mEngineParamId, &mainNow))
+            EXPECT_EQ(mainNow, mainBefore) << v;
+        ASSERT_EQ(c.setParamNormalized(mainMacro, v), kResultOk);
+        const float made = c.GetParamInterface(partMacro)->GetValue().GetFloat();
+        EXPECT_FLOAT_EQ(cached, made) << v;
+    }
+}
+
 } // namespace PartMacroTestsLocal
