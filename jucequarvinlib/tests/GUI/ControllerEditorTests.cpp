@@ -2103,7 +2103,7 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
     UIBuilder& builder = *editor.GetSlotBuilder(1);
     auto* row = builder.FindWidget("Editor Buttons");
     ASSERT_NE(row, nullptr);
-    const std::vector<std::string> cells = {"Env", "Vel", "Mseg", "Vector", "Phrase", "Touch", "Key Level"};
+    const std::vector<std::string> cells = {"Macros", "Env", "Vel", "Mseg", "Vector", "Phrase", "Touch", "Key Level"};
     const auto places = [&] {
         std::vector<int> x;
         for (const auto& cell : cells)
@@ -2113,18 +2113,18 @@ TEST(ControllerEditorParts, TheEditorButtonRowClosesUpOverAHiddenCell)
         }
         return x;
     };
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 512, 14));
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370, 444}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(50, 161, 586, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370, 444, 518}));
     auto* button = builder.FindWidget("Mseg Edit Button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(0, 0, 68, 14)) << "the gap is the cell's own";
 
     builder.FindWidget("Mseg Edit Cell")->setVisible(false);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, -1, 148, 222, 296, 370}));
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 438, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, -1, 222, 296, 370, 444}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(50, 161, 512, 14));
     builder.FindWidget("Mseg Edit Cell")->setVisible(true);
-    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370, 444}));
-    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(124, 161, 512, 14));
+    EXPECT_EQ(places(), (std::vector<int>{0, 74, 148, 222, 296, 370, 444, 518}));
+    EXPECT_EQ(row->getBounds(), juce::Rectangle<int>(50, 161, 586, 14));
 }
 
 // A file added to the bundle's factory folder of the envelope presets sorts
