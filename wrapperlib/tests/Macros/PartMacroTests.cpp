@@ -10,7 +10,10 @@
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/MessageThread.h"
 
+#include "public.sdk/source/common/memorystream.h"
+
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,22 @@ int32_t RowDestination(BaseController& c, uint32_t slot, uint32_t macro, uint32_
             PartIdOf(c, slot, "__Macro" + std::to_string(macro)), destination, row))
         return -1;
     return destination;
+}
+
+std::string StateOf(BaseController& c)
+{
+    MemoryStream stream;
+    EXPECT_EQ(c.getState(&stream), kResultOk);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+}
+
+void SetStateFrom(BaseController& c, const std::string& bytes)
+{
+    MemoryStream stream;
+    int32 written = 0;
+    stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(c.setState(&stream), kResultOk);
 }
 
 bool PartsBuilt(BaseController& c)
@@ -168,6 +187,52 @@ TEST(PartMacroHostChanges, AMainMacroDrivingAPartMacroLeavesItsLastValueAfterThe
         const float made = c.GetParamInterface(partMacro)->GetValue().GetFloat();
         EXPECT_FLOAT_EQ(cached, made) << v;
     }
+}
+
+// A sound saved before the parts had macros (none of their values in it)
+// plays as it was saved: its part values stay as they are, and the part
+// macros take the description's defaults around them. A sound that points a
+// part macro elsewhere keeps its own row.
+TEST(PartMacroState, AnOlderSoundWithoutPartMacrosPlaysAsSavedAndTakesTheDefaults)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    if (!PartsBuilt(*c))
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    const uint32_t cutoff = PartIdOf(*c, 1, "filter_cutoff"), attack = PartIdOf(*c, 2, "amp_attack");
+    const uint32_t resonance = PartIdOf(*c, 1, "filter_resonance");
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, cutoff, ParamValue(0.3f)));
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, attack, ParamValue(0.6f)));
+    Quarvin::JuceQuarvinLib::PresetData older;
+    Quarvin::JuceQuarvinLib::ReadPresetDataFromString(StateOf(*c), older);
+    const auto partMacroValue = [](const std::string& name) {
+        return name.find("__Macro") != std::string::npos ||
+               (name.rfind("_Slot", 0) == 0 && name.find("_Macro") != std::string::npos);
+    };
+    size_t erased = 0;
+    for (auto* values : {&older.mValues})
+        for (auto it = values->begin(); it != values->end();)
+            it = partMacroValue(it->first) ? (++erased, values->erase(it)) : std::next(it);
+    for (auto it = older.mStringValues.begin(); it != older.mStringValues.end();)
+        it = partMacroValue(it->first) ? (++erased, older.mStringValues.erase(it)) : std::next(it);
+    ASSERT_GT(erased, 0u) << "the state holds the part macros";
+
+    // Meanwhile the sound changed, and part 1's first macro drives the
+    // resonance (its row holds the part's own index, as a saved sound has it).
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, cutoff, ParamValue(0.9f)));
+    int32_t row = static_cast<int32_t>(resonance - kParamIdsPerSlot);
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, PartIdOf(*c, 1, "Macro1_Mapped1"), ParamValue(&row, 4)));
+    ASSERT_EQ(RowDestination(*c, 1, 1, 0), static_cast<int32_t>(resonance));
+    const std::string moved = StateOf(*c);
+
+    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(older));
+    EXPECT_FLOAT_EQ(c->GetParamValue(cutoff), 0.3f);
+    EXPECT_FLOAT_EQ(c->GetParamValue(attack), 0.6f);
+    EXPECT_EQ(RowDestination(*c, 1, 1, 0), static_cast<int32_t>(cutoff)) << "the default row";
+
+    SetStateFrom(*c, moved);
+    EXPECT_EQ(RowDestination(*c, 1, 1, 0), static_cast<int32_t>(resonance)) << "the sound's own row";
+    EXPECT_FLOAT_EQ(c->GetParamValue(cutoff), 0.9f);
 }
 
 } // namespace PartMacroTestsLocal
