@@ -108,7 +108,7 @@ const std::vector<BoundWidget> kBoundWidgets = {
     {"Limiter", 0, "Master Limiter", 0.0f},
     {"Velocity", 0, "Velocity Curve Type", 2.0f / 3.0f},
     {"Macro 1", 0, "Macro1", 0.75f},
-    {"P1 filter_resonance", 1, "filter_resonance", 0.8f},
+    {"P1 filter_keytrack", 1, "filter_keytrack", 0.8f},
 };
 
 } // namespace
