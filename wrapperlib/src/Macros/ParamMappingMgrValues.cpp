@@ -103,12 +103,15 @@ void ParamMappingMgr::ApplyModulation(int32_t origin, int32_t destination, const
 
     const int32_t slot = SlotOf(destination);
     const ParamDescriptor* d = Descriptor(destination);
+    // A part's macro moved on passes the move to what it drives, which then
+    // reaches the part's engine as its own edits do.
+    const int32_t onward = origin == 0 || origin > 9 ? origin : 2;
     if ((slot == 1 || slot == 2) && d && d->mNbMapping >= 2)
         for (uint32_t n = 0; n < d->mNbMapping; ++n)
         {
             int32_t m = -1;
             if (GetMappedDestination(static_cast<uint32_t>(destination), m, n))
-                ApplyModulation(2, m, ParamValue(GetOrAddBaseValue(m, mBaseValues, FloatOf(m))), depth + 1);
+                ApplyModulation(onward, m, ParamValue(GetOrAddBaseValue(m, mBaseValues, FloatOf(m))), depth + 1);
         }
 }
 

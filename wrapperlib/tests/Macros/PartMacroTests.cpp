@@ -6,6 +6,7 @@
 
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetTables.h"
+#include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/MessageThread.h"
@@ -144,6 +145,21 @@ TEST(PartMacroMoves, APartMacroTurnedFromTheInterfaceMovesItsPartsEngine)
     ASSERT_TRUE(c->PerformEdit(source, release, ParamValue(1.f)));
     EXPECT_GT(engineValue(1, "amp_release"), shortAmp);
     EXPECT_GT(engineValue(1, "filter_release"), shortFilter);
+
+    // A main macro that drives the part's cutoff macro, turned from the
+    // interface: the part's engine plays the cutoff the parameter shows.
+    const uint32_t mainMacro = PartIdOf(*c, 0, "Macro5");
+    c->GetParamMappingMgr().SetMappedParameterModel(mainMacro, static_cast<int32_t>(macro), 0);
+    const uint32_t cutoff = PartIdOf(*c, 1, "filter_cutoff");
+    const ParamDescriptor& d = c->GetParamDescProxy().GetDescriptor(cutoff);
+    for (const float turned : {0.1f, 0.9f})
+    {
+        ASSERT_TRUE(c->PerformEdit(source, mainMacro, ParamValue(turned)));
+        EXPECT_FLOAT_EQ(c->GetParamValue(macro), turned);
+        Quarvin::Processor::ParameterPacket shown;
+        ASSERT_TRUE(engines.GetActiveHandler(1)->CreateParameterPacket(d, shown, c->GetParamValue(cutoff)));
+        EXPECT_FLOAT_EQ(engineValue(1, "filter_cutoff"), shown.mValue) << turned;
+    }
 }
 
 // A host change of a main macro that drives a part's macro leaves, after the
