@@ -13,6 +13,7 @@ namespace ProgramListLocal
 {
 
 using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
 using namespace Steinberg;
 
 std::string Narrow(const Vst::String128 text)
