@@ -16,6 +16,7 @@ namespace StartingValuesLocal
 {
 
 using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
 namespace fs = std::filesystem;
 
 // A shipped preset that sets values of every slot ("Glass Pad") as the
