@@ -30,7 +30,7 @@ public:
             if (!mHolders[i])
             {
                 mHolders[i] = std::make_unique<SpinLockedFloatBuffer>();
-                mHolders[i]->MakeOnDemand();
+                mHolders[i]->MakeOnDemand(&mReaders);
             }
             mHolders[i]->SetLength(rate);
         }
@@ -47,9 +47,11 @@ public:
 
     uint32_t Size() const noexcept { return mCount.load(std::memory_order_acquire); }
 
-    // Audio thread: whether a display reads any of the shown streams.
+    // Audio thread: whether a display reads any of the shown streams. With
+    // no display reading any holder, one load answers.
     bool AnyReader() const noexcept
     {
+        if (mReaders.load(std::memory_order_relaxed) == 0) return false;
         const uint32_t count = Size();
         for (uint32_t i = 0; i < count; ++i)
             if (mHolders[i]->HasReader()) return true;
@@ -65,6 +67,8 @@ public:
 private:
     std::array<std::unique_ptr<SpinLockedFloatBuffer>, kMaxStreams> mHolders;
     std::atomic<uint32_t> mCount{0};
+    // Holders being read, shown or hidden.
+    std::atomic<uint32_t> mReaders{0};
 };
 
 } // namespace Quarvin::WrapperLib

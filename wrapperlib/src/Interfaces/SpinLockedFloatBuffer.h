@@ -68,8 +68,13 @@ struct SpinLockedFloatBuffer
     // The rate of the ring, or on demand the rate its first reader gets.
     float mSampleRate = 0.f;
 
-    // Message thread, before the first SetLength.
-    void MakeOnDemand() { mOnDemand = true; }
+    // Message thread, before the first SetLength. A table's holders share a
+    // count of those being read, so that the audio side asks one word.
+    void MakeOnDemand(std::atomic<uint32_t>* readers = nullptr)
+    {
+        mOnDemand = true;
+        mReaders = readers;
+    }
 
     // Rebuilds the ring for 0.2 s at the new rate. The rate is kept only
     // once the new ring exists; an allocation failure leaves the old ring
@@ -98,7 +103,7 @@ struct SpinLockedFloatBuffer
         if (FloatRing* ring = mRing.get())
         {
             const uint32_t space = ring->FreeSpace();
-            if (space == 0 && n > 0) mReading.store(false, std::memory_order_relaxed);
+            if (space == 0 && n > 0) SetReading(false);
             written = std::min(space, n);
             ring->Write(samples, written);
         }
@@ -127,7 +132,7 @@ struct SpinLockedFloatBuffer
         }
         Lock();
         const uint32_t n = mRing ? mRing->Read(out, capacity) : 0;
-        if (mRing) mReading.store(true, std::memory_order_relaxed);
+        if (mRing) SetReading(true);
         Unlock();
         return n;
     }
@@ -160,8 +165,19 @@ private:
         // The old ring is freed here, outside the flag.
     }
 
+    // Under the flag: one change at a time, from either side.
+    void SetReading(bool reading) noexcept
+    {
+        if (mReading.exchange(reading, std::memory_order_relaxed) == reading || !mReaders) return;
+        if (reading)
+            mReaders->fetch_add(1, std::memory_order_relaxed);
+        else
+            mReaders->fetch_sub(1, std::memory_order_relaxed);
+    }
+
     bool mOnDemand = false;
     std::atomic<bool> mReading{false};
+    std::atomic<uint32_t>* mReaders = nullptr;
 };
 
 } // namespace Quarvin::WrapperLib
