@@ -588,7 +588,9 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
         while (d.mParamEventNumber < 16384 && q.mParamInputQueue.Pop(p)) q.mParamEventStore[d.mParamEventNumber++] = p;
         while (d.mParamEventNumber < 16384 && q.mDeferredParamQueue.Pop(p)) q.mParamEventStore[d.mParamEventNumber++] = p;
     }
-    if (!changes) return true;
+    // A host hands over a list every block, mostly empty: then no other
+    // slot is held and nothing is looked up.
+    if (!changes || changes->getParameterCount() <= 0) return true;
 
     bool result = true;
     const bool haveController = mController != nullptr;
@@ -862,9 +864,13 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
         return;
     }
     auto& q = mQueues->mIndex[a];
-    const InstrumentParamDescProxy* proxy = mController ? mController->GetDescriptorProxy() : nullptr;
+    // Most blocks give nothing back: the lookups below wait for an item.
+    const bool engineOutput = (d.mOutData && d.mOutDataNumber > 0) || (d.mOutParams && d.mOutParamNumber > 0);
+    const InstrumentParamDescProxy* proxy =
+        activePosition && engineOutput && mController ? mController->GetDescriptorProxy() : nullptr;
+    bool sentToMidiOutput = false;
 
-    if (activePosition)
+    if (activePosition && engineOutput)
     {
         uint32_t c = d.mOutData ? d.mOutDataNumber : 0;
         if (c > kMaxOutputItems)
@@ -935,7 +941,11 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
                     mOutputOverflow[a] = true;
                     break;
                 }
-                if (desc.HasFlag(kRealTimeMidi) && mController) mController->SendToMidiOutput(h, value.mOffset, v);
+                if (desc.HasFlag(kRealTimeMidi) && mController)
+                {
+                    mController->SendToMidiOutput(h, value.mOffset, v);
+                    sentToMidiOutput = true;
+                }
             }
         }
         d.mOutParamNumber = 0;
@@ -1033,12 +1043,18 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
                 if (k.mId == 0xFFFFFFFFu) continue;
                 mKeyStates[key].mId = 0xFFFFFFFFu;
                 AddParameterPacketOnOutputQueue(a, k);
-                if (mController->ForwardKeyStatesToMidiOutput()) mController->SendToMidiOutput(k.mId, 0, k.mValue);
+                if (mController->ForwardKeyStatesToMidiOutput())
+                {
+                    mController->SendToMidiOutput(k.mId, 0, k.mValue);
+                    sentToMidiOutput = true;
+                }
                 if (a > 0) AddParameterPacketOnOutputQueue(a, Proc::SParameterEvent{uint32_t(main) + key, 0, k.mValue});
             }
         }
     }
-    if (mController) mController->WakeMidiOutput();
+    // Only this step fills the MIDI output's queue: a block that sent nothing
+    // has no one to wake.
+    if (sentToMidiOutput && mController) mController->WakeMidiOutput();
 }
 
 // --- message thread ---------------------------------------------------------
