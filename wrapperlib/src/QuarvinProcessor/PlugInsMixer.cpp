@@ -300,7 +300,7 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                     if (host.outputs[0].channelBuffers32[c])
                         AddInto(host.outputs[0].channelBuffers32[c], mPartBuffers[2][c], n);
 
-            for (uint32_t r = 0; r < 4; ++r)
+            for (uint32_t r = 0; (mSnapshotDue[0] || mSnapshotDue[1] || mSnapshotDue[2]) && r < 4; ++r)
             {
                 SMixerRecord& rec = mRecords[r];
                 const uint32_t slot = rec.mSlotId;
@@ -391,14 +391,17 @@ void PlugInsMixer::ClearPartBuffer(uint32_t part, uint32_t samples)
 void PlugInsMixer::RunRecord(uint32_t r, Vst::ProcessData& host, SSlotSwitchState& sw, bool engineCall)
 {
     SMixerRecord& rec = mRecords[r];
-    if (engineCall)
+    if (engineCall && mPerfLogging)
     {
         PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
         rec.mRendered = rec.mHandler->Process(&rec.mProcessData);
     }
+    else if (engineCall)
+        rec.mRendered = rec.mHandler->Process(&rec.mProcessData);
     mProcessDataManager.TearDownQuarvinProcessData(rec.mProcessData, host, rec.mSlotId, mPlugInsManager,
                                                    !rec.mUsePending);
-    FadeRecord(r, sw);
+    // Most blocks ramp no slot.
+    if (rec.mSlotId < 3 && sw.mRamp[rec.mSlotId] != 0) FadeRecord(r, sw);
 }
 
 void PlugInsMixer::UpdateTimingReferences(uint32_t n)
@@ -563,7 +566,7 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                     queues.mDeferredMidiQueue.Push(ev);
                     z = 2;
                 }
-            if (z != 2)
+            if (z != 2 && !queues.mDeferredMidiQueue.IsEmpty())
             {
                 // Drain what was held back earlier, once, in order.
                 size_t pending = queues.mDeferredMidiQueue.Size();
@@ -576,11 +579,12 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                         break;
                     }
                 }
-                if (z != 2 && m == 1) z = 1;
             }
+            if (z != 2 && m == 1) z = 1;
         }
 
-        if (host.inputEvents)
+        // A host hands over a list every block, mostly empty.
+        if (int32_t count = host.inputEvents ? host.inputEvents->getEventCount() : 0; count > 0)
         {
             IEngineHostController* controller = mProcessDataManager.GetController();
             int32_t channelFilter = 0;
@@ -590,7 +594,6 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                 float v = 0.f;
                 if (id != -1 && controller->GetParamFloat(uint32_t(id), v)) channelFilter = int32_t(v * 16.f);
             }
-            int32_t count = host.inputEvents->getEventCount();
             const int32_t room = 1024 - int32_t(d.mMidiEventNumber);
             if (count > room)
             {
@@ -686,9 +689,9 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
         }
     }
 
-    const bool free = s == 0 || (sw.mSwitchState[s] != 0 && sw.mSwitchState[0] == 0);
     if (m == 1 && z == 2)
     {
+        const bool free = s == 0 || (sw.mSwitchState[s] != 0 && sw.mSwitchState[0] == 0);
         if (sw.mMode == 2)
             sw.mPromote = true;
         else if (sw.mMode == 1 && free)
