@@ -327,13 +327,6 @@ void PlugInHandler::PrepareFeedback(uint32_t samples) noexcept
     mFeedbackTouched = samples;
 }
 
-bool PlugInHandler::Process(SProcessData* data)
-{
-    if (!mIsInitialized || !mProcessor || !data) return false;
-    if (mInfo.mInterfaceVersion < 3) return mProcessor->Process(data);
-    return ProcessRebufferized(mProcessor, mRebufferizer, data, mInfo.mInterfaceVersion >= 4);
-}
-
 bool PlugInHandler::PreProcess(SProcessData*)
 {
     return false;
@@ -344,8 +337,9 @@ void PlugInHandler::SendToEngineHandler(IProcessor* processor, const char* text)
     if (processor->mHandler) processor->mHandler->Log(text, 2);
 }
 
-bool PlugInHandler::ProcessRebufferized(IProcessor* processor, Rebufferizer& rebufferizer, SProcessData* data,
-                                        bool useProcessBlock)
+// Inlined into the two process calls: one call less per block.
+[[gnu::always_inline]] inline bool PlugInHandler::ProcessRebufferized(IProcessor* processor, Rebufferizer& rebufferizer,
+                                                                     SProcessData* data, bool useProcessBlock)
 {
     const auto fixed = rebufferizer.GetFixedBlockSize();
     if (fixed && data->mBlockLength != *fixed)
@@ -405,6 +399,13 @@ bool PlugInHandler::ProcessRebufferized(IProcessor* processor, Rebufferizer& reb
         }
     }
     return result;
+}
+
+bool PlugInHandler::Process(SProcessData* data)
+{
+    if (!mIsInitialized || !mProcessor || !data) return false;
+    if (mInfo.mInterfaceVersion < 3) return mProcessor->Process(data);
+    return ProcessRebufferized(mProcessor, mRebufferizer, data, mInfo.mInterfaceVersion >= 4);
 }
 
 bool PlugInHandler::SetUpProcessing(const SProcessSetup* setup)

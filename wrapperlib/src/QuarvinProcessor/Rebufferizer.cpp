@@ -260,6 +260,63 @@ void Rebufferizer::SplitMidi(const SProcessData& host, uint32_t hostLength, uint
     }
 }
 
+// One engine block of n samples from host sample s, f of them already
+// filled, its events already split.
+[[gnu::always_inline]] inline void Rebufferizer::RunBlock(SProcessData& h, const Step& step, uint32_t s, uint32_t f,
+                                                          uint32_t n, void* blockContext, BlockCallback block)
+{
+    // A block that starts here has all its input in the host's block:
+    // the engine reads it in place instead of a copy.
+    const bool directInput = f == 0 && step.mInputsApart && h.mInputNumber > 0;
+    if (directInput)
+        for (uint32_t c = 0; c < h.mInputNumber; ++c)
+            mDirectInputPointers[c] = h.mInputs[c] ? h.mInputs[c] + s : mInputPointers[c];
+    else
+        CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, n);
+    CopySamples(step.mSideChain, s, mSideChainPointers.data(), f, step.mSideChainNumber, n);
+    if (!step.mAligned)
+    {
+        CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
+        CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
+    }
+
+    mBlock.mInputs = directInput ? mDirectInputPointers.data()
+                                 : (mInputPointers.empty() ? nullptr : mInputPointers.data());
+    mBlock.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+    // Without host buffers (no display reads them) the engine writes none.
+    mBlock.mFeedback = mFeedbackPointers.empty() || !h.mFeedback ? nullptr : mFeedbackPointers.data();
+    mBlock.mTime.mTempo = mBlockTempo;
+    mBlock.mTime.mPlaying = mBlockPlaying;
+    if (step.mVersion >= 3)
+    {
+        mBlock.mTimeV3.mTempo = mBlockTempo;
+        mBlock.mTimeV3.mPosition = mBlockPosition;
+        mBlock.mTimeV3.mPlaying = mBlockPlaying;
+    }
+    mBlock.mOutMidiEvents = nullptr;
+    mBlock.mOutMidiEventNumber = 0;
+
+    if (block) block(blockContext, &mBlock);
+    mBlock.mParamEventNumber = 0;
+    mBlock.mMidiEventNumber = 0;
+
+    if (step.mAligned)
+    {
+        CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
+        CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
+    }
+
+    if (h.mOutMidiEvents && mBlock.mOutMidiEvents && mBlock.mOutMidiEventNumber > 0)
+    {
+        for (uint32_t i = 0; i < mBlock.mOutMidiEventNumber && h.mOutMidiEventNumber < kHostOutMidiCapacity; ++i)
+        {
+            SMidiEvent ev = mBlock.mOutMidiEvents[i];
+            ev.mOffset += int32_t(s);
+            h.mOutMidiEvents[h.mOutMidiEventNumber++] = ev;
+        }
+    }
+}
+
 bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read, void* blockContext,
                            BlockCallback block)
 {
@@ -343,12 +400,27 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
     // one is overwritten by the last engine block's output before the
     // engine reads it, so it is copied first as before.
     bool inputsApart = h.mInputs != nullptr;
-    for (uint32_t c = 0; inputsApart && c < h.mInputNumber; ++c)
-        for (uint32_t o = 0; o < h.mOutputNumber && h.mOutputs; ++o)
-            if (h.mInputs[c] != nullptr && h.mInputs[c] == h.mOutputs[o]) inputsApart = false;
+    if (inputsApart && h.mOutputs)
+        for (uint32_t o = 0; o < h.mOutputNumber; ++o)
+        {
+            const float* out = h.mOutputs[o];
+            for (uint32_t c = 0; out && c < h.mInputNumber; ++c)
+                inputsApart &= h.mInputs[c] != out;
+        }
     // Splits of an empty list would add nothing: most blocks have no events.
     const bool hostParams = h.mParamEvents && h.mParamEventNumber > 0;
     const bool hostMidi = h.mMidiEvents && h.mMidiEventNumber > 0;
+    const Step step{sideChainPtrs, sideChain, inputsApart, aligned, version};
+
+    // The usual call: a host block that is one whole engine block, nothing
+    // carried over and no events to split.
+    if (f == 0 && r == bs && mCarryCount == 0 && !hostParams && !hostMidi)
+    {
+        TakeSnapshot(0, tempo, x0, d, playing);
+        RunBlock(h, step, 0, 0, bs, blockContext, block);
+        mFillPosition = 0;
+        return true;
+    }
 
     while (r > 0)
     {
@@ -371,59 +443,10 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
             break;
         }
 
-        // A block that starts here has all its input in the host's block:
-        // the engine reads it in place instead of a copy.
-        const bool directInput = f == 0 && inputsApart && h.mInputNumber > 0;
-        if (directInput)
-            for (uint32_t c = 0; c < h.mInputNumber; ++c)
-                mDirectInputPointers[c] = h.mInputs[c] ? h.mInputs[c] + s : mInputPointers[c];
-        else
-            CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, n);
-        CopySamples(sideChainPtrs, s, mSideChainPointers.data(), f, sideChain, n);
         if ((f == 0 || h.mBlockLength < bs) && hostParams)
             SplitParams(h, blockList, carryList, int32_t(s), int32_t(n), int32_t(f), readContext, read);
         if (hostMidi) SplitMidi(h, h.mBlockLength, s, n, f);
-        if (!aligned)
-        {
-            CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
-            CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
-        }
-
-        mBlock.mInputs = directInput ? mDirectInputPointers.data()
-                                     : (mInputPointers.empty() ? nullptr : mInputPointers.data());
-        mBlock.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
-        // Without host buffers (no display reads them) the engine writes none.
-        mBlock.mFeedback = mFeedbackPointers.empty() || !h.mFeedback ? nullptr : mFeedbackPointers.data();
-        mBlock.mTime.mTempo = mBlockTempo;
-        mBlock.mTime.mPlaying = mBlockPlaying;
-        if (version >= 3)
-        {
-            mBlock.mTimeV3.mTempo = mBlockTempo;
-            mBlock.mTimeV3.mPosition = mBlockPosition;
-            mBlock.mTimeV3.mPlaying = mBlockPlaying;
-        }
-        mBlock.mOutMidiEvents = nullptr;
-        mBlock.mOutMidiEventNumber = 0;
-
-        if (block) block(blockContext, &mBlock);
-        mBlock.mParamEventNumber = 0;
-        mBlock.mMidiEventNumber = 0;
-
-        if (aligned)
-        {
-            CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
-            CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
-        }
-
-        if (h.mOutMidiEvents && mBlock.mOutMidiEvents && mBlock.mOutMidiEventNumber > 0)
-        {
-            for (uint32_t i = 0; i < mBlock.mOutMidiEventNumber && h.mOutMidiEventNumber < kHostOutMidiCapacity; ++i)
-            {
-                SMidiEvent ev = mBlock.mOutMidiEvents[i];
-                ev.mOffset += int32_t(s);
-                h.mOutMidiEvents[h.mOutMidiEventNumber++] = ev;
-            }
-        }
+        RunBlock(h, step, s, f, n, blockContext, block);
 
         f = 0;
         s += n;

@@ -56,6 +56,16 @@ private:
     void SplitParams(const Processor::SProcessData& host, EventList target, EventList known, int32_t p,
                      int32_t len, int32_t o, void* readContext, ReadCallback read);
     void SplitMidi(const Processor::SProcessData& host, uint32_t hostLength, uint32_t a, uint32_t n, uint32_t o);
+    struct Step
+    {
+        float** mSideChain;
+        uint32_t mSideChainNumber;
+        bool mInputsApart;
+        bool mAligned;
+        uint32_t mVersion;
+    };
+    void RunBlock(Processor::SProcessData& h, const Step& step, uint32_t s, uint32_t f, uint32_t n,
+                  void* blockContext, BlockCallback block);
     void ClearSnapshot();
     void TakeSnapshot(uint32_t s, float tempo, float x0, float d, uint8_t playing);
 
