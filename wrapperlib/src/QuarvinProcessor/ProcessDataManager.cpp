@@ -570,27 +570,13 @@ const ParamDescriptor* ProcessDataManager::UsableDescriptor(uint32_t id) const
     return IsSlotUsable(id) ? FindDescriptor(mController, id) : nullptr;
 }
 
-bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SProcessData& d, uint32_t s,
-                                     PlugInsManager& manager)
+bool ProcessDataManager::SetUpHostParams(Vst::IParameterChanges* changes, Proc::SProcessData& d, uint32_t s,
+                                         PlugInsManager& manager)
 {
-    if (s >= 4) return false;
     auto& q = mQueues->mIndex[s];
-    d.mDataItems = q.mDataItemStore.data();
-    if (d.mDataItemNumber <= 4095)
-    {
-        Proc::SDataItem item;
-        while (d.mDataItemNumber < 4096 && q.mMessageInputQueue.Pop(item)) q.mDataItemStore[d.mDataItemNumber++] = item;
-    }
-    d.mParamEvents = q.mParamEventStore.data();
-    if (d.mParamEventNumber <= 16383)
-    {
-        Proc::SParameterEvent p;
-        while (d.mParamEventNumber < 16384 && q.mParamInputQueue.Pop(p)) q.mParamEventStore[d.mParamEventNumber++] = p;
-        while (d.mParamEventNumber < 16384 && q.mDeferredParamQueue.Pop(p)) q.mParamEventStore[d.mParamEventNumber++] = p;
-    }
     // A host hands over a list every block, mostly empty: then no other
     // slot is held and nothing is looked up.
-    if (!changes || changes->getParameterCount() <= 0) return true;
+    if (changes->getParameterCount() <= 0) return true;
 
     bool result = true;
     const bool haveController = mController != nullptr;
@@ -855,8 +841,8 @@ void ProcessDataManager::AddParameterPacketOnAudioEngineQueue(Proc::SProcessData
 
 // --- engine output to host --------------------------------------------------
 
-void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const Vst::ProcessData& host, uint32_t a,
-                                                    PlugInsManager& manager, bool activePosition)
+void ProcessDataManager::TearDownBlockOutput(Proc::SProcessData& d, const Vst::ProcessData& host, uint32_t a,
+                                             PlugInsManager& manager, bool activePosition)
 {
     if (a >= 4)
     {

@@ -125,12 +125,28 @@ public:
                     uint32_t slot);
     bool ProcessMidiEventInSlots(uint32_t slot, Processor::SProcessData& d, const Processor::SMidiEvent& event,
                                  bool fromQueue, int32_t mode);
+    // The values queued for the slot, then the host's changes.
     bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d, uint32_t slot,
-                     PlugInsManager& manager);
+                     PlugInsManager& manager)
+    {
+        if (slot >= SProcessQueues::kIndexes) return false;
+        TakeQueuedParams(d, mQueues->mIndex[slot]);
+        return changes == nullptr || SetUpHostParams(changes, d, slot, manager);
+    }
     void AddParameterPacketOnAudioEngineQueue(Processor::SProcessData& d, PlugInsManager& manager, uint32_t id,
                                               int32_t offset, bool deferred, float value, uint32_t depth = 0);
     void TearDownQuarvinProcessData(Processor::SProcessData& d, const Steinberg::Vst::ProcessData& host,
-                                    uint32_t slot, PlugInsManager& manager, bool activePosition);
+                                    uint32_t slot, PlugInsManager& manager, bool activePosition)
+    {
+        // Most blocks hand nothing back and carried no data.
+        if (slot < SProcessQueues::kIndexes && !HasBlockOutput(d, activePosition))
+        {
+            d.mOutDataNumber = d.mOutParamNumber = d.mDataItemNumber = 0;
+            d.mDataItems = nullptr;
+            return;
+        }
+        TearDownBlockOutput(d, host, slot, manager, activePosition);
+    }
     Processor::SMidiEvent SteinbergToQuarvinMIDIPacket(const Steinberg::Vst::Event& event, bool& valid);
 
     // Message thread.
@@ -174,6 +190,35 @@ private:
     // Audio thread: the slots whose descriptors and engines a set-up may
     // read now (bit per slot).
     uint32_t mUsableSlots = ~0u;
+    static void TakeQueuedParams(Processor::SProcessData& d, SProcessQueues::PerIndex& q) noexcept
+    {
+        d.mDataItems = q.mDataItemStore.data();
+        if (d.mDataItemNumber <= SProcessQueues::kDataStore - 1)
+        {
+            Processor::SDataItem item;
+            while (d.mDataItemNumber < SProcessQueues::kDataStore && q.mMessageInputQueue.Pop(item))
+                q.mDataItemStore[d.mDataItemNumber++] = item;
+        }
+        d.mParamEvents = q.mParamEventStore.data();
+        if (d.mParamEventNumber <= SProcessQueues::kParamStore - 1)
+        {
+            Processor::SParameterEvent p;
+            while (d.mParamEventNumber < SProcessQueues::kParamStore && q.mParamInputQueue.Pop(p))
+                q.mParamEventStore[d.mParamEventNumber++] = p;
+            while (d.mParamEventNumber < SProcessQueues::kParamStore && q.mDeferredParamQueue.Pop(p))
+                q.mParamEventStore[d.mParamEventNumber++] = p;
+        }
+    }
+    bool SetUpHostParams(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d, uint32_t s,
+                         PlugInsManager& manager);
+    static bool HasBlockOutput(const Processor::SProcessData& d, bool activePosition) noexcept
+    {
+        return (d.mOutData && d.mOutDataNumber > 0) || (d.mOutParams && d.mOutParamNumber > 0) ||
+               (d.mDataItems && d.mDataItemNumber > 0) || (activePosition && d.mFeedbackNumber > 0 && d.mFeedback) ||
+               (d.mOutMidiEvents && d.mOutMidiEventNumber > 0) || (d.mMidiEvents && d.mMidiEventNumber > 0);
+    }
+    void TearDownBlockOutput(Processor::SProcessData& d, const Steinberg::Vst::ProcessData& host, uint32_t slot,
+                             PlugInsManager& manager, bool activePosition);
     bool IsSlotUsable(uint32_t id) const;
     const ParamDescriptor* UsableDescriptor(uint32_t id) const;
     // The last value sent of each parameter, [slot][0 host, 1 internal]. A
