@@ -373,6 +373,31 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
         d = h.mTimeV3.mSampleRate > 0.f ? tempo / (h.mTimeV3.mSampleRate * 60.f) : 0.f;
     }
 
+    // A host may process in place: an input channel that is also an output
+    // one is overwritten by the last engine block's output before the
+    // engine reads it, so it is copied first as before.
+    bool inputsApart = h.mInputs != nullptr;
+    if (inputsApart && h.mOutputs && h.mInputNumber > 0)
+        for (uint32_t o = 0; o < h.mOutputNumber; ++o)
+        {
+            const float* out = h.mOutputs[o];
+            for (uint32_t c = 0; out && c < h.mInputNumber; ++c)
+                inputsApart &= h.mInputs[c] != out;
+        }
+    // Splits of an empty list would add nothing: most blocks have no events.
+    const bool hostParams = h.mParamEvents && h.mParamEventNumber > 0;
+    const bool hostMidi = h.mMidiEvents && h.mMidiEventNumber > 0;
+    const Step step{sideChainPtrs, sideChain, inputsApart, aligned, version};
+
+    // The usual call: a host block that is one whole engine block, nothing
+    // carried over and no events to split.
+    if (mFillPosition == 0 && h.mBlockLength == bs && mCarryCount == 0 && !hostParams && !hostMidi)
+    {
+        TakeSnapshot(0, tempo, x0, d, playing);
+        RunBlock(h, step, 0, 0, bs, blockContext, block);
+        return true;
+    }
+
     // Values carried from the last host block for parameters without events now.
     for (uint32_t c = 0; c < mCarryCount; ++c)
     {
@@ -395,32 +420,6 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
     uint32_t f = mFillPosition;
     int32_t endPos = -1;
     int32_t endLen = int32_t(bs) - 1;
-
-    // A host may process in place: an input channel that is also an output
-    // one is overwritten by the last engine block's output before the
-    // engine reads it, so it is copied first as before.
-    bool inputsApart = h.mInputs != nullptr;
-    if (inputsApart && h.mOutputs)
-        for (uint32_t o = 0; o < h.mOutputNumber; ++o)
-        {
-            const float* out = h.mOutputs[o];
-            for (uint32_t c = 0; out && c < h.mInputNumber; ++c)
-                inputsApart &= h.mInputs[c] != out;
-        }
-    // Splits of an empty list would add nothing: most blocks have no events.
-    const bool hostParams = h.mParamEvents && h.mParamEventNumber > 0;
-    const bool hostMidi = h.mMidiEvents && h.mMidiEventNumber > 0;
-    const Step step{sideChainPtrs, sideChain, inputsApart, aligned, version};
-
-    // The usual call: a host block that is one whole engine block, nothing
-    // carried over and no events to split.
-    if (f == 0 && r == bs && mCarryCount == 0 && !hostParams && !hostMidi)
-    {
-        TakeSnapshot(0, tempo, x0, d, playing);
-        RunBlock(h, step, 0, 0, bs, blockContext, block);
-        mFillPosition = 0;
-        return true;
-    }
 
     while (r > 0)
     {
