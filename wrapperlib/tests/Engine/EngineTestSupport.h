@@ -352,8 +352,16 @@ public:
         return true;
     }
     bool IsSlotGuiVisible(uint32_t) const override { return mGuiVisible; }
+    void SendToMidiOutput(uint32_t id, int32_t, float value) override { mMidiOutput.emplace_back(id, value); }
+    bool ForwardKeyStatesToMidiOutput() const override { return mForwardKeyStates; }
+    void WakeMidiOutput() override { ++mMidiOutputWakes; }
 
     W::InstrumentParamDescProxy* mProxy = nullptr;
+    // The hardware controller's output: what the audio side sent it and how
+    // often it was woken.
+    bool mForwardKeyStates = false;
+    std::vector<std::pair<uint32_t, float>> mMidiOutput;
+    int mMidiOutputWakes = 0;
     std::map<std::pair<uint32_t, uint32_t>, int32_t> mSpecial;
     std::map<uint32_t, float> mValues;
     std::map<uint32_t, uint32_t> mItemCounts;
