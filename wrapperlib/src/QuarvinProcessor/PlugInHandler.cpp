@@ -44,7 +44,8 @@ float ReadEngineValue(void* context, uint32_t id)
     return value;
 }
 
-bool RunEngineBlock(void* context, SProcessData* block)
+// Inlined into the whole-block call; the split blocks call it through its address.
+[[gnu::always_inline]] inline bool RunEngineBlock(void* context, SProcessData* block)
 {
     auto* ctx = static_cast<BlockContext*>(context);
     auto* p = static_cast<IProcessor_V4*>(ctx->mProcessor);

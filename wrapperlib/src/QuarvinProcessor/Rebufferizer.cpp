@@ -18,15 +18,6 @@ void ZeroChannels(const std::vector<float*>& channels, uint32_t samples)
     for (float* c : channels) std::fill(c, c + samples, 0.f);
 }
 
-// Inlined: most calls of a block have no channel to copy.
-[[gnu::always_inline]] inline void CopySamples(float* const* from, uint32_t fromPos, float* const* to, uint32_t toPos,
-                                               uint32_t channels, uint32_t n)
-{
-    if (!from || !to || n == 0) return;
-    for (uint32_t c = 0; c < channels; ++c)
-        if (from[c] && to[c]) std::memcpy(to[c] + toPos, from[c] + fromPos, sizeof(float) * n);
-}
-
 float Interpolate(int32_t oa, float va, int32_t ob, float vb, int32_t p)
 {
     if (ob == oa) return vb;
@@ -165,13 +156,6 @@ void Rebufferizer::ClearSnapshot()
     mBlockPlaying = 0;
 }
 
-void Rebufferizer::TakeSnapshot(uint32_t s, float tempo, float x0, float d, uint8_t playing)
-{
-    mBlockTempo = tempo;
-    mBlockPosition = playing ? float(s) * d + x0 : 0.f;
-    mBlockPlaying = playing;
-}
-
 void Rebufferizer::SplitParams(const SProcessData& host, EventList target, EventList known, int32_t p, int32_t len,
                                int32_t o, void* readContext, ReadCallback read)
 {
@@ -260,143 +244,32 @@ void Rebufferizer::SplitMidi(const SProcessData& host, uint32_t hostLength, uint
     }
 }
 
-// One engine block of n samples from host sample s, f of them already
-// filled, its events already split.
-[[gnu::always_inline]] inline void Rebufferizer::RunBlock(SProcessData& h, const Step& step, uint32_t s, uint32_t f,
-                                                          uint32_t n, void* blockContext, BlockCallback block)
+bool Rebufferizer::RefuseLayout(const SProcessData& h) const
 {
-    // A block that starts here has all its input in the host's block:
-    // the engine reads it in place instead of a copy.
-    const bool directInput = f == 0 && step.mInputsApart && h.mInputNumber > 0;
-    if (directInput)
-        for (uint32_t c = 0; c < h.mInputNumber; ++c)
-            mDirectInputPointers[c] = h.mInputs[c] ? h.mInputs[c] + s : mInputPointers[c];
-    else
-        CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, n);
-    CopySamples(step.mSideChain, s, mSideChainPointers.data(), f, step.mSideChainNumber, n);
-    if (!step.mAligned)
-    {
-        CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
-        CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
-    }
-
-    mBlock.mInputs = directInput ? mDirectInputPointers.data()
-                                 : (mInputPointers.empty() ? nullptr : mInputPointers.data());
-    mBlock.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
-    // Without host buffers (no display reads them) the engine writes none.
-    mBlock.mFeedback = mFeedbackPointers.empty() || !h.mFeedback ? nullptr : mFeedbackPointers.data();
-    mBlock.mTime.mTempo = mBlockTempo;
-    mBlock.mTime.mPlaying = mBlockPlaying;
-    if (step.mVersion >= 3)
-    {
-        mBlock.mTimeV3.mTempo = mBlockTempo;
-        mBlock.mTimeV3.mPosition = mBlockPosition;
-        mBlock.mTimeV3.mPlaying = mBlockPlaying;
-    }
-    mBlock.mOutMidiEvents = nullptr;
-    mBlock.mOutMidiEventNumber = 0;
-
-    if (block) block(blockContext, &mBlock);
-    mBlock.mParamEventNumber = 0;
-    mBlock.mMidiEventNumber = 0;
-
-    if (step.mAligned)
-    {
-        CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
-        CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
-    }
-
-    if (h.mOutMidiEvents && mBlock.mOutMidiEvents && mBlock.mOutMidiEventNumber > 0)
-    {
-        for (uint32_t i = 0; i < mBlock.mOutMidiEventNumber && h.mOutMidiEventNumber < kHostOutMidiCapacity; ++i)
-        {
-            SMidiEvent ev = mBlock.mOutMidiEvents[i];
-            ev.mOffset += int32_t(s);
-            h.mOutMidiEvents[h.mOutMidiEventNumber++] = ev;
-        }
-    }
-}
-
-bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read, void* blockContext,
-                           BlockCallback block)
-{
-    mBuffersClear = false;
     if (h.mInputNumber > mInfo.mInputNumber)
-    {
         CLog::Log("process", CLog::kError, "Data input (", h.mInputNumber, ") bigger than rebufferizer init (",
                   mInfo.mInputNumber, ")");
-        return false;
-    }
-    if (h.mOutputNumber > mInfo.mOutputNumber)
-    {
+    else if (h.mOutputNumber > mInfo.mOutputNumber)
         CLog::Log("process", CLog::kError, "Data output (", h.mOutputNumber, ") bigger than rebufferizer init (",
                   mInfo.mOutputNumber, ")");
-        return false;
-    }
-    if (h.mFeedbackNumber != mInfo.mFeedbackNumber)
-    {
+    else
         CLog::Log("process", CLog::kError, "Data feedback (", h.mFeedbackNumber, ") not equal to rebufferizer init (",
                   mInfo.mFeedbackNumber, ")");
-        return false;
-    }
-    if (mBlockParams.empty() || mInfo.mBlockSize == 0) return false;
+    return false;
+}
 
+bool Rebufferizer::ProcessSplit(SProcessData& h, const Step& hostStep, void* readContext, ReadCallback read,
+                                void* blockContext, BlockCallback block)
+{
+    // A copy of its own: the blocks' writes cannot reach it.
+    const Step step = hostStep;
     const uint32_t bs = mInfo.mBlockSize;
-    const uint32_t version = mInfo.mInterfaceVersion;
-    const bool aligned = mFixedHostBlockSize && *mFixedHostBlockSize == h.mBlockLength && h.mBlockLength % bs == 0;
-
-    // The host may announce more side-chain channels than the engine was sized for.
-    uint32_t sideChain = 0;
-    float** sideChainPtrs = nullptr;
-    if (version >= 4 && h.mSideChain)
-    {
-        sideChain = std::min(h.mSideChainNumber, mInfo.mSideChainNumber);
-        sideChainPtrs = h.mSideChain;
-    }
-
-    if (version >= 3) mBlock.mTimeV3 = h.mTimeV3;
-    mBlock.mTime = h.mTime;
-    mBlock.mInputNumber = h.mInputNumber;
-    mBlock.mOutputNumber = h.mOutputNumber;
-    mBlock.mFeedbackNumber = h.mFeedbackNumber;
-    mBlock.mSideChainNumber = sideChain;
-    mBlock.mBlockLength = bs;
-
-    float tempo = h.mTime.mTempo;
-    uint8_t playing = h.mTime.mPlaying;
-    float x0 = 0.f, d = 0.f;
-    if (version >= 3)
-    {
-        tempo = h.mTimeV3.mTempo;
-        playing = h.mTimeV3.mPlaying;
-        x0 = h.mTimeV3.mPosition;
-        d = h.mTimeV3.mSampleRate > 0.f ? tempo / (h.mTimeV3.mSampleRate * 60.f) : 0.f;
-    }
-
-    // A host may process in place: an input channel that is also an output
-    // one is overwritten by the last engine block's output before the
-    // engine reads it, so it is copied first as before.
-    bool inputsApart = h.mInputs != nullptr;
-    if (inputsApart && h.mOutputs && h.mInputNumber > 0)
-        for (uint32_t o = 0; o < h.mOutputNumber; ++o)
-        {
-            const float* out = h.mOutputs[o];
-            for (uint32_t c = 0; out && c < h.mInputNumber; ++c)
-                inputsApart &= h.mInputs[c] != out;
-        }
-    // Splits of an empty list would add nothing: most blocks have no events.
-    const bool hostParams = h.mParamEvents && h.mParamEventNumber > 0;
-    const bool hostMidi = h.mMidiEvents && h.mMidiEventNumber > 0;
-    const Step step{sideChainPtrs, sideChain, inputsApart, aligned, version};
-
-    // The usual call: a host block that is one whole engine block, nothing
-    // carried over and no events to split.
-    if (mFillPosition == 0 && h.mBlockLength == bs && mCarryCount == 0 && !hostParams && !hostMidi)
-    {
-        TakeSnapshot(0, tempo, x0, d, playing);
-        RunBlock(h, step, 0, 0, bs, blockContext, block);
-        return true;
-    }
+    const bool hostParams = step.mHostParams;
+    const bool hostMidi = step.mHostMidi;
+    const float tempo = step.mTempo, x0 = step.mPosition, d = step.mBeatsPerSample;
+    const uint8_t playing = step.mPlaying;
+    float** const sideChainPtrs = step.mSideChain;
+    const uint32_t sideChain = step.mSideChainNumber;
 
     // Values carried from the last host block for parameters without events now.
     for (uint32_t c = 0; c < mCarryCount; ++c)
