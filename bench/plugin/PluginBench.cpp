@@ -83,6 +83,16 @@ struct StereoBlock
     ProcessData data{};
 };
 
+// Both sides below hold the chord this long before the measured blocks:
+// by then every voice sounds at its sustain level, so the engines do the
+// same work per block on both sides whatever the number of iterations.
+constexpr double kPreRollSeconds = 2.0;
+
+int64_t PreRollBlocks(int64_t frames)
+{
+    return int64_t(std::ceil(kPreRollSeconds * Instance::kSampleRate / double(frames)));
+}
+
 // One process call through IAudioProcessor, as a real-time host makes it
 // (its buffers allocated once).
 void ProcessThroughVst3(benchmark::State& state)
@@ -97,6 +107,8 @@ void ProcessThroughVst3(benchmark::State& state)
     data.inputEvents = &chord;
     instance.Processor()->process(data);
     data.inputEvents = nullptr;
+    for (int64_t b = PreRollBlocks(frames); b > 0; --b)
+        instance.Processor()->process(data);
     for (auto _ : state)
     {
         instance.Processor()->process(data);
@@ -316,6 +328,8 @@ void ProcessEngineAlone(benchmark::State& state)
         }
     };
     run(true);
+    for (int64_t b = PreRollBlocks(frames); b > 0; --b)
+        run(false);
     for (auto _ : state)
     {
         run(false);
