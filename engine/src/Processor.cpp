@@ -408,6 +408,15 @@ public:
     bool GetOutputDataValues(SDataItem** list, uint32_t* count) override
     {
         if (!list || !count) return false;
+        // Most blocks have nothing to hand back: no locked exchange then.
+        if (!mAnswerPending.load(std::memory_order_relaxed) && !mTextPending.load(std::memory_order_relaxed) &&
+            !mTraceReady && !mNotesChanged && !mCurvesReady)
+            return NoOutput(list, count);
+        return CollectOutputData(list, count);
+    }
+
+    [[gnu::noinline]] bool CollectOutputData(SDataItem** list, uint32_t* count)
+    {
         uint32_t n = 0;
         if (mAnswerPending.exchange(false))
         {
