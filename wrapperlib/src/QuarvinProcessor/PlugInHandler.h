@@ -70,7 +70,7 @@ public:
     virtual bool GetParameterValue(uint32_t id, float* value);
     virtual bool SetData(uint32_t id, const void* data, uint32_t* size);
     virtual bool GetData(uint32_t id, void* buffer, uint32_t* size);
-    virtual const Processor::SProcessorInfo* GetInfo() const { return &mInfo; }
+    const Processor::SProcessorInfo* GetInfo() const { return &mInfo; }
 
     // Loads an engine library and its factories; none on failure.
     static SFactoryPair LoadPlugIn(SharedLibrary& library, const std::string& path);

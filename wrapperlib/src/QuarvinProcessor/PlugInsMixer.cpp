@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <algorithm>
@@ -139,6 +140,9 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
         return false;
     }
     UpdateTimingReferences(n);
+    Vst::IParameterChanges* changes = host.inputParameterChanges;
+    mBlockChanges = changes && changes->getParameterCount() > 0 ? changes : nullptr;
+    mBlockEventCount = host.inputEvents ? host.inputEvents->getEventCount() : 0;
     if (mPerfLogging)
     {
         mPerfCounters->Stop(kMeasureCallback);
@@ -550,7 +554,7 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
         d.mMidiEventNumber = d.mParamEventNumber = d.mDataItemNumber = 0;
         d.mOutParamNumber = d.mOutDataNumber = d.mOutMidiEventNumber = 0;
         mProcessDataManager.SetUpAudio(host, d, rec.mHandler, s);
-        if (!rec.mUsePending) mProcessDataManager.SetUpParams(host.inputParameterChanges, d, s, mPlugInsManager);
+        if (!rec.mUsePending) mProcessDataManager.SetUpParams(mBlockChanges, d, s, mPlugInsManager);
         d.mOutMidiEvents = queues.mOutMidiEventStore.data();
         d.mOutMidiEventNumber = 0;
         d.mMidiEvents = queues.mMidiEventStore.data();
@@ -584,7 +588,7 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
         }
 
         // A host hands over a list every block, mostly empty.
-        if (int32_t count = host.inputEvents ? host.inputEvents->getEventCount() : 0; count > 0)
+        if (int32_t count = mBlockEventCount; count > 0)
         {
             IEngineHostController* controller = mProcessDataManager.GetController();
             int32_t channelFilter = 0;

@@ -175,6 +175,10 @@ private:
     std::unique_ptr<PerfCounterSet> mPerfCounters;
     bool mPerfLogging = false;
     uint32_t mTimedBlockLength = 0; // what the references were set for; 0 none
+    // The host's lists of this block, asked once for every slot: the
+    // parameter changes only when they hold any.
+    Steinberg::Vst::IParameterChanges* mBlockChanges = nullptr;
+    int32_t mBlockEventCount = 0;
 };
 
 } // namespace Quarvin::WrapperLib

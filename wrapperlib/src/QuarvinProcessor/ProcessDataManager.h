@@ -126,8 +126,9 @@ public:
     bool ProcessMidiEventInSlots(uint32_t slot, Processor::SProcessData& d, const Processor::SMidiEvent& event,
                                  bool fromQueue, int32_t mode);
     // The values queued for the slot, then the host's changes.
-    bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d, uint32_t slot,
-                     PlugInsManager& manager)
+    // Inlined into the block set-up: every slot takes it every block.
+    [[gnu::always_inline]] bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d,
+                                            uint32_t slot, PlugInsManager& manager)
     {
         if (slot >= SProcessQueues::kIndexes) return false;
         TakeQueuedParams(d, mQueues->mIndex[slot]);
@@ -213,6 +214,11 @@ private:
                          PlugInsManager& manager);
     static bool HasBlockOutput(const Processor::SProcessData& d, bool activePosition) noexcept
     {
+        // One test of all the counts for the usual block that has none.
+        if ((d.mOutDataNumber | d.mOutParamNumber | d.mDataItemNumber | d.mOutMidiEventNumber | d.mMidiEventNumber) ==
+                0 &&
+            !(activePosition && d.mFeedbackNumber > 0 && d.mFeedback))
+            return false;
         return (d.mOutData && d.mOutDataNumber > 0) || (d.mOutParams && d.mOutParamNumber > 0) ||
                (d.mDataItems && d.mDataItemNumber > 0) || (activePosition && d.mFeedbackNumber > 0 && d.mFeedback) ||
                (d.mOutMidiEvents && d.mOutMidiEventNumber > 0) || (d.mMidiEvents && d.mMidiEventNumber > 0);

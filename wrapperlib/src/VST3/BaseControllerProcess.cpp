@@ -54,7 +54,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // instance is still being made until then (a slow host takes long
         // between creation and the first block), so the quiet wait
         // counts from it too
-        if (!mProcessCalled.exchange(true) && mProcessDataManager)
+        if (!mProcessCalled.load(std::memory_order_relaxed) && !mProcessCalled.exchange(true) && mProcessDataManager)
         {
             NoteInstanceStarting();
             mProcessDataManager->RequestDrain();
