@@ -118,11 +118,14 @@ private:
     bool ProcessBlock(Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw);
     void SetUpQuarvinProcessData(uint32_t r, Steinberg::Vst::ProcessData& host, uint32_t slotCount,
                                  SSlotSwitchState& sw);
-    bool AcquireSlot(uint32_t r, uint32_t slot, bool pending, Steinberg::Vst::ProcessData& host, uint32_t slotCount,
-                     SSlotSwitchState& sw);
-    void RunRecord(uint32_t r, Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw, bool engineCall);
+    // Inlined into the block: each runs for every slot every block.
+    [[gnu::always_inline]] inline bool AcquireSlot(uint32_t r, uint32_t slot, bool pending,
+                                                   Steinberg::Vst::ProcessData& host, uint32_t slotCount,
+                                                   SSlotSwitchState& sw);
+    [[gnu::always_inline]] inline void RunRecord(uint32_t r, Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw,
+                                                 bool engineCall);
     void FadeRecord(uint32_t r, SSlotSwitchState& sw);
-    bool CoversPartBuffer(const SMixerRecord& rec) const;
+    [[gnu::always_inline]] inline bool CoversPartBuffer(const SMixerRecord& rec) const;
     void ClearPartBuffer(uint32_t part, uint32_t samples);
     void UnlockSlots();
     bool ProbeActive(uint32_t slot);

@@ -225,7 +225,8 @@ private:
     }
     void TearDownBlockOutput(Processor::SProcessData& d, const Steinberg::Vst::ProcessData& host, uint32_t slot,
                              PlugInsManager& manager, bool activePosition);
-    void SetUpFeedback(Processor::SProcessData& d, const PlugInHandler* handler, uint32_t slot) noexcept;
+    [[gnu::always_inline]] inline void SetUpFeedback(Processor::SProcessData& d, const PlugInHandler* handler,
+                                                     uint32_t slot) noexcept;
     bool IsSlotUsable(uint32_t id) const;
     const ParamDescriptor* UsableDescriptor(uint32_t id) const;
     // The last value sent of each parameter, [slot][0 host, 1 internal]. A
