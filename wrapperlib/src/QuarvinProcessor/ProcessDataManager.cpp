@@ -291,31 +291,14 @@ void ProcessDataManager::ReleaseOutputMessage(uint32_t index, SOutputMessage& me
 
 // --- host data to engine ----------------------------------------------------
 
-void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcessData& d, const PlugInHandler* handler,
-                                    uint32_t slot)
+void ProcessDataManager::SetUpAudioBuses(const Vst::ProcessData& host, Proc::SProcessData& d,
+                                         const PlugInHandler* handler, uint32_t slot)
 {
     const uint32_t inputCapacity = d.mInputNumber;
     const uint32_t sideChainCapacity = d.mSideChainNumber;
     d.mBlockLength = uint32_t(std::max(host.numSamples, 0));
     d.mOutputNumber = host.numOutputs > 0 && host.outputs ? uint32_t(host.outputs[0].numChannels) : 0;
     d.mFeedbackNumber = handler ? handler->GetInfo()->mFeedbackNumber : 0;
-
-    // An instrument's usual host: no input bus, one or two output channels.
-    if ((host.numInputs <= 0 || !host.inputs) && (d.mOutputNumber == 1 || d.mOutputNumber == 2))
-    {
-        d.mInputNumber = 0;
-        d.mInputs = nullptr;
-        if (d.mOutputs)
-        {
-            float* const* to = host.outputs[0].channelBuffers32;
-            d.mOutputs[0] = to ? to[0] : nullptr;
-            if (d.mOutputNumber == 2) d.mOutputs[1] = to ? to[1] : nullptr;
-        }
-        d.mSideChain = nullptr;
-        d.mSideChainNumber = 0;
-        SetUpFeedback(d, handler, slot);
-        return;
-    }
 
     uint32_t sideChain = 0;
     if (host.numInputs <= 0 || !host.inputs)
@@ -403,14 +386,6 @@ void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcess
     }
     d.mSideChainNumber = sideChain;
     SetUpFeedback(d, handler, slot);
-}
-
-void ProcessDataManager::SetUpFeedback(Proc::SProcessData& d, const PlugInHandler* handler, uint32_t slot) noexcept
-{
-    // The count stays the engine's own; without a reader the buffers stay away.
-    const bool read = slot < SProcessQueues::kIndexes && mQueues->mIndex[slot].mFeedbackStreams.AnyReader();
-    d.mFeedback = d.mFeedbackNumber && handler && read ? const_cast<PlugInHandler*>(handler)->GetFeedbackBuffers()
-                                                       : nullptr;
 }
 
 uint32_t ProcessDataManager::GetSpecialParamStep(int32_t& step, uint32_t role, bool centred)

@@ -9,6 +9,7 @@
 
 #include "Interfaces/FeedbackStreamTable.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
+#include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 #include "QuarvinProcessor/SpscQueue.h"
 #include "QuarvinProcessor/ZeroPagedArray.h"
@@ -18,6 +19,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -121,8 +123,34 @@ public:
     bool ArenaAllocate(uint32_t index, uint64_t size, uint8_t*& block);
     // The engine gets feedback buffers only while a display reads one of
     // the slot's streams.
-    void SetUpAudio(const Steinberg::Vst::ProcessData& host, Processor::SProcessData& d, const PlugInHandler* handler,
-                    uint32_t slot);
+    // An instrument's usual host, no input bus and one or two output
+    // channels, is set up inline; any other layout in SetUpAudioBuses.
+    [[gnu::always_inline]] void SetUpAudio(const Steinberg::Vst::ProcessData& host, Processor::SProcessData& d,
+                                           const PlugInHandler* handler, uint32_t slot)
+    {
+        const uint32_t outs = host.numOutputs > 0 && host.outputs ? uint32_t(host.outputs[0].numChannels) : 0;
+        if ((host.numInputs > 0 && host.inputs) || (outs != 1 && outs != 2))
+        {
+            SetUpAudioBuses(host, d, handler, slot);
+            return;
+        }
+        d.mBlockLength = uint32_t(std::max(host.numSamples, 0));
+        d.mOutputNumber = outs;
+        d.mFeedbackNumber = handler ? handler->GetInfo()->mFeedbackNumber : 0;
+        d.mInputNumber = 0;
+        d.mInputs = nullptr;
+        if (d.mOutputs)
+        {
+            float* const* to = host.outputs[0].channelBuffers32;
+            d.mOutputs[0] = to ? to[0] : nullptr;
+            if (outs == 2) d.mOutputs[1] = to ? to[1] : nullptr;
+        }
+        d.mSideChain = nullptr;
+        d.mSideChainNumber = 0;
+        SetUpFeedback(d, handler, slot);
+    }
+    void SetUpAudioBuses(const Steinberg::Vst::ProcessData& host, Processor::SProcessData& d,
+                         const PlugInHandler* handler, uint32_t slot);
     bool ProcessMidiEventInSlots(uint32_t slot, Processor::SProcessData& d, const Processor::SMidiEvent& event,
                                  bool fromQueue, int32_t mode);
     // The values queued for the slot, then the host's changes.
@@ -225,8 +253,13 @@ private:
     }
     void TearDownBlockOutput(Processor::SProcessData& d, const Steinberg::Vst::ProcessData& host, uint32_t slot,
                              PlugInsManager& manager, bool activePosition);
-    [[gnu::always_inline]] inline void SetUpFeedback(Processor::SProcessData& d, const PlugInHandler* handler,
-                                                     uint32_t slot) noexcept;
+    void SetUpFeedback(Processor::SProcessData& d, const PlugInHandler* handler, uint32_t slot) noexcept
+    {
+        // The count stays the engine's own; without a reader the buffers stay away.
+        const bool read = slot < SProcessQueues::kIndexes && mQueues->mIndex[slot].mFeedbackStreams.AnyReader();
+        d.mFeedback = d.mFeedbackNumber && handler && read ? const_cast<PlugInHandler*>(handler)->GetFeedbackBuffers()
+                                                           : nullptr;
+    }
     bool IsSlotUsable(uint32_t id) const;
     const ParamDescriptor* UsableDescriptor(uint32_t id) const;
     // The last value sent of each parameter, [slot][0 host, 1 internal]. A
