@@ -43,6 +43,7 @@ void SilenceOutputs(Vst::ProcessData& data)
 }
 } // namespace
 
+// The steps of a block below are inlined into it: each runs every block.
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     // Whatever this call logs goes through the logger's audio queue.
@@ -108,7 +109,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     }
 }
 
-void BaseController::ReadBypassChanges(Vst::IParameterChanges* changes)
+[[gnu::always_inline]] inline void BaseController::ReadBypassChanges(Vst::IParameterChanges* changes)
 {
     mBypassPointCount = 0;
     mBypassOnAtBlockStart = mBypassOn.load();
@@ -139,7 +140,7 @@ void BaseController::ReadBypassChanges(Vst::IParameterChanges* changes)
         mBypassOn.store(mBypassPoints[mBypassPointCount - 1].mOn);
 }
 
-void BaseController::ApplyBypassFade(Vst::ProcessData& data)
+[[gnu::always_inline]] inline void BaseController::ApplyBypassFade(Vst::ProcessData& data)
 {
     if (data.outputs == nullptr || data.numSamples <= 0)
         return;
@@ -216,7 +217,7 @@ bool BaseController::CommitSlotFromAudio(uint32_t slot)
     return true;
 }
 
-void BaseController::RunSwitchRequests(uint32_t slotCount)
+[[gnu::always_inline]] inline void BaseController::RunSwitchRequests(uint32_t slotCount)
 {
     for (uint32_t h = 0; h < slotCount; ++h)
     {
@@ -277,7 +278,7 @@ void BaseController::CopyHeldNotes(uint32_t fromSlot)
     mSwitch.mHeldNoteCount = count;
 }
 
-void BaseController::AdvanceSlotFades(int32 numSamples)
+[[gnu::always_inline]] inline void BaseController::AdvanceSlotFades(int32 numSamples)
 {
     for (uint32_t h = 0; h < kNbProcessorSlots; ++h)
     {
