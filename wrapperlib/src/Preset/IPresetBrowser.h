@@ -52,6 +52,8 @@ public:
     // when it is whole. The browser's views show it in place of the list.
     virtual std::string GetNotice() { return {}; }
     virtual void OnPresetLoaded(const PresetData& /*preset*/) {}
+    // The current sound changed, whatever changed it; on the message thread.
+    virtual void OnCurrentPresetChanged() {}
     virtual void OnPresetBuilt(const PresetData& /*preset*/) {}
     // The model the browser's views show; null when there is none.
     virtual PresetBrowserModel* GetBrowserModel() { return nullptr; }

@@ -65,6 +65,9 @@ void IPresetManager::PostNotification(int32_t code)
 
 void IPresetManager::Deliver(int32_t code)
 {
+    // The browser's current row follows the sound before the views ask for it.
+    if (code == kCurrentPresetChanged && mBrowser != nullptr)
+        mBrowser->OnCurrentPresetChanged();
     const std::set<IListener*> listeners = mListeners;
     for (IListener* listener : listeners)
     {

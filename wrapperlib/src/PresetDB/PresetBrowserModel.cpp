@@ -1053,6 +1053,28 @@ const std::string& PresetBrowserModel::AdoptLoadedPreset()
     return mCurrentPresetPath;
 }
 
+void PresetBrowserModel::FollowLoadedPreset()
+{
+    if (mLoadTarget == nullptr)
+        return;
+    const PresetDataId loaded = mLoadTarget->GetCurrentPresetId();
+    if (loaded.mName.empty() || loaded.mPlaylistPreset != 0)
+        return;
+    if (loaded.mName == mFollowedPreset.mName && loaded.mPackName == mFollowedPreset.mPackName)
+        return;
+    AdoptLoadedPreset();
+    const int row = FindCurrentRow();
+    const bool followed = row >= 0 && mRows[static_cast<size_t>(row)].mId.mName == loaded.mName &&
+                          mRows[static_cast<size_t>(row)].mId.mPackName == loaded.mPackName;
+    // A sound not (yet) listed is followed again at the next call.
+    if (followed)
+    {
+        mFollowedPreset = loaded;
+        mCurrentIndex = row;
+    }
+    SelectInPanel(followed ? row : -1);
+}
+
 void PresetBrowserModel::SetBrowserPanel(IBrowserPanel* panel)
 {
     if (panel == mBrowserPanel)
@@ -1187,6 +1209,7 @@ int PresetBrowserModel::LoadNextPreset()
 {
     if (StepPlaylist(1))
         return -1;
+    FollowLoadedPreset();
     const auto startAtFirst = [this] {
         for (size_t i = 0; i < mRows.size(); ++i)
             if (!mRows[i].mFilePath.empty())
@@ -1223,6 +1246,8 @@ int PresetBrowserModel::LoadPreviousPreset()
     const auto loadable = [this](size_t i) {
         return !mRows[i].mFilePath.empty() && mRows[i].mId.mInstrumentId != 0;
     };
+    if (mPlaylists == nullptr || mPlaylists->GetCurrentRow() == -1)
+        FollowLoadedPreset();
     if (mCurrentPreset.mName.empty() && !mRows.empty())
     {
         if (loadable(0))

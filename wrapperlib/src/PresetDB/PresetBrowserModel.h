@@ -307,6 +307,11 @@ public:
     // makes the listed file of its name and bank current; the current file
     // afterwards (unchanged when no listed file holds the sound).
     const std::string& AdoptLoadedPreset();
+    // Whatever loaded the sound (the console, a host's state, the store, an
+    // undo), its row becomes current and the panel shows it selected. Only a
+    // change of the loaded sound moves the current row, so a step still
+    // waiting for its load keeps the row it reached.
+    void FollowLoadedPreset();
 
     // ---- library modes: 6 the user's presets, 7 the recently played ones,
     // 8 the liked ones; one at a time. Liked clears the filters but the user
@@ -468,6 +473,8 @@ private:
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;
     PresetDataId mCurrentPreset;
+    // The loaded sound the current row last followed.
+    PresetDataId mFollowedPreset;
     PlaylistController* mPlaylists = nullptr;
     std::function<void()> mPanelChanged;
     std::function<void(PresetLoadResult)> mLoadResultListener;

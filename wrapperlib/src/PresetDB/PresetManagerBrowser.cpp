@@ -262,6 +262,18 @@ void PresetManagerBrowser::OnPresetLoaded(const PresetData& preset)
     mLoadedPack = preset.mId.mPackName;
 }
 
+void PresetManagerBrowser::OnCurrentPresetChanged()
+{
+    try
+    {
+        mModel.FollowLoadedPreset();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("preset", CLog::kError, "The browser could not follow the loaded preset: ", error.what());
+    }
+}
+
 std::string PresetManagerBrowser::GetNotice()
 {
     ScopedMessageThreadAccess access;

@@ -37,6 +37,7 @@ public:
 
     // Feedback after a load: what was loaded, and how it was asked for.
     void OnPresetLoaded(const PresetData& preset) override;
+    void OnCurrentPresetChanged() override;
     std::string GetNotice() override;
     std::string GetDisplayText() override;
     // What the hardware display shows once the preset of that name is loaded.
