@@ -70,7 +70,9 @@ juce::PopupMenu SimplePresetToolbar::BuildListMenu()
     menu.addSubMenu("Types", types, true);
     if (GetInlineDelete())
     {
-        menu.addItem(kDeleteItem, "Delete current", true, false);
+        // A factory sound stays in the bundle's folder: its item is shown disabled.
+        const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+        menu.addItem(kDeleteItem, "Delete current", !ShownIdentity().mIsFactory || soundDesign, false);
         menu.addSeparator();
     }
     return menu;
