@@ -337,6 +337,25 @@ private:
     void OnMappedParamEditedAt(int32_t origin, uint32_t source, const ParamValue& value, uint32_t depth);
     bool WouldMakeCycle(uint32_t source, int32_t destination);
     void ClearMacroMappingsOnto(int32_t destination, uint32_t exceptSource, int64_t exceptIndex);
+    // A macro row whose destination another macro took: its settings, its
+    // macro's value and the destination's level and base, so that the undo
+    // gives it back as it was rather than as a fresh assignment.
+    struct SMovedRow
+    {
+        uint32_t source = 0;
+        int32_t row = 0;
+        int32_t destination = -1;
+        std::vector<std::pair<int32_t, float>> settings;
+        float sourceValue = 0.f;
+        float destinationValue = 0.f;
+        bool hadBase = false;
+        float base = 0.f;
+    };
+    SMovedRow SnapshotRow(uint32_t source, int32_t row, int32_t destination);
+    void RestoreMovedRow(const SMovedRow& moved);
+    // Runs an assignment that records no undo step of its own.
+    void AssignQuietly(uint32_t source, int32_t destination, int32_t row);
+    bool mQuietAssign = false;
     void LoadDefaultMacroMapping(SSlotMappings& slot, SMappingGroup& group, const SMappingFamily& family,
                                  size_t k, int32_t& destination, std::vector<SMappingLink>& links);
     void RefreshSelectorStates(SSlotMappings& slot);

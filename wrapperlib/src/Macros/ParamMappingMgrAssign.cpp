@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Quarvin::WrapperLib
 {
@@ -87,10 +88,83 @@ void ParamMappingMgr::ClearMacroMappingsOnto(int32_t destination, uint32_t excep
                     continue;
                 const int32_t held = DestinationOf(IntOf(group.mMappingParamIds[p]),
                                                    family ? family->mSlot : kFamilySlotCurrent, record.mSlot);
-                if (held != -1 && held == destination && source != -1)
-                    SetMappedParameterModel(static_cast<uint32_t>(source), -1, static_cast<int32_t>(p));
+                if (held == -1 || held != destination || source == -1)
+                    continue;
+                const auto taken = static_cast<uint32_t>(source);
+                const auto row = static_cast<int32_t>(p);
+                const SMovedRow moved = SnapshotRow(taken, row, destination);
+                AssignQuietly(taken, -1, row);
+                if (mHost != nullptr && !mQuietAssign && mHost->CanRecordUndo())
+                    mHost->AddUndoChange(
+                        [this, taken, row] {
+                            AssignQuietly(taken, -1, row);
+                            return true;
+                        },
+                        [this, moved] {
+                            RestoreMovedRow(moved);
+                            return true;
+                        },
+                        AssignmentUndoName(taken, destination, -1));
             }
         }
+}
+
+void ParamMappingMgr::AssignQuietly(uint32_t source, int32_t destination, int32_t row)
+{
+    const bool before = std::exchange(mQuietAssign, true);
+    try
+    {
+        SetMappedParameterModel(source, destination, row);
+    }
+    catch (...)
+    {
+        mQuietAssign = before;
+        throw;
+    }
+    mQuietAssign = before;
+}
+
+ParamMappingMgr::SMovedRow ParamMappingMgr::SnapshotRow(uint32_t source, int32_t row, int32_t destination)
+{
+    SMovedRow moved;
+    moved.source = source;
+    moved.row = row;
+    moved.destination = destination;
+    SRowHolder holder;
+    if (FindRowHolder(source, row, holder))
+    {
+        const SMappingRecord& r = holder.record;
+        std::vector<int32_t> ids = {r.mAmountId, r.mBaseValueId, r.mTotalValueId, r.mMinValueId, r.mMaxValueId,
+                                    r.mEnvelope.mSelectorId};
+        ids.insert(ids.end(), r.mEnvelope.mXIds.begin(), r.mEnvelope.mXIds.end());
+        ids.insert(ids.end(), r.mEnvelope.mYIds.begin(), r.mEnvelope.mYIds.end());
+        for (const int32_t id : ids)
+            if (id != -1)
+                moved.settings.emplace_back(id, FloatOf(id));
+    }
+    moved.sourceValue = FloatOf(static_cast<int32_t>(source));
+    moved.destinationValue = FloatOf(destination);
+    for (const auto& [id, value] : mBaseValues)
+        if (id == destination)
+        {
+            moved.hadBase = true;
+            moved.base = value;
+        }
+    return moved;
+}
+
+void ParamMappingMgr::RestoreMovedRow(const SMovedRow& moved)
+{
+    AssignQuietly(moved.source, moved.destination, moved.row);
+    for (const auto& [id, value] : moved.settings)
+        SetFloat(kOriginMappingUpdate, id, value);
+    if (moved.hadBase)
+        SetBaseValue(moved.destination, mBaseValues, moved.base);
+    SetFloat(kOriginMappingUpdate, static_cast<int32_t>(moved.source), moved.sourceValue);
+    SetFloat(kOriginMappingUpdate, moved.destination, moved.destinationValue);
+    RefreshMappedParamWidgets(static_cast<int32_t>(moved.source), moved.destination, moved.row);
+    if (mPanel != nullptr)
+        mPanel->UpdateContent();
 }
 
 bool ParamMappingMgr::FindRowHolder(uint32_t source, int32_t index, SRowHolder& out)
@@ -144,7 +218,11 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t destinati
         return;
     }
 
-    if (mHost && mHost->CanRecordUndo() && w != destination)
+    // A destination belongs to one macro: the macro that had it gives it up
+    // first, so that an undo gives it back after taking it from this one.
+    if (destination != -1 && h >= 2)
+        ClearMacroMappingsOnto(destination, source, l);
+    if (mHost && !mQuietAssign && mHost->CanRecordUndo() && w != destination)
     {
         const std::string label = AssignmentUndoName(source, w, destination);
         mHost->AddUndoChange(
@@ -181,7 +259,6 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t destinati
                             ParamValue(GetOrAddBaseValue(destination, mBaseValues, FloatOf(destination))), 0);
         else
         {
-            ClearMacroMappingsOnto(destination, source, l);
             const float v = FloatOf(destination);
             ResetMappingRecord(record);
             SetFloat(kOriginMappingUpdate, record.mTotalValueId, v);
