@@ -54,6 +54,9 @@ protected:
     {
         MakeDemoController();
         ASSERT_NO_FATAL_FAILURE(WriteStepPresets());
+        // The browser's set-up may ask the message thread for work: it runs
+        // before the thread is held.
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return c->CheckPresetBrowser().IsSetupSettled(); }, 10000));
         HoldMessageThread();
         ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
         c->GetPresetBrowser()->ProcessDatabaseChanges();
