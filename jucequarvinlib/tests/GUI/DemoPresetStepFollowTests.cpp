@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Loaders, DemoPresetStepFollowEach,
 // anyway is refused; a user preset is deleted once the question is answered.
 TEST_F(DemoPresetStepFollow, DeleteCurrentIsOfferedForAUserPresetOnly)
 {
+    if (c->GetPluginPresetManager()->IsSoundDesignMode())
+        GTEST_SKIP() << "sound-design mode may delete factory sounds";
     auto* toolbar = dynamic_cast<J::Browser::SimplePresetToolbar*>(&Widget("ToolbarPreset"));
     ASSERT_NE(toolbar, nullptr);
     auto* popup = dynamic_cast<J::MessagePopup*>(editor->GetRootView()->FindChild("MessagePopup", true));
