@@ -387,7 +387,7 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
         // A rebuilt root starts at its own size: zoom it as before.
         mBuilder->FitResolutionToDisplay();
         if (auto* listener = mController.GetMessageListener())
-            listener->NotifyParameterListeners(0, kOriginInternal);
+            listener->ShowParameterValues(0);
         mView->setSize(mView->getWidth(), mView->getHeight());
     }
     mController.OnEditorOpened();
@@ -417,7 +417,7 @@ Steinberg::IPlugView* ControllerEditor::CreateView()
     else
         mBuilder->FitResolutionToDisplay();
     if (auto* listener = mController.GetMessageListener())
-        listener->NotifyParameterListeners(0, kOriginInternal);
+        listener->ShowParameterValues(0);
     mRoot->SizeRenderTarget();
     mController.StartNksColourTimer();
     CLog::Log("gui", CLog::kNotice, "Out : createView");
@@ -668,7 +668,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
         ShowLeftOutNotice(*container, "Part " + std::to_string(slot) + " left out what did not build: " +
                                         builder.GetLastError());
     if (auto* listener = mController.GetMessageListener())
-        listener->NotifyParameterListeners(slot, kOriginInternal);
+        listener->ShowParameterValues(slot);
     if (DUI::RenderContext* context = container->FindRenderContext())
         context->RefreshCachedFrame();
     container->OnScreenBoundsChanged();

@@ -154,6 +154,25 @@ void BaseControllerMessageListener::NotifyParameterListeners(uint32_t slot, Para
             param->NotifyListeners(origin);
 }
 
+void BaseControllerMessageListener::ShowParameterValues(uint32_t slot)
+{
+    ControllerSlot& s = mController.GetSlot(slot);
+    BaseController::TellingListenersScope telling(mController);
+    const auto show = [&](BaseParameter& param) {
+        if (mController.GetParamDescriptor(param.GetId()).HasFlag(kIgnoreOnLoad))
+            return;
+        param.NotifyValueViews(kOriginInternal);
+        if (param.HasListener(&mController))
+            mController.OnParamChanged(param.GetId(), param.GetValue(), kOriginInternal);
+    };
+    for (auto& param : s.mInternalParameters)
+        show(param);
+    const uint32_t hostCount = mController.GetParamDescProxy().GetNbVstParams(slot);
+    for (uint32_t index = 0; index < hostCount; ++index)
+        if (BaseParameter* param = mController.GetParamInterface(slot * kParamIdsPerSlot + index))
+            show(*param);
+}
+
 void BaseControllerMessageListener::timerCallback(int timerId)
 {
     try

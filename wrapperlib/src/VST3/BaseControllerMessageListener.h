@@ -53,6 +53,11 @@ public:
     // current values. A preset load (origin 4) tells only what presets hold;
     // parameters marked "ignoreonload" are never told.
     void NotifyParameterListeners(uint32_t slot, ParamChangeOrigin origin);
+    // Shows a slot's current values to the widgets and the controller's own
+    // reactions, as an editor or a part page does when it is built. The
+    // actions and macros are not told: nothing changed, so nothing is edited
+    // and the host records nothing.
+    void ShowParameterValues(uint32_t slot);
     int32_t GetSampleRateWarningCount() const { return mSampleRateWarnings; }
 
     // Any thread.

@@ -330,7 +330,7 @@ void BaseController::NKSColorUpdaterTimer::timerCallback()
 {
     stopTimer();
     if (BaseControllerMessageListener* listener = mOwner.GetMessageListener())
-        listener->NotifyParameterListeners(0, kOriginInternal);
+        listener->ShowParameterValues(0);
 }
 
 bool BaseController::IsNksHost() const

@@ -324,9 +324,11 @@ void PartialSelector::UpdateAfterChildrenLoading()
 
 void PartialSelector::InitAfterAllGUILoaded(SmartComponent*)
 {
+    // The page shows what the parameters hold: building it edits none.
     const int k = LastActive() - 1;
-    SetSelectedIndex(k, true);
-    SetLastActive(k);
+    SetSelectedIndex(k, false);
+    if (k < mPartials)
+        mLastActiveSignal(k);
     for (int i = 0; i < mPartials; ++i)
         UpdateItemStatus(i);
 }
