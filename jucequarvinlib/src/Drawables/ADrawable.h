@@ -112,6 +112,7 @@ public:
     void SetTextWPixels(float pixels) { mTextW = mBounds.getWidth() > 0 ? pixels / float(mBounds.getWidth()) : pixels; }
     void SetTextHPixels(float pixels) { mTextH = mBounds.getHeight() > 0 ? pixels / float(mBounds.getHeight()) : pixels; }
     void SetMultiline(bool on);
+    bool IsMultiline() const { return mMultiline; }
     void SetFitted(bool on, int maxLines = -1);
     void SetTextRotation(float radians, ERotationStyle style);
 

@@ -25,6 +25,7 @@ constexpr float kMinFontHeight = 0.1f;
 constexpr float kMaxFontHeight = 10000.0f;
 // How far a long text on the line may shrink, and the room kept at its ends.
 constexpr float kMinFitScale = 0.8f;
+constexpr float kFitStep = 0.05f;
 constexpr float kLineInsetPx = 2.0f;
 
 float ClampFontHeight(float height)
@@ -173,15 +174,29 @@ void MessageManager::SetNotificationText(const std::string& text)
     mLine->setBounds(TruncatedPixels(static_cast<float>(getX()) * k), TruncatedPixels(static_cast<float>(getY()) * k),
                      TruncatedPixels(static_cast<float>(getWidth()) * k),
                      TruncatedPixels(static_cast<float>(getHeight()) * k));
-    // A text wider than the line is set smaller, down to four fifths of the
-    // line's size, and past that ends in an ellipsis rather than being cut.
+    // A text wider than the line takes a second row at the line's size; one
+    // that needs more is set smaller, down to four fifths of that size, and
+    // past that ends in an ellipsis rather than being cut.
     const float available = static_cast<float>(mLine->getWidth()) - 2.0f * kLineInsetPx;
     const float wide = font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()));
-    if (available > 0.0f && wide > available && std::isfinite(wide))
-        font.setHeight(ClampFontHeight(h * std::max(kMinFitScale, available / wide)));
+    const bool rows = available > 0.0f && wide > available && std::isfinite(wide);
     mLine->SetEllipsize(true);
+    mLine->SetMultiline(rows);
     mLine->SetFont(font);
+    for (float scale = 1.0f; rows && !LineHoldsWholeText() && scale > kMinFitScale;)
+    {
+        scale = std::max(kMinFitScale, scale - kFitStep);
+        font.setHeight(ClampFontHeight(h * scale));
+        mLine->SetFont(font);
+    }
     mLine->repaint();
+}
+
+bool MessageManager::LineHoldsWholeText() const
+{
+    const auto bounds = mLine->GetOwnTextBounds(false);
+    return bounds.getHeight() <= static_cast<float>(mLine->GetTextHeight()) + 0.5f &&
+           bounds.getWidth() <= static_cast<float>(mLine->GetTextWidth()) + 0.5f;
 }
 
 void MessageManager::ShowMessage(const std::string& text)

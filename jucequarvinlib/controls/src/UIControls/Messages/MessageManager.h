@@ -1,9 +1,9 @@
 #pragma once
-// The message area: a one-line notification strip laid over its parent and
-// a speech-bubble popup beside the hovered widget. The controlled variant
-// also asks the engine for a description of the hovered parameter: it
-// writes the parameter's id into a request parameter and shows the text
-// that comes back in an answer parameter.
+// The message area: a notification line laid over its parent (a long text
+// takes a second row) and a speech-bubble popup beside the hovered widget.
+// The controlled variant also asks the engine for a description of the
+// hovered parameter: it writes the parameter's id into a request parameter
+// and shows the text that comes back in an answer parameter.
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
@@ -76,6 +76,8 @@ protected:
 
 private:
     void Attach();
+    // Whether the line shows its whole text, every row of it, uncut.
+    bool LineHoldsWholeText() const;
 
     std::unique_ptr<DeclarativeUI::SmartComponent> mLine;
     std::unique_ptr<TooltipComponent> mPopup;
