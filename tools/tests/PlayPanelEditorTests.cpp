@@ -25,9 +25,9 @@ using namespace Quarvin::Tools;
 const juce::Point<int> kPlayButton{720, 75};
 const juce::Point<int> kPanelEdge{760, 400};
 const juce::Point<int> kPartPlate{400, 390};
-// The panel's "?" (760 + 160, 17) and, above the note it opens, the
+// The panel's "?" (760 + 132, 17) and, above the note it opens, the
 // arpeggio's two menus on the page behind (760 + 16, 56 + 34), 168 x 22.
-const juce::Point<int> kHelpButton{760 + 172, 28};
+const juce::Point<int> kHelpButton{760 + 144, 28};
 const juce::Rectangle<int> kArpMenus{760 + 16, 56 + 34, 168, 22};
 constexpr int kFolded = 760;
 constexpr int kWide = 960;
