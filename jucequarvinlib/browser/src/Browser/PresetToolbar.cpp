@@ -1205,7 +1205,7 @@ void PresetToolbar::AskBeforeImportLoad()
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Warning");
     mMessagePopup->SetMessage("The imported presets replace the sound: the changes to " + sound +
-                              " will be lost. Open them anyway ?");
+                              " will be lost. Open them anyway?");
     mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->SetButton(
         0, "Open",

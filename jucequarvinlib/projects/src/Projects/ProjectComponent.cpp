@@ -203,7 +203,7 @@ void ProjectComponent::LoadDemoProject()
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Warning");
     mMessagePopup->SetMessage("The demonstration concert plays its own sounds: the changes to " + sound +
-                              " will be lost. Open it anyway ?");
+                              " will be lost. Open it anyway?");
     mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
     juce::Component::SafePointer<ProjectComponent> self(this);
     mMessagePopup->SetButton(
