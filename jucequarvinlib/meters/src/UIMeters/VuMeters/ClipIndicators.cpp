@@ -297,11 +297,21 @@ void VuMeterPeakDisplay::UpdateViewFromModel(uint32_t paramId)
         auto* controller = GetParameterController(paramId);
         if (!controller)
             return;
-        mShownValue = controller->GetValue();
-        if (mShownValue >= kClipThreshold)
+        // A higher peak shows at once and is held for the reset time; a
+        // lower one waits for the hold to end.
+        const float value = controller->GetValue();
+        if (value >= kClipThreshold)
         {
+            mShownValue = value;
             stopTimer();
             UpdateText();
+        }
+        else if (value > mShownValue)
+        {
+            mShownValue = value;
+            UpdateText();
+            if (mAutoReset && mResetTime > 0)
+                startTimer(mResetTime);
         }
         else if (mAutoReset && !isTimerRunning() && mResetTime > 0)
             startTimer(mResetTime);

@@ -89,7 +89,8 @@ std::string PeakText(float value, bool withUnit)
     if (value == 1.0f)
         return "CLIP";
     const double db = 20.0 * std::log10(static_cast<double>(value));
-    if (!std::isfinite(db))
+    // Below the meters' floor the meter shows nothing: neither does the text.
+    if (!std::isfinite(db) || db < kPeakTextFloorDb)
         return "-inf";
     char buffer[48];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), db, std::chars_format::fixed, 1);

@@ -66,6 +66,8 @@ struct VuBallistics
 constexpr float kClipThreshold = 0.999f;
 // "-inf", "CLIP" or the level in dB with one decimal, then " dB" when asked,
 // then a newline.
+// Below kPeakTextFloorDb, the meters' floor, the text is "-inf".
+inline constexpr double kPeakTextFloorDb = -70.0;
 std::string PeakText(float value, bool withUnit);
 
 }  // namespace Quarvin::JuceQuarvinLib::Meters

@@ -163,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Values, PeakTextCases,
                                            TextCase{"Half", 0.5f, true, "-6.0 dB\n"},
                                            TextCase{"Double", 2.0f, true, "6.0 dB\n"},
                                            TextCase{"NearlyFull", 0.9995f, true, "-0.0 dB\n"},
-                                           TextCase{"NoUnit", 0.5f, false, "-6.0\n"}),
+                                           TextCase{"NoUnit", 0.5f, false, "-6.0\n"},
+                                           // The meters' floor is -70 dB: nothing shows below it.
+                                           TextCase{"AboveTheFloor", 0.00033f, true, "-69.6 dB\n"},
+                                           TextCase{"BelowTheFloor", 2.3e-6f, true, "-inf"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -227,6 +227,26 @@ TEST_F(Meters, PeakTextRefreshesAtClipsTimersAndDoubleClicks)
     EXPECT_EQ(text->GetText(), "-12.0 dB\n");
 }
 
+// The text rises with the peak at once and holds it for the reset time:
+// no seconds of "-inf" while the meter is up.
+TEST_F(Meters, PeakTextShowsAHigherPeakAtOnceAndHoldsIt)
+{
+    auto* text = Find<VuMeterPeakDisplay>("PeakText");
+    ASSERT_NE(text, nullptr);
+    builder.generator.params[kResetMode].value = 2.0f / 3.0f;
+    builder.generator.Change(kResetMode, 2.0f / 3.0f);  // index 2: 1500 ms
+    builder.generator.params[kOther].value = 0.0f;
+    builder.generator.Change(kLevel, 0.25f);
+    EXPECT_EQ(text->GetText(), "-12.0 dB\n");
+    builder.generator.Change(kLevel, 0.5f);
+    EXPECT_EQ(text->GetText(), "-6.0 dB\n");
+    builder.generator.Change(kLevel, 0.1f);
+    EXPECT_EQ(text->GetText(), "-6.0 dB\n") << "held";
+    EXPECT_TRUE(text->isTimerRunning());
+    text->timerCallback();
+    EXPECT_EQ(text->GetText(), "-20.0 dB\n") << "after the hold, the level now";
+}
+
 TEST_F(Meters, PeakTextWithoutResetModeRefreshesOnlyAtClips)
 {
     auto* text = Find<VuMeterPeakDisplay>("PeakNoReset");
