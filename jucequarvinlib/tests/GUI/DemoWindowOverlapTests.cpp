@@ -1,5 +1,6 @@
-// Windows of the demo opened over one another: the one in front covers the
-// one behind, title and close button included, so nothing of it peeks out.
+// What the demo lays over or beside other elements: a window opened over
+// another covers it, title and close button included, and the refused
+// sample's two lines end above the macros' row.
 
 #include "DemoEditorSupport.h"
 
@@ -23,6 +24,22 @@ TEST_F(DemoMainEditorFixture, TheLogWindowCoversTheHelpWindowItOpensFrom)
     const auto helpBounds = help.getScreenBounds();
     const auto logBounds = log.getScreenBounds();
     EXPECT_TRUE(logBounds.contains(helpBounds)) << "help " << helpBounds.toString() << ", log " << logBounds.toString();
+}
+
+TEST_F(DemoMainEditorFixture, TheRefusedSampleLinesEndAboveTheMacrosRow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenMainEditor());
+    auto& file = Widget("Sample File");
+    const std::string refused = "Not in the samples folders: testtone.wav\nImport it with SAMPLE, BROWSE, IMPORT FILE";
+    const auto text = file.GetTextBounds(refused, false).translated(static_cast<float>(file.getX()),
+                                                                    static_cast<float>(file.getY()));
+    for (const char* below : {"Macros Title", "Macro Editor Button"})
+    {
+        auto& row = Widget(below);
+        EXPECT_LE(file.getBottom(), row.getY()) << below;
+        EXPECT_LE(text.getBottom(), static_cast<float>(row.getY())) << below;
+    }
+    EXPECT_LE(text.getHeight(), static_cast<float>(file.getHeight()) + 0.5f) << "both lines inside the label";
 }
 
 } // namespace DemoWindowOverlapTestsLocal
