@@ -362,8 +362,13 @@ void PlaylistComponent::CreateNewPlaylist()
 
 void PlaylistComponent::DeleteCurrentSelection()
 {
-    if (mController == nullptr || mSelection.Rows().empty())
+    if (mController == nullptr)
         return;
+    if (mSelection.Rows().empty())
+    {
+        EmitTooltip(kNothingToDelete);
+        return;
+    }
     const auto& all = mController->GetRows();
     std::set<int> playlists;
     for (int row : mSelection.Rows())
@@ -485,8 +490,12 @@ void PlaylistComponent::DuplicateCurrentSelection()
 {
     if (mController == nullptr)
         return;
+    // Nothing chosen: the window's line says what COPY needs.
     if (mSelection.Rows().empty())
+    {
+        EmitTooltip(kNothingToCopy);
         return;
+    }
     const std::set<int> rows = mSelection.Rows();
     Post("playlist duplicate", [rows](PlaylistComponent& view) {
         PlaylistController& controller = *view.mController;

@@ -53,6 +53,9 @@ public:
     static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
     static constexpr const char* kNoPlaylists = "The playlist controller is not initialized yet.";
     static constexpr const char* kTooltip = "Drag & Drop presets from the presets list";
+    // What COPY and DELETE say when no row is selected.
+    static constexpr const char* kNothingToCopy = "Select the playlists or presets to copy";
+    static constexpr const char* kNothingToDelete = "Select the playlists or presets to delete";
     static constexpr const char* kWaiting = "The playlists open once the preset browser is ready.";
     static constexpr const char* kNoMessagePopup = "Mandatory component MessagePopup not found";
     static constexpr const char* kNoSavePopup = "Mandatory component preset save popup not found";

@@ -376,6 +376,29 @@ TEST_F(PlaylistViewsTest, HoveringAPlaylistRowEmitsItsHelp)
     EXPECT_EQ(emitted, (std::vector<std::string>{"Drag & Drop presets from the presets list", ""}));
 }
 
+// COPY and DELETE with no row selected say why on the window's line and
+// change nothing.
+TEST_F(PlaylistViewsTest, CopyAndDeleteWithNothingSelectedSayWhy)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(view.GetSignal("NewTooltipMessage", entry));
+    std::vector<std::string> emitted;
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [&](const std::string& text) { emitted.push_back(text); });
+    const auto rows = mController->GetRows().size();
+    for (const char* slot : {"DuplicateCurrent", "DeleteCurrent"})
+    {
+        DeclarativeUI::SSignalSlotEntry button;
+        ASSERT_TRUE(view.GetSlot(slot, button)) << slot;
+        boost::any_cast<const std::function<void()>&>(button.value)();
+    }
+    EXPECT_EQ(emitted, (std::vector<std::string>{"Select the playlists or presets to copy",
+                                                 "Select the playlists or presets to delete"}));
+    EXPECT_EQ(mController->GetRows().size(), rows);
+}
+
 struct ExternalDropCase
 {
     const char* label;
