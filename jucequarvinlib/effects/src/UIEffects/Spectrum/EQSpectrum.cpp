@@ -957,9 +957,13 @@ void EQSpectrum::PaintDbLabels(juce::Graphics& g)
         // Just above its line, on a dark backing, wide enough for a sign: a
         // label centred on the line sat under a flat curve, and "-12dB" lost
         // its minus in a box of three font heights.
+        // Left of the room a handle dragged to the right edge takes (its
+        // hovered ring, 10 pixels across from its centre), so none hides it.
         const juce::String text = juce::String(v) + "dB";
         const float textWidth = std::ceil(labelFont.getStringWidthFloat(text)) + 4.0f;
-        const juce::Rectangle<float> box(float(width) - textWidth - 2.0f, y - 1.1f * font, textWidth, font);
+        const float handleRoom = HandleCount() > 0 ? 12.0f * GetGlobalScale() : 0.0f;
+        const juce::Rectangle<float> box(float(width) - textWidth - 2.0f - handleRoom, y - 1.1f * font, textWidth,
+                                         font);
         g.setColour(juce::Colour(0xB0000000u));
         g.fillRoundedRectangle(box.expanded(1.0f, 0.0f), 2.0f);
         g.setColour(juce::Colour(mLegendColour));
