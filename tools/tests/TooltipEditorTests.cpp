@@ -27,7 +27,7 @@ constexpr int kBlock = 256;
 // Part 1's filter cutoff knob (44 x 44) and the part page's message line at
 // the foot of the voice panel.
 const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};
-const juce::Rectangle<int> kPartLine{200 + 340, 368 + 176 + 112, 196, 20};
+const juce::Rectangle<int> kPartLine{200 + 340, 368 + 176 + 104, 196, 32};
 // The master volume knob.
 const juce::Point<int> kMasterKnob{68, 128};
 
