@@ -40,7 +40,7 @@ const juce::Rectangle<int> kKnobSelectorText{185 + 128 + 6, 241 + 246 + 4, 100, 
 constexpr int kController = 74;
 // Part 1's filter cutoff knob and the part page's message line below it.
 const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};
-const juce::Rectangle<int> kPartLine{200 + 340, 368 + 176 + 112, 196, 20};
+const juce::Rectangle<int> kPartLine{200 + 340, 368 + 176 + 104, 196, 32};
 const juce::Point<int> kNowhere{740, 300};
 
 class MidiLearn : public DataHomeEditorTest
