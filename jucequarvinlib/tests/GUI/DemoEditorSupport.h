@@ -240,4 +240,12 @@ protected:
     ControllerEditor* hostEditor = nullptr;
 };
 
+// Handles every message posted so far: a marker posted last runs after them.
+inline void HandleWhatIsPosted()
+{
+    auto handled = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([handled] { *handled = true; });
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([handled] { return *handled; }, 4000));
+}
+
 } // namespace Quarvin::WrapperLib::Testing

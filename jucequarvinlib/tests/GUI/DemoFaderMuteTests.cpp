@@ -62,14 +62,6 @@ juce::MouseEvent FaderMuteDrag(juce::Component& target, juce::Point<float> down,
                             &target, now, down, now, 1, true);
 }
 
-// Handles every message posted so far: a marker posted last runs after them.
-void HandleWhatIsPosted()
-{
-    auto handled = std::make_shared<bool>(false);
-    juce::MessageManager::callAsync([handled] { *handled = true; });
-    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([handled] { return *handled; }, 4000));
-}
-
 // How the part's mute is changed from outside the fader.
 enum class MuteSource
 {

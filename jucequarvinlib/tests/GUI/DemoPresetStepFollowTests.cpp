@@ -128,7 +128,7 @@ TEST_P(DemoPresetStepFollowEach, TheArrowsStepFromTheLoadedSoundAndTheListShowsI
 
     ASSERT_NO_FATAL_FAILURE(LoadElsewhere("Follow Cedar"));
     ASSERT_EQ(Loaded(), "Follow Cedar");
-    JuceTestSupport::PumpMessagesUntil([] { return false; }, 50);
+    ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
     EXPECT_EQ(list->GetSelectedIndex(), middle) << "the list shows the loaded sound selected";
 
     // The browser's own arrows, over the list.
@@ -186,7 +186,7 @@ TEST_F(DemoPresetStepFollow, DeleteCurrentIsOfferedForAUserPresetOnly)
         ASSERT_TRUE(popup->isVisible());
         ASSERT_NE(popup->GetButton(0), nullptr);
         Click(*popup->GetButton(0));
-        JuceTestSupport::PumpMessagesUntil([] { return false; }, 50);
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
         EXPECT_EQ(fs::exists(path), factory);
     }
 }

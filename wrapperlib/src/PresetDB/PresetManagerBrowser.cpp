@@ -272,6 +272,10 @@ void PresetManagerBrowser::OnCurrentPresetChanged()
     {
         CLog::Log("preset", CLog::kError, "The browser could not follow the loaded preset: ", error.what());
     }
+    catch (...)
+    {
+        CLog::Log("preset", CLog::kError, "The browser could not follow the loaded preset");
+    }
 }
 
 std::string PresetManagerBrowser::GetNotice()
