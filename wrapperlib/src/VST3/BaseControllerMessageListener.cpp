@@ -167,10 +167,10 @@ void BaseControllerMessageListener::ShowParameterValues(uint32_t slot)
     };
     for (auto& param : s.mInternalParameters)
         show(param);
-    const uint32_t hostCount = mController.GetParamDescProxy().GetNbVstParams(slot);
-    for (uint32_t index = 0; index < hostCount; ++index)
-        if (BaseParameter* param = mController.GetParamInterface(slot * kParamIdsPerSlot + index))
-            show(*param);
+    // The slot's own host parameters, read in place as a state's values are
+    // shown: the main slot's shared MIDI CC helpers are no parameter a lookup finds.
+    for (auto& param : s.mVstParameters)
+        show(param);
 }
 
 void BaseControllerMessageListener::timerCallback(int timerId)
