@@ -37,22 +37,6 @@ namespace
 constexpr float kMinus3 = 57.0f / 72.0f;
 constexpr float kMinus6 = 54.0f / 72.0f;
 
-std::string FaderMuteStateOf(BaseController& c)
-{
-    Steinberg::MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-Steinberg::tresult GiveFaderMuteState(BaseController& c, const std::string& bytes)
-{
-    Steinberg::MemoryStream stream;
-    Steinberg::int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
-    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    return c.setState(&stream);
-}
-
 // A drag of the pointer from where it went down.
 juce::MouseEvent FaderMuteDrag(juce::Component& target, juce::Point<float> down, juce::Point<float> to)
 {
@@ -183,12 +167,12 @@ protected:
         const float levelBefore = c->GetParamValue(levelId);
         ASSERT_TRUE(c->PerformEdit(kOriginExternal, levelId, ParamValue(level)));
         ASSERT_TRUE(c->PerformEdit(kOriginExternal, muteId, ParamValue(mute)));
-        const std::string state = FaderMuteStateOf(*c);
+        const std::string state = StateOf(*c);
         ASSERT_TRUE(c->PerformEdit(kOriginExternal, muteId, ParamValue(mutedBefore)));
         ASSERT_TRUE(c->PerformEdit(kOriginExternal, levelId, ParamValue(levelBefore)));
         if (how.source == MuteSource::HostState)
         {
-            ASSERT_EQ(GiveFaderMuteState(*c, state), Steinberg::kResultOk);
+            ASSERT_EQ(SetStateFrom(*c, state), Steinberg::kResultOk);
             return;
         }
         J::PresetData sound;

@@ -36,22 +36,6 @@ namespace J = Quarvin::JuceQuarvinLib;
 namespace
 {
 
-std::string HostStateOf(BaseController& c)
-{
-    Steinberg::MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-Steinberg::tresult GiveHostState(BaseController& c, const std::string& bytes)
-{
-    Steinberg::MemoryStream stream;
-    Steinberg::int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
-    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    return c.setState(&stream);
-}
-
 // What a widget keeps of the value it was last told, against what its
 // parameter holds now: empty when they agree, else both.
 std::string StaleView(J::DeclarativeUI::SmartComponent& widget, float held)
@@ -170,7 +154,7 @@ TEST_F(DemoHostState, TheOpenEditorShowsTheStatesValues)
         ASSERT_NE(before.back(), bound.stateValue) << bound.param << ": the state must change it";
         Edit(bound, bound.stateValue);
     }
-    const std::string state = HostStateOf(*c);
+    const std::string state = StateOf(*c);
     for (std::size_t i = 0; i < kBoundWidgets.size(); ++i)
     {
         Edit(kBoundWidgets[i], before[i]);
@@ -181,13 +165,13 @@ TEST_F(DemoHostState, TheOpenEditorShowsTheStatesValues)
     host.gestures.clear();
     host.restarts.clear();
     const std::size_t steps = c->GetUndoSystem().GetTransactionCount();
-    ASSERT_EQ(GiveHostState(*c, state), Steinberg::kResultOk);
+    ASSERT_EQ(SetStateFrom(*c, state), Steinberg::kResultOk);
     for (const BoundWidget& bound : kBoundWidgets)
     {
         EXPECT_FLOAT_EQ(Held(bound), bound.stateValue) << bound.param;
         EXPECT_EQ(StaleView(WidgetOf(bound), Held(bound)), "") << bound.widget;
     }
-    EXPECT_EQ(ValuesChangedSince(state, HostStateOf(*c)), "") << "the widgets changed what the state restored";
+    EXPECT_EQ(ValuesChangedSince(state, StateOf(*c)), "") << "the widgets changed what the state restored";
     EXPECT_EQ(c->GetUndoSystem().GetTransactionCount(), steps) << "a host's state is no edit";
     EXPECT_TRUE(host.gestures.empty()) << "a widget wrote back what it was told";
     EXPECT_EQ(std::count(host.restarts.begin(), host.restarts.end(), Steinberg::Vst::kParamValuesChanged), 1)

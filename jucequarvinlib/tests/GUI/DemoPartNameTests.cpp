@@ -31,22 +31,6 @@ namespace J = Quarvin::JuceQuarvinLib;
 namespace
 {
 
-std::string StateOf(BaseController& c)
-{
-    Steinberg::MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-Steinberg::tresult SetStateFrom(BaseController& c, const std::string& bytes)
-{
-    Steinberg::MemoryStream stream;
-    Steinberg::int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
-    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    return c.setState(&stream);
-}
-
 } // namespace
 
 class DemoPartName : public DemoMainEditorFixture

@@ -79,6 +79,25 @@ public:
     using BaseController::SendSlotValuesToEngines;
 };
 
+// The state a host saves of the controller.
+inline std::string StateOf(BaseController& c)
+{
+    Steinberg::MemoryStream stream;
+    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+}
+
+// A host gives the controller a saved state back.
+inline Steinberg::tresult SetStateFrom(BaseController& c, const std::string& bytes)
+{
+    Steinberg::MemoryStream stream;
+    Steinberg::int32 written = 0;
+    if (!bytes.empty())
+        stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    return c.setState(&stream);
+}
+
 inline std::filesystem::path TestRoot()
 {
     static const std::filesystem::path root = [] {

@@ -24,22 +24,6 @@ using Steinberg::int32;
 using Steinberg::tresult;
 using Steinberg::IBStream;
 
-std::string StateApplyStateOf(BaseController& c)
-{
-    Steinberg::MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-tresult StateApplySetState(BaseController& c, const std::string& bytes)
-{
-    Steinberg::MemoryStream stream;
-    int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    return c.setState(&stream);
-}
-
 // Runs on JUCE's message thread, where a host's UI thread calls setState.
 void StateApplyOnMessageThread(std::function<void()> body)
 {
@@ -87,7 +71,7 @@ TEST_P(StateHardwareReset, AStateBringsBackItsHardwareController)
     const auto chosen = static_cast<std::size_t>(other - items.begin());
     const float value = static_cast<float>(chosen) / static_cast<float>(items.size() - 1);
     saver->PerformEdit(kOriginInternal, static_cast<uint32_t>(listId), ParamValue(value));
-    const std::string state = StateApplyStateOf(*saver);
+    const std::string state = StateOf(*saver);
     const std::string wanted = saver->GetCurrentControllerMIDIConfigName();
     ASSERT_EQ(wanted, *other);
 
@@ -99,7 +83,7 @@ TEST_P(StateHardwareReset, AStateBringsBackItsHardwareController)
     StateApplyOnMessageThread([&] {
         {
             ErrorLogCapture log({"state"}, "notice");
-            ASSERT_EQ(StateApplySetState(*c, state), Steinberg::kResultOk);
+            ASSERT_EQ(SetStateFrom(*c, state), Steinberg::kResultOk);
             EXPECT_EQ(
                 log.Logged("Reset the midi controller config to " + wanted + " for state except for standalone"),
                 p.reset)

@@ -22,23 +22,6 @@ using namespace Quarvin::WrapperLib::Testing;
 namespace
 {
 
-std::string StateOf(BaseController& c)
-{
-    MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-tresult SetStateFrom(BaseController& c, const std::string& bytes)
-{
-    MemoryStream stream;
-    int32 written = 0;
-    if (!bytes.empty())
-        stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    return c.setState(&stream);
-}
-
 TEST(ControllerState, RestoredIntoANewInstanceGivesTheSameValues)
 {
     ControllerPtr a = MakeController();

@@ -18,22 +18,6 @@ using namespace Quarvin::WrapperLib::Testing;
 namespace
 {
 
-std::string StateOf(BaseController& c)
-{
-    MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-tresult SetStateFrom(BaseController& c, const std::string& bytes)
-{
-    MemoryStream stream;
-    int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    return c.setState(&stream);
-}
-
 // Whether a state holds a value under that key (written as its length and its text).
 bool Holds(const std::string& state, const std::string& key)
 {

@@ -69,22 +69,6 @@ struct SignalWidget : CountingWidget
     std::vector<std::string> signals;
 };
 
-std::string SelectorStateOf(BaseController& c)
-{
-    Steinberg::MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-void SelectorSetState(BaseController& c, const std::string& bytes)
-{
-    Steinberg::MemoryStream stream;
-    Steinberg::int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
-    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    ASSERT_EQ(c.setState(&stream), Steinberg::kResultOk);
-}
-
 class MappingSelection : public testing::Test
 {
 protected:
@@ -238,7 +222,7 @@ TEST_F(MappingSelection, AMacroSelectorStaysPlainWhenItDrivesASwitch)
     c->SetMIDICCAssigned(static_cast<int32_t>(macro), 20, 0, true, false);
     c->SetMIDICCAssigned(static_cast<int32_t>(macro), 20, 0, false, false);
     widget.signals.clear();
-    SelectorSetState(*c, SelectorStateOf(*c));
+    ASSERT_EQ(SetStateFrom(*c, StateOf(*c)), Steinberg::kResultOk);
     EXPECT_NE(std::find(widget.signals.begin(), widget.signals.end(), "SetNbDiscretizationSteps 0"),
               widget.signals.end());
     EXPECT_EQ(std::find(widget.signals.begin(), widget.signals.end(), "SetNbDiscretizationSteps 2"),
@@ -295,7 +279,7 @@ TEST_P(HardwareKnobSelector, ShowsWhatItsMappedControlActsOn)
     // A state from the host gives both controls the mapping file's defaults.
     widget.signals.clear();
     widget.clicks.clear();
-    SelectorSetState(*c, SelectorStateOf(*c));
+    ASSERT_EQ(SetStateFrom(*c, StateOf(*c)), Steinberg::kResultOk);
     EXPECT_EQ(DataOf(*c, "__HW_Mapped__0"), std::vector<int32_t>{static_cast<int32_t>(mapped)});
     EXPECT_EQ(DataOf(*c, "__Mapped__0"), std::vector<int32_t>{static_cast<int32_t>(IdOf(*c, "fx_eq1_gain"))});
     if (k.destination != nullptr)

@@ -56,22 +56,6 @@ void MoveMacro(BaseController& c, const std::string& macro, float value)
     c.PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), IdOf(c, macro), ParamValue(value));
 }
 
-std::string StateOf(BaseController& c)
-{
-    MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-void SetStateFrom(BaseController& c, const std::string& bytes)
-{
-    MemoryStream stream;
-    int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    ASSERT_EQ(c.setState(&stream), kResultOk);
-}
-
 // The controller's state as a single preset of the two-part host instrument.
 Quarvin::JuceQuarvinLib::PresetData HostSingleState(BaseController& c)
 {
@@ -240,7 +224,7 @@ TEST(MacroAssignment, IsUndoneDrivesTheNewDestinationAndSurvivesTheState)
     MoveMacro(*a, "Macro6", 0.25f);
     EXPECT_NEAR(ValueOf(*a, "ModSlot1_Amount"), 0.25f, 1e-5f);
 
-    SetStateFrom(*b, StateOf(*a));
+    ASSERT_EQ(SetStateFrom(*b, StateOf(*a)), Steinberg::kResultOk);
     EXPECT_EQ(HolderOf(*b, "Macro6_Mapped1"), static_cast<int32_t>(gate));
     EXPECT_EQ(HolderOf(*b, "Macro3_Mapped1"), static_cast<int32_t>(IdOf(*b, "part1_level")));
     EXPECT_NEAR(ValueOf(*b, "ModSlot1_Amount"), 0.25f, 1e-5f);
@@ -358,7 +342,7 @@ TEST(MacroAssignment, ALoopInAStateIsBrokenWhenItLoads)
     ASSERT_EQ(HolderOf(*a, "Macro7_Mapped1"), back);
 
     ErrorLogCapture log({"macro"});
-    SetStateFrom(*b, StateOf(*a));
+    ASSERT_EQ(SetStateFrom(*b, StateOf(*a)), Steinberg::kResultOk);
     const bool sixDrivesSeven = HolderOf(*b, "Macro6_Mapped1") == static_cast<int32_t>(IdOf(*b, "Macro7"));
     const bool sevenDrivesSix = HolderOf(*b, "Macro7_Mapped1") == back;
     EXPECT_TRUE(sixDrivesSeven != sevenDrivesSix) << "one link of the loop is kept, the other refused";
@@ -394,7 +378,7 @@ TEST(MacroState, AnOldTwoPartStateMovesItsMacroDestinationsToThePartIds)
         state.mId.mMode = old.mode;
         state.mId.mHostVersionLast = old.versionLast;
         ControllerPtr b = MakeController();
-        SetStateFrom(*b, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+        ASSERT_EQ(SetStateFrom(*b, Quarvin::JuceQuarvinLib::WritePresetDataToString(state)), Steinberg::kResultOk);
         const std::string what = std::to_string(old.mode) + " '" + old.versionLast + "'";
         if (!old.moved)
         {
@@ -433,7 +417,7 @@ TEST(MacroSlots, APartChosenInAPresetMadeFromASingleOneResetsTheMacros)
         ASSERT_EQ(name(), "Mine");
     };
     Quarvin::JuceQuarvinLib::PresetData host = HostSingleState(*c);
-    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(host));
+    ASSERT_EQ(SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(host)), Steinberg::kResultOk);
     const auto& id = c->GetPresetManager()->GetState().mPresetData.mId;
     ASSERT_EQ(id.mInstrumentId, Quarvin::JuceQuarvinLib::kHostInstrumentId);
     ASSERT_EQ(id.mMode, 0);
@@ -454,7 +438,7 @@ TEST(MacroSlots, APartChosenInAPresetMadeFromASingleOneResetsTheMacros)
     EXPECT_NE(name(), "Mine");
 
     mgr.SetSelectedFromParamSelector(true);
-    SetStateFrom(*c, StateOf(*c));
+    ASSERT_EQ(SetStateFrom(*c, StateOf(*c)), Steinberg::kResultOk);
     EXPECT_FALSE(mgr.IsSelectedFromParamSelector());
 }
 
@@ -474,7 +458,7 @@ TEST(MacroSlots, AMainMacroMarksTheWholeMultiAndAPartsLevelItsPart)
         state.mChildren.back().mName = "Part sound " + std::to_string(slot);
         state.mChildren.back().mInstrumentId = c->GetSlot(slot).mInstrumentId;
     }
-    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+    ASSERT_EQ(SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state)), Steinberg::kResultOk);
     using Quarvin::JuceQuarvinLib::IPresetManager;
     using Quarvin::JuceQuarvinLib::PresetDataId;
     struct Told : IPresetManager::IListener
@@ -528,7 +512,7 @@ TEST(MacroSlots, APartTheStateDoesNotListKeepsItsOwnInstrumentsMacros)
     ASSERT_EQ(before.first.at(2), "Level");
     {
         ErrorLogCapture log({"preset"}, "info");
-        SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+        ASSERT_EQ(SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state)), Steinberg::kResultOk);
         EXPECT_TRUE(log.Logged("Cannot get instrument on slot 1 - only 0 slots availables")) << log.Text();
         EXPECT_EQ(names(), before);
     }
@@ -538,7 +522,7 @@ TEST(MacroSlots, APartTheStateDoesNotListKeepsItsOwnInstrumentsMacros)
         state.mChildren.back().mInstrumentId = c->GetSlot(slot).mInstrumentId;
     }
     ErrorLogCapture log({"preset"}, "info");
-    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state));
+    ASSERT_EQ(SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(state)), Steinberg::kResultOk);
     EXPECT_FALSE(log.Logged("Cannot get instrument")) << log.Text();
     EXPECT_EQ(names(), before);
 }
@@ -556,7 +540,7 @@ TEST(MacroState, AStateWhoseMappingsFailLeavesThePluginPlaying)
     ScopedMessageThreadAccess access;
     const std::string state = StateOf(*rig.c);
     ErrorLogCapture log({"state"});
-    SetStateFrom(*rig.c, state);
+    ASSERT_EQ(SetStateFrom(*rig.c, state), Steinberg::kResultOk);
     EXPECT_TRUE(log.Logged("State not fully applied")) << log.Text();
     double energy = 0.;
     for (int block = 0; block < 8; ++block)

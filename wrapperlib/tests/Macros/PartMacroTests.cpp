@@ -45,22 +45,6 @@ int32_t RowDestination(BaseController& c, uint32_t slot, uint32_t macro, uint32_
     return destination;
 }
 
-std::string StateOf(BaseController& c)
-{
-    MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-void SetStateFrom(BaseController& c, const std::string& bytes)
-{
-    MemoryStream stream;
-    int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    ASSERT_EQ(c.setState(&stream), kResultOk);
-}
-
 bool PartsBuilt(BaseController& c)
 {
     return !c.GetSlot(1).mInstrumentName.empty() && !c.GetSlot(2).mInstrumentName.empty();
@@ -241,12 +225,12 @@ TEST(PartMacroState, AnOlderSoundWithoutPartMacrosPlaysAsSavedAndTakesTheDefault
     ASSERT_EQ(RowDestination(*c, 1, 1, 0), static_cast<int32_t>(resonance));
     const std::string moved = StateOf(*c);
 
-    SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(older));
+    ASSERT_EQ(SetStateFrom(*c, Quarvin::JuceQuarvinLib::WritePresetDataToString(older)), Steinberg::kResultOk);
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff), 0.3f);
     EXPECT_FLOAT_EQ(c->GetParamValue(attack), 0.6f);
     EXPECT_EQ(RowDestination(*c, 1, 1, 0), static_cast<int32_t>(cutoff)) << "the default row";
 
-    SetStateFrom(*c, moved);
+    ASSERT_EQ(SetStateFrom(*c, moved), Steinberg::kResultOk);
     EXPECT_EQ(RowDestination(*c, 1, 1, 0), static_cast<int32_t>(resonance)) << "the sound's own row";
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff), 0.9f);
 }

@@ -15,22 +15,6 @@ namespace
 using Steinberg::int32;
 using Steinberg::IBStream;
 
-std::string OptimizedLoadStateOf(BaseController& c)
-{
-    Steinberg::MemoryStream stream;
-    EXPECT_EQ(c.getState(&stream), Steinberg::kResultOk);
-    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
-}
-
-Steinberg::tresult OptimizedLoadSetState(BaseController& c, const std::string& bytes)
-{
-    Steinberg::MemoryStream stream;
-    int32 written = 0;
-    stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    return c.setState(&stream);
-}
-
 // A widget's binding: it shows the value, and records each time it is told.
 struct OptimizedLoadWidget : IParamListener
 {
@@ -58,12 +42,12 @@ TEST(StateOptimizedLoad, AStateTellsTheFxOrderOnlyWhenItChangedIt)
     ASSERT_FALSE(c->GetParamDescriptor(gain).HasFlag(kOptimizeLoad));
     const float savedOrder = c->GetParamValue(order);
     const float savedGain = c->GetParamValue(gain);
-    const std::string state = OptimizedLoadStateOf(*c);
+    const std::string state = StateOf(*c);
 
     OptimizedLoadWidget orderWidget, gainWidget;
     c->RegisterParamListener(order, &orderWidget);
     c->RegisterParamListener(gain, &gainWidget);
-    ASSERT_EQ(OptimizedLoadSetState(*c, state), Steinberg::kResultOk);
+    ASSERT_EQ(SetStateFrom(*c, state), Steinberg::kResultOk);
     EXPECT_TRUE(orderWidget.origins.empty()) << "the order the state keeps is not told";
     EXPECT_TRUE(gainWidget.origins.empty()) << "nor any value the state keeps";
 
@@ -72,7 +56,7 @@ TEST(StateOptimizedLoad, AStateTellsTheFxOrderOnlyWhenItChangedIt)
     c->PerformEdit(kOriginInternal, gain, ParamValue(savedGain > 0.5f ? 0.f : 1.f));
     orderWidget.origins.clear();
     gainWidget.origins.clear();
-    ASSERT_EQ(OptimizedLoadSetState(*c, state), Steinberg::kResultOk);
+    ASSERT_EQ(SetStateFrom(*c, state), Steinberg::kResultOk);
     EXPECT_FLOAT_EQ(c->GetParamValue(order), savedOrder);
     EXPECT_EQ(orderWidget.origins, (std::vector<int32_t>{kOriginState})) << "the order the state changed is told once";
     EXPECT_EQ(gainWidget.origins, (std::vector<int32_t>{kOriginState}));
