@@ -795,6 +795,20 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
             side->mDisplayValues.clear();
             side->mProcessorId = processor;
         }
+        // Sized before filling: growing the lists copied every value held so far.
+        size_t kept = 0, shown = 0;
+        auto count = [&](const ParamDescriptor& d, uint32_t g) {
+            if (!d.mEngineListener || d.mEngineParamId == kUnsetIndex) return;
+            const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
+            const bool partMeter = s != 0 && (d.mVstFlags & kVstIsReadOnly) != 0;
+            ++(!keepInState && (IsInternalParamId(g) || partMeter) ? shown : kept);
+        };
+        for (uint32_t k = 0; k < table.GetNbInternalParams(); ++k)
+            count(table.mInternalParamDescriptors[k], MakeParamId(s, k, true));
+        for (uint32_t k = 0; k < table.GetNbVstParams(); ++k)
+            count(table.mVstParamDescriptors[k], MakeParamId(s, k, false));
+        mSnapshots[s].mValues.reserve(kept);
+        mSnapshots[s].mDisplayValues.reserve(shown);
     }
 
     auto handle = [&](const ParamDescriptor& d, uint32_t local, uint32_t g) {
