@@ -214,6 +214,10 @@ struct SMappingGroup
     std::vector<SMappingEnvelope> mEnvelopes;
     uint64_t mEnvelopeSteps = 0;
     std::set<std::string> mUnlistedDestinationNames;
+    // The family of the group's name once found in a config (families are
+    // never removed); checked against the name, as groups are copied.
+    mutable const SMappingFamily* mFamily = nullptr;
+    mutable const MappingConfig* mFamilyConfig = nullptr;
 };
 
 // A parameter that drives mappings (macro or mapped control).

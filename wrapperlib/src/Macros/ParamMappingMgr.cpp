@@ -848,7 +848,13 @@ void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, s
             // A group without mapping parameters maps nothing: its family is not looked up.
             if (group.mMappingParamIds.empty())
                 continue;
-            const SMappingFamily* family = mConfig.FindFamily(name);
+            // Asked for every mapped value that changes: each group's family is looked up once.
+            const SMappingFamily* family =
+                group.mFamilyConfig == &mConfig && group.mFamily != nullptr && group.mFamily->mName == name
+                    ? group.mFamily
+                    : mConfig.FindFamily(name);
+            group.mFamily = family;
+            group.mFamilyConfig = &mConfig;
             if (family == nullptr)
             {
                 CLog::Log("parameters", CLog::kDebug, "ParamMappingMgr [ GetAllMappablesAndAmountsForMapped ] ",
