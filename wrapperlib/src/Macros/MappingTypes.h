@@ -169,6 +169,15 @@ struct MappingConfig
     // renamed or removed, so the hashes are redone when the count changes.
     const SMappingFamily* FindFamily(const std::string& name) const
     {
+        size_t unused = kNoFamily;
+        return FindFamily(name, unused);
+    }
+    // The same, trying first where the name was found before (`hint`, which
+    // it sets): an index stays valid whatever config a copied group meets.
+    const SMappingFamily* FindFamily(const std::string& name, size_t& hint) const
+    {
+        if (hint < mFamilies.size() && mFamilies[hint].mName == name)
+            return &mFamilies[hint];
         if (mHashedFamilies != mFamilies.size())
         {
             mFamilyHashes.clear();
@@ -179,9 +188,13 @@ struct MappingConfig
         const size_t hash = std::hash<std::string>{}(name);
         for (size_t i = 0; i < mFamilyHashes.size(); ++i)
             if (mFamilyHashes[i] == hash && mFamilies[i].mName == name)
+            {
+                hint = i;
                 return &mFamilies[i];
+            }
         return nullptr;
     }
+    static constexpr size_t kNoFamily = static_cast<size_t>(-1);
 
 private:
     mutable std::vector<size_t> mFamilyHashes;
@@ -214,10 +227,8 @@ struct SMappingGroup
     std::vector<SMappingEnvelope> mEnvelopes;
     uint64_t mEnvelopeSteps = 0;
     std::set<std::string> mUnlistedDestinationNames;
-    // The family of the group's name once found in a config (families are
-    // never removed); checked against the name, as groups are copied.
-    mutable const SMappingFamily* mFamily = nullptr;
-    mutable const MappingConfig* mFamilyConfig = nullptr;
+    // Where the family of the group's name was last found in a config.
+    mutable size_t mFamilyHint = static_cast<size_t>(-1);
 };
 
 // A parameter that drives mappings (macro or mapped control).

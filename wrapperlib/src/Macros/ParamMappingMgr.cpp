@@ -849,12 +849,7 @@ void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, s
             if (group.mMappingParamIds.empty())
                 continue;
             // Asked for every mapped value that changes: each group's family is looked up once.
-            const SMappingFamily* family =
-                group.mFamilyConfig == &mConfig && group.mFamily != nullptr && group.mFamily->mName == name
-                    ? group.mFamily
-                    : mConfig.FindFamily(name);
-            group.mFamily = family;
-            group.mFamilyConfig = &mConfig;
+            const SMappingFamily* family = mConfig.FindFamily(name, group.mFamilyHint);
             if (family == nullptr)
             {
                 CLog::Log("parameters", CLog::kDebug, "ParamMappingMgr [ GetAllMappablesAndAmountsForMapped ] ",
