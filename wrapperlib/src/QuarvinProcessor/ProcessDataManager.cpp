@@ -702,6 +702,7 @@ bool ProcessDataManager::SetUpHostParams(Vst::IParameterChanges* changes, Proc::
             {
                 if (GetSlotFromParamId(t) == 0 && !IsInternalParamId(t))
                 {
+                    for (uint32_t k = 0; k <= 2; ++k) mKeysOffPending[k].store(true, std::memory_order_relaxed);
                     if (collect && mPointScratch.size() < kMaxMappedPoints) mPointScratch.emplace_back(1.f, offset);
                     AddParameterPacketOnAudioEngineQueue(d, manager, t, offset, false, 1.f);
                     v = 0.f;
@@ -990,8 +991,17 @@ void ProcessDataManager::TearDownBlockOutput(Proc::SProcessData& d, const Vst::P
             if (list[i].mBytes[0] >= 0x80 && list[i].mBytes[0] <= 0x9F) return true;
         return false;
     };
+    const auto hasAllOff = [](const Proc::SMidiEvent* list, uint32_t n) {
+        for (uint32_t i = 0; list && i < n; ++i)
+            if ((list[i].mBytes[0] & 0xF0) == 0xB0 && (list[i].mBytes[1] == 120 || list[i].mBytes[1] == 123))
+                return true;
+        return false;
+    };
+    if (a <= 2 && (hasAllOff(d.mMidiEvents, d.mMidiEventNumber) || hasAllOff(d.mOutMidiEvents, d.mOutMidiEventNumber)))
+        mKeysOffPending[a].store(true, std::memory_order_relaxed);
+    const bool keysOff = a <= 2 && mKeysOffPending[a].exchange(false, std::memory_order_relaxed);
     if (a <= 2 && mController &&
-        (hasNote(d.mOutMidiEvents, d.mOutMidiEventNumber) || hasNote(d.mMidiEvents, d.mMidiEventNumber)))
+        (keysOff || hasNote(d.mOutMidiEvents, d.mOutMidiEventNumber) || hasNote(d.mMidiEvents, d.mMidiEventNumber)))
     {
         const int32_t base = mController->GetSpecialParamId(a, kRoleKeyboardNote1);
         const int32_t main = a > 0 ? mController->GetSpecialParamId(0, kRoleKeyboardNote1) : 0;
@@ -1020,11 +1030,25 @@ void ProcessDataManager::TearDownBlockOutput(Proc::SProcessData& d, const Vst::P
             };
             scan(d.mOutMidiEvents, d.mOutMidiEventNumber);
             scan(d.mMidiEvents, d.mMidiEventNumber);
+            if (keysOff)
+            {
+                // Every note ended: what is still lit goes dark, and no key
+                // counts as held any more.
+                for (uint32_t key = 0; key < 128; ++key)
+                    if (mLitKeys[a][key] && mKeyStates[key].mId == 0xFFFFFFFFu)
+                    {
+                        mKeyStates[key] = Proc::SParameterEvent{uint32_t(base) + key, 0, 0.f};
+                        anyNote = true;
+                    }
+                std::memset(mHeldNotes[a], kNoteNone, sizeof(mHeldNotes[a]));
+                mHeldNoteCount[a] = 0;
+            }
             for (uint32_t key = 0; anyNote && key < 128; ++key)
             {
                 const Proc::SParameterEvent k = mKeyStates[key];
                 if (k.mId == 0xFFFFFFFFu) continue;
                 mKeyStates[key].mId = 0xFFFFFFFFu;
+                mLitKeys[a][key] = k.mValue > 0.f;
                 AddParameterPacketOnOutputQueue(a, k);
                 if (mController->ForwardKeyStatesToMidiOutput())
                 {

@@ -167,8 +167,10 @@ public:
     void TearDownQuarvinProcessData(Processor::SProcessData& d, const Steinberg::Vst::ProcessData& host,
                                     uint32_t slot, PlugInsManager& manager, bool activePosition)
     {
-        // Most blocks hand nothing back and carried no data.
-        if (slot < SProcessQueues::kIndexes && !HasBlockOutput(d, activePosition))
+        // Most blocks hand nothing back and carried no data; keys to let go
+        // after an all-notes-off are output too.
+        if (slot < SProcessQueues::kIndexes && !HasBlockOutput(d, activePosition) &&
+            !mKeysOffPending[slot].load(std::memory_order_relaxed))
         {
             d.mOutDataNumber = d.mOutParamNumber = d.mDataItemNumber = 0;
             d.mDataItems = nullptr;
@@ -281,6 +283,11 @@ private:
     bool mSendMidiToHost = true;
     float mStreamRate = 0.f;
     Processor::SParameterEvent mKeyStates[128];
+    // Keys each index last reported lit, and whether an all-notes-off or
+    // all-sounds-off reached it: that ends every note without a note-off,
+    // so the lit keys are let go by hand.
+    bool mLitKeys[4][128] = {};
+    std::atomic<bool> mKeysOffPending[4] = {};
 };
 
 } // namespace Quarvin::WrapperLib
