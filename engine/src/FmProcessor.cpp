@@ -41,7 +41,11 @@ enum FmParam : uint32_t
     kIndexEnvLast,
     kIndexEnvTime1,
     kIndexEnvLevel1 = kIndexEnvTime1 + kIndexEnvPoints,
-    kFmParamCount = kIndexEnvLevel1 + kIndexEnvPoints
+    // The part strip's controls, as every part has them.
+    kVoices = kIndexEnvLevel1 + kIndexEnvPoints,
+    kPartVolume,
+    kPartMute,
+    kFmParamCount
 };
 
 // Then the performance settings both parts share.
@@ -80,6 +84,9 @@ constexpr std::array<ParamRange, kFmParamCount> kFmParams = {{
     {"fm_ienv_l6", Curve::Linear, 0.f, 1.f, 0.15f, 0},
     {"fm_ienv_l7", Curve::Linear, 0.f, 1.f, 0.15f, 0},
     {"fm_ienv_l8", Curve::Linear, 0.f, 1.f, 0.15f, 0},
+    {"voices", Curve::Int, 1.f, float(kVoiceCount), float(kVoiceCount), 0},
+    {"part_volume", Curve::Linear, -60.f, 12.f, 0.f, 0},
+    {"part_mute", Curve::List, 0.f, 1.f, 0.f, 2},
 }};
 
 struct FmVoice
@@ -180,6 +187,11 @@ public:
             return false;
         mNorm[id] = std::clamp(value, 0.f, 1.f);
         mPlain[id] = ToPlain(kFmParams[id], mNorm[id]);
+        // Fewer voices let the ones beyond the count go.
+        if (id == kVoices)
+            for (int i = VoiceLimit(); i < kVoiceCount; ++i)
+                if (mVoices[i].mStage == FmVoice::Stage::Attack)
+                    mVoices[i].mStage = FmVoice::Stage::Release;
         return true;
     }
 
@@ -244,11 +256,13 @@ private:
         const Solvane::Engine::NoteMessage message = Solvane::Engine::ReadNoteMessage(bytes);
         if (message.mOn)
         {
+            // Within the part's voice count; a new note takes the first
+            // voice when all of those play.
             FmVoice* voice = &mVoices[0];
-            for (FmVoice& v : mVoices)
-                if (v.mStage == FmVoice::Stage::Idle)
+            for (int i = 0; i < VoiceLimit(); ++i)
+                if (mVoices[i].mStage == FmVoice::Stage::Idle)
                 {
-                    voice = &v;
+                    voice = &mVoices[i];
                     break;
                 }
             *voice = FmVoice();
@@ -264,6 +278,11 @@ private:
         }
         else if (message.mAllOff)
             mVoices = {};
+    }
+
+    int VoiceLimit() const noexcept
+    {
+        return std::clamp(static_cast<int>(std::lround(mPlain[kVoices])), 1, kVoiceCount);
     }
 
     // The envelope's level at a share of its length; past the last point in
@@ -298,6 +317,7 @@ private:
         // The release time is the fall to -60 dB.
         const float releaseCoef = std::exp(kMinus60Db / std::max(mPlain[kRelease] * mSampleRate, 1.f));
         const float reference = mPerformance.mPlay.ReferenceHz();
+        const float partGain = mPlain[kPartMute] >= 0.5f ? 0.f : std::pow(10.f, mPlain[kPartVolume] / 20.f);
         for (FmVoice& v : mVoices)
         {
             if (v.mStage == FmVoice::Stage::Idle)
@@ -305,7 +325,7 @@ private:
             const float frequency = reference * std::exp2((static_cast<float>(v.mNote) - 69.f) / 12.f);
             const float carrierStep = frequency / mSampleRate;
             const float modulatorStep = carrierStep * mPlain[kRatio];
-            const float gain = mPlain[kLevel] * v.mVelocity * 0.25f;
+            const float gain = mPlain[kLevel] * v.mVelocity * 0.25f * partGain;
             for (int i = 0; i < n; ++i)
             {
                 if (v.mStage == FmVoice::Stage::Attack)

@@ -108,19 +108,25 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     P::SParameterInfo info;
     ASSERT_TRUE(mProcessor->GetParameterInfo(0, &id, &info));
     EXPECT_STREQ(info.mName, "fm_ratio");
-    // The performance settings the parts share follow its own five and the
-    // index envelope's nineteen.
+    // The performance settings the parts share follow its own five, the
+    // index envelope's nineteen and the part strip's three.
     ASSERT_TRUE(mProcessor->GetParameterInfo(5, &id, &info));
     EXPECT_STREQ(info.mName, "fm_ienv_on");
     ASSERT_TRUE(mProcessor->GetParameterInfo(24, &id, &info));
+    EXPECT_STREQ(info.mName, "voices");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(25, &id, &info));
+    EXPECT_STREQ(info.mName, "part_volume");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(26, &id, &info));
+    EXPECT_STREQ(info.mName, "part_mute");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(27, &id, &info));
     EXPECT_STREQ(info.mName, "arp_mode");
-    ASSERT_TRUE(mProcessor->GetParameterInfo(31, &id, &info));
+    ASSERT_TRUE(mProcessor->GetParameterInfo(34, &id, &info));
     EXPECT_STREQ(info.mName, "play_velocity_curve");
-    ASSERT_TRUE(mProcessor->GetParameterInfo(32, &id, &info));
+    ASSERT_TRUE(mProcessor->GetParameterInfo(35, &id, &info));
     EXPECT_STREQ(info.mName, "reference_pitch");
-    ASSERT_TRUE(mProcessor->GetParameterInfo(33, &id, &info));
+    ASSERT_TRUE(mProcessor->GetParameterInfo(36, &id, &info));
     EXPECT_STREQ(info.mName, "arp_seed");
-    EXPECT_FALSE(mProcessor->GetParameterInfo(34, &id, &info));
+    EXPECT_FALSE(mProcessor->GetParameterInfo(37, &id, &info));
     float before = 0.f;
     ASSERT_TRUE(mProcessor->GetParameterValue(1, &before));
     EXPECT_FALSE(mProcessor->SetParameterValue(1, std::numeric_limits<float>::quiet_NaN()));
@@ -131,6 +137,50 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     ASSERT_TRUE(mProcessor->GetParameterValue(1, &after));
     EXPECT_EQ(after, 1.f) << "values are clamped to the normalized range";
 }
+
+// The part strip's controls reach the sound: the mute silences the part,
+// the volume scales it in dB, and one voice lets a second key take the
+// first one's voice instead of adding to it.
+struct FmStripCase
+{
+    const char* name;
+    uint32_t param;
+    float value;
+    bool secondKey;
+    float expectedRatio;
+};
+
+class FmStrip : public FmEngine, public ::testing::WithParamInterface<FmStripCase>
+{
+};
+
+TEST_P(FmStrip, TheControlReachesTheSound)
+{
+    const FmStripCase& c = GetParam();
+    const auto play = [&] {
+        std::vector<P::SMidiEvent> keys = {Midi(0x90, 60, 100)};
+        if (c.secondKey)
+            keys.push_back(Midi(0x90, 60, 100));
+        const float peak = Peak(40, keys);
+        Peak(1, {Midi(0x80, 60, 0)});
+        Peak(1500);
+        return peak;
+    };
+    const float before = play();
+    ASSERT_GT(before, 0.01f);
+    ASSERT_TRUE(mProcessor->SetParameterValue(c.param, c.value));
+    const float after = play();
+    EXPECT_NEAR(after / before, c.expectedRatio, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, FmStrip,
+                         ::testing::Values(FmStripCase{"MuteSilences", 26, 1.f, false, 0.f},
+                                           // -60..12 dB: 0.75 is -6 dB.
+                                           FmStripCase{"VolumeMinusSixDb", 25, 0.75f, false, 0.501f},
+                                           FmStripCase{"VolumeTopIsPlusTwelveDb", 25, 1.f, false, 3.981f},
+                                           // Two voices on one key sound twice as loud; one voice, once.
+                                           FmStripCase{"OneVoicePlaysOneNote", 24, 0.f, true, 0.5f}),
+                         [](const ::testing::TestParamInfo<FmStripCase>& info) { return info.param.name; });
 
 // With its envelope on, the index follows the envelope's levels: at none
 // throughout, the voice is the plain sine an index of none gives.
