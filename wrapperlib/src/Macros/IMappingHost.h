@@ -54,6 +54,9 @@ public:
     virtual int32_t GetPresetInstrument(uint32_t slot) = 0;
     virtual bool IsMultiPreset() = 0;
     virtual SPresetFacts GetPresetFacts() { return {}; }
+    // A line for the musician about a change the editor made on its own
+    // (a destination taken from another macro); shown after the current event.
+    virtual void ShowMappingNotice(const std::string& /*text*/) {}
 };
 
 // A widget that shows which destination a macro or mapped control drives.

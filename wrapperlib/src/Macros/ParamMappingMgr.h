@@ -337,6 +337,7 @@ private:
     void OnMappedParamEditedAt(int32_t origin, uint32_t source, const ParamValue& value, uint32_t depth);
     bool WouldMakeCycle(uint32_t source, int32_t destination);
     void ClearMacroMappingsOnto(int32_t destination, uint32_t exceptSource, int64_t exceptIndex);
+    void ShowDestinationsTaken(int32_t destination, const std::vector<uint32_t>& driversBefore);
     // A macro row whose destination another macro took: its settings, its
     // macro's value and the destination's level and base, so that the undo
     // gives it back as it was rather than as a fresh assignment.

@@ -569,6 +569,25 @@ int32_t ParamMappingMgr::FindDefaultMacroDestination(uint64_t index)
     return second;
 }
 
+// A destination another macro drove is this one's now: the line says so, as
+// the other macro's row went without a word.
+void ParamMappingMgr::ShowDestinationsTaken(int32_t destination, const std::vector<uint32_t>& driversBefore)
+{
+    if (mHost == nullptr || destination == -1)
+        return;
+    const std::vector<uint32_t> driversAfter = GetMappedParamsForDestination(static_cast<uint32_t>(destination));
+    for (const uint32_t source : driversBefore)
+    {
+        if (std::find(driversAfter.begin(), driversAfter.end(), source) != driversAfter.end())
+            continue;
+        const ParamDescriptor* d = Descriptor(static_cast<int32_t>(source));
+        const std::string from = d != nullptr ? d->mDisplayName : std::string();
+        const std::string name = GetMappedParamDisplayName(destination, true);
+        if (!from.empty() && !name.empty())
+            mHost->ShowMappingNotice(name + " moved from " + from);
+    }
+}
+
 void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
 {
     if (id == -1 || mSelectedSlot > 2)
@@ -605,10 +624,12 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
     if (row >= group.mMappingParamIds.size() || group.mSourceIds.empty() || group.mSourceIds[0] == -1)
         return;
     const uint32_t previousSlot = mCurrentSlot;
+    const std::vector<uint32_t> driversBefore = GetMappedParamsForDestination(static_cast<uint32_t>(id));
     mCurrentSlot = mSelectedSlot;
     SetCurrentMappedParamId(group.mSourceIds[0]);
     SetMappedParameterModel(static_cast<uint32_t>(group.mSourceIds[0]), id, static_cast<int32_t>(row));
     mCurrentSlot = previousSlot;
+    ShowDestinationsTaken(id, driversBefore);
     SelectDestination(id);
     // One assignment, one destination: the panel leaves its assign mode.
     if (mPanel != nullptr)

@@ -1,8 +1,14 @@
 #include "VST3/ControllerMappingHost.h"
 
+#include "CLog.h"
 #include "VST3/BaseController.h"
 #include "VST3/UndoSystem.h"
 #include "Preset/IPresetManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <exception>
+#include <memory>
 
 namespace Quarvin::WrapperLib
 {
@@ -83,6 +89,27 @@ bool ControllerMappingHost::IsMultiPreset()
 int32_t ControllerMappingHost::GetPresetInstrument(uint32_t slot)
 {
     return slot < kNbProcessorSlots ? mController.GetSlot(slot).mInstrumentId : 0;
+}
+
+void ControllerMappingHost::ShowMappingNotice(const std::string& text)
+{
+    // Posted: the edit that caused it puts its own value on the line first.
+    const std::weak_ptr<BaseController*> alive = mController.GetLivenessToken();
+    auto show = [alive, text] {
+        try
+        {
+            if (const auto controller = alive.lock(); controller != nullptr && *controller != nullptr)
+                (*controller)->ShowInterfaceStatusText(text);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("macro", CLog::kError, "Mapping notice not shown: ", error.what());
+        }
+    };
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        show();
+    else
+        juce::MessageManager::callAsync(std::move(show));
 }
 
 } // namespace Quarvin::WrapperLib

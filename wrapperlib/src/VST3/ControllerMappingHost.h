@@ -24,6 +24,7 @@ public:
     int32_t GetPresetInstrument(uint32_t slot) override;
     bool IsMultiPreset() override;
     SPresetFacts GetPresetFacts() override;
+    void ShowMappingNotice(const std::string& text) override;
 
 private:
     BaseController& mController;

@@ -1,0 +1,132 @@
+// A destination belongs to one macro: + ADD DESTINATION in the macro editor
+// and a touch of a control another macro drives moves it, and the message
+// line says from which macro, where the other macro's row just went away.
+// On the demo's Dusk Strings the master volume is Macro 4's.
+
+#include "DemoEditorSupport.h"
+
+#include "../Widgets/WidgetTestSupport.h"
+
+#include "Macros/ParamMappingMgr.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "UIControls/Messages/MessageManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace DemoMacroTakenNoticeTestsLocal
+{
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+namespace J = Quarvin::JuceQuarvinLib;
+using J::DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+bool TakenNoticeHolds(ParamMappingMgr& mapping, uint32_t macro, uint32_t destination)
+{
+    const std::vector<uint32_t> sources = mapping.GetMappedParamsForDestination(destination);
+    return std::find(sources.begin(), sources.end(), macro) != sources.end();
+}
+
+void TakenNoticeClick(SmartComponent& widget)
+{
+    const auto centre = widget.getLocalBounds().getCentre().toFloat();
+    widget.mouseDown(WidgetTests::MouseAt(widget, centre));
+    widget.mouseUp(WidgetTests::MouseAt(widget, centre));
+}
+
+// A press on the knob, a drag of a few pixels up and the release.
+void TakenNoticeNudge(juce::Component& knob)
+{
+    const juce::Point<float> down = knob.getLocalBounds().getCentre().toFloat();
+    const juce::Point<float> to = down - juce::Point<float>(0.0f, 5.0f);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = [&](juce::Point<float> where, bool dragged) {
+        return juce::MouseEvent(source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &knob, &knob, now, down, now, 1, dragged);
+    };
+    knob.mouseDown(at(down, false));
+    knob.mouseDrag(at(to, true));
+    knob.mouseUp(at(to, true));
+}
+
+} // namespace
+
+class DemoMacroTakenNotice : public DemoMainEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        HoldMessageThread();
+        MakeDemoController();
+        ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
+        const std::string dusk =
+            std::string(SOLVANE_RESOURCES_DIR) + "/../presets/Solvane X3/Factory/Essentials/Dusk Strings";
+        ASSERT_EQ(c->GetPresetBrowser()->LoadPresetFromPath(dusk), J::PresetLoadResult::kLoaded);
+        opened = std::make_unique<EditorViewOf>(*c);
+        ASSERT_NE(opened->view, nullptr);
+        hostEditor = dynamic_cast<ControllerEditor*>(c->GetEditor());
+        ASSERT_NE(hostEditor, nullptr);
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+        line = dynamic_cast<J::MessageManager*>(&Main("Message Line"));
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "master_volume", master));
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro4", volume));
+        ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro1", gate));
+    }
+    SmartComponent& Main(const char* name)
+    {
+        SmartComponent* widget = hostEditor->GetBuilder()->FindWidget(name);
+        if (widget == nullptr)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return *widget;
+    }
+    std::string Line() { return line->GetNotificationLine().GetText(); }
+    // EDIT opens the macro editor on Macro 1; + ADD DESTINATION, then a touch of the control.
+    void AddByTouching(const char* control)
+    {
+        TakenNoticeClick(Main("Macro Editor Button"));
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+        ASSERT_TRUE(Main("Macro Editor").isVisible()) << "EDIT opens the macro editor";
+        TakenNoticeClick(Main("Panel Macro Add Destination"));
+        TakenNoticeNudge(Main(control));
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+    }
+
+    J::MessageManager* line = nullptr;
+    uint32_t master = 0, volume = 0, gate = 0;
+};
+
+TEST_F(DemoMacroTakenNotice, TheLineNamesTheMacroADestinationWasTakenFrom)
+{
+    ParamMappingMgr& mapping = c->GetParamMappingMgr();
+    ASSERT_TRUE(TakenNoticeHolds(mapping, volume, master)) << "Dusk Strings' Macro 4 drives the master";
+    ASSERT_NO_FATAL_FAILURE(AddByTouching("Master Volume"));
+    ASSERT_TRUE(TakenNoticeHolds(mapping, gate, master)) << "the touch gave the master to Macro 1";
+    EXPECT_FALSE(TakenNoticeHolds(mapping, volume, master));
+    EXPECT_EQ(Line(), "Master Volume moved from Macro 4");
+}
+
+// A control no macro drove is simply added: nothing moved, nothing to say.
+TEST_F(DemoMacroTakenNotice, ADestinationOfNoMacroIsAddedWithoutTheNotice)
+{
+    ParamMappingMgr& mapping = c->GetParamMappingMgr();
+    ASSERT_TRUE(mapping.GetMappedParamsForDestination(master).size() == 1u);
+    // Macro 4 gives the master up first: then no macro drives it.
+    mapping.SetMappedParameterModel(volume, -1, 0);
+    for (int32_t row = 1; row < 8 && TakenNoticeHolds(mapping, volume, master); ++row)
+        mapping.SetMappedParameterModel(volume, -1, row);
+    ASSERT_TRUE(mapping.GetMappedParamsForDestination(master).empty());
+    ASSERT_NO_FATAL_FAILURE(AddByTouching("Master Volume"));
+    ASSERT_TRUE(TakenNoticeHolds(mapping, gate, master));
+    EXPECT_EQ(Line().find("moved from"), std::string::npos) << Line();
+}
+
+} // namespace DemoMacroTakenNoticeTestsLocal
