@@ -45,6 +45,9 @@ enum FmParam : uint32_t
     kVoices = kIndexEnvLevel1 + kIndexEnvPoints,
     kPartVolume,
     kPartMute,
+    // The main instrument's all-notes-off and all-sounds-off, passed on.
+    kAllNotesOff,
+    kAllSoundsOff,
     kFmParamCount
 };
 
@@ -87,6 +90,8 @@ constexpr std::array<ParamRange, kFmParamCount> kFmParams = {{
     {"voices", Curve::Int, 1.f, float(kVoiceCount), float(kVoiceCount), 0},
     {"part_volume", Curve::Linear, -60.f, 12.f, 0.f, 0},
     {"part_mute", Curve::List, 0.f, 1.f, 0.f, 2},
+    {"all_notes_off", Curve::Linear, 0.f, 1.f, 0.f, 0},
+    {"all_sounds_off", Curve::Linear, 0.f, 1.f, 0.f, 0},
 }};
 
 struct FmVoice
@@ -187,6 +192,12 @@ public:
             return false;
         mNorm[id] = std::clamp(value, 0.f, 1.f);
         mPlain[id] = ToPlain(kFmParams[id], mNorm[id]);
+        if (id == kAllNotesOff && mPlain[id] >= 0.5f)
+            for (FmVoice& v : mVoices)
+                if (v.mStage == FmVoice::Stage::Attack)
+                    v.mStage = FmVoice::Stage::Release;
+        if (id == kAllSoundsOff && mPlain[id] >= 0.5f)
+            mVoices = {};
         // Fewer voices let the ones beyond the count go.
         if (id == kVoices)
             for (int i = VoiceLimit(); i < kVoiceCount; ++i)

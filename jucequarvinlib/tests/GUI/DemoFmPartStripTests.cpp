@@ -40,6 +40,22 @@ float FmStripPeak(const std::vector<float>& samples)
     return peak;
 }
 
+double FmStripLuminance(juce::Colour colour)
+{
+    const auto channel = [](juce::uint8 value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
+           0.0722 * channel(colour.getBlue());
+}
+
+double FmStripContrast(juce::Colour a, juce::Colour b)
+{
+    const double la = FmStripLuminance(a), lb = FmStripLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 struct FmStripWidgetCase
 {
     const char* widget;
@@ -122,6 +138,26 @@ TEST_F(DemoFmPartStrip, MuteSilencesTheFmPart)
     EXPECT_FLOAT_EQ(c->GetParamValue(Param("part_mute")), 1.f);
     EXPECT_EQ(mute->GetText(), "MUTED");
     EXPECT_LT(FmStripPeak(RenderNote(*c)), 1e-4f) << "MUTE silences the FM part";
+}
+
+// The label wears the part's violet in the strip: it reads on the button's
+// face, playing and muted.
+TEST_F(DemoFmPartStrip, TheMuteLabelReadsOnBothFaces)
+{
+    auto* mute = dynamic_cast<J::Button*>(&Part("FM Mute"));
+    ASSERT_NE(mute, nullptr);
+    for (const bool muted : {false, true})
+    {
+        SCOPED_TRACE(muted ? "muted" : "playing");
+        ASSERT_TRUE(c->PerformEdit(kOriginInternal, Param("part_mute"), ParamValue(muted ? 1.f : 0.f)));
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+        ASSERT_EQ(mute->GetToggleState(), muted);
+        const juce::Image face = mute->createComponentSnapshot(mute->getLocalBounds(), false, 2.0f);
+        const juce::Colour background = face.getPixelAt(2, face.getHeight() / 2);
+        const juce::Colour label(mute->GetCurrentTextColour());
+        EXPECT_GE(FmStripContrast(label, background), 4.5)
+            << label.toDisplayString(false) << " on " << background.toDisplayString(false);
+    }
 }
 
 } // namespace DemoFmPartStripTestsLocal

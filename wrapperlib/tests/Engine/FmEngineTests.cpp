@@ -109,7 +109,8 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     ASSERT_TRUE(mProcessor->GetParameterInfo(0, &id, &info));
     EXPECT_STREQ(info.mName, "fm_ratio");
     // The performance settings the parts share follow its own five, the
-    // index envelope's nineteen and the part strip's three.
+    // index envelope's nineteen, the part strip's three and the two that end
+    // the notes.
     ASSERT_TRUE(mProcessor->GetParameterInfo(5, &id, &info));
     EXPECT_STREQ(info.mName, "fm_ienv_on");
     ASSERT_TRUE(mProcessor->GetParameterInfo(24, &id, &info));
@@ -119,14 +120,18 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     ASSERT_TRUE(mProcessor->GetParameterInfo(26, &id, &info));
     EXPECT_STREQ(info.mName, "part_mute");
     ASSERT_TRUE(mProcessor->GetParameterInfo(27, &id, &info));
+    EXPECT_STREQ(info.mName, "all_notes_off");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(28, &id, &info));
+    EXPECT_STREQ(info.mName, "all_sounds_off");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(29, &id, &info));
     EXPECT_STREQ(info.mName, "arp_mode");
-    ASSERT_TRUE(mProcessor->GetParameterInfo(34, &id, &info));
-    EXPECT_STREQ(info.mName, "play_velocity_curve");
-    ASSERT_TRUE(mProcessor->GetParameterInfo(35, &id, &info));
-    EXPECT_STREQ(info.mName, "reference_pitch");
     ASSERT_TRUE(mProcessor->GetParameterInfo(36, &id, &info));
+    EXPECT_STREQ(info.mName, "play_velocity_curve");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(37, &id, &info));
+    EXPECT_STREQ(info.mName, "reference_pitch");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(38, &id, &info));
     EXPECT_STREQ(info.mName, "arp_seed");
-    EXPECT_FALSE(mProcessor->GetParameterInfo(37, &id, &info));
+    EXPECT_FALSE(mProcessor->GetParameterInfo(39, &id, &info));
     float before = 0.f;
     ASSERT_TRUE(mProcessor->GetParameterValue(1, &before));
     EXPECT_FALSE(mProcessor->SetParameterValue(1, std::numeric_limits<float>::quiet_NaN()));
@@ -181,6 +186,21 @@ INSTANTIATE_TEST_SUITE_P(Controls, FmStrip,
                                            // Two voices on one key sound twice as loud; one voice, once.
                                            FmStripCase{"OneVoicePlaysOneNote", 24, 0.f, true, 0.5f}),
                          [](const ::testing::TestParamInfo<FmStripCase>& info) { return info.param.name; });
+
+// The main instrument's all-notes-off lets every held key go, its
+// all-sounds-off cuts them at once.
+TEST_F(FmEngine, AllNotesOffAndAllSoundsOffEndHeldKeys)
+{
+    for (const uint32_t param : {27u, 28u})
+    {
+        SCOPED_TRACE(param);
+        ASSERT_GT(Peak(20, {Midi(0x90, 60, 100), Midi(0x90, 64, 100)}), 0.05f);
+        ASSERT_TRUE(mProcessor->SetParameterValue(param, 1.f));
+        ASSERT_TRUE(mProcessor->SetParameterValue(param, 0.f));
+        Peak(750);
+        EXPECT_LT(Peak(4), 1e-4f) << "no key sounds on";
+    }
+}
 
 // With its envelope on, the index follows the envelope's levels: at none
 // throughout, the voice is the plain sine an index of none gives.
@@ -318,8 +338,8 @@ TEST_F(FmEngine, TheKeyIsTunedToTheReferencePitch)
     {
         SCOPED_TRACE(hz);
         ASSERT_TRUE(mProcessor->Init(nullptr));
-        ASSERT_TRUE(mProcessor->SetParameterValue(32, static_cast<float>((hz - 415.) / 51.)));
-        mProcessor->SetParameterValue(32, std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE(mProcessor->SetParameterValue(37, static_cast<float>((hz - 415.) / 51.)));
+        mProcessor->SetParameterValue(37, std::numeric_limits<float>::quiet_NaN());
         std::vector<float> samples;
         std::vector<P::SMidiEvent> key{Midi(0x90, 69, 100)};
         for (int b = 0; b < 64; ++b)
