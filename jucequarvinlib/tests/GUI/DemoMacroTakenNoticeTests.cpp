@@ -1,7 +1,7 @@
 // A destination belongs to one macro: + ADD DESTINATION in the macro editor
 // and a touch of a control another macro drives moves it, and the message
 // line says from which macro, where the other macro's row just went away.
-// On the demo's Dusk Strings the master volume is Macro 4's.
+// On the demo's Dusk Strings the master volume is Macro 4's, named Volume.
 
 #include "DemoEditorSupport.h"
 
@@ -111,7 +111,7 @@ TEST_F(DemoMacroTakenNotice, TheLineNamesTheMacroADestinationWasTakenFrom)
     ASSERT_NO_FATAL_FAILURE(AddByTouching("Master Volume"));
     ASSERT_TRUE(TakenNoticeHolds(mapping, gate, master)) << "the touch gave the master to Macro 1";
     EXPECT_FALSE(TakenNoticeHolds(mapping, volume, master));
-    EXPECT_EQ(Line(), "Master Volume moved from Macro 4");
+    EXPECT_EQ(Line(), "Master Volume moved from Volume (Macro 4)") << "the macro as its knob is labelled";
 }
 
 // A control no macro drove is simply added: nothing moved, nothing to say.

@@ -5,6 +5,7 @@
 
 #include "CLog.h"
 #include "Interfaces/IParamManager.h"
+#include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
 #include "math/SaturatingCast.h"
 
@@ -580,8 +581,14 @@ void ParamMappingMgr::ShowDestinationsTaken(int32_t destination, const std::vect
     {
         if (std::find(driversAfter.begin(), driversAfter.end(), source) != driversAfter.end())
             continue;
+        // The macro as its knob is labelled, with its number once it has a name of its own.
+        const BaseParameter* macro = Param(static_cast<int32_t>(source));
         const ParamDescriptor* d = Descriptor(static_cast<int32_t>(source));
-        const std::string from = d != nullptr ? d->mDisplayName : std::string();
+        const std::string number = d != nullptr ? d->mDisplayName : std::string();
+        const std::string label = macro != nullptr ? macro->GetName() : std::string();
+        const std::string from = label.empty() || label == number ? number
+                                 : number.empty()                 ? label
+                                                                  : label + " (" + number + ")";
         const std::string name = GetMappedParamDisplayName(destination, true);
         if (!from.empty() && !name.empty())
             mHost->ShowMappingNotice(name + " moved from " + from);
