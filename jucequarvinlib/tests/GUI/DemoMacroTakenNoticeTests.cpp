@@ -9,6 +9,7 @@
 
 #include "Macros/ParamMappingMgr.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "TestSupport.h"
 #include "UIControls/Messages/MessageManager.h"
 
 #include <gtest/gtest.h>
@@ -96,8 +97,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
         ASSERT_TRUE(Main("Macro Editor").isVisible()) << "EDIT opens the macro editor";
         TakenNoticeClick(Main("Panel Macro Add Destination"));
-        TakenNoticeNudge(Main(control));
+        SmartComponent& touched = Main(control);
+        TakenNoticeNudge(touched);
         ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+        // The pointer still rests on the control: its hover text comes after.
+        const auto centre = touched.getLocalBounds().getCentre().toFloat();
+        touched.mouseEnter(WidgetTests::MouseAt(touched, centre, juce::ModifierKeys()));
+        touched.mouseMove(WidgetTests::MouseAt(touched, centre, juce::ModifierKeys()));
+        JuceTestSupport::PumpMessagesUntil([] { return false; }, 400);
     }
 
     J::MessageManager* line = nullptr;

@@ -505,6 +505,15 @@ void ControllerEditor::ShowStatusText(const std::string& text)
         area.ShowNotification(text);
 }
 
+// Held like an undo's message: the hover line's next text waits for it.
+void ControllerEditor::ShowStatusNotice(const std::string& text)
+{
+    JuceQuarvinLib::SShared* shared = ControllerBuildContext(0);
+    if (shared == nullptr || shared->messageManager == nullptr || text.empty())
+        return;
+    shared->messageManager->ShowMessageFor(text, JucedBaseView::kUndoMessageMs);
+}
+
 // The build context of a slot as the controller gives it; null while the
 // slot shows no interface.
 JuceQuarvinLib::SShared* ControllerEditor::ControllerBuildContext(uint32_t slot) const

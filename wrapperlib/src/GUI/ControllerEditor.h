@@ -58,6 +58,7 @@ public:
     void SetFrameLimit(int32_t framesPerSecond) override;
     void ClearHoverInfo() override;
     void ShowStatusText(const std::string& text) override;
+    void ShowStatusNotice(const std::string& text) override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
     // The part whose page is on show takes a sample file chosen in the main

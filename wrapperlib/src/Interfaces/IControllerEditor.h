@@ -72,6 +72,8 @@ public:
     virtual void SetFrameLimit(int32_t /*framesPerSecond*/) {}
     // The status line of the interface's message area (empty clears it).
     virtual void ShowStatusText(const std::string& /*text*/) {}
+    // A notice held on that line for a while, as an undo's message is.
+    virtual void ShowStatusNotice(const std::string& /*text*/) {}
     // A hardware controller's move is shown on its display: the tooltips and
     // the message areas drop what the pointer last rested on.
     virtual void ClearHoverInfo() {}

@@ -556,6 +556,7 @@ public:
     virtual void ShowHardwareDisplayText(const std::string& text);
     // The status line of the interface, when one is open (empty clears it).
     void ShowInterfaceStatusText(const std::string& text);
+    void ShowInterfaceStatusNotice(const std::string& text);
     // A reader for a SysEx bank file; none in this plug-in.
     virtual std::unique_ptr<JuceQuarvinLib::ISysExConverter> GetSysExConverter(const std::string& /*file*/);
     // After the host's state: the MIDI configuration and hardware controller

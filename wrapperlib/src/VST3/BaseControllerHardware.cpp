@@ -56,6 +56,12 @@ void BaseController::ShowInterfaceStatusText(const std::string& text)
         mEditor->ShowStatusText(text);
 }
 
+void BaseController::ShowInterfaceStatusNotice(const std::string& text)
+{
+    if (mEditor)
+        mEditor->ShowStatusNotice(text);
+}
+
 JuceQuarvinLib::BrowseTree& BaseController::CheckHardwareBrowser()
 {
     CheckPresetBrowser();

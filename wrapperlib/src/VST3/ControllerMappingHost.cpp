@@ -99,7 +99,7 @@ void ControllerMappingHost::ShowMappingNotice(const std::string& text)
         try
         {
             if (const auto controller = alive.lock(); controller != nullptr && *controller != nullptr)
-                (*controller)->ShowInterfaceStatusText(text);
+                (*controller)->ShowInterfaceStatusNotice(text);
         }
         catch (const std::exception& error)
         {
