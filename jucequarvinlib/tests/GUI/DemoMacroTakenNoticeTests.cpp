@@ -118,7 +118,7 @@ TEST_F(DemoMacroTakenNotice, TheLineNamesTheMacroADestinationWasTakenFrom)
     ASSERT_NO_FATAL_FAILURE(AddByTouching("Master Volume"));
     ASSERT_TRUE(TakenNoticeHolds(mapping, gate, master)) << "the touch gave the master to Macro 1";
     EXPECT_FALSE(TakenNoticeHolds(mapping, volume, master));
-    EXPECT_EQ(Line(), "Master Volume moved from Volume (Macro 4)") << "the macro as its knob is labelled";
+    EXPECT_EQ(Line(), "Master Volume moved from Volume") << "the macro as its knob is labelled";
 }
 
 // A control no macro drove is simply added: nothing moved, nothing to say.
