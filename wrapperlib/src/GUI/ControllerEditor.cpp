@@ -11,6 +11,7 @@
 #include "Samples/ControllerSamples.h"
 #include "Samples/SamplesManager.h"
 #include "Params/Preferences.h"
+#include "Preset/IPresetManager.h"
 
 #include "CLog.h"
 #include "CTiming.h"
@@ -222,13 +223,47 @@ private:
 // the last to go takes it away while JUCE still lives.
 static std::atomic<int> sLiveEditors{0};
 
+// Tells the editor of each sound loaded (the message thread delivers it).
+class ControllerEditor::SoundLoadListener : public JuceQuarvinLib::IPresetManager::IListener
+{
+public:
+    SoundLoadListener(ControllerEditor& editor, JuceQuarvinLib::IPresetManager& presets)
+        : mEditor(editor), mPresets(presets)
+    {
+        mPresets.AddListener(this);
+    }
+    ~SoundLoadListener() override { mPresets.RemoveListener(this); }
+    SoundLoadListener(const SoundLoadListener&) = delete;
+    SoundLoadListener& operator=(const SoundLoadListener&) = delete;
+
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override
+    {
+        try
+        {
+            mEditor.OnSoundLoaded();
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "Following a loaded sound failed: ", error.what());
+        }
+    }
+
+private:
+    ControllerEditor& mEditor;
+    JuceQuarvinLib::IPresetManager& mPresets;
+};
+
 ControllerEditor::ControllerEditor(BaseController& controller) : mController(controller)
 {
     ++sLiveEditors;
+    if (auto* presets = mController.GetPresetManager())
+        mSoundLoads = std::make_unique<SoundLoadListener>(*this, *presets);
 }
 
 ControllerEditor::~ControllerEditor()
 {
+    mSoundLoads.reset();
     const bool last = --sLiveEditors == 0;
     if (last)
         JuceQuarvinLib::ALookAndFeel::UninstallDefault();
@@ -265,14 +300,29 @@ void ControllerEditor::CreateRootViewComp()
                 const int32_t status = LoadSampleInShownPart(path);
                 if (status != JuceQuarvinLib::ISamplesManager::kSampleOk)
                     CLog::Log("gui", CLog::kWarning, "The sample ", path, " was not loaded (status ", status, ")");
-                if (mRoot != nullptr)
-                    mRoot->mSampleShown(SampleShownText(path, status));
+                ShowSampleLine(SampleShownText(path, status),
+                               status != JuceQuarvinLib::ISamplesManager::kSampleOk);
             }
             catch (const std::exception& error)
             {
                 CLog::Log("gui", CLog::kError, "Loading the sample ", path, " failed: ", error.what());
             }
         });
+}
+
+void ControllerEditor::ShowSampleLine(const std::string& text, bool refused)
+{
+    mSampleRefused = refused;
+    if (!refused)
+        mSampleLine = text;
+    if (mRoot != nullptr)
+        mRoot->mSampleShown(text);
+}
+
+void ControllerEditor::OnSoundLoaded()
+{
+    if (mSampleRefused)
+        ShowSampleLine(mSampleLine, false);
 }
 
 std::string ControllerEditor::SampleShownText(const std::string& path, int32_t status)
@@ -392,6 +442,10 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     }
     mController.OnEditorOpened();
     mRoot->mGuiLoaded();
+    // A rebuilt page names the sample chosen last, as the one before did.
+    mSampleRefused = false;
+    if (mSampleLine != kNoSampleChosen)
+        mRoot->mSampleShown(mSampleLine);
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
         AdoptSamplesManager(slot);
     return built;

@@ -68,6 +68,8 @@ public:
     // What the main page shows for a chosen sample: its name, or why the part
     // does not play it.
     static std::string SampleShownText(const std::string& path, int32_t status);
+    // The text under SAMPLE before any sample was chosen.
+    static constexpr const char* kNoSampleChosen = "No sample chosen";
 
     JucedViewComp* GetRootView() const { return mRoot.get(); }
     JucedUIBuilder* GetBuilder() const { return mBuilder.get(); }
@@ -103,7 +105,16 @@ private:
     // holds them is replaced.
     void UnloadAllParts(bool unload);
 
+    // Why a chosen sample was refused stands until the next sound or sample
+    // loads: then the line says again what it said before.
+    void ShowSampleLine(const std::string& text, bool refused);
+    void OnSoundLoaded();
+    class SoundLoadListener;
+
     BaseController& mController;
+    std::unique_ptr<SoundLoadListener> mSoundLoads;
+    std::string mSampleLine = kNoSampleChosen;
+    bool mSampleRefused = false;
     // The builder's components live in the root view: the builder goes first.
     std::unique_ptr<JucedViewComp> mRoot;
     std::unique_ptr<JucedUIBuilder> mBuilder;
