@@ -499,11 +499,12 @@ public:
 
 private:
     // The shell asks about one of our own parameters by our id: those of
-    // the main page have a short text of their own (the line is narrow).
-    // Any other request names the section in its millions, under the flag
-    // of the shell's own parameters (the performance settings). The
-    // trailing "@" asks the interface to complete the text with its own
-    // line (name and value).
+    // the main page's levels have a short text of their own (the line is
+    // narrow). The trailing "@" asks the interface to complete the text with
+    // its own line (name and value). Of any other control we know no more
+    // than its own hint says: naming its section in front of every hint
+    // would only push the hint off the line, so the answer is empty and the
+    // hint stands alone.
     static const char* DescriptionOf(uint32_t request)
     {
         switch (request)
@@ -512,21 +513,14 @@ private:
         case kPart1Level: return "Part 1 in the mix@";
         case kPart2Level: return "Part 2 in the mix@";
         case kMixMode: return "Parts playing@";
-        default: break;
-        }
-        switch ((request & 0x7FFFFFFFu) / 1000000u)
-        {
-        case 0: return "Master section@";
-        case 1: return "Part 1@";
-        case 2: return "Part 2@";
-        default: return "Solvane X3@";
+        default: return "";
         }
     }
 
     bool RequestDescription(float value)
     {
-        // Our id, or a section in the millions, which the float keeps even
-        // where it rounds the last digits.
+        // Any id: our own are small and the float keeps them whole; the
+        // others, in their slot's millions, may round but never onto ours.
         if (!(value >= 0.f && value < 4294967296.f)) return false;
         mRequestedId.store(uint32_t(value));
         mAnswerPending.store(true);

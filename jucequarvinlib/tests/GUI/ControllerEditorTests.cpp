@@ -3487,8 +3487,9 @@ TEST_F(ControllerEditorBubble, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLi
     EXPECT_FALSE(area->GetPopup().isOnDesktop());
     EXPECT_FALSE(area->GetNotificationLine().isVisible());
 
-    // Only where the engine has words of the control's own does a bubble
-    // come up; its generic section name stays on the line alone.
+    // Only where the engine has words of the control's own do they come up,
+    // in a bubble and in front of the line; other controls keep their own
+    // line, with nothing in front that only names their section.
     struct Case
     {
         const char* widget;
@@ -3498,16 +3499,31 @@ TEST_F(ControllerEditorBubble, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLi
     };
     for (const Case& each : {Case{"Part 1 Level", "Part 1 in the mix", "part1_level"},
                              Case{"Part 2 Level", "Part 2 in the mix", "part2_level"},
-                             Case{"Macro 1", "Master section", nullptr}, Case{"Macro 7", "Master section", nullptr},
-                             Case{"Effects Filter Cutoff", "Master section", nullptr}})
+                             Case{"Macro 1", nullptr, nullptr}, Case{"Macro 7", nullptr, nullptr},
+                             Case{"Effects Filter Cutoff", nullptr, nullptr}})
     {
         SCOPED_TRACE(each.widget);
         SmartComponent* widget = editor->GetBuilder()->FindWidget(each.widget);
         ASSERT_NE(widget, nullptr);
-        const std::string words = std::string(each.engineWords) + ", ";
         const auto centre = WidgetTests::MouseAt(*widget, widget->getLocalBounds().getCentre().toFloat());
         widget->mouseEnter(centre);
         widget->mouseMove(centre);
+        if (each.engineWords == nullptr)
+        {
+            // Long enough for answers to come.
+            for (int i = 0; i < 20; ++i)
+            {
+                c->process(block.data);
+                c->GetProcessDataManager()->timerCallback();
+                JuceTestSupport::PumpMessagesUntil([] { return false; }, 10);
+            }
+            EXPECT_FALSE(line().empty());
+            EXPECT_NE(line().rfind("Master section", 0), 0u) << line();
+            EXPECT_FALSE(area->GetPopup().isOnDesktop() || area->GetPopup().IsDelayRunning()) << "no bubble coming";
+            widget->mouseExit(WidgetTests::MouseAt(*widget, {0.0f, 0.0f}));
+            continue;
+        }
+        const std::string words = std::string(each.engineWords) + ", ";
         EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0; })) << line();
         if (each.param != nullptr)
         {
@@ -3521,10 +3537,6 @@ TEST_F(ControllerEditorBubble, TheMasterKnobsBubbleSaysWhatTheEngineSaysAndTheLi
             ASSERT_TRUE(c->PerformEdit(kOriginInternal, id, ParamValue(0.3f)));
             EXPECT_TRUE(until([&] { return line().rfind(words, 0) == 0 && line() != before; })) << line();
             EXPECT_EQ(area->GetPopup().GetText(), each.engineWords);
-        }
-        else
-        {
-            EXPECT_FALSE(area->GetPopup().isOnDesktop() || area->GetPopup().IsDelayRunning()) << "no bubble coming";
         }
         widget->mouseExit(WidgetTests::MouseAt(*widget, {0.0f, 0.0f}));
     }

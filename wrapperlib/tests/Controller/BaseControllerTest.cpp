@@ -67,9 +67,8 @@ protected:
 };
 
 // The message area writes the hovered parameter's id into the request; the
-// engine answers by its own parameter ids: a main-slot parameter it knows
-// gets its own text, one it does not get (a shell setting, a part's) gets
-// its section's.
+// engine answers by its own parameter ids: a main-slot level it knows gets
+// its own text, any other (a shell setting, a part's) nothing.
 TEST_F(ControllerTest, TheEngineDescribesTheParameterTheMessageAreaAsksAbout)
 {
     if (!EngineBuilt())
@@ -83,21 +82,24 @@ TEST_F(ControllerTest, TheEngineDescribesTheParameterTheMessageAreaAsksAbout)
     ASSERT_EQ(c->setActive(true), kResultOk);
     c->setProcessing(true);
     StereoOutputBlock block(256);
-    // The last answer stays until the next one comes: wait for the one expected.
+    // Empty between answers: the words seen over a few blocks, once the
+    // expected ones have come.
     const auto answerFor = [&](uint32_t hovered, const std::string& expected) {
         c->PerformEdit(kOriginInternal, *request, ParamValue(static_cast<float>(hovered)));
-        std::string text;
+        std::string words;
         for (int i = 0; i < 8; ++i)
         {
             EXPECT_EQ(c->process(block.data), kResultOk);
             c->GetProcessDataManager()->timerCallback();
             const ParamValue& value = c->GetParameter(*answer).GetValue();
-            text.assign(reinterpret_cast<const char*>(value.GetData()), static_cast<size_t>(value.GetSize()));
+            std::string text(reinterpret_cast<const char*>(value.GetData()), static_cast<size_t>(value.GetSize()));
             text = text.substr(0, text.find('\0'));
-            if (text == expected)
+            if (!text.empty())
+                words = text;
+            if (!expected.empty() && words == expected)
                 break;
         }
-        return text;
+        return words;
     };
     const struct
     {
@@ -107,10 +109,11 @@ TEST_F(ControllerTest, TheEngineDescribesTheParameterTheMessageAreaAsksAbout)
     } cases[] = {
         {0, "master_volume", "Output level@"},
         {0, "part2_level", "Part 2 in the mix@"},
-        {0, "Link Part Levels", "Master section@"},
-        {1, "filter_cutoff", "Part 1@"},
-        {2, "filter_cutoff", "Part 2@"},
-        {2, "Filter Env Shown", "Part 2@"},
+        // Of the others the engine knows no more than their hints say.
+        {0, "Link Part Levels", ""},
+        {1, "filter_cutoff", ""},
+        {0, "master_volume", "Output level@"},
+        {2, "Filter Env Shown", ""},
     };
     for (const auto& one : cases)
     {

@@ -347,6 +347,9 @@ void MessageManagerControlled::SetHoveredParameter(DeclarativeUI::IViewControlle
             return;
         mHovered = widget;
         mHoveredParamId = id;
+        mValueLineAtHover.clear();
+        mValueMoved = false;
+        mRequestsSent = 0;
         mDescription = TooltipText::kWaitingForEngine;
         mBubbleText.clear();
         mNameText = widget->GetTooltipName(id);
@@ -357,6 +360,8 @@ void MessageManagerControlled::SetHoveredParameter(DeclarativeUI::IViewControlle
     }
     mHovered = nullptr;
     mHoveredParamId = kNoParam;
+    mValueLineAtHover.clear();
+    mValueMoved = false;
     mDescription.clear();
     mBubbleText.clear();
     mRawValueText.clear();
@@ -382,7 +387,10 @@ void MessageManagerControlled::timerCallback(int timerId)
         RefreshRawValue();
         const uint32_t request = GetParamIdFromIdx(0);
         if (request != kNoParam && mHoveredParamId != kNoParam)
+        {
             SetValue(request, false, static_cast<float>(mHoveredParamId));
+            mRequestsSent = std::min(mRequestsSent + 1, 2);
+        }
     });
 }
 
@@ -391,6 +399,11 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
     MessageGuarded("UpdateViewFromModel", [&] {
         const uint32_t answer = GetParamIdFromIdx(1);
         if (answer == kNoParam || paramId != answer)
+            return;
+        // The engine has nothing to say of most controls and answers them
+        // with nothing: the answer to the control hovered before, still on
+        // its way, would otherwise stand for this one.
+        if (mHoveredParamId != kNoParam && mRequestsSent < 2)
             return;
         std::string text = ParamDataText(*GetParameterController(answer));
         // Between answers the engine reports an empty value: not a description.
@@ -425,10 +438,35 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
     });
 }
 
+bool MessageManagerControlled::TakesLine(const std::string& text)
+{
+    if (mHoveredParamId == kNoParam || text.empty())
+        return true;
+    const auto* widget = dynamic_cast<const SmartComponent*>(mHovered);
+    const std::string hint = widget != nullptr ? widget->GetTooltipText() : std::string();
+    if (hint.empty())
+        return true;
+    if (text == hint)
+        return !mValueMoved;
+    if (mValueMoved)
+        return true;
+    if (mValueLineAtHover.empty())
+    {
+        mValueLineAtHover = text;
+        return false;
+    }
+    if (text == mValueLineAtHover)
+        return false;
+    mValueMoved = true;
+    return true;
+}
+
 void MessageManagerControlled::ShowMessage(const std::string& text)
 {
-    mWidgetLine = mHoveredParamId != kNoParam ? text : std::string();
     const auto mode = GetShowDescription();
+    if (mode == EShowDescription::kNamesWithValues && !TakesLine(text))
+        return;
+    mWidgetLine = mHoveredParamId != kNoParam ? text : std::string();
     if (mode == EShowDescription::kWithDescriptions)
     {
         if (!mDescription.empty() && mDescription != TooltipText::kWaitingForEngine)

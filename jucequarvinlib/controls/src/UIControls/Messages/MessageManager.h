@@ -117,6 +117,10 @@ public:
 private:
     static uint32_t MainParamId(DeclarativeUI::IViewControlled& widget);
     void RefreshRawValue();
+    // A hovered control with a hint sends the line both the hint and its
+    // name with its value, each refreshed: the hint stands until the value
+    // moves under the pointer, then the value does.
+    bool TakesLine(const std::string& text);
 
     DeclarativeUI::IViewControlled* mHovered = nullptr;
     uint32_t mHoveredParamId = kNoParam;
@@ -126,6 +130,13 @@ private:
     std::string mParamNameText;
     // The hovered widget's own line, which an answer ending in "@" completes.
     std::string mWidgetLine;
+    // The hovered control's value line as it came first, and whether the
+    // value has moved since.
+    std::string mValueLineAtHover;
+    bool mValueMoved = false;
+    // Requests sent for the hovered control: an answer that comes before
+    // the second one may still be the previous control's.
+    int mRequestsSent = 0;
     // The last answer ending in "@", without it: the line completes the
     // description at once, and the bubble still shows the engine's own words.
     std::string mBubbleText;

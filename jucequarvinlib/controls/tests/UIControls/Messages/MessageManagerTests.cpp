@@ -53,6 +53,16 @@ protected:
         builder.generator.Change(kAnswer, 0.0f);
     }
     const std::string& Line() { return area->GetNotificationLine().GetText(); }
+    // Two request cycles for the hovered id: an answer before them may be
+    // the previous control's, and is not taken.
+    void AskedTwice()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            builder.generator.params[kRequest].value = -1.0f;
+            ASSERT_TRUE(PumpMessagesUntil([&] { return builder.generator.params[kRequest].value >= 0.0f; }, 2000));
+        }
+    }
     ParamTooltipManager* params() { return builder.GetShared().paramTooltipManager; }
     TextTooltipManager* texts() { return builder.GetShared().textTooltipManager; }
 
@@ -86,6 +96,11 @@ TEST_F(MessageArea, HoverAsksTheEngineAndShowsItsAnswer)
     ASSERT_TRUE(PumpMessagesUntil([&] { return builder.generator.params[kRequest].value == 3.0f; }, 2000));
     // The placeholder never reaches the line.
     EXPECT_EQ(Line().find("waitingforengine"), std::string::npos);
+    // An answer before the second request may be the last control's.
+    Answer("Stale words");
+    EXPECT_EQ(area->GetDescription(), "waitingforengine");
+    ASSERT_NO_FATAL_FAILURE(AskedTwice());
+    EXPECT_EQ(builder.generator.params[kRequest].value, 3.0f);
     Answer("Filter cutoff");
     EXPECT_EQ(area->GetDescription(), "Filter cutoff");
     // Popup active: the description goes to the bubble, the name to the line.
@@ -106,6 +121,7 @@ TEST_F(MessageArea, HoverAsksTheEngineAndShowsItsAnswer)
 TEST_F(MessageArea, AnswerEndingInAtIsCompletedByTheNextMessage)
 {
     params()->onSmartComponentMouseEnter(cutoff, MouseAt(*cutoff));
+    ASSERT_NO_FATAL_FAILURE(AskedTwice());
     Answer("Filter cutoff@");
     area->ShowMessage("drag to change");
     EXPECT_EQ(area->GetDescription(), "Filter cutoff, drag to change");
@@ -167,6 +183,32 @@ TEST_F(MessageLine, FollowsTheValueWhileTheEngineHasNotAnswered)
     // The first answer then completes the current line.
     Answer("Filter cutoff@");
     EXPECT_EQ(Line(), "Filter cutoff, " + changed);
+}
+
+// A control with a hint sends the line both its hint and its value line,
+// each refreshed: the hint stands, until the value moves under the pointer;
+// then the value does.
+TEST_F(MessageLine, AHintStandsUntilTheValueMoves)
+{
+    SmartComponent* level = builder.FindWidget("Level");
+    ASSERT_NE(level, nullptr);
+    params()->onSmartComponentMouseEnter(level, MouseAt(*level));
+    texts()->onSmartComponentMouseEnter(level, MouseAt(*level));
+    const auto refresh = [] { PumpMessagesUntil([] { return false; }, 2 * ParamTooltipManager::kRefreshMs); };
+    for (int i = 0; i < 3; ++i)
+    {
+        refresh();
+        EXPECT_EQ(Line(), "Drag to set the level") << "refresh " << i;
+    }
+    builder.generator.Change(5, 0.75f);
+    refresh();
+    const std::string moved = Line();
+    EXPECT_NE(moved, "Drag to set the level");
+    EXPECT_FALSE(moved.empty());
+    refresh();
+    EXPECT_EQ(Line(), moved) << "the value stays";
+    params()->onSmartComponentMouseExit(level, MouseAt(*level));
+    texts()->onSmartComponentMouseExit(level, MouseAt(*level));
 }
 
 // A text wider than the line is set smaller, to four fifths of the line's
