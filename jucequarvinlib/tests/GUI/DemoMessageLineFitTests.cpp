@@ -58,7 +58,9 @@ protected:
         // One row is drawn on one row: it must be no wider than the line.
         const float oneRow = shown.GetCurrentFont().getStringWidthFloat(juce::String::fromUTF8(text.c_str()));
         if ((!shown.IsMultiline() && oneRow > static_cast<float>(shown.GetTextWidth())) ||
-            bounds.getHeight() > static_cast<float>(shown.GetTextHeight()) + 0.5f ||
+            // Rows deeper than the line, by any fraction, drop the last row
+            // for an ellipsis when drawn.
+            bounds.getHeight() > static_cast<float>(shown.GetTextHeight()) ||
             bounds.getWidth() > static_cast<float>(shown.GetTextWidth()) + 0.5f || size < 0.79f * own)
             return "\"" + text + "\" (" + std::to_string(size) + " px, " + std::to_string(bounds.getHeight()) + " of " +
                    std::to_string(shown.GetTextHeight()) + ", " + std::to_string(bounds.getWidth()) + " of " +

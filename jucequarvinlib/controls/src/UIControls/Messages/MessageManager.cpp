@@ -194,8 +194,10 @@ void MessageManager::SetNotificationText(const std::string& text)
 
 bool MessageManager::LineHoldsWholeText() const
 {
+    // The drawing drops a row that reaches past the line by any fraction
+    // and ends the one before in an ellipsis.
     const auto bounds = mLine->GetOwnTextBounds(false);
-    return bounds.getHeight() <= static_cast<float>(mLine->GetTextHeight()) + 0.5f &&
+    return bounds.getHeight() <= static_cast<float>(mLine->GetTextHeight()) &&
            bounds.getWidth() <= static_cast<float>(mLine->GetTextWidth()) + 0.5f;
 }
 
