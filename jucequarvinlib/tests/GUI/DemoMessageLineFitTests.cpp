@@ -6,6 +6,7 @@
 #include "../Widgets/WidgetTestSupport.h"
 
 #include "DeclarativeUI/IViewControlled.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "UIControls/Messages/MessageManager.h"
 #include "UIControls/Messages/TooltipManagers.h"
 
