@@ -1,10 +1,8 @@
 #pragma once
 // Single-producer single-consumer ring of fixed capacity, with one entry
 // always left empty. Never allocates after construction, never blocks.
-// Rings of a page or more live on zero pages: memory comes as the ring is
-// first filled, and a rarely used ring of thousands of entries costs almost
-// nothing. The queue object itself stays a few cache lines, so that the
-// queues an instance holds side by side share their pages.
+// Large rings live on zero pages: memory comes as the ring is first filled,
+// and a rarely used ring of thousands of entries costs almost nothing.
 
 #include "QuarvinProcessor/ZeroPagedArray.h"
 
@@ -84,7 +82,7 @@ private:
 
     alignas(64) std::atomic<uint64_t> mWrite{0};
     alignas(64) std::atomic<uint64_t> mRead{0};
-    static constexpr bool kOnZeroPages = sizeof(T) * (Capacity + 1) >= 4096;
+    static constexpr bool kOnZeroPages = sizeof(T) * (Capacity + 1) >= 65536;
     alignas(64) std::conditional_t<kOnZeroPages, ZeroPagedArray<T>, Bytes> mEntries;
 };
 

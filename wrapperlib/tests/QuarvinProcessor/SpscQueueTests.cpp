@@ -43,11 +43,9 @@ void FillWrapAndDrain(Queue& queue)
 TEST(SpscQueue, EntriesAreNotMadeUpFrontAndKeepTheirOrderAcrossLaps)
 {
     SpscQueueCounted::sMade = 0;
-    auto tiny = std::make_unique<SpscQueue<SpscQueueCounted, 200>>();    // plain bytes, under a page
-    auto small = std::make_unique<SpscQueue<SpscQueueCounted, 1000>>();  // zero pages, a page or two
+    auto small = std::make_unique<SpscQueue<SpscQueueCounted, 1000>>(); // plain bytes
     auto large = std::make_unique<SpscQueue<SpscQueueCounted, 20000>>(); // zero pages
     EXPECT_EQ(SpscQueueCounted::sMade, 0);
-    FillWrapAndDrain(*tiny);
     FillWrapAndDrain(*small);
     FillWrapAndDrain(*large);
 }
