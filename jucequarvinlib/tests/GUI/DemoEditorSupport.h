@@ -198,6 +198,10 @@ protected:
         ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
             [this] { return c->GetSlot(1).mInterfaceName == "Solvane FM" && hostEditor->GetSlotBuilder(1) != nullptr; },
             4000));
+        // Part 1's page comes with the open itself; the hidden part 2's page
+        // follows after its splash: the editor stands whole, as a user finds it.
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+            [this] { return c->GetSlot(2).mInterfaceName == c->GetSlot(2).mInstrumentName; }, 4000));
     }
 
     Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent& Widget(const char* name)

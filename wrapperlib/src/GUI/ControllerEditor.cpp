@@ -479,6 +479,8 @@ Steinberg::IPlugView* ControllerEditor::CreateView()
         mController.ShowSampleRateWarning();
     if (const auto id = mController.GetReservedInternalParamIdEntry(kReservedPluginHostType, 0))
         EditSpecial(static_cast<int32_t>(*id), static_cast<float>(GetHostApplicationType()) * 0.021276595f);
+    // Once the view has its size: the first picture shows the part's page.
+    mController.BuildShownPartPages();
     return view;
 }
 
@@ -936,6 +938,14 @@ void ControllerEditor::UnloadAllParts(bool unload)
                 mController.SetSlotGuiVisible(slot, false);
             }
         }
+}
+
+bool ControllerEditor::IsPartPageShown(uint32_t slot) const
+{
+    if (mRoot == nullptr || slot == 0 || slot >= mParts.size())
+        return false;
+    const DUI::SmartComponent* container = mRoot->FindChild(PartName("Slot ", slot, " View"), true);
+    return container != nullptr && container->isVisible();
 }
 
 void ControllerEditor::RaiseSlotEdited(int32_t part)

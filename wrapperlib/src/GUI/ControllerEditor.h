@@ -46,6 +46,7 @@ public:
     void UnloadSlotGui(uint32_t slot) override;
     bool HasSlotGui(uint32_t slot) const override { return GetSlotBuilder(slot) != nullptr; }
     bool HasRootView() const override { return mRoot != nullptr; }
+    bool IsPartPageShown(uint32_t slot) const override;
     void RaiseSlotEdited(int32_t part) override;
     void ShowInstrumentSplash(const std::string& displayName) override;
     void RaiseSlotLoaded() override;

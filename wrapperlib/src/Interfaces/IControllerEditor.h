@@ -47,6 +47,9 @@ public:
     }
     virtual void UnloadSlotGui(uint32_t /*slot*/) {}
     virtual bool HasSlotGui(uint32_t /*slot*/) const { return false; }
+    // Whether the main interface shows the part's page where it is built
+    // (its container is not hidden).
+    virtual bool IsPartPageShown(uint32_t /*slot*/) const { return false; }
     // Whether the main interface's root exists (the part signals need it).
     virtual bool HasRootView() const { return false; }
     // The root's part signals.

@@ -327,6 +327,10 @@ public:
     // slots, it waits for their release, so that the end's edits reach the engines.
     void FinishSlotPresetLoad(uint32_t slot);
     void OnEditorOpened();
+    // The end of a view's creation: the part pages that the new main
+    // interface shows are built now, in the open's own pass, so that its first
+    // picture is complete; hidden ones still follow their splash.
+    void BuildShownPartPages();
     virtual bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages);
     virtual void UnloadSlotGui(uint32_t slot);
     // The part's interface-visible byte and its "GUI Visible" parameter

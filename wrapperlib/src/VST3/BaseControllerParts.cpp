@@ -298,6 +298,32 @@ void BaseController::OnEditorOpened()
             OnPartInstrumentChanged(part);
 }
 
+void BaseController::BuildShownPartPages()
+{
+    if (!mEditor || !mEditor->HasRootView() || mPendingPartChanges.empty())
+        return;
+    std::vector<int32_t> now;
+    std::vector<int32_t> later;
+    for (int32_t part : mPendingPartChanges)
+        (mEditor->IsPartPageShown(static_cast<uint32_t>(part)) ? now : later).push_back(part);
+    if (now.empty())
+        return;
+    mPendingPartChanges = std::move(later);
+    if (mPendingPartChanges.empty() && mPartChangeTimer)
+        mPartChangeTimer->stopTimer();
+    for (int32_t part : now)
+    {
+        try
+        {
+            ContinuePartInstrumentChange(part);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("gui", CLog::kError, "part ", part, " interface not brought in line: ", e.what());
+        }
+    }
+}
+
 bool BaseController::BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages)
 {
     return mEditor && mEditor->BuildSlotGui(slot, instrumentName, keepImages);
