@@ -772,7 +772,7 @@ void ADrawable::ReadGradient(SGradient& gradient, const xml_tools::Node* node, c
     gradient.size = GetAttributeFloat(prefix + "gradient-size", node, style, context, 1.0f, 3.4028235e38f);
     const auto flag = [&](const char* name) {
         const auto* attribute = GetAttribute(prefix + name, node, style);
-        return attribute && xml_tools::GetBoolAttributeWithConstants(attribute, node->name(), context.mNumericConstants);
+        return attribute && xml_tools::GetBoolAttributeWithConstants(attribute, node->name(), context.NumericConstants());
     };
     gradient.invertHover = flag("grad-invert-hover");
     gradient.radial = flag("radial-gradient");

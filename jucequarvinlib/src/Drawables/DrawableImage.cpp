@@ -143,7 +143,7 @@ void GetDrawableLineAttribute(const xml_tools::Node* node, DrawableLine& line, c
     }
     const auto* straight = GetAttribute("straight-line", node, style);
     line.mStraight =
-        straight && xml_tools::GetBoolAttributeWithConstants(straight, node->name(), context.mNumericConstants);
+        straight && xml_tools::GetBoolAttributeWithConstants(straight, node->name(), context.NumericConstants());
 }
 
 std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* source)

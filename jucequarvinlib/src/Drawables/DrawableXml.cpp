@@ -195,7 +195,7 @@ void GetDrawableAttribute(const xml_tools::Node* node, ADrawable& drawable, cons
         drawable.mBorderSides = GetSidesFromAttribute(replaced(a), node->name());
     const auto* resize = attr("border-resize");
     const bool newResize =
-        resize ? xml_tools::GetBoolAttributeWithConstants(resize, node->name(), context.mNumericConstants) : true;
+        resize ? xml_tools::GetBoolAttributeWithConstants(resize, node->name(), context.NumericConstants()) : true;
     if (newResize != drawable.mBorderResize)
     {
         const float pixels = drawable.mBorderResize
@@ -221,7 +221,7 @@ void GetDrawableAttribute(const xml_tools::Node* node, ADrawable& drawable, cons
         drawable.mBorderOffset = float(expression(a));
     const auto* borderGradient = attr("border-gradient");
     drawable.mBorderUsesGradient =
-        borderGradient && xml_tools::GetBoolAttributeWithConstants(borderGradient, node->name(), context.mNumericConstants);
+        borderGradient && xml_tools::GetBoolAttributeWithConstants(borderGradient, node->name(), context.NumericConstants());
     if (const auto* a = attr("inner-shadow-radius"))
         drawable.mInnerShadowRatio = float(expression(a));
     if (const auto* a = attr("inner-shadow"))

@@ -19,7 +19,7 @@ SStyleContext StyleContextOf(const SShared& shared)
     for (const auto& [constant, value] : shared.colourConstants)
         context.mColourConstants.emplace(constant, juce::Colour(value));
     context.mTextConstants = shared.stringConstants;
-    context.mNumericConstants = shared.numericConstants;
+    context.mSharedNumericConstants = &shared.numericConstants;
     for (const auto& [styleName, styleNode] : shared.predefinedStyles)
         context.mPredefinedStyles.emplace(styleName, styleNode);
     context.mSkin = shared.skinName;
@@ -88,7 +88,7 @@ const xml_tools::Node* GetPredefinedStyle(const xml_tools::Node* node, const SSt
 
 double EvaluateAttribute(const xml_tools::Attribute* attribute, const SStyleContext& context)
 {
-    return ExpressionEvaluator::evaluate(AttributeText(attribute), context.mNumericConstants);
+    return ExpressionEvaluator::evaluate(AttributeText(attribute), context.NumericConstants());
 }
 
 float GetAttributeFloat(std::string_view name, const xml_tools::Node* node, const xml_tools::Node* fallback,

@@ -23,6 +23,13 @@ struct SStyleContext
     std::map<std::string, std::string> mTextConstants;
     // Numeric constants of the expressions.
     std::map<std::string, double> mNumericConstants;
+    // When set, read instead of mNumericConstants: the build context's own
+    // table, which changes with each widget's parent and is not copied for it.
+    const std::map<std::string, double>* mSharedNumericConstants = nullptr;
+    const std::map<std::string, double>& NumericConstants() const
+    {
+        return mSharedNumericConstants != nullptr ? *mSharedNumericConstants : mNumericConstants;
+    }
     // Predefined styles by name (elements of the GUI file, not owned).
     std::map<std::string, const xml_tools::Node*> mPredefinedStyles;
     // Skin that readers re-colour from.
