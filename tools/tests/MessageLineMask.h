@@ -14,7 +14,7 @@ namespace Quarvin::Tools::MessageLineMask
 
 // The main page's message line in the part strip, and a place with nothing
 // to describe.
-inline const juce::Rectangle<int> kMainLine{212, 326 + 6, 220, 28};
+inline const juce::Rectangle<int> kMainLine{212, 326 + 2, 220, 36};
 inline const juce::Point<int> kNowhere{740, 300};
 
 // The area's pixels that differ from its top-left pixel (its background) as

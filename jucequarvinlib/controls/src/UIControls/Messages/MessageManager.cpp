@@ -408,9 +408,20 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
         if (mHoveredParamId != kNoParam && mRequestsSent < 2)
             return;
         std::string text = ParamDataText(*GetParameterController(answer));
-        // Between answers the engine reports an empty value: not a description.
         if (text.empty())
+        {
+            // The engine has nothing to say of the hovered control: its own
+            // line stands alone, and words that came before (perhaps the
+            // previous control's, late) go.
+            if (mHoveredParamId == kNoParam || mDescription.empty())
+                return;
+            const bool hadWords = mDescription != TooltipText::kWaitingForEngine;
+            mDescription.clear();
+            mBubbleText.clear();
+            if (hadWords && !mWidgetLine.empty())
+                ShowMessage(mWidgetLine);
             return;
+        }
         mDescription = std::move(text);
         mBubbleText.clear();
         if (TooltipText::EndsWithAt(mDescription))

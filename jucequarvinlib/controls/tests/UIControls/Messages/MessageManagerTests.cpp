@@ -163,6 +163,28 @@ TEST_F(MessageLine, FollowsAValueChangedUnderARestingPointer)
     EXPECT_FALSE(area->GetNotificationLine().isVisible());
 }
 
+// The engine has nothing to say of most controls and answers them with
+// nothing: words that came before (the previous control's answer, late)
+// go with that answer, and the control's own line stands alone.
+TEST_F(MessageLine, AnEmptyAnswerTakesEarlierWordsAway)
+{
+    params()->onSmartComponentMouseEnter(cutoff, MouseAt(*cutoff));
+    ASSERT_NO_FATAL_FAILURE(AskedTwice());
+    PumpMessagesUntil([] { return false; }, 3 * ParamTooltipManager::kRefreshMs);
+    const std::string own = Line();
+    ASSERT_FALSE(own.empty());
+    Answer("Output level@");
+    ASSERT_EQ(Line(), "Output level, " + own);
+    Answer("");
+    EXPECT_EQ(area->GetDescription(), "");
+    EXPECT_EQ(Line(), own);
+    // It stays so: the control's own line follows its value again.
+    builder.generator.Change(3, 0.75f);
+    PumpMessagesUntil([] { return false; }, 3 * ParamTooltipManager::kRefreshMs);
+    EXPECT_EQ(Line().find("Output level"), std::string::npos) << Line();
+    EXPECT_NE(Line(), own) << "the line kept the old value";
+}
+
 // An engine that does not answer (or whose answer is lost) leaves the
 // widget's own line on the strip, and that line follows the value.
 TEST_F(MessageLine, FollowsTheValueWhileTheEngineHasNotAnswered)
