@@ -354,9 +354,10 @@ TEST(MessageThread, OnDemandTimerRunsOnlyWhenPoked)
     EXPECT_EQ(runs.load(), stopped);
 }
 
-// Under a host's run loop the host timer is held only while a timer of ours
-// is due: pokes come through the event handler and run at once.
-TEST(MessageThread, HostTimerIsHeldOnlyWhileATimerIsDue)
+// Under a host's run loop the host timer is let go after the take-over:
+// pokes come through the event handler and run at once, and a timer due
+// later is woken by a descriptor of ours, not by the host's timer.
+TEST(MessageThread, HostTimerIsLetGoAfterTheTakeOver)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     FakeRunLoop loop;
@@ -379,25 +380,37 @@ TEST(MessageThread, HostTimerIsHeldOnlyWhileATimerIsDue)
     EXPECT_EQ(runs.load(), 1); // at once, no tick needed
     EXPECT_TRUE(loop.mTimers.empty());
 
-    // Poked again within its period: the host timer brings it back.
+    // Poked again within its period: it runs once the period is over, woken
+    // through the event handler, and not before.
+    const auto pokedAgain = std::chrono::steady_clock::now();
     timer.Poke();
     loop.DeliverEvents();
     EXPECT_EQ(runs.load(), 1);
-    EXPECT_EQ(loop.mTimers.size(), 1u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));
-    loop.Tick();
-    EXPECT_EQ(runs.load(), 2);
+    EXPECT_TRUE(loop.mTimers.empty());
+    EXPECT_TRUE(WaitFor([&] {
+        loop.DeliverEvents();
+        return runs.load() == 2;
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - pokedAgain, std::chrono::milliseconds(90));
     loop.DeliverEvents();
+    EXPECT_EQ(runs.load(), 2);
     EXPECT_TRUE(loop.mTimers.empty());
 
-    // A periodic timer soon due holds it until stopped.
-    MessageThreadTimer periodic([&] { ++runs; });
+    // A periodic timer soon due runs through the descriptor as well, and
+    // nothing runs once it is stopped.
+    std::atomic<int> periodicRuns{0};
+    MessageThreadTimer periodic([&] { ++periodicRuns; });
     periodic.Start(50);
-    loop.DeliverEvents();
-    EXPECT_EQ(loop.mTimers.size(), 1u);
+    EXPECT_TRUE(WaitFor([&] {
+        loop.DeliverEvents();
+        return periodicRuns.load() >= 2;
+    }));
+    EXPECT_TRUE(loop.mTimers.empty());
     periodic.Stop();
-    loop.Tick();
+    const int stoppedAt = periodicRuns.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
     loop.DeliverEvents();
+    EXPECT_EQ(periodicRuns.load(), stoppedAt);
     EXPECT_TRUE(loop.mTimers.empty());
 
     // One due later holds no tick: a descriptor of ours wakes the host's

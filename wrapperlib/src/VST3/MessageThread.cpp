@@ -46,15 +46,14 @@ namespace Quarvin::WrapperLib
 namespace
 {
 
-// The host's timer runs our timers (the 20 ms drain) and, as a safety net,
-// dispatches what JUCE's descriptors did not announce. It is registered
-// while one of our timers is due, or until the first callback, and let go
-// once none is: an idle plug-in gives its host nothing to wake for.
+// The host's timer runs until the host's first callback (the take-over),
+// and afterwards only where no timer descriptor could be made. Our timers
+// (the 20 ms drain) are woken by a timer descriptor the host's loop watches,
+// armed for the next one due: registering the host's timer for each wait
+// and letting it go after cost the host's timer thread and UI thread three
+// wake-ups a drain. JUCE's queue announces its messages through its own
+// descriptor, which the host's loop watches as well.
 constexpr Linux::TimerInterval kRunLoopTimerMs = 20;
-// A timer due later than this is woken by a timer descriptor the host's
-// loop watches, not by the host's timer ticking meanwhile: a 5 s poll
-// costs one wake-up per 5 s.
-constexpr int kLongWaitMs = 250;
 // Bounds one host timer tick so that a flood of posted messages cannot
 // hold the host's UI thread.
 constexpr int kMaxMessagesPerTick = 512;
@@ -382,8 +381,9 @@ public:
                     next = RunDueTimers();
                 }
                 // Not let go from inside the host's own timer callback: the
-                // wake descriptor brings us back through the event handler.
-                if (next < 0 || next > kLongWaitMs)
+                // wake descriptor brings us back through the event handler,
+                // which hands the next wait to the timer descriptor.
+                if (next < 0 || mTimerFd >= 0)
                     Wake();
             }
         }
@@ -528,16 +528,16 @@ private:
         ::timerfd_settime(mTimerFd, 0, &when, nullptr);
     }
 
-    // Host's thread, outside its timer callback: the host timer runs while
-    // one of ours is soon due, the timer descriptor waits for a later one.
+    // Host's thread, outside its timer callback: the timer descriptor waits
+    // for the next of ours that is due; the host timer only without one.
     void UpdateHostTimer(int next)
     {
         std::lock_guard lock(mMutex);
         if (!mActiveLoop || mTakeOverPending)
             return;
-        const bool longWait = next > kLongWaitMs && mTimerFd >= 0;
-        ArmTimerFd(longWait ? next : -1);
-        if (longWait)
+        const bool byDescriptor = next >= 0 && mTimerFd >= 0;
+        ArmTimerFd(byDescriptor ? next : -1);
+        if (byDescriptor)
             next = -1;
         if (next >= 0 && !mHostTimerOn)
             mHostTimerOn =
