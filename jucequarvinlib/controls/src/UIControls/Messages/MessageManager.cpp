@@ -391,7 +391,7 @@ void MessageManagerControlled::timerCallback(int timerId)
         if (request != kNoParam && mHoveredParamId != kNoParam)
         {
             SetValue(request, false, static_cast<float>(mHoveredParamId));
-            mRequestsSent = std::min(mRequestsSent + 1, 2);
+            mRequestsSent = std::min(mRequestsSent + 1, kRequestsBeforeAnswers);
         }
     });
 }
@@ -405,23 +405,12 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
         // The engine has nothing to say of most controls and answers them
         // with nothing: the answer to the control hovered before, still on
         // its way, would otherwise stand for this one.
-        if (mHoveredParamId != kNoParam && mRequestsSent < 2)
+        if (mHoveredParamId != kNoParam && mRequestsSent < kRequestsBeforeAnswers)
             return;
         std::string text = ParamDataText(*GetParameterController(answer));
+        // Between answers the engine reports an empty value: not a description.
         if (text.empty())
-        {
-            // The engine has nothing to say of the hovered control: its own
-            // line stands alone, and words that came before (perhaps the
-            // previous control's, late) go.
-            if (mHoveredParamId == kNoParam || mDescription.empty())
-                return;
-            const bool hadWords = mDescription != TooltipText::kWaitingForEngine;
-            mDescription.clear();
-            mBubbleText.clear();
-            if (hadWords && !mWidgetLine.empty())
-                ShowMessage(mWidgetLine);
             return;
-        }
         mDescription = std::move(text);
         mBubbleText.clear();
         if (TooltipText::EndsWithAt(mDescription))

@@ -135,7 +135,9 @@ private:
     std::string mValueLineAtHover;
     bool mValueMoved = false;
     // Requests sent for the hovered control: an answer that comes before
-    // the second one may still be the previous control's.
+    // the third one may still be the previous control's (it waits for a
+    // block and the drain, each up to a request's period under load).
+    static constexpr int kRequestsBeforeAnswers = 3;
     int mRequestsSent = 0;
     // The last answer ending in "@", without it: the line completes the
     // description at once, and the bubble still shows the engine's own words.
