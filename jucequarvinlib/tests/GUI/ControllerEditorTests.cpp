@@ -4246,10 +4246,15 @@ TEST(ControllerEditorInterface, TheDebugWindowsRebuildBuildsTheInterfaceAgain)
     EXPECT_EQ(controller.GetOwnerView(), opened.BaseView());
     Button& rebuild = controller.GetRebuildButton();
     const auto centre = rebuild.getLocalBounds().getCentre().toFloat();
+    // The new builder may take the old one's address: the old build's
+    // widgets going tell that it was built again.
+    juce::Component::SafePointer<juce::Component> oldVolume(first->FindWidget("Master Volume"));
+    ASSERT_NE(oldVolume, nullptr);
     rebuild.mouseDown(WidgetTests::MouseAt(rebuild, centre));
     rebuild.mouseUp(WidgetTests::MouseAt(rebuild, centre));
     // A whole interface is built again: give a loaded machine time.
-    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return opened.Builder() != first; }, 20000));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return oldVolume == nullptr && opened.Builder() != nullptr; }, 20000));
     JucedUIBuilder* next = opened.Builder();
     EXPECT_NE(next->FindWidget("Master Volume"), nullptr);
     EXPECT_NE(next->GetDebugWindow(), nullptr) << "the window comes back";
