@@ -78,7 +78,7 @@ public:
 class KeysOffQueue final : public Vst::IParamValueQueue
 {
 public:
-    KeysOffQueue(Vst::ParamID id, double value) : mId(id), mValue(value) {}
+    KeysOffQueue(Vst::ParamID id, double value, Steinberg::int32 offset) : mId(id), mValue(value), mOffset(offset) {}
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
     {
         *obj = nullptr;
@@ -93,7 +93,7 @@ public:
     {
         if (index != 0)
             return Steinberg::kResultFalse;
-        offset = 0;
+        offset = mOffset;
         value = mValue;
         return Steinberg::kResultOk;
     }
@@ -105,6 +105,7 @@ public:
 private:
     Vst::ParamID mId;
     double mValue;
+    Steinberg::int32 mOffset;
 };
 
 class KeysOffChanges final : public Vst::IParameterChanges
@@ -138,6 +139,9 @@ std::string KeysOffServerName()
 struct KeysOffCase
 {
     const char* name;
+    // Channel of the notes (0-based); above 0, part 1 listens there only and
+    // part 2 on the next one.
+    int channel;
     const char* command;
 };
 
@@ -172,15 +176,25 @@ protected:
             c->setActive(false);
         }
         if (c)
+        {
             c->SetStandaloneHost(nullptr);
+            // The channels are part of the sound: later tests start from every channel again.
+            for (const uint32_t id : partChannels)
+                c->PerformEdit(kOriginInternal, id, ParamValue(0.f));
+        }
         DemoMainEditorFixture::TearDown();
     }
 
     // The command, then the blocks that carry what it sent, as the standalone
     // application turns MIDI into a block's events and parameter changes.
-    void Console(const std::string& command)
+    void Console(const std::string& command) { Block({command}); }
+    // Commands whose MIDI goes out in one block, notes at its start and
+    // controllers at controllerOffset.
+    void Block(const std::vector<std::string>& commands, Steinberg::int32 controllerOffset = 0)
     {
-        EXPECT_EQ(c->GetRemoteController()->ExecuteCommand(command), "") << command;
+        const std::string command = commands.empty() ? std::string() : commands.back();
+        for (const std::string& each : commands)
+            EXPECT_EQ(c->GetRemoteController()->ExecuteCommand(each), "") << each;
         KeysOffEvents events;
         KeysOffChanges changes;
         for (const auto& bytes : host.pending)
@@ -206,7 +220,7 @@ protected:
                 Vst::ParamID id = 0;
                 ASSERT_EQ(c->getMidiControllerAssignment(0, channel, bytes[1], id), Steinberg::kResultOk)
                     << "controller " << int(bytes[1]) << " reaches the plug-in";
-                changes.queues.emplace_back(id, bytes[2] / 127.0);
+                changes.queues.emplace_back(id, bytes[2] / 127.0, controllerOffset);
             }
         }
         host.pending.clear();
@@ -245,28 +259,79 @@ protected:
     J::Keyboard* keyboard = nullptr;
     StereoOutputBlock block{256};
     bool playing = false;
+    std::vector<uint32_t> partChannels;
 };
 
 TEST_P(ConsoleKeysOff, EveryHeldKeyGoesDark)
 {
+    const KeysOffCase& test = GetParam();
+    if (test.channel > 0)
+        for (const auto& [name, channel] :
+             {std::pair{"Slot1_MidiChannel", test.channel}, std::pair{"Slot2_MidiChannel", test.channel + 1}})
+        {
+            uint32_t id = 0;
+            ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, name, id)) << name;
+            // "All", then the channels 1 to 16.
+            c->PerformEdit(kOriginInternal, id, ParamValue((static_cast<float>(channel + 1) + 0.5f) / 17.f));
+            partChannels.push_back(id);
+        }
+    const std::string on = "note on " + std::to_string(test.channel);
     const std::vector<int> held = {60, 64};
-    ASSERT_NO_FATAL_FAILURE(Console("note on 0 60 100 64 100"));
+    ASSERT_NO_FATAL_FAILURE(Console(on + " 60 100 64 100"));
     ASSERT_TRUE(KeysShow(held, true)) << "the console's keys light";
     EXPECT_FALSE(Lit(62));
-    ASSERT_NO_FATAL_FAILURE(Console(GetParam().command));
-    EXPECT_TRUE(KeysShow(held, false)) << GetParam().command << " leaves no key lit";
+    ASSERT_NO_FATAL_FAILURE(Console(test.command));
+    EXPECT_TRUE(KeysShow(held, false)) << test.command << " leaves no key lit";
 
     // The keyboard plays on as before: a key lights and goes dark by its own note off.
-    ASSERT_NO_FATAL_FAILURE(Console("note on 0 67 100"));
+    ASSERT_NO_FATAL_FAILURE(Console(on + " 67 100"));
     EXPECT_TRUE(KeysShow({67}, true));
-    ASSERT_NO_FATAL_FAILURE(Console("note off 0 67 0"));
+    ASSERT_NO_FATAL_FAILURE(Console("note off " + std::to_string(test.channel) + " 67 0"));
     EXPECT_TRUE(KeysShow({67}, false));
 }
 
+// A host that loops sends all-notes-off and the next chord in one block: the
+// chord stays lit and held, a note before the all-off in the block ends with
+// the others.
+struct KeysOffOrderCase
+{
+    const char* name;
+    std::vector<std::string> commands;
+    Steinberg::int32 controllerOffset;
+    std::vector<int> lit, dark;
+};
+
+class ConsoleKeysOffOrder : public ConsoleKeysOff
+{
+};
+
+TEST_F(ConsoleKeysOffOrder, TheAllOffTakesItsPlaceInTheBlock)
+{
+    const std::vector<KeysOffOrderCase> cases = {
+        {"ChordAfterTheAllOff", {"note off 0 all", "note on 0 67 100 69 100"}, 0, {67, 69}, {60, 64}},
+        {"NoteBeforeTheAllOff", {"note on 0 67 100", "note off 0 all"}, 128, {}, {60, 64, 67}},
+    };
+    for (const KeysOffOrderCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_NO_FATAL_FAILURE(Console("note on 0 60 100 64 100"));
+        ASSERT_TRUE(KeysShow({60, 64}, true));
+        ASSERT_NO_FATAL_FAILURE(Block(test.commands, test.controllerOffset));
+        EXPECT_TRUE(KeysShow(test.dark, false)) << "the notes the all-off ended go dark";
+        EXPECT_TRUE(KeysShow(test.lit, true)) << "the notes after it stay lit";
+        int32_t held = -1;
+        c->GetProcessDataManager()->GetHeldNotes(0, held);
+        EXPECT_EQ(held, static_cast<int32_t>(test.lit.size())) << "only the notes after it are held";
+        ASSERT_NO_FATAL_FAILURE(Console("note off 0 all"));
+        ASSERT_TRUE(KeysShow({60, 64, 67, 69}, false));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, ConsoleKeysOff,
-                         ::testing::Values(KeysOffCase{"AllNotesOff", "note off 0 all"},
-                                           KeysOffCase{"AllNotesOffController", "cc 0 123 0"},
-                                           KeysOffCase{"AllSoundsOffController", "cc 0 120 0"}),
+                         ::testing::Values(KeysOffCase{"AllNotesOff", 0, "note off 0 all"},
+                                           // On part 1's own channel the controller ends that part's notes only.
+                                           KeysOffCase{"PartAllNotesOffController", 1, "cc 1 123 0"},
+                                           KeysOffCase{"AllSoundsOffController", 0, "cc 0 120 0"}),
                          [](const ::testing::TestParamInfo<KeysOffCase>& info) { return info.param.name; });
 
 } // namespace DemoConsoleKeysOffTestsLocal

@@ -183,6 +183,23 @@ void ProcessDataManager::InitSlotValueCache(uint32_t slot)
     const auto notesOff = proxy->GetParamIndex(0, "VST3_CtrlAllNotesOff");
     mAllSoundsOffIndex.store(soundsOff ? int32_t(*soundsOff) : -1);
     mAllNotesOffIndex.store(notesOff ? int32_t(*notesOff) : -1);
+    for (uint32_t part = 0; part < 2; ++part)
+    {
+        const std::string prefix = "OnlySlot" + std::to_string(part + 1) + "_";
+        const auto partNotes = proxy->GetParamIndex(0, prefix + "VST3_CtrlAllNotesOff");
+        const auto partSounds = proxy->GetParamIndex(0, prefix + "VST3_CtrlAllSoundsOff");
+        mPartAllOffIndex[part][0].store(partNotes ? int32_t(*partNotes) : -1);
+        mPartAllOffIndex[part][1].store(partSounds ? int32_t(*partSounds) : -1);
+    }
+}
+
+void ProcessDataManager::MarkKeysOff(uint32_t index, int32_t offset) noexcept
+{
+    if (index > 2) return;
+    if (!mKeysOffPending[index].load(std::memory_order_relaxed) ||
+        offset < mKeysOffOffset[index].load(std::memory_order_relaxed))
+        mKeysOffOffset[index].store(std::max(offset, 0), std::memory_order_relaxed);
+    mKeysOffPending[index].store(true, std::memory_order_relaxed);
 }
 
 void ProcessDataManager::SetCachedValue(uint32_t id, float value)
@@ -697,12 +714,17 @@ bool ProcessDataManager::SetUpHostParams(Vst::IParameterChanges* changes, Proc::
                     v = c;
                 }
             }
+            if (GetSlotFromParamId(t) == 0 && !IsInternalParamId(t))
+                for (uint32_t part = 0; part < 2; ++part)
+                    if (int32_t(GetIndexFromParamId(t)) == mPartAllOffIndex[part][0].load() ||
+                        int32_t(GetIndexFromParamId(t)) == mPartAllOffIndex[part][1].load())
+                        MarkKeysOff(part + 1, offset);
             if (int32_t(GetIndexFromParamId(t)) == mAllNotesOffIndex.load() ||
                 int32_t(GetIndexFromParamId(t)) == mAllSoundsOffIndex.load())
             {
                 if (GetSlotFromParamId(t) == 0 && !IsInternalParamId(t))
                 {
-                    for (uint32_t k = 0; k <= 2; ++k) mKeysOffPending[k].store(true, std::memory_order_relaxed);
+                    for (uint32_t k = 0; k <= 2; ++k) MarkKeysOff(k, offset);
                     if (collect && mPointScratch.size() < kMaxMappedPoints) mPointScratch.emplace_back(1.f, offset);
                     AddParameterPacketOnAudioEngineQueue(d, manager, t, offset, false, 1.f);
                     v = 0.f;
@@ -991,15 +1013,23 @@ void ProcessDataManager::TearDownBlockOutput(Proc::SProcessData& d, const Vst::P
             if (list[i].mBytes[0] >= 0x80 && list[i].mBytes[0] <= 0x9F) return true;
         return false;
     };
-    const auto hasAllOff = [](const Proc::SMidiEvent* list, uint32_t n) {
-        for (uint32_t i = 0; list && i < n; ++i)
-            if ((list[i].mBytes[0] & 0xF0) == 0xB0 && (list[i].mBytes[1] == 120 || list[i].mBytes[1] == 123))
-                return true;
-        return false;
+    const auto isAllOff = [](const Proc::SMidiEvent& e) {
+        return (e.mBytes[0] & 0xF0) == 0xB0 && (e.mBytes[1] == 120 || e.mBytes[1] == 123);
     };
-    if (a <= 2 && (hasAllOff(d.mMidiEvents, d.mMidiEventNumber) || hasAllOff(d.mOutMidiEvents, d.mOutMidiEventNumber)))
-        mKeysOffPending[a].store(true, std::memory_order_relaxed);
+    // Where in each list an all-off came: a note at the same offset before it
+    // in its list is still ended by it.
+    uint32_t allOffAt[2] = {UINT32_MAX, UINT32_MAX};
+    const Proc::SMidiEvent* lists[2] = {d.mOutMidiEvents, d.mMidiEvents};
+    const uint32_t sizes[2] = {d.mOutMidiEventNumber, d.mMidiEventNumber};
+    for (uint32_t l = 0; a <= 2 && l < 2; ++l)
+        for (uint32_t i = 0; lists[l] && i < sizes[l]; ++i)
+            if (isAllOff(lists[l][i]))
+            {
+                if (allOffAt[l] == UINT32_MAX) allOffAt[l] = i;
+                MarkKeysOff(a, lists[l][i].mOffset);
+            }
     const bool keysOff = a <= 2 && mKeysOffPending[a].exchange(false, std::memory_order_relaxed);
+    const int32_t keysOffOffset = keysOff ? mKeysOffOffset[a].load(std::memory_order_relaxed) : 0;
     if (a <= 2 && mController &&
         (keysOff || hasNote(d.mOutMidiEvents, d.mOutMidiEventNumber) || hasNote(d.mMidiEvents, d.mMidiEventNumber)))
     {
@@ -1010,8 +1040,11 @@ void ProcessDataManager::TearDownBlockOutput(Proc::SProcessData& d, const Vst::P
             // mKeyStates is all unset between blocks: only a block with notes
             // walks the keys, and that walk leaves them unset again.
             bool anyNote = false;
-            auto scan = [&](const Proc::SMidiEvent* list, uint32_t n) {
-                for (uint32_t i = 0; list && i < n; ++i)
+            // Keys a note-on after the all-off holds again.
+            bool heldAfter[128] = {};
+            auto scan = [&](uint32_t l) {
+                const Proc::SMidiEvent* list = lists[l];
+                for (uint32_t i = 0; list && i < sizes[l]; ++i)
                 {
                     const uint8_t st = list[i].mBytes[0];
                     if (st < 0x80 || st > 0x9F) continue;
@@ -1024,24 +1057,34 @@ void ProcessDataManager::TearDownBlockOutput(Proc::SProcessData& d, const Vst::P
                                 key = k;
                                 break;
                             }
-                    mKeyStates[key] = Proc::SParameterEvent{
-                        uint32_t(base) + key, 0, (st & 0xF0) == 0x90 ? float(list[i].mBytes[2]) / 127.f : 0.f};
+                    const bool on = (st & 0xF0) == 0x90 && list[i].mBytes[2] > 0;
+                    const bool ended = keysOff && (list[i].mOffset < keysOffOffset ||
+                                                   (list[i].mOffset == keysOffOffset && allOffAt[l] != UINT32_MAX &&
+                                                    i < allOffAt[l]));
+                    heldAfter[key] = on && !ended;
+                    mKeyStates[key] = Proc::SParameterEvent{uint32_t(base) + key, 0,
+                                                            on && !ended ? float(list[i].mBytes[2]) / 127.f : 0.f};
                 }
             };
-            scan(d.mOutMidiEvents, d.mOutMidiEventNumber);
-            scan(d.mMidiEvents, d.mMidiEventNumber);
+            scan(0);
+            scan(1);
             if (keysOff)
             {
-                // Every note ended: what is still lit goes dark, and no key
-                // counts as held any more.
+                // Every note before the all-off ended: what is still lit goes
+                // dark, and only keys struck after it count as held.
                 for (uint32_t key = 0; key < 128; ++key)
                     if (mLitKeys[a][key] && mKeyStates[key].mId == 0xFFFFFFFFu)
                     {
                         mKeyStates[key] = Proc::SParameterEvent{uint32_t(base) + key, 0, 0.f};
                         anyNote = true;
                     }
-                std::memset(mHeldNotes[a], kNoteNone, sizeof(mHeldNotes[a]));
-                mHeldNoteCount[a] = 0;
+                int32_t held = 0;
+                for (uint32_t key = 0; key < 128; ++key)
+                {
+                    if (!heldAfter[key]) mHeldNotes[a][key] = kNoteNone;
+                    if (mHeldNotes[a][key] != kNoteNone) ++held;
+                }
+                mHeldNoteCount[a] = held;
             }
             for (uint32_t key = 0; anyNote && key < 128; ++key)
             {

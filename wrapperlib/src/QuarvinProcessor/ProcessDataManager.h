@@ -280,6 +280,8 @@ private:
     mutable std::atomic<uint32_t> mValueAccesses{0};
     std::atomic<int32_t> mAllSoundsOffIndex{-1};
     std::atomic<int32_t> mAllNotesOffIndex{-1};
+    // The part-only twins of both, for parts 1 and 2 (a part's own channel).
+    std::atomic<int32_t> mPartAllOffIndex[2][2] = {{-1, -1}, {-1, -1}};
     bool mSendMidiToHost = true;
     float mStreamRate = 0.f;
     Processor::SParameterEvent mKeyStates[128];
@@ -288,6 +290,10 @@ private:
     // so the lit keys are let go by hand.
     bool mLitKeys[4][128] = {};
     std::atomic<bool> mKeysOffPending[4] = {};
+    // Sample offset of the first all-off of the block: notes from there on
+    // belong to what plays after it.
+    std::atomic<int32_t> mKeysOffOffset[4] = {};
+    void MarkKeysOff(uint32_t index, int32_t offset) noexcept;
 };
 
 } // namespace Quarvin::WrapperLib
