@@ -109,6 +109,7 @@ struct FmVoice
     float mModulatorPhase = 0.f;
     float mLevel = 0.f;
     float mAge = 0.f; // seconds since the note began
+    uint64_t mStarted = 0; // order of the note's start among the part's notes
 };
 
 class FmProcessor final : public IProcessor_V4
@@ -267,16 +268,20 @@ private:
         const Solvane::Engine::NoteMessage message = Solvane::Engine::ReadNoteMessage(bytes);
         if (message.mOn)
         {
-            // Within the part's voice count; a new note takes the first
-            // voice when all of those play.
-            FmVoice* voice = &mVoices[0];
+            // Within the part's voice count: a free voice, else the oldest
+            // of those fading out, else the oldest held.
+            FmVoice* voice = nullptr;
+            const auto ranks = [](const FmVoice& v) { return v.mStage == FmVoice::Stage::Idle ? 0
+                                                        : v.mStage == FmVoice::Stage::Release ? 1 : 2; };
             for (int i = 0; i < VoiceLimit(); ++i)
-                if (mVoices[i].mStage == FmVoice::Stage::Idle)
-                {
-                    voice = &mVoices[i];
-                    break;
-                }
+            {
+                FmVoice& candidate = mVoices[i];
+                if (voice == nullptr || ranks(candidate) < ranks(*voice) ||
+                    (ranks(candidate) == ranks(*voice) && candidate.mStarted < voice->mStarted))
+                    voice = &candidate;
+            }
             *voice = FmVoice();
+            voice->mStarted = ++mNotesStarted;
             voice->mStage = FmVoice::Stage::Attack;
             voice->mNote = message.mKey;
             voice->mVelocity = static_cast<float>(message.mVelocity) / 127.f;
@@ -398,6 +403,7 @@ private:
     SMidiEvent mEvents[kMaxBlockEvents];
     SMidiEvent mPlayed[kMaxBlockEvents];
     uint32_t mEventCount = 0;
+    uint64_t mNotesStarted = 0;
     Solvane::Engine::PerformanceInput mPerformance;
     float mScratch[kMaxEngineBlockSize];
 };

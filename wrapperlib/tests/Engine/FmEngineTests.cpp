@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace P = Quarvin::Processor;
@@ -73,6 +74,17 @@ protected:
                 peak = std::max(peak, std::fabs(v));
         }
         return peak;
+    }
+    // The parameter's id, looked up by its name.
+    uint32_t Id(const char* name)
+    {
+        P::SParameterInfo info;
+        uint32_t id = 0;
+        for (uint32_t index = 0; mProcessor->GetParameterInfo(index, &id, &info); ++index)
+            if (std::string(info.mName) == name)
+                return id;
+        ADD_FAILURE() << "no parameter " << name;
+        return UINT32_MAX;
     }
     static P::SMidiEvent Midi(uint8_t status, uint8_t note, uint8_t velocity)
     {
@@ -149,7 +161,7 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
 struct FmStripCase
 {
     const char* name;
-    uint32_t param;
+    const char* param;
     float value;
     bool secondKey;
     float expectedRatio;
@@ -173,25 +185,25 @@ TEST_P(FmStrip, TheControlReachesTheSound)
     };
     const float before = play();
     ASSERT_GT(before, 0.01f);
-    ASSERT_TRUE(mProcessor->SetParameterValue(c.param, c.value));
+    ASSERT_TRUE(mProcessor->SetParameterValue(Id(c.param), c.value));
     const float after = play();
     EXPECT_NEAR(after / before, c.expectedRatio, 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, FmStrip,
-                         ::testing::Values(FmStripCase{"MuteSilences", 26, 1.f, false, 0.f},
+                         ::testing::Values(FmStripCase{"MuteSilences", "part_mute", 1.f, false, 0.f},
                                            // -60..12 dB: 0.75 is -6 dB.
-                                           FmStripCase{"VolumeMinusSixDb", 25, 0.75f, false, 0.501f},
-                                           FmStripCase{"VolumeTopIsPlusTwelveDb", 25, 1.f, false, 3.981f},
+                                           FmStripCase{"VolumeMinusSixDb", "part_volume", 0.75f, false, 0.501f},
+                                           FmStripCase{"VolumeTopIsPlusTwelveDb", "part_volume", 1.f, false, 3.981f},
                                            // Two voices on one key sound twice as loud; one voice, once.
-                                           FmStripCase{"OneVoicePlaysOneNote", 24, 0.f, true, 0.5f}),
+                                           FmStripCase{"OneVoicePlaysOneNote", "voices", 0.f, true, 0.5f}),
                          [](const ::testing::TestParamInfo<FmStripCase>& info) { return info.param.name; });
 
 // The main instrument's all-notes-off lets every held key go, its
 // all-sounds-off cuts them at once.
 TEST_F(FmEngine, AllNotesOffAndAllSoundsOffEndHeldKeys)
 {
-    for (const uint32_t param : {27u, 28u})
+    for (const uint32_t param : {Id("all_notes_off"), Id("all_sounds_off")})
     {
         SCOPED_TRACE(param);
         ASSERT_GT(Peak(20, {Midi(0x90, 60, 100), Midi(0x90, 64, 100)}), 0.05f);
@@ -359,3 +371,41 @@ TEST_F(FmEngine, TheKeyIsTunedToTheReferencePitch)
         Peak(1, {Midi(0x80, 69, 0)});
     }
 }
+
+// With every allowed voice playing, a new note takes a voice fading out
+// before a held one, and of those the one whose note began first.
+struct FmStealCase
+{
+    const char* name;
+    int voices;
+    std::vector<std::pair<uint8_t, uint8_t>> keys; // status and key, one per step
+    bool soundsAfterReleaseTime;
+};
+
+class FmVoiceSteal : public FmEngine, public ::testing::WithParamInterface<FmStealCase>
+{
+};
+
+TEST_P(FmVoiceSteal, ANewNoteTakesTheRightVoice)
+{
+    const FmStealCase& c = GetParam();
+    ASSERT_TRUE(mProcessor->SetParameterValue(Id("voices"), float(c.voices - 1) / 7.f));
+    for (const auto& [status, key] : c.keys)
+        Peak(8, {Midi(status, key, status == 0x90 ? 100 : 0)});
+    Peak(750);
+    if (c.soundsAfterReleaseTime)
+        EXPECT_GT(Peak(4), 0.01f) << "a held key still sounds";
+    else
+        EXPECT_LT(Peak(4), 1e-4f) << "the released keys were the ones sounding";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voices, FmVoiceSteal,
+    ::testing::Values(
+        // 64 takes 60's voice, 65 then 62's: letting 64 and 65 go ends every sound.
+        FmStealCase{"EachNewNoteTakesTheOldest", 2, {{0x90, 60}, {0x90, 62}, {0x90, 64}, {0x90, 65}, {0x80, 64}, {0x80, 65}}, false},
+        // 64 takes the voice 62 left, so 60 still sounds after 64 is let go.
+        FmStealCase{"AFadingVoiceGoesFirst", 2, {{0x90, 60}, {0x90, 62}, {0x80, 62}, {0x90, 64}, {0x80, 64}}, true},
+        FmStealCase{"OneVoiceIsTakenEachTime", 1, {{0x90, 60}, {0x90, 62}, {0x90, 64}, {0x80, 64}}, false},
+        FmStealCase{"AFreeVoiceBeforeAnyTaken", 3, {{0x90, 60}, {0x90, 62}, {0x80, 62}, {0x90, 64}, {0x80, 64}}, true}),
+    [](const ::testing::TestParamInfo<FmStealCase>& info) { return info.param.name; });
