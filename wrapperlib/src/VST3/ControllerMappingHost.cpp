@@ -105,6 +105,10 @@ void ControllerMappingHost::ShowMappingNotice(const std::string& text)
         {
             CLog::Log("macro", CLog::kError, "Mapping notice not shown: ", error.what());
         }
+        catch (...)
+        {
+            CLog::Log("macro", CLog::kError, "Mapping notice not shown: unknown error");
+        }
     };
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         show();
