@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DemoMacroTakenNoticeTestsLocal
@@ -56,6 +57,25 @@ void TakenNoticeNudge(juce::Component& knob)
     knob.mouseDown(at(down, false));
     knob.mouseDrag(at(to, true));
     knob.mouseUp(at(to, true));
+}
+
+struct TakenNoticeShown
+{
+    std::string text;
+    bool holding; // the line still held the text before
+    bool whole;
+};
+
+// Whether the line draws its text whole: rows no deeper or wider than the
+// line (the drawing drops a row past it for an ellipsis), one row no wider.
+bool TakenNoticeWhole(J::MessageManager& area)
+{
+    SmartComponent& shown = area.GetNotificationLine();
+    const auto bounds = shown.GetOwnTextBounds(false);
+    const float oneRow = shown.GetCurrentFont().getStringWidthFloat(juce::String::fromUTF8(shown.GetText().c_str()));
+    return (shown.IsMultiline() || oneRow <= static_cast<float>(shown.GetTextWidth())) &&
+           bounds.getHeight() <= static_cast<float>(shown.GetTextHeight()) &&
+           bounds.getWidth() <= static_cast<float>(shown.GetTextWidth()) + 0.5f;
 }
 
 } // namespace
@@ -104,22 +124,53 @@ protected:
         const auto centre = touched.getLocalBounds().getCentre().toFloat();
         touched.mouseEnter(WidgetTests::MouseAt(touched, centre, juce::ModifierKeys()));
         touched.mouseMove(WidgetTests::MouseAt(touched, centre, juce::ModifierKeys()));
-        JuceTestSupport::PumpMessagesUntil([] { return false; }, 400);
+        // Until the hover's requests are out, the line's texts as they come,
+        // and whether the line was still holding the one before.
+        auto* hovered = dynamic_cast<J::MessageManagerControlled*>(line);
+        ASSERT_NE(hovered, nullptr);
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this, hovered] {
+            const std::string now = Line();
+            if (seen.empty() || seen.back().text != now)
+                seen.push_back({now, line->IsHolding(), TakenNoticeWhole(*line)});
+            return hovered->GetRequestsSent() >= 2;
+        })) << "the hover asks for the control's description";
     }
 
+    // The texts the line took, each as it came.
+    std::vector<TakenNoticeShown> seen;
     J::MessageManager* line = nullptr;
     uint32_t master = 0, volume = 0, gate = 0;
 };
 
-TEST_F(DemoMacroTakenNotice, TheLineNamesTheMacroADestinationWasTakenFrom)
+class DemoMacroTakenNoticeAt : public DemoMacroTakenNotice, public ::testing::WithParamInterface<const char*>
 {
+};
+
+TEST_P(DemoMacroTakenNoticeAt, TheLineNamesTheMacroADestinationWasTakenFrom)
+{
+    const ResolutionBackAtEnd back{*hostEditor};
+    hostEditor->SetGuiResolution(GetParam());
+    ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+    line = dynamic_cast<J::MessageManager*>(&Main("Message Line"));
+    ASSERT_NE(line, nullptr);
     ParamMappingMgr& mapping = c->GetParamMappingMgr();
     ASSERT_TRUE(TakenNoticeHolds(mapping, volume, master)) << "Dusk Strings' Macro 4 drives the master";
     ASSERT_NO_FATAL_FAILURE(AddByTouching("Master Volume"));
     ASSERT_TRUE(TakenNoticeHolds(mapping, gate, master)) << "the touch gave the master to Macro 1";
     EXPECT_FALSE(TakenNoticeHolds(mapping, volume, master));
-    EXPECT_EQ(Line(), "Master Volume moved from Volume") << "the macro as its knob is labelled";
+    // Read as it came: a loaded machine may let the hold run out before the check.
+    const std::string notice = "Master Volume moved from Volume (Macro 4)";
+    const auto shown = std::find_if(seen.begin(), seen.end(), [&](const auto& text) { return text.text == notice; });
+    ASSERT_NE(shown, seen.end()) << "the macro as its knob is labelled, and its number";
+    EXPECT_TRUE(shown->whole) << "the line shows the notice whole at " << GetParam();
+    if (shown + 1 != seen.end())
+        EXPECT_FALSE(shown[1].holding) << "the hold gave way to " << shown[1].text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Zooms, DemoMacroTakenNoticeAt, ::testing::Values("75%", "100%", "200%"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, std::string(info.param).size() - 1);
+                         });
 
 // A control no macro drove is simply added: nothing moved, nothing to say.
 TEST_F(DemoMacroTakenNotice, ADestinationOfNoMacroIsAddedWithoutTheNotice)
@@ -133,7 +184,8 @@ TEST_F(DemoMacroTakenNotice, ADestinationOfNoMacroIsAddedWithoutTheNotice)
     ASSERT_TRUE(mapping.GetMappedParamsForDestination(master).empty());
     ASSERT_NO_FATAL_FAILURE(AddByTouching("Master Volume"));
     ASSERT_TRUE(TakenNoticeHolds(mapping, gate, master));
-    EXPECT_EQ(Line().find("moved from"), std::string::npos) << Line();
+    for (const TakenNoticeShown& shown : seen)
+        EXPECT_EQ(shown.text.find("moved from"), std::string::npos) << shown.text;
 }
 
 } // namespace DemoMacroTakenNoticeTestsLocal

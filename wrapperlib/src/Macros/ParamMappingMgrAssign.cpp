@@ -581,11 +581,15 @@ void ParamMappingMgr::ShowDestinationsTaken(int32_t destination, const std::vect
     {
         if (std::find(driversAfter.begin(), driversAfter.end(), source) != driversAfter.end())
             continue;
-        // The macro as its knob and the editor's column are labelled.
+        // The macro as its knob and the editor's column are labelled, and
+        // by its number when a name stands in for it.
         const BaseParameter* macro = Param(static_cast<int32_t>(source));
         const ParamDescriptor* d = Descriptor(static_cast<int32_t>(source));
         const std::string label = macro != nullptr ? macro->GetName() : std::string();
-        const std::string from = !label.empty() ? label : d != nullptr ? d->mDisplayName : std::string();
+        const std::string number = d != nullptr ? d->mDisplayName : std::string();
+        std::string from = !label.empty() ? label : number;
+        if (!label.empty() && !number.empty() && label != number)
+            from += " (" + number + ")";
         const std::string name = GetMappedParamDisplayName(destination, true);
         if (!from.empty() && !name.empty())
             mHost->ShowMappingNotice(name + " moved from " + from);

@@ -113,6 +113,8 @@ public:
 
     const std::string& GetDescription() const { return mDescription; }
     uint32_t GetHoveredParamId() const { return mHoveredParamId; }
+    // Requests for the hovered control's description sent so far (two at most).
+    int GetRequestsSent() const { return mRequestsSent; }
 
 private:
     static uint32_t MainParamId(DeclarativeUI::IViewControlled& widget);
