@@ -1614,21 +1614,6 @@ INSTANTIATE_TEST_SUITE_P(Demo, LfoTraceViews,
                                          LfoTraceView{"lfo_to_cutoff", "CutoffDepthKnob", true}),
                          [](const testing::TestParamInfo<LfoTraceView>& info) { return std::string(info.param.name); });
 
-// The contrast of two colours as for readable text (4.5 reads well).
-static double TextContrast(juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [](juce::Colour colour) {
-        const auto channel = [](juce::uint8 value) {
-            const double c = value / 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
-               0.0722 * channel(colour.getBlue());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // A panel's plate shades down from the accent to a deeper one of its hue,
 // and its title still reads at the plate's bottom edge.
 static void ExpectPlateShadesDown(UIBuilder& builder, const std::string& name, float drop, const std::string& where)
@@ -1649,7 +1634,7 @@ static void ExpectPlateShadesDown(UIBuilder& builder, const std::string& name, f
     double best = 1.0;
     for (int y = 0; y < text.getHeight(); ++y)
         for (int x = 0; x < text.getWidth(); ++x)
-            best = std::max(best, TextContrast(text.getPixelAt(x, y), bottom));
+            best = std::max(best, WidgetTests::ReadingContrast(text.getPixelAt(x, y), bottom));
     EXPECT_GE(best, 4.5) << where << ", " << name << " on " << bottom.toDisplayString(false);
 }
 

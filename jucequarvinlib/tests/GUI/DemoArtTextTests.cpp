@@ -7,6 +7,8 @@
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 #include "DemoEditorSupport.h"
 
+#include "../Widgets/WidgetTestSupport.h"
+
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
 #include "Images/QuarvinImageManager.h"
@@ -34,23 +36,6 @@ namespace J = Quarvin::JuceQuarvinLib;
 
 namespace
 {
-
-// WCAG's relative luminance and contrast ratio.
-double Luminance(juce::Colour colour)
-{
-    const auto channel = [](juce::uint8 value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
-           0.0722 * channel(colour.getBlue());
-}
-
-double Contrast(juce::Colour a, juce::Colour b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The box around the pixels of an image that something painted over a
 // transparent background.
@@ -143,7 +128,7 @@ TEST_F(DemoArtText, ThePlayNotesLinesFollowTheSkinWithTheirWindow)
             ASSERT_NE(line, nullptr) << name;
             const juce::Colour text(line->GetTextColour());
             EXPECT_EQ(text, colours->GetColour(skin, style)) << name;
-            EXPECT_GE(Contrast(text, background), 4.5) << name;
+            EXPECT_GE(WidgetTests::ReadingContrast(text, background), 4.5) << name;
         }
         // Painted inside its window: the line's text is the skin's, on the skin's background.
         SmartComponent* first = Main("Play Help Line 1");
@@ -151,7 +136,7 @@ TEST_F(DemoArtText, ThePlayNotesLinesFollowTheSkinWithTheirWindow)
         double best = 1.0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                best = std::max(best, Contrast(image.getPixelAt(x, y), background));
+                best = std::max(best, WidgetTests::ReadingContrast(image.getPixelAt(x, y), background));
         EXPECT_GE(best, 4.5) << "the first line stands out of its window";
     }
 }

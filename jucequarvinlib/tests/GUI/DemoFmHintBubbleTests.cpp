@@ -6,6 +6,8 @@
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 #include "DemoEditorSupport.h"
 
+#include "../Widgets/WidgetTestSupport.h"
+
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedBaseView.h"
@@ -38,22 +40,6 @@ using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace J = Quarvin::JuceQuarvinLib;
-
-double HintLuminance(juce::Colour c)
-{
-    const auto channel = [](juce::uint8 v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
-}
-
-double HintContrast(juce::Colour a, juce::Colour b)
-{
-    const double la = HintLuminance(a);
-    const double lb = HintLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Inside the bubble's body, clear of its outline: the body's colour (the most
 // common one) and the contrast of the text's strongest pixel against it.
@@ -88,7 +74,7 @@ BubbleInk ReadBubbleInk(J::Tooltip& bubble)
         if (colour == ink.body)
             continue;
         ink.textPixels += count;
-        ink.contrast = std::max(ink.contrast, HintContrast(colour, ink.body));
+        ink.contrast = std::max(ink.contrast, WidgetTests::ReadingContrast(colour, ink.body));
     }
     return ink;
 }

@@ -40,22 +40,6 @@ float FmStripPeak(const std::vector<float>& samples)
     return peak;
 }
 
-double FmStripLuminance(juce::Colour colour)
-{
-    const auto channel = [](juce::uint8 value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
-           0.0722 * channel(colour.getBlue());
-}
-
-double FmStripContrast(juce::Colour a, juce::Colour b)
-{
-    const double la = FmStripLuminance(a), lb = FmStripLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 struct FmStripWidgetCase
 {
     const char* widget;
@@ -155,7 +139,7 @@ TEST_F(DemoFmPartStrip, TheMuteLabelReadsOnBothFaces)
         const juce::Image face = mute->createComponentSnapshot(mute->getLocalBounds(), false, 2.0f);
         const juce::Colour background = face.getPixelAt(2, face.getHeight() / 2);
         const juce::Colour label(mute->GetCurrentTextColour());
-        EXPECT_GE(FmStripContrast(label, background), 4.5)
+        EXPECT_GE(WidgetTests::ReadingContrast(label, background), 4.5)
             << label.toDisplayString(false) << " on " << background.toDisplayString(false);
     }
 }

@@ -5,6 +5,7 @@
 #include "LookAndFeel/AFont.h"
 #include "Images/QuarvinImageManager.h"
 #include "TestSupport.h"
+#include "../Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,6 @@ TEST_F(LookAndFeel, TheFileListsSizeDateAndUpArrowAreReadable)
                                        juce::File::getSpecialLocation(juce::File::tempDirectory), nullptr, nullptr);
     browser.setLookAndFeel(mLaf);
     auto& list = *browser.getDisplayComponent();
-    const auto luminance = [](juce::Colour c) {
-        const auto channel = [](juce::uint8 v) {
-            const double x = v / 255.0;
-            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
-    };
     for (const bool selected : {false, true})
     {
         SCOPED_TRACE(selected ? "selected" : "not selected");
@@ -115,10 +109,7 @@ TEST_F(LookAndFeel, TheFileListsSizeDateAndUpArrowAreReadable)
         double best = 1.0;
         for (int y = 0; y < height; ++y)
             for (int x = width * 7 / 10; x < width; ++x)
-            {
-                const double a = luminance(row.getPixelAt(x, y)), b = luminance(face);
-                best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
-            }
+                best = std::max(best, WidgetTests::ReadingContrast(row.getPixelAt(x, y), face));
         EXPECT_GE(best, 4.5) << "the size and the date";
     }
     std::unique_ptr<juce::Button> up(mLaf->createFileBrowserGoUpButton());

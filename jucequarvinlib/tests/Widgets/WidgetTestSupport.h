@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +17,21 @@
 
 namespace WidgetTests
 {
+
+// The contrast of two colours as WCAG rates text on a background (4.5 reads well).
+inline double ReadingContrast(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour colour) {
+        const auto channel = [](juce::uint8 value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
+               0.0722 * channel(colour.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 struct FakeParam
 {
