@@ -162,19 +162,11 @@ protected:
         c->SetStandaloneHost(&host);
         c->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, KeysOffServerName().c_str());
         ASSERT_NE(c->GetRemoteController(), nullptr);
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.};
-        ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
-        ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
-        c->setProcessing(true);
-        playing = true;
+        ASSERT_NO_FATAL_FAILURE(StartPlaying());
     }
     void TearDown() override
     {
-        if (playing)
-        {
-            c->setProcessing(false);
-            c->setActive(false);
-        }
+        StopPlaying();
         if (c)
         {
             c->SetStandaloneHost(nullptr);
@@ -258,7 +250,6 @@ protected:
     KeysOffMidiHost host;
     J::Keyboard* keyboard = nullptr;
     StereoOutputBlock block{256};
-    bool playing = false;
     std::vector<uint32_t> partChannels;
 };
 

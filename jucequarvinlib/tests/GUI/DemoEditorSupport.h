@@ -133,12 +133,33 @@ class DemoMainEditorFixture : public ::testing::Test
 protected:
     void TearDown() override
     {
+        StopPlaying();
         opened.reset();
         if (root != nullptr)
             root->removeFromDesktop();
         root = nullptr;
         editor.reset();
         access.reset();
+    }
+
+    // The controller processes blocks of 256 frames at 48 kHz, as a host
+    // that plays, until StopPlaying or the end of the test.
+    void StartPlaying()
+    {
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+        ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+        ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+        c->setProcessing(true);
+        playing = true;
+    }
+    void StopPlaying()
+    {
+        if (playing && c)
+        {
+            c->setProcessing(false);
+            c->setActive(false);
+        }
+        playing = false;
     }
 
     void MakeDemoController()
@@ -236,6 +257,7 @@ protected:
     }
 
     ControllerPtr c;
+    bool playing = false;
     std::unique_ptr<ScopedMessageThreadAccess> access;
     std::unique_ptr<ControllerEditor> editor;
     JucedViewComp* root = nullptr;

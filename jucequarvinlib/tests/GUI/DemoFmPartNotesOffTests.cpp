@@ -47,20 +47,7 @@ protected:
         uint32_t other = kInvalidParamId;
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_mute", other));
         ASSERT_TRUE(c->PerformEdit(kOriginInternal, other, ParamValue(1.f)));
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
-        ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
-        ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
-        c->setProcessing(true);
-        playing = true;
-    }
-    void TearDown() override
-    {
-        if (playing)
-        {
-            c->setProcessing(false);
-            c->setActive(false);
-        }
-        DemoMainEditorFixture::TearDown();
+        ASSERT_NO_FATAL_FAILURE(StartPlaying());
     }
     // The peak of the next blocks, the first carrying the events and changes.
     float Peak(int blocks, EngineTest::EventList* events = nullptr, EngineTest::ParamChanges* changes = nullptr)
@@ -77,7 +64,6 @@ protected:
     }
 
     EngineTest::HostBlock host;
-    bool playing = false;
 };
 
 TEST_P(DemoFmPartNotesOff, TheFmPartsHeldKeyEndsAsTheControllerSays)

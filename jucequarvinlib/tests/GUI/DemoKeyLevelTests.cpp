@@ -112,20 +112,7 @@ protected:
         uint32_t mute = kInvalidParamId;
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_mute", mute));
         ASSERT_TRUE(c->PerformEdit(kOriginInternal, mute, ParamValue(1.0f)));
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
-        ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
-        ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
-        c->setProcessing(true);
-        playing = true;
-    }
-    void TearDown() override
-    {
-        if (playing)
-        {
-            c->setProcessing(false);
-            c->setActive(false);
-        }
-        DemoMainEditorFixture::TearDown();
+        ASSERT_NO_FATAL_FAILURE(StartPlaying());
     }
 
     void Process(KeyLevelEvents* events = nullptr)
@@ -172,7 +159,6 @@ protected:
     uint32_t table = kInvalidParamId;
     NoteCurveEditor* curve = nullptr;
     StereoOutputBlock block{256};
-    bool playing = false;
 };
 
 // The last point dragged to the bottom: the levels written for the engine

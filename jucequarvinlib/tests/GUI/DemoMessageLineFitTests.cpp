@@ -89,34 +89,31 @@ protected:
 class DemoMessageLineFitPlaying : public DemoMessageLineFit
 {
 protected:
-    void TearDown() override
-    {
-        if (playing)
-        {
-            c->setProcessing(false);
-            c->setActive(false);
-        }
-        DemoMessageLineFit::TearDown();
-    }
     void Play()
     {
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
-        ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
-        ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
-        c->setProcessing(true);
-        playing = true;
+        ASSERT_NO_FATAL_FAILURE(StartPlaying());
     }
     // Blocks go to the engine while the messages run, until the area has the
     // engine's answer for the hovered control (or the engine gave none).
     void LetTheEngineAnswer(const J::MessageManagerControlled* area)
     {
-        for (int i = 0; area != nullptr && i < 5 && area->GetDescription() == "waitingforengine"; ++i)
-        {
-            JuceTestSupport::PumpMessagesUntil([] { return false; }, 25);
-            c->process(block.data);
-            c->GetProcessDataManager()->timerCallback();
-        }
+        for (int i = 0; area != nullptr && i < 10 && area->GetDescription() == "waitingforengine"; ++i)
+            Block();
         JuceTestSupport::PumpMessagesUntil([] { return false; }, 25);
+    }
+    void Block()
+    {
+        JuceTestSupport::PumpMessagesUntil([] { return false; }, 25);
+        c->process(block.data);
+        c->GetProcessDataManager()->timerCallback();
+    }
+    // The pointer left: the answers still on their way land while nothing
+    // is hovered. (Under load an answer to the control left can still come
+    // after the next hover's requests: the answer names no request.)
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            Block();
     }
     // The pointer onto a control; a control the window's own pointer rests
     // on (another test's last position) counts as left first.
@@ -156,13 +153,13 @@ protected:
                 cut += CutNow(area);
             }
             control->mouseExit(WidgetTests::MouseAt(*control, {0.0f, 0.0f}));
+            Settle();
         }
         shownCount = static_cast<int>(seen.size());
         return cut;
     }
 
     StereoOutputBlock block{256};
-    bool playing = false;
 };
 
 TEST_P(DemoMessageLineFit, EveryHintShowsWhole)
@@ -213,6 +210,7 @@ TEST_P(DemoMessageLineFitPlaying, EveryLineShowsWholeWithTheEnginesWords)
     EXPECT_EQ(area->GetNotificationLine().GetText().rfind("Output level, Master Volume: ", 0), 0u)
         << area->GetNotificationLine().GetText();
     volume.mouseExit(WidgetTests::MouseAt(volume, {0.0f, 0.0f}));
+    Settle();
     const auto longHints = [&] {
     for (const char* hint : {"Show the PLAY panel beside the page, or fold it away",
                              "MIDI learn: click a control, then move a controller"})
@@ -226,11 +224,13 @@ TEST_P(DemoMessageLineFitPlaying, EveryLineShowsWholeWithTheEnginesWords)
         };
         find(*editor->GetBuilder()->GetShared().rootComponent);
         ASSERT_NE(control, nullptr) << hint;
+        Settle();
         Hover(*editor->GetBuilder(), *control);
         LetTheEngineAnswer(area);
         EXPECT_EQ(area->GetNotificationLine().GetText(), hint);
         EXPECT_EQ(CutNow(*area), "");
         control->mouseExit(WidgetTests::MouseAt(*control, {0.0f, 0.0f}));
+        Settle();
     }
     };
     longHints();
