@@ -900,6 +900,9 @@ TEST_F(PlaylistViewsTest, AViewTellingTheLastEndOfItsImportsIsNotBoundAgain)
         elsewhere.Step(std::chrono::milliseconds(1));
         EXPECT_FALSE(view.ImportFileInPlaylists(archive));
     }
+    // The other import's first step may have taken a playlist in by itself.
+    const size_t afterElsewhere = mController->GetPlaylists().size();
+    EXPECT_GE(afterElsewhere, static_cast<size_t>(2 + 3));
     const juce::Component::SafePointer<juce::Component> row(view.GetRow(0));
     ASSERT_NE(row.getComponent(), nullptr);
     PumpUntil([&] { return !view.IsImporting(); }, [&] {
@@ -910,7 +913,7 @@ TEST_F(PlaylistViewsTest, AViewTellingTheLastEndOfItsImportsIsNotBoundAgain)
                        std::chrono::milliseconds(PlaylistComponent::kImportTickMs * 20 + PlaylistComponent::kBindRetryMs);
     PumpUntil([&] { return row.getComponent() == nullptr || std::chrono::steady_clock::now() > bound; });
     EXPECT_NE(row.getComponent(), nullptr) << "the view was bound again and its rows built anew";
-    EXPECT_EQ(mController->GetPlaylists().size(), static_cast<size_t>(2 + 3));
+    EXPECT_EQ(mController->GetPlaylists().size(), afterElsewhere);
 }
 
 // An import running elsewhere (the console's, the toolbar's) holds the
