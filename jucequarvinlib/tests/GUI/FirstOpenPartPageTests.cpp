@@ -1,7 +1,7 @@
 // The host's first open of the editor shows the part page that the main
 // page shows where it is built, within the open's own call: the first picture
-// is the whole editor. A part page the main page keeps hidden follows after
-// its splash, as a part change brings it.
+// is the whole editor. A part page the main page keeps hidden follows a
+// moment later, as a part change brings it.
 
 #include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
 #include "DemoEditorSupport.h"
@@ -64,7 +64,7 @@ TEST_F(FirstOpenPartPage, TheShownPartsPageIsBuiltWithinTheOpenAndTheHiddenOneFo
     EXPECT_EQ(page->getBounds(), place->getLocalBounds());
     EXPECT_GT(page->getNumChildComponents(), 0);
 
-    // Part 2's place is hidden: its page comes after its splash.
+    // Part 2's place is hidden: its page comes a moment later.
     SmartComponent* hidden = main->FindWidget("Slot 2 View");
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isVisible());
