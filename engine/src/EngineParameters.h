@@ -272,4 +272,7 @@ inline float ToNormalized(const ParamRange& s, float plain)
     return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
 }
 
+// A level in dB as a gain; the levels' floor, -60 dB, is silence.
+inline float DbToGain(float db) { return db <= -59.9f ? 0.f : std::pow(10.f, db / 20.f); }
+
 } // namespace Solvane::Engine

@@ -333,7 +333,7 @@ private:
         // The release time is the fall to -60 dB.
         const float releaseCoef = std::exp(kMinus60Db / std::max(mPlain[kRelease] * mSampleRate, 1.f));
         const float reference = mPerformance.mPlay.ReferenceHz();
-        const float partGain = mPlain[kPartMute] >= 0.5f ? 0.f : std::pow(10.f, mPlain[kPartVolume] / 20.f);
+        const float partGain = mPlain[kPartMute] >= 0.5f ? 0.f : Solvane::Engine::DbToGain(mPlain[kPartVolume]);
         for (FmVoice& v : mVoices)
         {
             if (v.mStage == FmVoice::Stage::Idle)

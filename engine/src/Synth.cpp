@@ -18,8 +18,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kVoiceGain = 0.08f;
 constexpr float kSilence = 1e-5f;
 
-float DbToGain(float db) { return db <= -59.9f ? 0.f : std::pow(10.f, db / 20.f); }
-
 // Per-sample coefficient that brings an exponential segment to -60 dB in t seconds.
 float SegmentCoef(float seconds, float rate) { return std::exp(-6.9f / std::max(seconds * rate, 1.f)); }
 

@@ -786,6 +786,19 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
 
     const int32_t processor = mPluginSlots[s].mProcessorId;
     const bool rebuild = processor != mPublishedSnapshots[s].mProcessorId;
+    // What the snapshot records, and in which of its lists. A part's
+    // read-only meter (the LFO's moving dot) is not published to the host,
+    // so only the editor reads it: taken in while the slot's editor shows,
+    // and an idle instance wakes nothing. The main slot's meters are host
+    // parameters and always follow.
+    const auto recorded = [](const ParamDescriptor& d) {
+        return d.mEngineListener && d.mEngineParamId != kUnsetIndex;
+    };
+    const auto forDisplay = [s](const ParamDescriptor& d, uint32_t g) {
+        const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
+        const bool partMeter = s != 0 && (d.mVstFlags & kVstIsReadOnly) != 0;
+        return !keepInState && (IsInternalParamId(g) || partMeter);
+    };
     if (rebuild)
     {
         LockSnapshotsSpinning(mSnapshotLocks, 1);
@@ -798,10 +811,8 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         // Sized before filling: growing the lists copied every value held so far.
         size_t kept = 0, shown = 0;
         auto count = [&](const ParamDescriptor& d, uint32_t g) {
-            if (!d.mEngineListener || d.mEngineParamId == kUnsetIndex) return;
-            const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
-            const bool partMeter = s != 0 && (d.mVstFlags & kVstIsReadOnly) != 0;
-            ++(!keepInState && (IsInternalParamId(g) || partMeter) ? shown : kept);
+            if (recorded(d))
+                ++(forDisplay(d, g) ? shown : kept);
         };
         for (uint32_t k = 0; k < table.GetNbInternalParams(); ++k)
             count(table.mInternalParamDescriptors[k], MakeParamId(s, k, true));
@@ -814,19 +825,12 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
     auto handle = [&](const ParamDescriptor& d, uint32_t local, uint32_t g) {
         const bool bound = d.mEngineParamId != kUnsetIndex;
         const bool send = d.mTransmittedToProcessor && !d.HasFlag(kIgnoreOnLoad) && (d.mFlags & (1ull << b)) != 0 && bound;
-        const bool record = rebuild && d.mEngineListener && bound;
+        const bool record = rebuild && recorded(d);
         if (!send && !record) return;
         ParamValue value = d.mDefaultValue;
         bool changed = false;
         mController->GetParamValue(g, value, changed);
-        const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
-        // A part's read-only meter (the LFO's moving dot) is not published to
-        // the host, so only the editor reads it: taken in while the slot's
-        // editor shows, and an idle instance wakes nothing. The main slot's
-        // meters are host parameters and always follow.
-        const bool partMeter = s != 0 && (d.mVstFlags & kVstIsReadOnly) != 0;
-        const bool forDisplay = !keepInState && (IsInternalParamId(g) || partMeter);
-        auto& list = forDisplay ? mSnapshots[s].mDisplayValues : mSnapshots[s].mValues;
+        auto& list = forDisplay(d, g) ? mSnapshots[s].mDisplayValues : mSnapshots[s].mValues;
         // What the binding sent: the same value through the same call.
         const bool sentByBinding = freshlyBound && int32_t(d.mProcessorId) == boundProcessor &&
                                    d.mDefaultValue.IsFloat() == value.IsFloat();
