@@ -8,6 +8,7 @@
 #include "../Widgets/WidgetTestSupport.h"
 
 #include "Macros/ParamMappingMgr.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "TestSupport.h"
 #include "UIControls/Messages/MessageManager.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,9 +100,37 @@ protected:
         ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
         line = dynamic_cast<J::MessageManager*>(&Main("Message Line"));
         ASSERT_NE(line, nullptr);
+        // Playing: the engine answers the hover with its words for the knob.
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.};
+        ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+        ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+        c->setProcessing(true);
+        playing = true;
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "master_volume", master));
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro4", volume));
         ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro1", gate));
+    }
+    void TearDown() override
+    {
+        if (playing)
+        {
+            c->setProcessing(false);
+            c->setActive(false);
+        }
+        DemoMainEditorFixture::TearDown();
+    }
+    // The engine's blocks and their drain, the messages between them; done
+    // counts only after the given number of blocks.
+    bool PlayUntil(const std::function<bool()>& done, int leastBlocks = 0)
+    {
+        for (int i = 1; i <= 1000; ++i)
+        {
+            c->process(block.data);
+            c->GetProcessDataManager()->timerCallback();
+            if (JuceTestSupport::PumpMessagesUntil([&] { return done() && i >= leastBlocks; }, 10))
+                return true;
+        }
+        return false;
     }
     SmartComponent& Main(const char* name)
     {
@@ -110,36 +140,48 @@ protected:
         return *widget;
     }
     std::string Line() { return line->GetNotificationLine().GetText(); }
-    // EDIT opens the macro editor on Macro 1; + ADD DESTINATION, then a touch of the control.
-    void AddByTouching(const char* control)
+    // EDIT opens the macro editor on Macro 1, + ADD DESTINATION, and the
+    // pointer comes to rest on the control before it presses.
+    SmartComponent& AddAndRestOn(const char* control)
     {
         TakenNoticeClick(Main("Macro Editor Button"));
-        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
-        ASSERT_TRUE(Main("Macro Editor").isVisible()) << "EDIT opens the macro editor";
+        HandleWhatIsPosted();
+        EXPECT_TRUE(Main("Macro Editor").isVisible()) << "EDIT opens the macro editor";
         TakenNoticeClick(Main("Panel Macro Add Destination"));
         SmartComponent& touched = Main(control);
-        TakenNoticeNudge(touched);
-        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
-        // The pointer still rests on the control: its hover text comes after.
         const auto centre = touched.getLocalBounds().getCentre().toFloat();
         touched.mouseEnter(WidgetTests::MouseAt(touched, centre, juce::ModifierKeys()));
         touched.mouseMove(WidgetTests::MouseAt(touched, centre, juce::ModifierKeys()));
-        // Until the hover's requests are out, the line's texts as they come,
-        // and whether the line was still holding the one before.
-        auto* hovered = dynamic_cast<J::MessageManagerControlled*>(line);
-        ASSERT_NE(hovered, nullptr);
-        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this, hovered] {
-            const std::string now = Line();
-            if (seen.empty() || seen.back().text != now)
-                seen.push_back({now, line->IsHolding(), TakenNoticeWhole(*line)});
-            return hovered->GetRequestsSent() >= 2;
-        })) << "the hover asks for the control's description";
+        return touched;
+    }
+    // Then a touch, once the engine's words for the control are on the line.
+    void AddByTouching(const char* control)
+    {
+        SmartComponent& touched = AddAndRestOn(control);
+        const std::string engineWords = "Output level, ";
+        ASSERT_TRUE(PlayUntil([&] { return Line().rfind(engineWords, 0) == 0; }))
+            << "the engine describes the control: " << Line();
+        TakenNoticeNudge(touched);
+        // The line's texts as they come, and whether the line was still
+        // holding the one before, until the engine's words come back.
+        // A few blocks give the engine time to answer again after the touch.
+        ASSERT_TRUE(PlayUntil(
+            [&] {
+                const std::string now = Line();
+                if (seen.empty() || seen.back().text != now)
+                    seen.push_back({now, line->IsHolding(), TakenNoticeWhole(*line)});
+                return !line->IsHolding() && now.rfind(engineWords, 0) == 0;
+            },
+            4))
+            << "the line comes back to the control: " << Line();
     }
 
     // The texts the line took, each as it came.
     std::vector<TakenNoticeShown> seen;
     J::MessageManager* line = nullptr;
     uint32_t master = 0, volume = 0, gate = 0;
+    StereoOutputBlock block{256};
+    bool playing = false;
 };
 
 class DemoMacroTakenNoticeAt : public DemoMacroTakenNotice, public ::testing::WithParamInterface<const char*>
@@ -161,10 +203,15 @@ TEST_P(DemoMacroTakenNoticeAt, TheLineNamesTheMacroADestinationWasTakenFrom)
     // Read as it came: a loaded machine may let the hold run out before the check.
     const std::string notice = "Master Volume moved from Volume (Macro 4)";
     const auto shown = std::find_if(seen.begin(), seen.end(), [&](const auto& text) { return text.text == notice; });
-    ASSERT_NE(shown, seen.end()) << "the macro as its knob is labelled, and its number";
+    std::string texts;
+    for (const auto& text : seen)
+        texts += " \"" + text.text + "\"";
+    ASSERT_NE(shown, seen.end()) << "the macro as its knob is labelled, and its number; the line showed" << texts;
     EXPECT_TRUE(shown->whole) << "the line shows the notice whole at " << GetParam();
     if (shown + 1 != seen.end())
+    {
         EXPECT_FALSE(shown[1].holding) << "the hold gave way to " << shown[1].text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, DemoMacroTakenNoticeAt, ::testing::Values("75%", "100%", "200%"),
@@ -186,6 +233,23 @@ TEST_F(DemoMacroTakenNotice, ADestinationOfNoMacroIsAddedWithoutTheNotice)
     ASSERT_TRUE(TakenNoticeHolds(mapping, gate, master));
     for (const TakenNoticeShown& shown : seen)
         EXPECT_EQ(shown.text.find("moved from"), std::string::npos) << shown.text;
+}
+
+// The pointer leaves the knob while the notice still holds the line: the
+// engine's bubble beside the knob goes with the pointer, as every hover
+// text does, and does not come back when the hold ends.
+TEST_F(DemoMacroTakenNotice, TheKnobsBubbleGoesWhenThePointerLeavesDuringTheNotice)
+{
+    SmartComponent& knob = AddAndRestOn("Master Volume");
+    J::TooltipComponent& bubble = line->GetPopup();
+    ASSERT_TRUE(PlayUntil([&] { return bubble.isOnDesktop() && bubble.isVisible(); }))
+        << "the engine's words come up beside the knob";
+    TakenNoticeNudge(knob);
+    ASSERT_TRUE(PlayUntil([&] { return line->IsHolding(); })) << "the notice holds the line: " << Line();
+    knob.mouseExit(WidgetTests::MouseAt(knob, {-20.0f, -20.0f}, juce::ModifierKeys()));
+    EXPECT_FALSE(bubble.isVisible() && bubble.isOnDesktop()) << "left over: " << bubble.GetText();
+    ASSERT_TRUE(PlayUntil([&] { return !line->IsHolding(); }));
+    EXPECT_FALSE(bubble.isVisible() && bubble.isOnDesktop()) << "back after the hold: " << bubble.GetText();
 }
 
 } // namespace DemoMacroTakenNoticeTestsLocal

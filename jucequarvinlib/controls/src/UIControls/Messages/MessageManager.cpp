@@ -213,7 +213,9 @@ void MessageManager::ShowMessage(const std::string& text)
 void MessageManager::ShowMessageFor(const std::string& text, int milliseconds)
 {
     stopTimer(kHoldTimer);
-    ShowMessage(text);
+    // A held notice is not a hover text: the hover's rules would fold it
+    // into the hovered control's description or drop it.
+    MessageManager::ShowMessage(text);
     startTimer(kHoldTimer, std::max(1, milliseconds));
 }
 
@@ -230,6 +232,11 @@ void MessageManager::HideLineAndPopup()
 {
     mLine->setVisible(false);
     mLine->SetText(std::string());
+    HidePopup();
+}
+
+void MessageManager::HidePopup()
+{
     mPopup->StopDelay();
     mPopup->setVisible(false);
     if (mPopup->isOnDesktop())
@@ -370,11 +377,11 @@ void MessageManagerControlled::SetHoveredParameter(DeclarativeUI::IViewControlle
     mParamNameText.clear();
     if (!IsPopupActive() && !IsTextPopupActive())
         ShowMessage(std::string());
-    if (GetNotificationLine().isVisible() || GetPopup().isVisible())
-    {
-        if (!IsHolding())
-            HideLineAndPopup();
-    }
+    // The bubble is the hover's alone; a held notice keeps only the line.
+    if (IsHolding())
+        HidePopup();
+    else if (GetNotificationLine().isVisible() || GetPopup().isVisible())
+        HideLineAndPopup();
     stopTimer(kRequestTimer);
 }
 
@@ -432,10 +439,10 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
             entry.value = mRawValueText;
             entry.paramName = mParamNameText;
             MessageManager::ShowPopup({entry});
-            if (namesOnLine)
+            if (namesOnLine && !IsHolding())
                 ShowNotification(mNameText);
         }
-        else if (namesOnLine)
+        else if (namesOnLine && !IsHolding())
             ShowNotification(mNameText + ": " + mDescription);
     });
 }

@@ -71,6 +71,7 @@ public:
 protected:
     void SetNotificationText(const std::string& text);
     void HideLineAndPopup();
+    void HidePopup();
     float LineFontHeight() const;
     DeclarativeUI::SmartComponent* GetAttachedParent() const { return mParent; }
 
