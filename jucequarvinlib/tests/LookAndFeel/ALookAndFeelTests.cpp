@@ -72,8 +72,14 @@ protected:
 // were JUCE's light defaults beside the product's dark buttons.
 TEST_F(LookAndFeel, TheFileChooserTakesTheDarkLook)
 {
+    // A folder of its own: the light text of a crowded temporary folder's
+    // rows would count as a light surface.
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    for (const char* name : {"take 1.wav", "take 2.wav", "Lead.solvanepreset"})
+        ASSERT_TRUE(folder.getFile().getChildFile(name).replaceWithText("x"));
     juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                       juce::File::getSpecialLocation(juce::File::tempDirectory), nullptr, nullptr);
+                                       folder.getFile(), nullptr, nullptr);
     browser.setLookAndFeel(mLaf);
     browser.setSize(400, 300);
     const juce::Image image = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
@@ -84,6 +90,7 @@ TEST_F(LookAndFeel, TheFileChooserTakesTheDarkLook)
     // Text and thin lines may be light; no light surface.
     EXPECT_LT(light, image.getWidth() * image.getHeight() / 20) << "light pixels of the chooser";
     browser.setLookAndFeel(nullptr);
+    folder.getFile().deleteRecursively();
 }
 
 // The file list's size and date read at 4.5:1 on the list and on the
