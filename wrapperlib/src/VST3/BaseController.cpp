@@ -639,10 +639,13 @@ tresult PLUGIN_API BaseController::terminate()
     catch (const std::exception& e)
     {
         LogTerminateFailure(&e);
+        // Thrown on only when the log configuration asks for it.
+        CHECK_ASSERT_TEXT(e.what());
     }
     catch (...)
     {
         LogTerminateFailure(nullptr);
+        CHECK_ASSERT(false);
     }
     return kResultFalse;
 }

@@ -1672,6 +1672,51 @@ TEST(ControllerHostEntries, InitializeThrowsAFailureOnOnlyWhenTheLogAsks)
     c->terminate();
 }
 
+namespace
+{
+
+// An instance whose hardware display fails when terminate clears it.
+class FailingClearController : public TestController
+{
+public:
+    bool mFail = true;
+    void ShowHardwareDisplayText(const std::string& text) override
+    {
+        if (mFail && text.empty())
+            throw std::runtime_error("display gone");
+        TestController::ShowHardwareDisplayText(text);
+    }
+};
+
+} // namespace
+
+// terminate reports a failure as initialize does: its own line, then the
+// assertion the log configuration may throw on.
+TEST(ControllerHostEntries, TerminateThrowsAFailureOnOnlyWhenTheLogAsks)
+{
+    TestRoot();
+    for (const bool thrown : {true, false})
+    {
+        SCOPED_TRACE(thrown ? "no internal line" : "internal assert");
+        ErrorLogCapture log = thrown ? ErrorLogCapture({"init"}) : ErrorLogCapture({"internal"}, "assert");
+        std::unique_ptr<FailingClearController, ControllerDeleter> c(new FailingClearController());
+        ASSERT_EQ(c->initialize(nullptr), kResultOk);
+        try
+        {
+            EXPECT_EQ(c->terminate(), kResultFalse);
+            EXPECT_FALSE(thrown) << "nothing thrown";
+        }
+        catch (const std::logic_error& e)
+        {
+            EXPECT_TRUE(thrown);
+            EXPECT_STREQ(e.what(), "display gone");
+        }
+        EXPECT_EQ(log.Logged("assert fail  => display gone\nat file : BaseController:"), thrown) << log.Text();
+        c->mFail = false;
+        EXPECT_EQ(c->terminate(), kResultOk);
+    }
+}
+
 // A featured list the user edited, its first item naming no preset: that
 // item is skipped with an error line and the instance starts on the next.
 TEST(ControllerHostEntries, AFeaturedItemWithoutAPathIsSkippedAndTheNextOneStarts)
