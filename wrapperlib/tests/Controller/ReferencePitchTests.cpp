@@ -3,6 +3,7 @@
 // first block.
 
 #include "ControllerFixture.h"
+#include "../Support/ErrorLogCapture.h"
 
 #include "Console/RemoteController.h"
 #include "Preset/PresetData.h"
@@ -156,6 +157,34 @@ TEST(ReferencePitchPreference, ANewInstancePlaysAtTheSavedPitchFromItsFirstBlock
         EXPECT_NEAR(RefPitchEngineValue(*next, slot, "Reference Pitch"), 0.f, 1e-6f) << slot;
     EXPECT_NEAR(RefPitchPlayedPeriod(*next), RefPitchC4Period(415.), 1.5) << "A4 at 415 Hz";
     next->terminate();
+}
+
+// Moved on its widget, the setting is in the preference file at once: an
+// instance that never reaches terminate (a host that crashes or is killed)
+// keeps it for the next one.
+TEST(ReferencePitchPreference, AWidgetEditIsInThePreferenceFileBeforeTheInstanceEnds)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    const RefPitchPrefsRemoved prefs;
+    ControllerPtr c = MakeController();
+    uint32_t id = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Reference Pitch", id));
+    ErrorLogCapture log({"parameters"}, "info");
+    {
+        ScopedMessageThreadAccess access;
+        const int32_t source = c->NewSourceId();
+        c->BeginEdit(source, id);
+        EXPECT_TRUE(c->PerformEdit(source, id, ParamValue(1.f)));
+        c->EndEdit(source, id);
+    }
+    // No host parameter: the edit's line is the one of its way to the engines.
+    EXPECT_TRUE(log.Logged("Controller::pushToProcessQueue (Reference Pitch = 1)\n")) << log.Text();
+
+    std::ifstream file(prefs.path);
+    const std::string saved((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(saved.find("<param name=\"Reference Pitch\" value=\"1.000000\"/>"), std::string::npos) << saved;
+    c->terminate();
 }
 
 // Moved while the instance runs, the setting reaches the main engine and both
