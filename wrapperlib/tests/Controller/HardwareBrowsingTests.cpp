@@ -323,6 +323,50 @@ TEST_F(HardwareBrowsing, CategoryButtonBrowsesTheTreeAndValidateEntersAType)
     EXPECT_EQ(Shown(), "Preset:\n " + RowName(Hardware().GetPendingIndex()));
 }
 
+// A hardware controller's buttons and knob mapped to the reserved
+// parameters: the host sends their controller messages to the parameter the
+// plug-in names for each, and the tree is browsed as from the controller.
+TEST_F(HardwareBrowsing, MappedControllersReachTheTreeThroughTheHostsParameters)
+{
+    ScopedMessageThreadAccess access;
+    const std::map<uint32_t, int32_t> controllers = {{kReservedVstActiveFilterCategory, 102},
+                                                     {kReservedVstActiveFilterPreset, 103},
+                                                     {kReservedVstBrowseFilter, 104},
+                                                     {kReservedVstValidateFilter, 105}};
+    for (const auto& [control, cc] : controllers)
+        ASSERT_TRUE(c->SetMIDICCAssigned(IdOf(control), cc, 0, true, false)) << control;
+    const auto fromHost = [&](uint32_t control, int value) {
+        Vst::ParamID id = 0;
+        ASSERT_EQ(c->getMidiControllerAssignment(0, 0, static_cast<Vst::CtrlNumber>(controllers.at(control)), id),
+                  kResultOk);
+        EXPECT_EQ(c->setParamNormalized(id, value / 127.), kResultOk) << control;
+    };
+
+    fromHost(kReservedVstActiveFilterCategory, 127);
+    fromHost(kReservedVstActiveFilterCategory, 0);
+    EXPECT_TRUE(Hardware().IsHardwareBrowsing());
+    ASSERT_NE(Hardware().GetCurrentNode(), nullptr);
+    EXPECT_EQ(Hardware().GetCurrentNode(), Hardware().GetRoot().mChildren.front().get());
+    const J::SBrowseDisplay first = Hardware().GetBrowseDisplay();
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({first.mLine1, first.mLine2, false}, true));
+    fromHost(kReservedVstActiveFilterPreset, 127);
+    fromHost(kReservedVstActiveFilterPreset, 0);
+    EXPECT_EQ(Hardware().GetCurrentNode(), nullptr);
+
+    fromHost(kReservedVstBrowseFilter, 65);
+    ASSERT_NE(Hardware().GetCurrentNode(), nullptr);
+    EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kTypesNode);
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Types", false}, true));
+    fromHost(kReservedVstValidateFilter, 127);
+    fromHost(kReservedVstValidateFilter, 0);
+    EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Keys"});
+    EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kPresetListNode);
+
+    // The configuration outlives the instance: later tests find it as it was.
+    for (const auto& [control, cc] : controllers)
+        c->SetMIDICCAssigned(IdOf(control), -1, 0, true, false);
+}
+
 namespace
 {
 struct CountingPanel : J::IBrowserPanel
