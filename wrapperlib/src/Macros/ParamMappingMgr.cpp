@@ -346,6 +346,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t slot, bool clearIncomingMappings)
     }
     record.mWatchedDestinations.clear();
     record.mGroups.clear();
+    ForgetDestinations();
     record.mMacroParamIds.clear();
     record.mMacroNameParamIds.clear();
     record.mMacroNames.clear();
@@ -404,6 +405,7 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
     if (mConfigLoaded)
         return true;
     mConfigLoaded = true;
+    ForgetDestinations();
     mPresetManager = presetManager;
     mSlots[0].mInstrument = instrumentId;
     for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
@@ -499,6 +501,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
     mCurrentSlot = slot;
     SSlotMappings& record = mSlots[slot];
     record.mGroups.clear();
+    ForgetDestinations();
     MarkChanged();
     if (effective == 0)
     {
@@ -544,6 +547,9 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
             const std::string stem = StripTrailingDigits(d->mName);
             SMappingGroup& group = record.mGroups[stem];
             group.mMappingParamIds.push_back(id);
+            // Whatever manager holds it, its changes reach the destination index.
+            if (BaseParameter* holder = Param(id))
+                holder->CountValueChanges();
             const int64_t number = TrailingNumber(d->mName);
             int32_t source = -1;
             for (const SourceCandidate& candidate : candidates)
@@ -621,6 +627,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
         group.mTotalValueIds.resize(n, -1);
     }
     record.mInstrument = effective;
+    ForgetDestinations();
     PublishSnapshot();
     return result;
 }
@@ -840,15 +847,22 @@ std::vector<uint32_t> ParamMappingMgr::GetMappedParamsForDestination(uint32_t de
     return result;
 }
 
-void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, std::vector<SMappingRecord>& out)
+void ParamMappingMgr::IndexDestinations()
 {
+    // Read first: a change made while indexing makes the next query index again.
+    mIndexedChanges = BaseParameter::CountedValueChanges();
+    mRowsByDestination.clear();
+    size_t rows = 0;
+    for (const SSlotMappings& record : mSlots)
+        for (const auto& [name, group] : record.mGroups)
+            rows += group.mMappingParamIds.size();
+    mRowsByDestination.reserve(rows);
     for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
         for (const auto& [name, group] : mSlots[s].mGroups)
         {
             // A group without mapping parameters maps nothing: its family is not looked up.
             if (group.mMappingParamIds.empty())
                 continue;
-            // Asked for every mapped value that changes: each group's family is looked up once.
             const SMappingFamily* family = mConfig.FindFamily(name, group.mFamilyHint);
             if (family == nullptr)
             {
@@ -857,33 +871,46 @@ void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, s
                 continue;
             }
             for (size_t i = 0; i < group.mMappingParamIds.size(); ++i)
-            {
-                const int32_t source = i < group.mSourceIds.size() ? group.mSourceIds[i] : -1;
-                if (family->mType == MappingPageType::kPerSlot)
-                {
-                    auto it = mSlots[0].mMappables.find(static_cast<uint32_t>(source));
-                    if (it == mSlots[0].mMappables.end())
-                        continue;
-                    const int32_t entrySlot = it->second.mSlot < 0 ? static_cast<int32_t>(s) : it->second.mSlot;
-                    if (entrySlot != static_cast<int32_t>(mSelectedSlot))
-                        continue;
-                }
-                if (DestinationOf(IntOf(group.mMappingParamIds[i]), family->mSlot, static_cast<int32_t>(s)) !=
-                    static_cast<int32_t>(destination))
-                    continue;
-                const auto at = [&](const std::vector<int32_t>& list) { return i < list.size() ? list[i] : -1; };
-                SMappingRecord record;
-                record.mSourceId = source;
-                record.mBaseValueId = at(group.mBaseValueIds);
-                record.mTotalValueId = at(group.mTotalValueIds);
-                record.mMinValueId = at(group.mMinValueIds);
-                record.mMaxValueId = at(group.mMaxValueIds);
-                record.mAmountId = at(group.mAmountIds);
-                if (i < group.mEnvelopes.size())
-                    record.mEnvelope = group.mEnvelopes[i];
-                out.push_back(std::move(record));
-            }
+                mRowsByDestination.push_back(
+                    {DestinationOf(IntOf(group.mMappingParamIds[i]), family->mSlot, static_cast<int32_t>(s)),
+                     static_cast<uint32_t>(i), &group, s, family->mType == MappingPageType::kPerSlot});
         }
+    mDestinationsIndexed = true;
+}
+
+void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, std::vector<SMappingRecord>& out)
+{
+    if (!mDestinationsIndexed || mIndexedChanges != BaseParameter::CountedValueChanges())
+        IndexDestinations();
+    const int32_t wanted = static_cast<int32_t>(destination);
+    for (auto it = mRowsByDestination.begin(); it != mRowsByDestination.end(); ++it)
+    {
+        if (it->destination != wanted)
+            continue;
+        const SMappingGroup& group = *it->group;
+        const size_t i = it->row;
+        const int32_t source = i < group.mSourceIds.size() ? group.mSourceIds[i] : -1;
+        if (it->perSlot)
+        {
+            auto entry = mSlots[0].mMappables.find(static_cast<uint32_t>(source));
+            if (entry == mSlots[0].mMappables.end())
+                continue;
+            const int32_t entrySlot = entry->second.mSlot < 0 ? static_cast<int32_t>(it->slot) : entry->second.mSlot;
+            if (entrySlot != static_cast<int32_t>(mSelectedSlot))
+                continue;
+        }
+        const auto at = [&](const std::vector<int32_t>& list) { return i < list.size() ? list[i] : -1; };
+        SMappingRecord record;
+        record.mSourceId = source;
+        record.mBaseValueId = at(group.mBaseValueIds);
+        record.mTotalValueId = at(group.mTotalValueIds);
+        record.mMinValueId = at(group.mMinValueIds);
+        record.mMaxValueId = at(group.mMaxValueIds);
+        record.mAmountId = at(group.mAmountIds);
+        if (i < group.mEnvelopes.size())
+            record.mEnvelope = group.mEnvelopes[i];
+        out.push_back(std::move(record));
+    }
 }
 
 bool ParamMappingMgr::GetMappedDestinationByName(const std::string& name, int32_t& destination, int64_t n)

@@ -364,6 +364,25 @@ private:
     void RegisterControlListeners(bool on);
     void Listen(BaseParameter* p, bool on);
     void ReleaseWatched(uint32_t id);
+    // Every mapping row with the destination it drives, in the order of the
+    // slots, the groups and the rows: asked for each value a mapping touches,
+    // so read once and again only when a mapping parameter's value or the
+    // groups change (`BaseParameter::CountedValueChanges`). Rows stay in that
+    // order, unsorted: between two changes there are a few questions only.
+    struct SDestinationRow
+    {
+        int32_t destination = -1;
+        uint32_t row = 0;
+        const SMappingGroup* group = nullptr;
+        uint32_t slot = 0;
+        bool perSlot = false;
+    };
+    void IndexDestinations();
+    void ForgetDestinations() { mDestinationsIndexed = false; }
+    std::vector<SDestinationRow> mRowsByDestination;
+    uint64_t mIndexedChanges = 0;
+    bool mDestinationsIndexed = false;
+
     void MarkChanged() { mSnapshotDirty = true; }
     void PublishSnapshot();
     void PublishIfDirty()

@@ -49,7 +49,7 @@ BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, 
 BaseParameter::BaseParameter(const BaseParameter& other)
     : ParamInterface(other), mId(other.mId), mName(other.mName), mIsList(other.mIsList),
       mListeners(other.mListeners), mItems(other.mItems), mUnits(other.mUnits),
-      mPendingChange(other.mPendingChange), mValue(other.mValue), mDefaultValue(other.mDefaultValue),
+      mPendingChange(other.mPendingChange), mCountsChanges(other.mCountsChanges), mValue(other.mValue), mDefaultValue(other.mDefaultValue),
       mPublished(other.mPublished.load(std::memory_order_relaxed))
 {
 }
@@ -146,6 +146,7 @@ void BaseParameter::AfterStore(ParamChangeOrigin origin, ParamNotifyMode mode)
 
 void BaseParameter::SetValue(const ParamValue& value, ParamChangeOrigin origin, ParamNotifyMode mode)
 {
+    CountChange(value);
     MarkPending(value);
     mValue = value;
     PublishValue();
@@ -154,6 +155,7 @@ void BaseParameter::SetValue(const ParamValue& value, ParamChangeOrigin origin, 
 
 void BaseParameter::SetValue(ParamValue&& value, ParamChangeOrigin origin, ParamNotifyMode mode)
 {
+    CountChange(value);
     MarkPending(value);
     mValue = std::move(value);
     PublishValue();

@@ -137,6 +137,15 @@ public:
     {
         return sValueWrites[WritesIndex(slot)].load(std::memory_order_relaxed);
     }
+    // A parameter others index by its value (a mapping row's destination)
+    // counts each change of its value in one process-wide count: equal counts
+    // mean no such value changed in between. Marking counts as a change.
+    void CountValueChanges() noexcept
+    {
+        mCountsChanges = true;
+        sCountedChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    static uint64_t CountedValueChanges() noexcept { return sCountedChanges.load(std::memory_order_relaxed); }
 
 protected:
     uint32_t mId;
@@ -148,6 +157,7 @@ protected:
     const std::vector<std::string>* mItems;
     std::string mUnits;
     bool mPendingChange = false;
+    bool mCountsChanges = false;
     ParamValue mValue;
     float mDefaultValue;
 
@@ -162,6 +172,13 @@ private:
     std::atomic<float> mPublished{0.f};
     static constexpr uint32_t WritesIndex(uint32_t slot) noexcept { return slot < kNbProcessorSlots ? slot : kNbProcessorSlots; }
     static inline std::array<std::atomic<uint64_t>, kNbProcessorSlots + 1> sValueWrites{};
+    static inline std::atomic<uint64_t> sCountedChanges{0};
+
+    void CountChange(const ParamValue& value)
+    {
+        if (mCountsChanges && !(value == mValue))
+            sCountedChanges.fetch_add(1, std::memory_order_relaxed);
+    }
 
     void MarkPending(const ParamValue& value);
     void AfterStore(ParamChangeOrigin origin, ParamNotifyMode mode);

@@ -125,6 +125,9 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
             const auto& items = d.GetItems();
             InternalParam& p = s.mInternalParameters.emplace_back(id, d.mDisplayName, d.mIsList, &items, d.mUnit,
                                                                   DefaultFloatOf(d, false), DescriptorTexts{});
+            // The mapping manager indexes its rows by what these hold.
+            if (d.mMappingFlags & kMappingParam)
+                p.CountValueChanges();
             p.SetValue(d.mDefaultValue, kOriginInternal, kNotifyNever);
             ++id;
         }
