@@ -32,24 +32,30 @@ const std::vector<std::string>& BaseParameter::EmptyItems()
     return empty;
 }
 
+const std::string& BaseParameter::EmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
 BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
                              const std::string& units, float defaultValue)
-    : mId(id), mName(name), mIsList(isList), mItems(items ? items : &EmptyItems()), mUnits(units),
-      mDefaultValue(defaultValue)
+    : mId(id), mIsList(isList), mName(name), mItems(items ? items : &EmptyItems()),
+      mUnits(units.empty() ? ParamText::Borrowed(EmptyText()) : ParamText(units)), mDefaultValue(defaultValue)
 {
 }
 
 BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
                              const std::string& units, float defaultValue, DescriptorTexts)
-    : mId(id), mName(ParamText::Borrowed(name)), mIsList(isList), mItems(items ? items : &EmptyItems()),
-      mUnits(units), mDefaultValue(defaultValue)
+    : mId(id), mIsList(isList), mName(ParamText::Borrowed(name)), mItems(items ? items : &EmptyItems()),
+      mUnits(ParamText::Borrowed(units)), mDefaultValue(defaultValue)
 {
 }
 
 BaseParameter::BaseParameter(const BaseParameter& other)
-    : ParamInterface(other), mId(other.mId), mName(other.mName), mIsList(other.mIsList),
-      mListeners(other.mListeners), mItems(other.mItems), mUnits(other.mUnits),
-      mPendingChange(other.mPendingChange), mCountsChanges(other.mCountsChanges), mValue(other.mValue), mDefaultValue(other.mDefaultValue),
+    : ParamInterface(other), mId(other.mId), mIsList(other.mIsList), mPendingChange(other.mPendingChange),
+      mCountsChanges(other.mCountsChanges), mName(other.mName), mListeners(other.mListeners), mItems(other.mItems),
+      mUnits(other.mUnits), mValue(other.mValue), mDefaultValue(other.mDefaultValue),
       mPublished(other.mPublished.load(std::memory_order_relaxed))
 {
 }

@@ -123,7 +123,7 @@ public:
     // The float value as the audio thread reads it: published by every change
     // of the value, read without touching the value object. NaN for data.
     float GetPublishedFloat() const noexcept { return mPublished.load(std::memory_order_relaxed); }
-    const std::string& GetUnits() const { return mUnits; }
+    const std::string& GetUnits() const { return mUnits.Get(); }
     void SetUnits(const std::string& units) { mUnits = units; }
     const std::vector<std::string>& GetItems() const { return *mItems; }
     size_t GetListenerCount() const { return mListeners.size(); }
@@ -131,6 +131,8 @@ public:
 
     // The list used by parameters without items.
     static const std::vector<std::string>& EmptyItems();
+    // The units of parameters without any.
+    static const std::string& EmptyText();
     // Counts every value stored in the process's parameters of a slot (ids of no slot share one count): equal
     // counts mean no value of the slot changed in between.
     static uint64_t ValueWrites(uint32_t slot) noexcept
@@ -148,16 +150,18 @@ public:
     static uint64_t CountedValueChanges() noexcept { return sCountedChanges.load(std::memory_order_relaxed); }
 
 protected:
+    // Thousands per instance, made resident at once: the small fields share
+    // one word, and the units are read in place like the name.
     uint32_t mId;
-    ParamText mName;
     bool mIsList;
+    bool mPendingChange = false;
+    bool mCountsChanges = false;
+    ParamText mName;
     // A parameter has a few listeners at most: a plain list costs one small
     // block, where a hash set cost three per parameter of every instance.
     std::vector<IParamListener*> mListeners;
     const std::vector<std::string>* mItems;
-    std::string mUnits;
-    bool mPendingChange = false;
-    bool mCountsChanges = false;
+    ParamText mUnits;
     ParamValue mValue;
     float mDefaultValue;
 

@@ -180,7 +180,7 @@ VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std:
 
 Steinberg::Vst::ParameterInfo VstParam::getInfo() const
 {
-    return MakeHostInfo(mId, {}, mName.Get(), mUnits, mItems->size(), mDefaultValue, mFlags, mUnitId);
+    return MakeHostInfo(mId, {}, mName.Get(), mUnits.Get(), mItems->size(), mDefaultValue, mFlags, mUnitId);
 }
 
 bool VstParam::setNormalized(Steinberg::Vst::ParamValue v)
