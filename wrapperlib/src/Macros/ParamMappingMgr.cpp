@@ -570,10 +570,14 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
         if ((d->mMappingFlags & (kMappingAmountParam | kMappingAmountEnvParam | kMappingBaseValueParam |
                                  kMappingTotalValueParam | kMappingMinValueParam | kMappingMaxValueParam)) == 0)
             continue;
-        uint32_t owner = 0;
-        if (!FindMappableIdByName(d->mMappableParamName, owner, static_cast<int32_t>(slot)))
+        // The first of the slot's mappables by that name, as FindMappableIdByName finds it: the
+        // candidates are those mappables, in its order.
+        const auto owner = std::find_if(candidates.begin(), candidates.end(), [&](const SourceCandidate& candidate) {
+            return *candidate.name == d->mMappableParamName;
+        });
+        if (owner == candidates.end())
             continue;
-        const SMappableParam* entry = FindMappable(owner);
+        const SMappableParam* entry = FindMappable(owner->key);
         if (entry == nullptr || entry->mFamily == nullptr)
             continue;
         SMappingGroup& group = record.mGroups[entry->mFamily->mName];
