@@ -572,8 +572,9 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
             continue;
         // The first of the slot's mappables by that name, as FindMappableIdByName finds it: the
         // candidates are those mappables, in its order.
+        const std::string& ownerName = d->mMappableParamName;
         const auto owner = std::find_if(candidates.begin(), candidates.end(), [&](const SourceCandidate& candidate) {
-            return *candidate.name == d->mMappableParamName;
+            return *candidate.name == ownerName;
         });
         if (owner == candidates.end())
             continue;
