@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 
 namespace Quarvin::WrapperLib
@@ -38,6 +40,23 @@ const std::string& BaseParameter::EmptyText()
     return empty;
 }
 
+namespace
+{
+// A descriptor's units are given anew for every instance at once (an action
+// writes them there): a parameter made earlier keeps the text it was made
+// with, read in place from a copy no one writes.
+const std::string& UnitsAsMade(const std::string& units)
+{
+    if (units.empty())
+        return BaseParameter::EmptyText();
+    static std::mutex* lock = new std::mutex;
+    static auto* texts = new std::unordered_set<std::string>;
+    std::lock_guard<std::mutex> guard(*lock);
+    const auto known = texts->find(units);
+    return known != texts->end() ? *known : *texts->insert(units).first;
+}
+} // namespace
+
 BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
                              const std::string& units, float defaultValue)
     : mId(id), mIsList(isList), mName(name), mItems(items ? items : &EmptyItems()),
@@ -48,7 +67,7 @@ BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, 
 BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
                              const std::string& units, float defaultValue, DescriptorTexts)
     : mId(id), mIsList(isList), mName(ParamText::Borrowed(name)), mItems(items ? items : &EmptyItems()),
-      mUnits(ParamText::Borrowed(units)), mDefaultValue(defaultValue)
+      mUnits(ParamText::Borrowed(UnitsAsMade(units))), mDefaultValue(defaultValue)
 {
 }
 

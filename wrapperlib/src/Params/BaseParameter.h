@@ -82,7 +82,8 @@ private:
     const std::string* mText;
 };
 
-// Constructor tag: the name given is a descriptor's, read in place.
+// Constructor tag: the name given is a descriptor's, read in place; the
+// units are read from a shared copy.
 struct DescriptorTexts
 {
 };
@@ -151,7 +152,8 @@ public:
 
 protected:
     // Thousands per instance, made resident at once: the small fields share
-    // one word, and the units are read in place like the name.
+    // one word, and the units are read in place from a text shared by all
+    // parameters with the same units.
     uint32_t mId;
     bool mIsList;
     bool mPendingChange = false;
