@@ -1,7 +1,10 @@
 // What drives a destination follows every way a mapping row's destination is
-// written on the demo instrument: an assignment by name, and a state's value
-// written into the row without the manager being told.
+// written on the demo instrument: an assignment by name, its undo and redo, a
+// host's state, and a state's value written into the row without the manager
+// being told.
 #include "../Controller/ControllerFixture.h"
+
+#include "VST3/UndoSystem.h"
 
 #include <cstring>
 #include <string>
@@ -41,10 +44,11 @@ protected:
     const uint32_t volume = MappingDestinationIdOf(*c, "master_volume");
 
     // Whether the macro is among what drives the destination.
-    bool Drives(uint32_t destination)
+    bool Drives(uint32_t destination) { return Drives(mgr, destination); }
+    bool Drives(ParamMappingMgr& in, uint32_t destination)
     {
         std::vector<SMappingRecord> records;
-        mgr.GetAllMappablesAndAmountsForMapped(destination, records);
+        in.GetAllMappablesAndAmountsForMapped(destination, records);
         for (const SMappingRecord& record : records)
             if (record.mSourceId == static_cast<int32_t>(macro))
                 return true;
@@ -92,4 +96,29 @@ TEST_F(MappingDestinationDrivers, AMacroMovesTheDestinationItsRowTookFromAState)
     const float before = c->GetParamInterface(volume)->GetValue().GetFloat();
     ASSERT_TRUE(c->PerformEdit(source, macro, ParamValue(1.f)));
     EXPECT_NE(c->GetParamInterface(volume)->GetValue().GetFloat(), before);
+}
+
+// Each answer asked before the next write, in this instance and in another
+// that takes this one's state from its host.
+TEST_F(MappingDestinationDrivers, FollowAnUndoneAssignmentAndAHostsState)
+{
+    ControllerPtr other = MakeController();
+    ParamMappingMgr& theirs = other->GetParamMappingMgr();
+    const std::string unassigned = StateOf(*c);
+    ASSERT_FALSE(Drives(volume));
+    ASSERT_FALSE(Drives(theirs, volume));
+
+    ASSERT_TRUE(mgr.AssignDestinationByName("Macro1", "master_volume", 1, 0));
+    ASSERT_TRUE(Drives(volume));
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    c->GetUndoSystem().Undo();
+    EXPECT_FALSE(Drives(volume)) << "undone";
+    ASSERT_TRUE(c->GetUndoSystem().CanRedo());
+    c->GetUndoSystem().Redo();
+    EXPECT_TRUE(Drives(volume)) << "redone";
+
+    ASSERT_EQ(SetStateFrom(*other, StateOf(*c)), Steinberg::kResultOk);
+    EXPECT_TRUE(Drives(theirs, volume)) << "the host's state of the assignment";
+    ASSERT_EQ(SetStateFrom(*other, unassigned), Steinberg::kResultOk);
+    EXPECT_FALSE(Drives(theirs, volume)) << "the host's state from before";
 }
