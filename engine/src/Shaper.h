@@ -3,6 +3,8 @@
 // one quadratic Bezier segment from (0, start) through the bend point to
 // (1, end); the sign is kept and magnitudes above 1 scale with the end. The
 // default curve (0, bend at the middle, 1) is the identity and is skipped.
+// Silence stays silence: below kSilence the level fades linearly to 0, so a
+// raised start lifts quiet sound but gives no offset when nothing plays.
 // Audio thread: nothing here allocates, locks or throws.
 
 #include <algorithm>
@@ -38,6 +40,9 @@ inline constexpr ShaperParamRange kShaperParamRanges[kShaperParamCount] = {
 class Shaper
 {
 public:
+    // -100 dB.
+    static constexpr float kSilence = 1e-5f;
+
     Shaper()
     {
         for (uint32_t i = 0; i < kShaperParamCount; ++i)
@@ -83,6 +88,7 @@ public:
     void Apply(float* left, float* right, int n) noexcept
     {
         if (IsIdentity() || n <= 0) return;
+        const float silenceLevel = Curve(kSilence);
         for (float* channel : {left, right})
         {
             if (!channel) continue;
@@ -90,7 +96,11 @@ public:
             {
                 const float s = channel[i];
                 const float magnitude = std::fabs(s);
-                const float shaped = magnitude <= 1.f ? Curve(magnitude) : magnitude * mNorm[kShaperEnd];
+                float shaped = magnitude * mNorm[kShaperEnd];
+                if (magnitude < kSilence)
+                    shaped = silenceLevel * (magnitude / kSilence);
+                else if (magnitude <= 1.f)
+                    shaped = Curve(magnitude);
                 channel[i] = std::copysign(shaped, s);
             }
         }

@@ -1,14 +1,20 @@
 // The demo engine's shaper: the response curve's maths, and a part whose
-// curve is lowered comes out softer while the default curve changes nothing.
+// curve is lowered comes out softer while the default curve changes nothing;
+// a raised start lifts quiet sound but leaves silence silent.
 
+#include "EngineLibrary.h"
 #include "engine/src/Shaper.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
 using Solvane::Engine::Shaper;
 using namespace Solvane::Engine;
+namespace P = Quarvin::Processor;
 
 struct CurveCase
 {
@@ -59,6 +65,75 @@ TEST(Shaper, KeepsTheSignSkipsTheIdentityAndScalesBeyondOne)
     EXPECT_NEAR(right[1], -0.15f, 1e-6f);
     EXPECT_NEAR(left[2], 0.75f, 1e-6f);
     EXPECT_FALSE(shaper.SetParameter(kShaperParamCount, 0.f));
+}
+
+// Near zero: silence and the faintest levels fade to 0; from -100 dB up the
+// level is the curve's, whose start the views draw.
+TEST(Shaper, SilenceStaysSilentAndTheCurveStartsAtItsStart)
+{
+    Shaper shaper;
+    shaper.SetParameter(kShaperStart, 0.123f);
+    const float knee = shaper.Curve(Shaper::kSilence);
+    EXPECT_NEAR(knee, 0.123f, 1e-4f);
+    struct Case
+    {
+        float in, out;
+    } cases[] = {{0.f, 0.f},
+                 {-0.f, 0.f},
+                 {0.5f * Shaper::kSilence, 0.5f * knee},
+                 {-0.5f * Shaper::kSilence, -0.5f * knee},
+                 {Shaper::kSilence, knee},
+                 {0.01f, shaper.Curve(0.01f)},
+                 {-0.5f, -shaper.Curve(0.5f)}};
+    for (const Case& c : cases)
+    {
+        float left = c.in, right = c.in;
+        shaper.Apply(&left, &right, 1);
+        EXPECT_NEAR(left, c.out, 1e-6f) << c.in;
+        EXPECT_EQ(right, left) << c.in;
+    }
+}
+
+// Through the part's processor: with no voice playing a raised start gives
+// no offset, before a note and after it.
+TEST(Shaper, APartWithARaisedStartIsSilentWhileNoVoicePlays)
+{
+    P::IProcessorFactory* factory = EngineTests::OpenFactory();
+    ASSERT_NE(factory, nullptr);
+    P::IProcessor_V2* processor = EngineTests::StartProcessor(*factory, 48000.f);
+    ASSERT_NE(processor, nullptr);
+    auto ids = EngineTests::ParameterIds(*processor);
+    ASSERT_TRUE(ids.count("shape_start") && ids.count("all_sounds_off"));
+    EXPECT_TRUE(processor->SetParameterValue(ids["shape_start"], 0.123f));
+    EngineTests::StereoBlock block(256);
+    const auto peak = [&] {
+        EXPECT_TRUE(processor->Process(&block.mData));
+        float most = 0.f;
+        for (const std::vector<float>* channel : {&block.mLeft, &block.mRight})
+            for (const float s : *channel)
+                most = std::max(most, std::fabs(s));
+        return most;
+    };
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(peak(), 0.f) << "block " << b;
+
+    P::SMidiEvent key;
+    key.mBytes[0] = 0x90;
+    key.mBytes[1] = 60;
+    key.mBytes[2] = 100;
+    block.mData.mMidiEvents = &key;
+    block.mData.mMidiEventNumber = 1;
+    EXPECT_GT(peak(), 0.01f);
+    block.mData.mMidiEventNumber = 0;
+    for (int b = 0; b < 20; ++b)
+        peak();
+    processor->SetParameterValue(ids["all_sounds_off"], 1.f);
+    processor->SetParameterValue(ids["all_sounds_off"], 0.f);
+    float last = 1.f;
+    for (int b = 0; b < 40; ++b)
+        last = peak();
+    EXPECT_EQ(last, 0.f);
+    processor->Release();
 }
 
 }  // namespace
