@@ -997,6 +997,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
                           {std::to_string(GetCurrentTimeInSeconds()), GetCanonicalPath(path, true)});
     if (!mLoadTarget->LoadPreset(preset, slot))
         return PresetLoadResult::kRefused;
+    ++mAppliedLoads;
     if (slot == 0)
     {
         // A file outside the list is still the current preset; its row, when
@@ -1017,7 +1018,10 @@ PresetLoadResult PresetBrowserModel::EmptyPart(uint32_t slot)
         return PresetLoadResult::kRefused;
     mLoadTarget->BeginPresetUndo(slot);
     mLoadTarget->MarkPartModified(slot);
-    return mLoadTarget->LoadPreset(preset, slot) ? PresetLoadResult::kLoaded : PresetLoadResult::kRefused;
+    if (!mLoadTarget->LoadPreset(preset, slot))
+        return PresetLoadResult::kRefused;
+    ++mAppliedLoads;
+    return PresetLoadResult::kLoaded;
 }
 
 void PresetBrowserModel::SelectPresetByPath(const std::string& path)

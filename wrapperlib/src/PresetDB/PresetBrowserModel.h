@@ -272,6 +272,8 @@ public:
     // as its first part); 1 and 2 the parts of a host preset, where a file
     // that cannot be opened empties the part.
     PresetLoadResult LoadPresetFromPath(const std::string& path, uint32_t slot = 0);
+    // How many sounds this model's loads applied so far.
+    uint64_t GetAppliedLoadCount() const { return mAppliedLoads; }
     // Told how each load was prepared, before it is applied: kLoaded (about
     // to apply), kCannotOpen (no such file) or kNotAPreset (unreadable by
     // this version). The main toolbar reports the failures.
@@ -472,6 +474,7 @@ private:
     bool mMatchingStale = true;
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;
+    uint64_t mAppliedLoads = 0;
     PresetDataId mCurrentPreset;
     // The loaded sound the current row last followed.
     PresetDataId mFollowedPreset;

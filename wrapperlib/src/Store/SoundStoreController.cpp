@@ -939,6 +939,7 @@ void SoundStoreController::SetStoreOpen(bool open)
         mPresetBeforeStore.clear();
         mPlaylistPresetBeforeStore = mHost != nullptr ? mHost->GetPlaylistPresetName() : std::string();
         mRestorePlaylistSelection = !mPlaylistPresetBeforeStore.empty();
+        mLoadsBeforeStore = GetAppliedLoadCount();
         if (mPresetBeforeStoreIsTemporary)
         {
             mPresetBeforeStore = mHost->SaveStateToTemporaryFile();
@@ -973,7 +974,11 @@ bool SoundStoreController::IsHeldPresetBankDeleted()
 
 void SoundStoreController::RestorePresetBeforeStore()
 {
-    if (IsHeldPresetBankDeleted())
+    if (GetAppliedLoadCount() == mLoadsBeforeStore)
+    {
+        // Nothing was auditioned: the sound is still the one before the store.
+    }
+    else if (IsHeldPresetBankDeleted())
     {
         // Nothing to go back to: the bank went while the store was open.
     }

@@ -292,6 +292,8 @@ private:
     bool mPresetBeforeStoreIsTemporary = false;
     std::string mPlaylistPresetBeforeStore;
     bool mRestorePlaylistSelection = false;
+    // The model's load count when the store opened: closing restores only after an audition.
+    uint64_t mLoadsBeforeStore = 0;
     std::string mCurrentPackName;
     SoundStoreItem mCurrentPack;
     int32_t mCurrentPackState = kPackNone;

@@ -55,7 +55,7 @@ protected:
         fs::create_directories(Presets());
         mHost.mTemporaryPreset = mFolder.Path() / "state.tmp";
         mHost.mSamples = mFolder.Path() / "Samples";
-        WritePreset(Presets(), MakeId("Own", "Bank B", false, "Pad", "Wide", "Ada"));
+        mOwnPreset = WritePreset(Presets(), MakeId("Own", "Bank B", false, "Pad", "Wide", "Ada"));
         mStore = std::make_unique<SoundStoreController>((Presets() / "db.db3").string(), &mLoads, &mHost,
                                                         mFolder.Path() / "tmp");
         mStore->Initialize(false);
@@ -78,8 +78,12 @@ protected:
         mStore->GetLibraryList().SelectItems({name});
     }
 
+    // A preset played from the store's list.
+    void Audition() { ASSERT_EQ(mStore->LoadPresetFromPath(mOwnPreset), PresetLoadResult::kLoaded); }
+
     MessageThread mMessages;
     ScopedFolder mFolder;
+    std::string mOwnPreset;
     Loads mLoads;
     FakeHost mHost;
     FakeView mView;
@@ -685,10 +689,12 @@ TEST_F(SoundStoreControllerTests, OpeningRemembersThePresetAndClosingRestoresItO
     EXPECT_EQ(mStore->GetVisibilityCondition(false).mText, "(pi.hide_in_browser = 0)");
     EXPECT_FALSE(mStore->GetLibraryList().HasSelection());
 
-    // A modified preset goes to a temporary file that is reloaded and removed.
+    // A modified preset goes to a temporary file that is reloaded after an
+    // audition and removed.
     mHost.mModified = true;
     mStore->SetStoreOpen(true);
     EXPECT_TRUE(fs::exists(mHost.mTemporaryPreset));
+    Audition();
     mStore->SetStoreOpen(false);
     mStore->timerCallback(kStoreCloseTimer);
     ASSERT_EQ(mHost.mLoadedFiles.size(), 1u);
@@ -704,6 +710,7 @@ TEST_F(SoundStoreControllerTests, ClosingGoesBackToThePlaylistPresetAfterReloadi
     EXPECT_EQ(mStore->GetPlaylistPresetBeforeStore(), "Song Lead");
     EXPECT_EQ(mStore->GetPresetBeforeStore(), mHost.mTemporaryPreset.string());
     mHost.mPlaylistPreset = "Other";
+    Audition();
     mStore->SetStoreOpen(false);
     mStore->timerCallback(kStoreCloseTimer);
     EXPECT_EQ(mHost.mLoadedFiles.size(), 1u);
@@ -713,9 +720,32 @@ TEST_F(SoundStoreControllerTests, ClosingGoesBackToThePlaylistPresetAfterReloadi
     // Without a playlist preset the playlist is left alone.
     mHost.mPlaylistPreset.clear();
     mStore->SetStoreOpen(true);
+    Audition();
     mStore->SetStoreOpen(false);
     mStore->timerCallback(kStoreCloseTimer);
     EXPECT_EQ(mHost.mPlaylistSelections.size(), 1u);
+}
+
+// Opened and closed without an audition, the store puts nothing back: the
+// sound, edited or not, and the playlist's entry are still the ones before it.
+TEST_F(SoundStoreControllerTests, ClosingWithoutAnAuditionLoadsNothing)
+{
+    for (const bool modified : {false, true})
+    {
+        mHost.mModified = modified;
+        mHost.mPlaylistPreset = "Song Lead";
+        ASSERT_EQ(mStore->LoadPresetFromPath(mOwnPreset), PresetLoadResult::kLoaded);
+        mLoads.mNames.clear();
+        mStore->SetStoreOpen(true);
+        EXPECT_FALSE(mStore->GetPresetBeforeStore().empty()) << modified;
+        mStore->SetStoreOpen(false);
+        mStore->timerCallback(kStoreCloseTimer);
+        EXPECT_TRUE(mLoads.mNames.empty()) << modified;
+        EXPECT_TRUE(mHost.mLoadedFiles.empty()) << modified;
+        EXPECT_TRUE(mHost.mPlaylistSelections.empty()) << modified;
+        EXPECT_FALSE(fs::exists(mHost.mTemporaryPreset)) << modified;
+        EXPECT_TRUE(mStore->GetPresetBeforeStore().empty()) << modified;
+    }
 }
 
 struct HeldBankCase
@@ -743,6 +773,7 @@ TEST_P(HeldBankRestoreTests, AGoneBankChosenInTheFilterSkipsOnlyTheReload)
     mStore->SetStoreOpen(true);
     if (*c.mFilterChoice != 0)
         mStore->GetPacksFilter().SetSelectedItems({c.mFilterChoice}, false);
+    Audition();
     mStore->SetStoreOpen(false);
     mStore->timerCallback(kStoreCloseTimer);
     EXPECT_EQ(mHost.mLoadedFiles.size(), c.mReloaded ? 1u : 0u);
