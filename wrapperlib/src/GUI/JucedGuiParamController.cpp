@@ -4,7 +4,6 @@
 
 #include "CLog.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace Quarvin::WrapperLib
@@ -13,13 +12,6 @@ namespace
 {
 const std::string kEmpty;
 const std::vector<std::string> kNoItems;
-
-std::string Fixed(double value, int decimals)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
-}
 }  // namespace
 
 int32_t DiscreteIndexOf(float value, int32_t count)
@@ -32,31 +24,6 @@ int32_t DiscreteIndexOf(float value, int32_t count)
                         ? static_cast<int32_t>(product)
                         : std::numeric_limits<int32_t>::lowest();
     return std::clamp(index, 0, count - 1);
-}
-
-bool FormatTimeUnit(const std::string& unit, const std::string& valueText, std::string& out)
-{
-    const bool seconds = unit.size() >= 4 && unit.compare(0, 4, "s-ms") == 0;
-    const bool millis = unit.size() >= 4 && unit.compare(0, 4, "ms-s") == 0;
-    if (!seconds && !millis)
-        return false;
-    int p = 3;
-    int q = 0;
-    if (unit.size() >= 11 && unit.compare(5, 5, "prec-") == 0 && std::isdigit(static_cast<unsigned char>(unit[10])))
-    {
-        p = unit[10] - '0';
-        if (unit.size() >= 13 && unit[11] == '-' && std::isdigit(static_cast<unsigned char>(unit[12])))
-            q = unit[12] - '0';
-    }
-    double v = 0;
-    const auto parsed = std::from_chars(valueText.data(), valueText.data() + valueText.size(), v);
-    if (parsed.ec != std::errc())
-        v = 0;  // a text that is no number shows as zero
-    if (seconds)
-        out = v >= 1 ? Fixed(v, p) + " s" : Fixed(v * 1000.0, q) + " ms";
-    else
-        out = v >= 1000 ? Fixed(v * 0.001, p) + " s" : Fixed(v, q) + " ms";
-    return true;
 }
 
 JucedGuiParamController::JucedGuiParamController(IParamManager* manager, uint32_t paramId,

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IParameterController.h"
 #include "Params/GuiParamController.h"
+#include "Params/ParamValueText.h"
 #include "Params/ParameterDescriptors.h"
 
 #include <memory>
@@ -90,8 +91,5 @@ private:
 
 // The index of a normalized value among n items: truncation, then clamped.
 int32_t DiscreteIndexOf(float value, int32_t count);
-// The text of a value under a time unit ("s-ms", "ms-s", with "prec-P-Q"),
-// or nothing when the unit is not one of them.
-bool FormatTimeUnit(const std::string& unit, const std::string& valueText, std::string& out);
 
 }  // namespace Quarvin::WrapperLib

@@ -5,6 +5,7 @@
 #include "math/SaturatingCast.h"
 #include "Interfaces/IParamManager.h"
 #include "Params/BaseParameter.h"
+#include "Params/ParamValueText.h"
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
 
@@ -98,17 +99,10 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
         text.resize(text.size() >= 3 ? text.size() - 3 : 0);
         return text;
     }
-    std::string text;
+    // As the parameter's own display writes it, not the host's text.
     if (auto* host = dynamic_cast<VstParam*>(parameter))
-    {
-        Steinberg::Vst::String128 wide{};
-        host->toString(number, wide);
-        for (std::size_t i = 0; i < 128 && wide[i] != 0; ++i)
-            text += static_cast<char>(wide[i] & 0xFF);
-    }
-    if (!parameter->GetUnits().empty())
-        text += " " + parameter->GetUnits();
-    return text;
+        return MappedValueText(host->GetMapping(), parameter->GetUnits(), number);
+    return parameter->GetUnits();
 }
 
 void ParameterUndoableChange::BuildName()
