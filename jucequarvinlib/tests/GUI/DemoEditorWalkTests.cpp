@@ -1,7 +1,7 @@
 // What a musician meets on the demo's main page, built from its files over
 // the product's controller and clicked in its own window: the part strip's
 // MUTE keeps the level, the part's name fits the strip, the voice load
-// clears once the voices end, the pedal board's input shows no stray
+// clears once the voices end and, hovered, counts whole voices, the pedal board's input shows no stray
 // stroke, a tour's shade covers the window openers used before it, and the
 // PERFORM tips light nothing on a sound without tips.
 
@@ -11,6 +11,7 @@
 
 #include "Browser/EditableButton.h"
 #include "UIControls/Bars/StatusBars.h"
+#include "UIControls/Messages/MessageManager.h"
 #include "UISpecial/Highlight/HighlightOverlay.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -222,6 +223,24 @@ TEST_F(DemoEditorWalk, TheVoiceLoadClearsOnceTheVoicesEnd)
     EXPECT_EQ(filled, 0) << "no load span";
     EXPECT_EQ(lettered, 0) << "no percentage";
     bar->removeChildComponent(&counter);
+}
+
+// Under the pointer, the voice load's line counts the voices sounding as the
+// parameter writes them: a whole number.
+TEST_F(DemoEditorWalk, TheHoveredVoiceLoadCountsWholeVoices)
+{
+    ShowPart(1);
+    SmartComponent& bar = PartWidget(1, "Voice Load");
+    ASSERT_TRUE(bar.isShowing());
+    auto* line = dynamic_cast<J::MessageManager*>(&PartWidget(1, "Part Message Line"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(c->PerformEdit(kOriginProcessor, PartParam(1, "Voices Playing"), ParamValue(2.0f / 32.0f)));
+    const auto centre = bar.getLocalBounds().getCentre().toFloat();
+    bar.mouseEnter(WidgetTests::MouseAt(bar, centre));
+    bar.mouseMove(WidgetTests::MouseAt(bar, centre));
+    const auto text = [line] { return line->GetNotificationLine().GetText(); };
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return text() == "Voices Playing: 2"; }, 2000)) << text();
+    bar.mouseExit(WidgetTests::MouseAt(bar, {0.0f, 0.0f}));
 }
 
 // The board's input cable: behind the board's own pedal when the chain
