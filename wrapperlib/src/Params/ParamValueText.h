@@ -1,6 +1,6 @@
 #pragma once
-// A parameter's value as its own display writes it (the message line, the
-// hardware display, the edit history), apart from the host's text.
+// A parameter's value as its own display writes it (the message line and the
+// edit history), apart from the host's text.
 
 #include "math/mapping/PotardMapping.h"
 
