@@ -257,6 +257,9 @@ void PlaylistComponent::ClickRow(int row, ClickModifiers modifiers, bool moved)
 void PlaylistComponent::NotifySelectionChanged()
 {
     PlaylistViewBase::NotifySelectionChanged();
+    // What COPY or DELETE asked for was chosen, or the rows changed under the notice.
+    if (mNoticeOnLine)
+        EmitTooltip("");
     const PlaylistEntry* notes = nullptr;
     if (mSelection.Rows().size() == 1 && isShowing())
         if (const PlaylistRow* item = RowAt(*mSelection.Rows().begin()); item != nullptr && item->isPlaylist)
@@ -1202,6 +1205,7 @@ void PlaylistComponent::onSmartComponentDoubleClicked(DeclarativeUI::SmartCompon
 
 void PlaylistComponent::EmitTooltip(const std::string& text)
 {
+    mNoticeOnLine = text == kNothingToCopy || text == kNothingToDelete;
     DeclarativeUI::SSignalSlotEntry tooltip;
     if (GetSignal("NewTooltipMessage", tooltip))
         if (auto* const* signal = boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(&tooltip.value))
@@ -1316,7 +1320,13 @@ bool PlaylistComponent::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     const auto plain = [&](const char* what, void (PlaylistComponent::*operation)()) {
-        RegisterSlot<void()>(name, e_void_void, [this, what, operation] { Guarded(what, [&] { (this->*operation)(); }); });
+        RegisterSlot<void()>(name, e_void_void, [this, what, operation] {
+            Guarded(what, [&] {
+                // A notice of this window gives way to the next action in it.
+                EmitTooltip("");
+                (this->*operation)();
+            });
+        });
         return true;
     };
     if (name == "CreateNewPlaylist")

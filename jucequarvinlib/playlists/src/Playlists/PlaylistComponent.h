@@ -221,6 +221,8 @@ private:
     PresetData mPresetBuffer;
     juce::Component mDraggingLine;
     std::string mLastMessage;
+    // The window's line holds what COPY or DELETE needs.
+    bool mNoticeOnLine = false;
     std::unique_ptr<FileDialog> mChooser;
     // Where the import and export windows open: the user's documents, as the
     // preset toolbar's, then the folder last chosen in either.

@@ -72,6 +72,14 @@ void PlaylistLivePanel::timerCallback()
     });
 }
 
+void PlaylistLivePanel::SayOnLine(const std::string& text)
+{
+    DeclarativeUI::SSignalSlotEntry line;
+    if (GetSignal("NewTooltipMessage", line))
+        if (auto* const* signal = boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(&line.value))
+            (**signal)(text);
+}
+
 ProjectController* PlaylistLivePanel::FindProjects() const
 {
     IPresetBrowser* browser = mManager != nullptr ? mManager->GetPresetBrowser() : nullptr;
@@ -426,16 +434,24 @@ void PlaylistLivePanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* c
     Guarded("live click", [&] {
         if (component == nullptr)
             return;
+        // A notice of this window gives way to the next action in it.
+        SayOnLine("");
         if (component == mConcertMenuButton)
         {
             if (FindProjects() == nullptr)
                 return;
+            juce::PopupMenu menu = BuildConcertMenu();
+            // An empty menu would not open at all: the line says why.
+            if (menu.getNumItems() == 0)
+            {
+                SayOnLine(kNoConcerts);
+                return;
+            }
             juce::Component::SafePointer<PlaylistLivePanel> safe(this);
-            BuildConcertMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component),
-                                             [safe](int id) {
-                                                 if (auto* panel = safe.getComponent())
-                                                     Guarded("concert menu", [&] { panel->ChooseConcert(id); });
-                                             });
+            menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component), [safe](int id) {
+                if (auto* panel = safe.getComponent())
+                    Guarded("concert menu", [&] { panel->ChooseConcert(id); });
+            });
             return;
         }
         // The arrows step from where the performer clicked, the preset
@@ -533,7 +549,10 @@ bool PlaylistLivePanel::RegisterSlotImpl(const std::string& name)
     using namespace DeclarativeUI;
     const auto plain = [&](void (PlaylistLivePanel::*operation)()) {
         RegisterSlot<void()>(name, e_void_void, [this, name, operation] {
-            Guarded(name.c_str(), [&] { (this->*operation)(); });
+            Guarded(name.c_str(), [&] {
+                SayOnLine("");
+                (this->*operation)();
+            });
         });
         return true;
     };

@@ -47,6 +47,8 @@ public:
     static constexpr const char* kSongsViewport = "Playlist Live Viewport";
     static constexpr const char* kLiveComponent = "Live Playlist Component";
     static constexpr const char* kConcertMenuButton = "Stage Choose Concert Menu Button";
+    // What the concert button says, through "NewTooltipMessage", when there is no concert to list.
+    static constexpr const char* kNoConcerts = "No concerts yet: save one in CONCERTS";
 
     // Without a controller the panel binds to the preset manager's playlists
     // as soon as they exist.
@@ -102,6 +104,9 @@ private:
     void Post(const char* what, std::function<void(PlaylistLivePanel&)> body);
     void Emit(std::unique_ptr<boost::signals2::signal<void(const std::string&)>>& signal, const std::string& text);
     ProjectController* FindProjects() const;
+    // The window's line ("NewTooltipMessage"), when the interface connects it;
+    // every click and step of the panel empties it first.
+    void SayOnLine(const std::string& text);
 
     IPresetManager* mManager = nullptr;
     PlaylistController* mController = nullptr;

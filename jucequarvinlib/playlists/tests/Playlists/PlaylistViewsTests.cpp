@@ -377,7 +377,7 @@ TEST_F(PlaylistViewsTest, HoveringAPlaylistRowEmitsItsHelp)
 }
 
 // COPY and DELETE with no row selected say why on the window's line and
-// change nothing.
+// change nothing; each button first empties the line.
 TEST_F(PlaylistViewsTest, CopyAndDeleteWithNothingSelectedSayWhy)
 {
     PlaylistComponent view("Playlists", nullptr, mController.get());
@@ -394,7 +394,7 @@ TEST_F(PlaylistViewsTest, CopyAndDeleteWithNothingSelectedSayWhy)
         ASSERT_TRUE(view.GetSlot(slot, button)) << slot;
         boost::any_cast<const std::function<void()>&>(button.value)();
     }
-    EXPECT_EQ(emitted, (std::vector<std::string>{"Select the playlists or presets to copy",
+    EXPECT_EQ(emitted, (std::vector<std::string>{"", "Select the playlists or presets to copy", "",
                                                  "Select the playlists or presets to delete"}));
     EXPECT_EQ(mController->GetRows().size(), rows);
 }
