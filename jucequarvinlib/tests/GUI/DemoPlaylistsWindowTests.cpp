@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "Live Next Song"},
                       LineCase{"ConcertThenNew", "Stage Choose Concert Menu Button", PlaylistLivePanel::kNoConcerts,
                                "Playlists New"},
+                      LineCase{"ConcertThenPreset", "Stage Choose Concert Menu Button", PlaylistLivePanel::kNoConcerts,
+                               nullptr},
                       LineCase{"ConcertThenNextSong", "Stage Choose Concert Menu Button",
                                PlaylistLivePanel::kNoConcerts, "Live Next Song"}),
     [](const auto& info) { return std::string(info.param.name); });

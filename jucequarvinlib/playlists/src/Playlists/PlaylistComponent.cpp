@@ -1205,7 +1205,12 @@ void PlaylistComponent::onSmartComponentDoubleClicked(DeclarativeUI::SmartCompon
 
 void PlaylistComponent::EmitTooltip(const std::string& text)
 {
-    mNoticeOnLine = text == kNothingToCopy || text == kNothingToDelete;
+    EmitLine(text, text == kNothingToCopy || text == kNothingToDelete);
+}
+
+void PlaylistComponent::EmitLine(const std::string& text, bool notice)
+{
+    mNoticeOnLine = notice;
     DeclarativeUI::SSignalSlotEntry tooltip;
     if (GetSignal("NewTooltipMessage", tooltip))
         if (auto* const* signal = boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(&tooltip.value))
@@ -1341,6 +1346,14 @@ bool PlaylistComponent::RegisterSlotImpl(const std::string& name)
         return plain("ExportPlaylists", &PlaylistComponent::ExportSelectedPlaylists);
     if (name == "SavePresetAs")
         return plain("SavePresetAs", &PlaylistComponent::SavePresetAs);
+    if (name == "ShowNotice")
+    {
+        // Another panel's notice on this window's line: it gives way as this window's own do.
+        RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& text) {
+            Guarded("ShowNotice", [&] { EmitLine(text, !text.empty()); });
+        });
+        return true;
+    }
     if (name == "SetSelectedPlaylistNotes")
     {
         RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& text) {

@@ -192,6 +192,8 @@ private:
     void ShowDraggingLine(int y);
     // Through the built-in "NewTooltipMessage", when the interface made it.
     void EmitTooltip(const std::string& text);
+    // The window's line; a notice there goes with the window's next action.
+    void EmitLine(const std::string& text, bool notice);
     std::vector<RowBox> RowBoxes() const;
     void RenamePlaylistNow(int playlist, const std::string& text);
     void timerCallback() override;
