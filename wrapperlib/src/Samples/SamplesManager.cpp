@@ -629,9 +629,16 @@ int32_t SamplesManager::SetSampleFromPath(const std::string& filePath, uint32_t 
     if (filePath.empty())
     {
         WriteParameterData(processorParam, nullptr, 0);
+        TellListeners(sampleParamId, kNoSample, filePath);
         return kNoSample;
     }
-    return SetProcessorPath(filePath, processorParam);
+    const int32_t status = SetProcessorPath(filePath, processorParam);
+    // Its own writes tell no one: the views learn what the part plays now.
+    // A refused file is only stored, and what the part played is gone: the
+    // caller says why.
+    if (status == kSampleOk)
+        TellListeners(sampleParamId, status, filePath);
+    return status;
 }
 
 int32_t SamplesManager::SetProcessorPath(const std::string& path, uint32_t paramId)
