@@ -1,15 +1,25 @@
-// The line under SAMPLE: why a chosen file was refused stands until the next
-// sound or sample loads, and then the line says again what it said before.
+// The line under SAMPLE: why a chosen or dropped file was refused stands until
+// the next sample is taken or the next sound loads; a loaded sound's line
+// names what its part plays, however the sound came.
 
 #include "DemoEditorSupport.h"
 
+#include "Console/RemoteController.h"
+#include "PresetDB/PresetBrowserModel.h"
 #include "Samples/ControllerSamples.h"
+#include "Samples/SamplesManager.h"
+#include "VST3/UndoSystem.h"
 #include "Widgets/FileNavigator.h"
+
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 // The file's own names: its unity batch holds other test files.
 namespace DemoSampleLineTestsLocal
@@ -18,23 +28,43 @@ namespace DemoSampleLineTestsLocal
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
 namespace J = Quarvin::JuceQuarvinLib;
+namespace fs = std::filesystem;
 using J::DeclarativeUI::SmartComponent;
 
-struct SampleLineCase
-{
-    const char* name;
-    // A sample accepted before the refusal.
-    bool acceptedFirst;
-    // The refusal: a file outside the samples folders, or no part on show.
-    bool noPartShown;
-    // What ends it: a sound, else an accepted sample.
-    bool soundEndsIt;
-};
+constexpr const char* kOutsidePrefix = "Not in the samples folders: ";
 
-class DemoSampleLine : public DemoMainEditorFixture, public ::testing::WithParamInterface<SampleLineCase>
+fs::path FactorySample(const char* name)
+{
+    return TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / name;
+}
+
+// What the part's engine is told to play: its processor path's file name.
+std::string PlayedFile(BaseController& c, uint32_t slot)
+{
+    uint32_t id = 0;
+    if (!c.GetParamDescProxy().FindParamId(slot, "Layer Sample Path", id))
+        return "(no path parameter)";
+    const ParamValue& value = c.GetParameter(id).GetValue();
+    if (!value.IsData() || value.GetData() == nullptr)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(value.GetData());
+    return fs::path(std::string(text, strnlen(text, value.GetSize()))).filename().string();
+}
+
+// The main page over part 1's page, with SAMPLE... and part 1's drop target.
+class DemoSampleLineSupport : public DemoMainEditorFixture
 {
 protected:
-    void Choose(const std::filesystem::path& file)
+    void OpenWithPartPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenMainEditor());
+        if (FindSlotSamplesManager(*c, 1) == nullptr)
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+        ASSERT_NO_FATAL_FAILURE(BuildPartPage(c->GetSlot(1).mInstrumentName));
+        ShowParts(true);
+    }
+    SmartComponent& Line() { return Widget("Sample File"); }
+    void Choose(const fs::path& file)
     {
         auto* navigator = dynamic_cast<J::FileNavigator*>(editor->GetBuilder()->FindWidget("Sample Navigator"));
         ASSERT_NE(navigator, nullptr);
@@ -42,73 +72,291 @@ protected:
         chosen.add(juce::File(file.string()));
         navigator->ApplyChoice(J::FileNavigator::Mode::kFile, chosen, true);
     }
+    // As the desktop's drag and drop gives it: asked first, then dropped; on
+    // the voice plate, or on the part's sample page.
+    void Drop(const fs::path& file, const char* where = "Sample Drop")
+    {
+        ASSERT_NE(editor->GetSlotBuilder(1), nullptr);
+        auto* target = dynamic_cast<juce::FileDragAndDropTarget*>(editor->GetSlotBuilder(1)->FindWidget(where));
+        ASSERT_NE(target, nullptr) << "part 1's " << where;
+        juce::StringArray files;
+        files.add(file.string());
+        ASSERT_TRUE(target->isInterestedInFileDrag(files)) << file;
+        target->fileDragEnter(files, 10, 8);
+        target->filesDropped(files, 10, 8);
+    }
     void ShowParts(bool shown)
     {
         for (const char* page : {"Slot 1 View", "Slot 2 View"})
             if (auto* view = editor->GetRootView()->FindChild(page, true))
                 view->setVisible(shown && std::string(page) == "Slot 1 View");
     }
+    fs::path Outside()
+    {
+        const fs::path outside = TestRoot() / "outside.wav";
+        fs::copy_file(FactorySample("saw_c4.wav"), outside, fs::copy_options::overwrite_existing);
+        return outside;
+    }
+};
+
+// How a refusal comes and how it goes.
+enum class Refusal
+{
+    kChosenOutside,  // SAMPLE... with a file outside the samples folders
+    kChosenNoPart,   // SAMPLE... while no part page is on show
+    kDroppedOutside, // a file outside the samples folders dropped on the part
+};
+enum class Ending
+{
+    kSound,
+    kChosenSample,
+    kDroppedSample,     // on the voice plate
+    kPageDroppedSample, // on the part's sample page, through its loader
+};
+
+struct SampleLineCase
+{
+    const char* name;
+    // A sample taken before the refusal.
+    bool acceptedFirst;
+    Refusal refusal;
+    Ending ending;
+};
+
+class DemoSampleLine : public DemoSampleLineSupport, public ::testing::WithParamInterface<SampleLineCase>
+{
 };
 
 TEST_P(DemoSampleLine, ARefusalGoesWithTheNextLoad)
 {
     const SampleLineCase& each = GetParam();
-    ASSERT_NO_FATAL_FAILURE(OpenMainEditor());
-    if (FindSlotSamplesManager(*c, 1) == nullptr)
-        GTEST_SKIP() << "the demo engine is not built: no parts";
-    ASSERT_NO_FATAL_FAILURE(BuildPartPage(c->GetSlot(1).mInstrumentName));
-    SmartComponent& line = Widget("Sample File");
-    const std::string untouched = line.GetText();
-    EXPECT_EQ(untouched, "No sample chosen");
-    const std::filesystem::path sample = TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / "saw_c4.wav";
-    ASSERT_TRUE(std::filesystem::exists(sample));
+    ASSERT_NO_FATAL_FAILURE(OpenWithPartPage());
+    EXPECT_EQ(Line().GetText(), "No sample chosen");
+    const fs::path saw = FactorySample("saw_c4.wav");
+    const fs::path sine = FactorySample("sine_c4.wav");
+    ASSERT_TRUE(fs::exists(saw));
 
-    ShowParts(true);
     if (each.acceptedFirst)
     {
-        ASSERT_NO_FATAL_FAILURE(Choose(sample));
-        ASSERT_EQ(line.GetText(), "saw_c4.wav");
+        ASSERT_NO_FATAL_FAILURE(Choose(saw));
+        ASSERT_EQ(Line().GetText(), "saw_c4.wav");
     }
-    const std::string before = line.GetText();
-    std::filesystem::path refused = sample;
-    if (each.noPartShown)
+    const std::string played = PlayedFile(*c, 1);
+    switch (each.refusal)
+    {
+    case Refusal::kChosenOutside: ASSERT_NO_FATAL_FAILURE(Choose(Outside())); break;
+    case Refusal::kChosenNoPart:
         ShowParts(false);
-    else
-    {
-        refused = TestRoot() / "outside.wav";
-        std::filesystem::copy_file(sample, refused, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(Choose(saw));
+        ShowParts(true);
+        break;
+    case Refusal::kDroppedOutside: ASSERT_NO_FATAL_FAILURE(Drop(Outside())); break;
     }
-    ASSERT_NO_FATAL_FAILURE(Choose(refused));
-    ASSERT_EQ(line.GetText().rfind(each.noPartShown ? "No part to play " : "Not in the samples folders: ", 0), 0u)
-        << line.GetText();
-    const std::string refusal = line.GetText();
+    const char* why = each.refusal == Refusal::kChosenNoPart ? "No part to play " : kOutsidePrefix;
+    ASSERT_EQ(Line().GetText().rfind(why, 0), 0u) << Line().GetText();
+    EXPECT_EQ(PlayedFile(*c, 1), played) << "a refused file changes nothing the part plays";
+    const std::string refusal = Line().GetText();
 
-    ShowParts(true);
-    if (each.soundEndsIt)
+    switch (each.ending)
     {
+    case Ending::kSound:
+        // The sound's part plays no sample.
         ASSERT_TRUE(c->GetPluginPresetManager()->Load(TwoPartSound(J::kOwnInstrumentId, "Line Test"), 0));
-        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return line.GetText() != refusal; }, 4000));
-        EXPECT_EQ(line.GetText(), before) << "the line as it was before the refusal";
+        EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return Line().GetText() != refusal; }, 4000));
+        EXPECT_EQ(Line().GetText(), "No sample chosen");
+        EXPECT_EQ(PlayedFile(*c, 1), "");
+        break;
+    case Ending::kChosenSample:
+        ASSERT_NO_FATAL_FAILURE(Choose(sine));
+        EXPECT_EQ(Line().GetText(), "sine_c4.wav");
+        EXPECT_EQ(PlayedFile(*c, 1), "sine_c4.wav");
+        break;
+    case Ending::kDroppedSample:
+    case Ending::kPageDroppedSample:
+        ASSERT_NO_FATAL_FAILURE(Drop(sine, each.ending == Ending::kDroppedSample ? "Sample Drop" : "Sample Page Drop"));
+        EXPECT_EQ(Line().GetText(), "sine_c4.wav");
+        EXPECT_EQ(PlayedFile(*c, 1), "sine_c4.wav");
+        break;
     }
-    else
+    // Once gone, a later sound names what its part plays: here none.
+    if (each.ending != Ending::kSound)
     {
-        ASSERT_NO_FATAL_FAILURE(Choose(sample));
-        EXPECT_EQ(line.GetText(), "saw_c4.wav");
+        ASSERT_TRUE(c->GetPluginPresetManager()->Load(TwoPartSound(J::kOwnInstrumentId, "Line Test Again"), 0));
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+        EXPECT_EQ(Line().GetText(), "No sample chosen");
     }
-    // Once gone, a later sound leaves the line alone.
-    const std::string after = line.GetText();
-    ASSERT_TRUE(c->GetPluginPresetManager()->Load(TwoPartSound(J::kOwnInstrumentId, "Line Test Again"), 0));
-    JuceTestSupport::PumpMessagesUntil([] { return false; }, 200);
-    EXPECT_EQ(line.GetText(), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Loads, DemoSampleLine,
-    ::testing::Values(SampleLineCase{"OutsideThenSound", false, false, true},
-                      SampleLineCase{"NamedOutsideThenSound", true, false, true},
-                      SampleLineCase{"NoPartThenSound", true, true, true},
-                      SampleLineCase{"OutsideThenSample", false, false, false},
-                      SampleLineCase{"NoPartThenSample", false, true, false}),
+    ::testing::Values(SampleLineCase{"OutsideThenSound", false, Refusal::kChosenOutside, Ending::kSound},
+                      SampleLineCase{"NamedOutsideThenSound", true, Refusal::kChosenOutside, Ending::kSound},
+                      SampleLineCase{"NoPartThenSound", true, Refusal::kChosenNoPart, Ending::kSound},
+                      SampleLineCase{"OutsideThenSample", false, Refusal::kChosenOutside, Ending::kChosenSample},
+                      SampleLineCase{"NoPartThenSample", false, Refusal::kChosenNoPart, Ending::kChosenSample},
+                      SampleLineCase{"OutsideThenDrop", true, Refusal::kChosenOutside, Ending::kDroppedSample},
+                      SampleLineCase{"NoPartThenDrop", false, Refusal::kChosenNoPart, Ending::kDroppedSample},
+                      SampleLineCase{"DroppedOutsideThenSound", true, Refusal::kDroppedOutside, Ending::kSound},
+                      SampleLineCase{"DroppedOutsideThenSample", false, Refusal::kDroppedOutside,
+                                     Ending::kChosenSample},
+                      SampleLineCase{"DroppedOutsideThenDrop", true, Refusal::kDroppedOutside,
+                                     Ending::kDroppedSample},
+                      SampleLineCase{"OutsideThenPageDrop", true, Refusal::kChosenOutside,
+                                     Ending::kPageDroppedSample},
+                      SampleLineCase{"NoPartThenPageDrop", false, Refusal::kChosenNoPart,
+                                     Ending::kPageDroppedSample}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// How a sound comes back.
+enum class Way
+{
+    kBrowser,   // the browser's load of the sound's file, as its arrows load
+    kConsole,   // the console's load
+    kHostState, // a host's state taken while the sound played
+    kUndo,      // the undo of a later load
+};
+
+struct SoundLineCase
+{
+    const char* name;
+    Way way;
+    // The sound: "Line Saw" (part 1 plays saw_c4.wav) or "Line Bare" (none).
+    const char* sound;
+    const char* line;
+};
+
+class DemoSampleLineSound : public DemoSampleLineSupport, public ::testing::WithParamInterface<SoundLineCase>
+{
+protected:
+    void SetUp() override
+    {
+        MakeDemoController();
+        // The browser's set-up may ask the message thread for work: it runs
+        // before the thread is held.
+        ASSERT_TRUE(
+            JuceTestSupport::PumpMessagesUntil([this] { return c->CheckPresetBrowser().IsSetupSettled(); }, 10000));
+        HoldMessageThread();
+        ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
+        c->GetPresetBrowser()->ProcessDatabaseChanges();
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
+        ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
+        if (FindSlotSamplesManager(*c, 1) == nullptr)
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+        ASSERT_NO_FATAL_FAILURE(BuildPartPage(c->GetSlot(1).mInstrumentName));
+        ShowParts(true);
+        // Two user sounds as the musician saves them: one without a sample,
+        // one whose part 1 plays the saw.
+        ASSERT_NO_FATAL_FAILURE(SaveSound("Line Bare"));
+        ASSERT_NO_FATAL_FAILURE(Choose(FactorySample("saw_c4.wav")));
+        ASSERT_EQ(PlayedFile(*c, 1), "saw_c4.wav");
+        ASSERT_NO_FATAL_FAILURE(SaveSound("Line Saw"));
+        ASSERT_FALSE(PathOf("Line Bare").empty());
+        ASSERT_FALSE(PathOf("Line Saw").empty());
+    }
+    void TearDown() override
+    {
+        // The next tests' browsers do not list them.
+        for (const std::string& path : saved)
+            fs::remove(path);
+        DemoSampleLineSupport::TearDown();
+    }
+    void SaveSound(const std::string& name)
+    {
+        J::IPresetManager& presets = *c->GetPluginPresetManager();
+        J::PresetData live = presets.GetLivePresetData(0);
+        live.mId.mName = name;
+        live.mId.mPackName = "User";
+        ASSERT_TRUE(presets.SavePresetFileAndUpdatePresetList(live, 0, false, 0)) << name;
+        for (const auto& entry : fs::recursive_directory_iterator(presets.GetPresetsFolderOfManager()))
+            if (entry.path().filename() == name)
+                saved.push_back(entry.path().string());
+    }
+    std::string PathOf(const std::string& name)
+    {
+        for (const std::string& path : saved)
+            if (fs::path(path).filename() == name)
+                return path;
+        return {};
+    }
+    std::string Loaded() { return c->GetPluginPresetManager()->GetState().mPresetData.mId.mName; }
+    void LoadFile(const std::string& name)
+    {
+        ASSERT_EQ(c->GetPresetBrowser()->LoadPresetFromPath(PathOf(name)), J::PresetLoadResult::kLoaded) << name;
+    }
+    std::string HostState()
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(c->getState(&stream), Steinberg::kResultOk);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+    }
+    void GiveHostState(const std::string& bytes)
+    {
+        Steinberg::MemoryStream stream;
+        Steinberg::int32 written = 0;
+        stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(c->setState(&stream), Steinberg::kResultOk);
+    }
+
+    std::vector<std::string> saved;
+};
+
+TEST_P(DemoSampleLineSound, TheLineNamesWhatTheLoadedSoundsPartPlays)
+{
+    const SoundLineCase& each = GetParam();
+    const std::string sound = each.sound;
+    std::string state;
+    if (each.way == Way::kHostState)
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadFile(sound));
+        state = HostState();
+    }
+    // SAMPLE... chose another file last.
+    ASSERT_NO_FATAL_FAILURE(Choose(FactorySample("sine_c4.wav")));
+    ASSERT_EQ(Line().GetText(), "sine_c4.wav");
+
+    switch (each.way)
+    {
+    case Way::kBrowser: ASSERT_NO_FATAL_FAILURE(LoadFile(sound)); break;
+    case Way::kConsole:
+    {
+        RemoteController console(c.get(), "sample-line-console." + std::to_string(::getpid()));
+        EXPECT_EQ(console.ExecuteCommand("load \"" + sound + "\""), "");
+        ASSERT_EQ(Loaded(), sound);
+        break;
+    }
+    case Way::kHostState: GiveHostState(state); break;
+    case Way::kUndo:
+    {
+        // The later load comes a while after, as a musician's would.
+        UndoSystem::TimePoint now = UndoSystem::Clock::now();
+        c->GetUndoSystem().SetClock([&now] { return now; });
+        now += std::chrono::seconds(5);
+        ASSERT_NO_FATAL_FAILURE(LoadFile(sound));
+        now += std::chrono::seconds(5);
+        ASSERT_NO_FATAL_FAILURE(LoadFile(sound == "Line Saw" ? "Line Bare" : "Line Saw"));
+        ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+        c->GetUndoSystem().Undo();
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !c->GetUndoSystem().IsBusy(); }, 4000));
+        ASSERT_EQ(Loaded(), sound);
+        break;
+    }
+    }
+    ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+    EXPECT_EQ(PlayedFile(*c, 1), each.sound == std::string("Line Saw") ? "saw_c4.wav" : "");
+    EXPECT_EQ(Line().GetText(), each.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, DemoSampleLineSound,
+    ::testing::Values(SoundLineCase{"BrowserToSaw", Way::kBrowser, "Line Saw", "saw_c4.wav"},
+                      SoundLineCase{"BrowserToBare", Way::kBrowser, "Line Bare", "No sample chosen"},
+                      SoundLineCase{"ConsoleToSaw", Way::kConsole, "Line Saw", "saw_c4.wav"},
+                      SoundLineCase{"ConsoleToBare", Way::kConsole, "Line Bare", "No sample chosen"},
+                      SoundLineCase{"HostStateOfSaw", Way::kHostState, "Line Saw", "saw_c4.wav"},
+                      SoundLineCase{"HostStateOfBare", Way::kHostState, "Line Bare", "No sample chosen"},
+                      SoundLineCase{"UndoBackToSaw", Way::kUndo, "Line Saw", "saw_c4.wav"},
+                      SoundLineCase{"UndoBackToBare", Way::kUndo, "Line Bare", "No sample chosen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace DemoSampleLineTestsLocal

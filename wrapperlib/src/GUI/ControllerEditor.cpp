@@ -247,11 +247,55 @@ public:
         {
             CLog::Log("gui", CLog::kError, "Following a loaded sound failed: ", error.what());
         }
+        catch (...)
+        {
+            CLog::Log("gui", CLog::kError, "Following a loaded sound failed");
+        }
     }
 
 private:
     ControllerEditor& mEditor;
     JuceQuarvinLib::IPresetManager& mPresets;
+};
+
+// Tells the editor of each change of what a part's samples manager plays.
+class ControllerEditor::SampleStatusListener : public JuceQuarvinLib::ISamplesManager::IListener
+{
+public:
+    SampleStatusListener(ControllerEditor& editor, SamplesManager& manager) : mEditor(editor), mManager(&manager)
+    {
+        manager.AddListener(this);
+    }
+    ~SampleStatusListener() override
+    {
+        if (mManager != nullptr)
+            mManager->RemoveListener(this);
+    }
+    SampleStatusListener(const SampleStatusListener&) = delete;
+    SampleStatusListener& operator=(const SampleStatusListener&) = delete;
+
+    void OnSampleStatusChanged(uint32_t sampleParamId, int32_t status, const std::string& path) override
+    {
+        try
+        {
+            if (mManager != nullptr)
+                mEditor.OnPartSampleChanged(*mManager, sampleParamId, status, path);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "Naming a part's sample failed: ", error.what());
+        }
+        catch (...)
+        {
+            CLog::Log("gui", CLog::kError, "Naming a part's sample failed");
+        }
+    }
+    void OnSamplesManagerDeleted() override { mManager = nullptr; }
+    SamplesManager* Manager() const { return mManager; }
+
+private:
+    ControllerEditor& mEditor;
+    SamplesManager* mManager;
 };
 
 ControllerEditor::ControllerEditor(BaseController& controller) : mController(controller)
@@ -263,7 +307,10 @@ ControllerEditor::ControllerEditor(BaseController& controller) : mController(con
 
 ControllerEditor::~ControllerEditor()
 {
+    mAlive.reset();
     mSoundLoads.reset();
+    for (auto& listener : mSampleStatus)
+        listener.reset();
     const bool last = --sLiveEditors == 0;
     if (last)
         JuceQuarvinLib::ALookAndFeel::UninstallDefault();
@@ -300,29 +347,90 @@ void ControllerEditor::CreateRootViewComp()
                 const int32_t status = LoadSampleInShownPart(path);
                 if (status != JuceQuarvinLib::ISamplesManager::kSampleOk)
                     CLog::Log("gui", CLog::kWarning, "The sample ", path, " was not loaded (status ", status, ")");
-                ShowSampleLine(SampleShownText(path, status),
-                               status != JuceQuarvinLib::ISamplesManager::kSampleOk);
+                ShowSampleLine(SampleShownText(path, status));
             }
             catch (const std::exception& error)
             {
                 CLog::Log("gui", CLog::kError, "Loading the sample ", path, " failed: ", error.what());
             }
+            catch (...)
+            {
+                CLog::Log("gui", CLog::kError, "Loading the sample ", path, " failed");
+            }
         });
 }
 
-void ControllerEditor::ShowSampleLine(const std::string& text, bool refused)
+void ControllerEditor::ShowSampleLine(const std::string& text)
 {
-    mSampleRefused = refused;
-    if (!refused)
-        mSampleLine = text;
     if (mRoot != nullptr)
         mRoot->mSampleShown(text);
 }
 
 void ControllerEditor::OnSoundLoaded()
 {
-    if (mSampleRefused)
-        ShowSampleLine(mSampleLine, false);
+    // The parts' samples managers take up the sound from the same notice, in
+    // no set order: the line asks what the part plays once they all have.
+    std::weak_ptr<ControllerEditor*> alive = mAlive;
+    juce::MessageManager::callAsync([alive] {
+        const auto self = alive.lock();
+        if (!self)
+            return;
+        try
+        {
+            (*self)->ShowSampleLine((*self)->PlayedSampleText());
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "Naming the loaded sound's sample failed: ", error.what());
+        }
+        catch (...)
+        {
+            CLog::Log("gui", CLog::kError, "Naming the loaded sound's sample failed");
+        }
+    });
+}
+
+std::string ControllerEditor::PlayedSampleText()
+{
+    using Samples = JuceQuarvinLib::ISamplesManager;
+    SamplesManager* manager = FindSampledPart(true);
+    if (manager == nullptr)
+        return kNoSampleChosen;
+    std::string path;
+    const uint32_t sample = manager->GetSampleParameters().front();
+    const int32_t status = manager->ResolveSamplePath(manager->GetAudioSample(sample), path);
+    if (status == Samples::kNoSample || path.empty())
+        return kNoSampleChosen;
+    return SampleShownText(path, status);
+}
+
+void ControllerEditor::OnPartSampleChanged(SamplesManager& manager, uint32_t sampleParamId, int32_t status,
+                                           const std::string& path)
+{
+    // Only what SAMPLE... names: the first sample of the part it loads into.
+    if (FindSampledPart(true) != &manager || manager.GetSampleParameters().front() != sampleParamId)
+        return;
+    ShowSampleLine(status == JuceQuarvinLib::ISamplesManager::kNoSample || path.empty()
+                       ? std::string(kNoSampleChosen)
+                       : SampleShownText(path, status));
+}
+
+SamplesManager* ControllerEditor::FindSampledPart(bool firstWhenNoneShown) const
+{
+    SamplesManager* first = nullptr;
+    for (uint32_t slot = 1; slot < mParts.size(); ++slot)
+    {
+        SamplesManager* manager = FindSlotSamplesManager(mController, slot);
+        if (manager == nullptr || manager->GetSampleParameters().empty())
+            continue;
+        const DUI::SmartComponent* page =
+            mRoot != nullptr ? mRoot->FindChild(PartName("Slot ", slot, " View"), true) : nullptr;
+        if (page != nullptr && page->isVisible())
+            return manager;
+        if (first == nullptr)
+            first = manager;
+    }
+    return firstWhenNoneShown ? first : nullptr;
 }
 
 std::string ControllerEditor::SampleShownText(const std::string& path, int32_t status)
@@ -345,20 +453,13 @@ std::string ControllerEditor::SampleShownText(const std::string& path, int32_t s
 int32_t ControllerEditor::LoadSampleInShownPart(const std::string& path)
 {
     using Samples = JuceQuarvinLib::ISamplesManager;
-    for (uint32_t slot = 1; slot < mParts.size() && mRoot != nullptr; ++slot)
-    {
-        const DUI::SmartComponent* page = mRoot->FindChild(PartName("Slot ", slot, " View"), true);
-        if (page == nullptr || !page->isVisible())
-            continue;
-        SamplesManager* manager = FindSlotSamplesManager(mController, slot);
-        if (manager == nullptr || manager->GetSampleParameters().empty())
-            continue;
-        // A file the part may not play changes nothing: the part keeps its sample.
-        if (const int32_t status = manager->CheckSampleFile(path); status != Samples::kSampleOk)
-            return status;
-        return manager->SetSampleFromPath(path, manager->GetSampleParameters().front(), true);
-    }
-    return Samples::kNoSample;
+    SamplesManager* manager = FindSampledPart(false);
+    if (manager == nullptr)
+        return Samples::kNoSample;
+    // A file the part may not play changes nothing: the part keeps its sample.
+    if (const int32_t status = manager->CheckSampleFile(path); status != Samples::kSampleOk)
+        return status;
+    return manager->SetSampleFromPath(path, manager->GetSampleParameters().front(), true);
 }
 
 void ControllerEditor::CreateSlotUIBuilder()
@@ -442,10 +543,9 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     }
     mController.OnEditorOpened();
     mRoot->mGuiLoaded();
-    // A rebuilt page names the sample chosen last, as the one before did.
-    mSampleRefused = false;
-    if (mSampleLine != kNoSampleChosen)
-        mRoot->mSampleShown(mSampleLine);
+    // A new page names what the part plays: a host's state or a sound may
+    // have loaded before it, and a refusal went with the page before.
+    ShowSampleLine(PlayedSampleText());
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
         AdoptSamplesManager(slot);
     return built;
@@ -870,8 +970,12 @@ void ControllerEditor::AdoptSamplesManager(uint32_t slot)
 {
     if (mRoot == nullptr || mBuilder == nullptr)
         return;
-    auto* popup = JuceQuarvinLib::SampleMissingPopup::Find(mBuilder->GetShared());
     SamplesManager* manager = FindSlotSamplesManager(mController, slot);
+    // The line follows what the part's own sample widgets take too.
+    if (slot < mSampleStatus.size() && manager != nullptr &&
+        (mSampleStatus[slot] == nullptr || mSampleStatus[slot]->Manager() != manager))
+        mSampleStatus[slot] = std::make_unique<SampleStatusListener>(*this, *manager);
+    auto* popup = JuceQuarvinLib::SampleMissingPopup::Find(mBuilder->GetShared());
     if (popup == nullptr || manager == nullptr)
         return;
     popup->AddSamplesManager(manager);
@@ -880,6 +984,8 @@ void ControllerEditor::AdoptSamplesManager(uint32_t slot)
 
 void ControllerEditor::ForgetSamplesManager(uint32_t slot)
 {
+    if (slot < mSampleStatus.size())
+        mSampleStatus[slot].reset();
     if (mRoot == nullptr || mBuilder == nullptr)
         return;
     auto* popup = JuceQuarvinLib::SampleMissingPopup::Find(mBuilder->GetShared());

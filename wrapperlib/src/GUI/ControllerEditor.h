@@ -15,6 +15,7 @@ namespace Quarvin::WrapperLib
 {
 
 class BaseController;
+class SamplesManager;
 class JucedBaseView;
 class JucedUIBuilder;
 class JucedViewComp;
@@ -106,16 +107,28 @@ private:
     // holds them is replaced.
     void UnloadAllParts(bool unload);
 
-    // Why a chosen sample was refused stands until the next sound or sample
-    // loads: then the line says again what it said before.
-    void ShowSampleLine(const std::string& text, bool refused);
+    // Why a chosen sample was refused stands until the next sample is taken
+    // or the next sound loads; a loaded sound's line names what its part plays.
+    void ShowSampleLine(const std::string& text);
     void OnSoundLoaded();
+    // The sample the part SAMPLE... loads into plays now (the first part with
+    // samples while no part page is on show), or why it plays none.
+    std::string PlayedSampleText();
+    // The samples manager of the part on show; without one, the first
+    // part's with samples when asked, else null.
+    SamplesManager* FindSampledPart(bool firstWhenNoneShown) const;
+    // A part's sample widgets (its page's drop, loader and browser) took a
+    // sample or refused one: the line names it when SAMPLE... names that part.
+    void OnPartSampleChanged(SamplesManager& manager, uint32_t sampleParamId, int32_t status,
+                             const std::string& path);
     class SoundLoadListener;
+    class SampleStatusListener;
 
     BaseController& mController;
+    // Posted jobs check it before they touch the editor.
+    std::shared_ptr<ControllerEditor*> mAlive = std::make_shared<ControllerEditor*>(this);
     std::unique_ptr<SoundLoadListener> mSoundLoads;
-    std::string mSampleLine = kNoSampleChosen;
-    bool mSampleRefused = false;
+    std::array<std::unique_ptr<SampleStatusListener>, 3> mSampleStatus;
     // The builder's components live in the root view: the builder goes first.
     std::unique_ptr<JucedViewComp> mRoot;
     std::unique_ptr<JucedUIBuilder> mBuilder;
