@@ -5,6 +5,7 @@
 #include "DemoEditorSupport.h"
 
 #include "Console/RemoteController.h"
+#include "Preset/PresetFiles.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "Samples/ControllerSamples.h"
 #include "Samples/SamplesManager.h"
@@ -210,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
 // How a sound comes back.
 enum class Way
 {
-    kBrowser,   // the browser's load of the sound's file, as its arrows load
+    kArrow,     // the header's arrows, from a sound listed next to it
+    kBrowser,   // the browser's load of the sound's file
     kConsole,   // the console's load
     kHostState, // a host's state taken while the sound played
     kUndo,      // the undo of a later load
@@ -231,6 +233,20 @@ protected:
     void SetUp() override
     {
         MakeDemoController();
+        SamplesManager* samples = FindSlotSamplesManager(*c, 1);
+        if (samples == nullptr)
+            GTEST_SKIP() << "the demo engine is not built: no parts";
+        // Two user sounds, in the list before the browser's set-up reads it:
+        // one without a sample, one whose part 1 plays the saw. The edits
+        // are the message thread's: held meanwhile, they are made at once.
+        {
+            ScopedMessageThreadAccess edits;
+            const uint32_t layer = samples->GetSampleParameters().front();
+            ASSERT_NO_FATAL_FAILURE(WriteSound("Line Bare"));
+            ASSERT_EQ(samples->SetSampleFromPath(FactorySample("saw_c4.wav").string(), layer, true), 0);
+            ASSERT_NO_FATAL_FAILURE(WriteSound("Line Saw"));
+            samples->SetSampleFromPath("", layer, true);
+        }
         // The browser's set-up may ask the message thread for work: it runs
         // before the thread is held.
         ASSERT_TRUE(
@@ -240,18 +256,8 @@ protected:
         c->GetPresetBrowser()->ProcessDatabaseChanges();
         ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
         ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
-        if (FindSlotSamplesManager(*c, 1) == nullptr)
-            GTEST_SKIP() << "the demo engine is not built: no parts";
         ASSERT_NO_FATAL_FAILURE(BuildPartPage(c->GetSlot(1).mInstrumentName));
         ShowParts(true);
-        // Two user sounds as the musician saves them: one without a sample,
-        // one whose part 1 plays the saw.
-        ASSERT_NO_FATAL_FAILURE(SaveSound("Line Bare"));
-        ASSERT_NO_FATAL_FAILURE(Choose(FactorySample("saw_c4.wav")));
-        ASSERT_EQ(PlayedFile(*c, 1), "saw_c4.wav");
-        ASSERT_NO_FATAL_FAILURE(SaveSound("Line Saw"));
-        ASSERT_FALSE(PathOf("Line Bare").empty());
-        ASSERT_FALSE(PathOf("Line Saw").empty());
     }
     void TearDown() override
     {
@@ -260,16 +266,15 @@ protected:
             fs::remove(path);
         DemoSampleLineSupport::TearDown();
     }
-    void SaveSound(const std::string& name)
+    void WriteSound(const std::string& name)
     {
-        J::IPresetManager& presets = *c->GetPluginPresetManager();
-        J::PresetData live = presets.GetLivePresetData(0);
+        const fs::path bank = TestRoot() / "data" / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User" / "Line";
+        fs::create_directories(bank);
+        J::PresetData live = c->GetPluginPresetManager()->GetLivePresetData(0);
         live.mId.mName = name;
-        live.mId.mPackName = "User";
-        ASSERT_TRUE(presets.SavePresetFileAndUpdatePresetList(live, 0, false, 0)) << name;
-        for (const auto& entry : fs::recursive_directory_iterator(presets.GetPresetsFolderOfManager()))
-            if (entry.path().filename() == name)
-                saved.push_back(entry.path().string());
+        live.mId.mPackName = "Line";
+        ASSERT_TRUE(J::WritePresetFile((bank / name).string(), live)) << name;
+        saved.push_back((bank / name).string());
     }
     std::string PathOf(const std::string& name)
     {
@@ -317,6 +322,27 @@ TEST_P(DemoSampleLineSound, TheLineNamesWhatTheLoadedSoundsPartPlays)
 
     switch (each.way)
     {
+    case Way::kArrow:
+    {
+        // The arrows step through the browser's list.
+        Click(Widget("Browser Button"));
+        ASSERT_TRUE(Widget("Browser Window").isShowing());
+        const auto& rows = c->GetPresetBrowser()->GetRows();
+        size_t row = 0;
+        while (row < rows.size() && rows[row].mId.mName != sound)
+            ++row;
+        ASSERT_TRUE(row < rows.size() && rows.size() > 1) << sound << " in " << rows.size();
+        const bool fromBefore = row > 0;
+        const std::string neighbour = rows[fromBefore ? row - 1 : row + 1].mFilePath;
+        Click(Widget("Browser Button"));
+        ASSERT_FALSE(Widget("Browser Window").isShowing());
+        ASSERT_EQ(c->GetPresetBrowser()->LoadPresetFromPath(neighbour), J::PresetLoadResult::kLoaded);
+        ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+        ASSERT_NO_FATAL_FAILURE(Choose(FactorySample("sine_c4.wav")));
+        Click(Widget(fromBefore ? "Quick Toolbar_Preset_Next" : "Quick Toolbar_Preset_Previous"));
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return Loaded() == sound; }, 4000)) << Loaded();
+        break;
+    }
     case Way::kBrowser: ASSERT_NO_FATAL_FAILURE(LoadFile(sound)); break;
     case Way::kConsole:
     {
@@ -349,7 +375,9 @@ TEST_P(DemoSampleLineSound, TheLineNamesWhatTheLoadedSoundsPartPlays)
 
 INSTANTIATE_TEST_SUITE_P(
     Loads, DemoSampleLineSound,
-    ::testing::Values(SoundLineCase{"BrowserToSaw", Way::kBrowser, "Line Saw", "saw_c4.wav"},
+    ::testing::Values(SoundLineCase{"ArrowToSaw", Way::kArrow, "Line Saw", "saw_c4.wav"},
+                      SoundLineCase{"ArrowToBare", Way::kArrow, "Line Bare", "No sample chosen"},
+                      SoundLineCase{"BrowserToSaw", Way::kBrowser, "Line Saw", "saw_c4.wav"},
                       SoundLineCase{"BrowserToBare", Way::kBrowser, "Line Bare", "No sample chosen"},
                       SoundLineCase{"ConsoleToSaw", Way::kConsole, "Line Saw", "saw_c4.wav"},
                       SoundLineCase{"ConsoleToBare", Way::kConsole, "Line Bare", "No sample chosen"},
