@@ -86,6 +86,20 @@ protected:
         target->fileDragEnter(files, 10, 8);
         target->filesDropped(files, 10, 8);
     }
+    // Part 1's sample page open, its sample browser over it, and its next
+    // sample taken, as the musician clicks them.
+    void BrowseNext()
+    {
+        JucedUIBuilder* part = editor->GetSlotBuilder(1);
+        ASSERT_NE(part, nullptr);
+        for (const char* name : {"Wave Button", "Sample Browse Button", "Layer Browser Next"})
+        {
+            SmartComponent* button = part->FindWidget(name);
+            ASSERT_NE(button, nullptr) << name;
+            ASSERT_TRUE(button->isShowing()) << name;
+            ASSERT_NO_FATAL_FAILURE(Click(*button));
+        }
+    }
     void ShowParts(bool shown)
     {
         for (const char* page : {"Slot 1 View", "Slot 2 View"})
@@ -113,6 +127,7 @@ enum class Ending
     kChosenSample,
     kDroppedSample,     // on the voice plate
     kPageDroppedSample, // on the part's sample page, through its loader
+    kBrowsedSample,     // the next one of the sample page's browser
 };
 
 struct SampleLineCase
@@ -178,6 +193,12 @@ TEST_P(DemoSampleLine, ARefusalGoesWithTheNextLoad)
         EXPECT_EQ(Line().GetText(), "sine_c4.wav");
         EXPECT_EQ(PlayedFile(*c, 1), "sine_c4.wav");
         break;
+    case Ending::kBrowsedSample:
+        ASSERT_NO_FATAL_FAILURE(BrowseNext());
+        // From the saw it may come round to none.
+        EXPECT_NE(PlayedFile(*c, 1), played);
+        EXPECT_EQ(Line().GetText(), PlayedFile(*c, 1).empty() ? "No sample chosen" : PlayedFile(*c, 1));
+        break;
     }
     // Once gone, a later sound names what its part plays: here none.
     if (each.ending != Ending::kSound)
@@ -205,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleLineCase{"OutsideThenPageDrop", true, Refusal::kChosenOutside,
                                      Ending::kPageDroppedSample},
                       SampleLineCase{"NoPartThenPageDrop", false, Refusal::kChosenNoPart,
-                                     Ending::kPageDroppedSample}),
+                                     Ending::kPageDroppedSample},
+                      SampleLineCase{"OutsideThenBrowse", true, Refusal::kChosenOutside, Ending::kBrowsedSample},
+                      SampleLineCase{"DroppedOutsideThenBrowse", false, Refusal::kDroppedOutside,
+                                     Ending::kBrowsedSample}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How a sound comes back.

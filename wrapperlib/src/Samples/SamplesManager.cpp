@@ -621,10 +621,15 @@ int32_t SamplesManager::SetSampleFromPath(const std::string& filePath, uint32_t 
         const std::string bytes = reference.Serialize();
         WriteParameterData(sampleParamId, bytes.data(), bytes.size());
     }
-    if (!writeProcessorPath)
-        return kSampleOk;
     if (k < 0)
-        return kNotASampleParameter;
+        return writeProcessorPath ? kNotASampleParameter : kSampleOk;
+    if (!writeProcessorPath)
+    {
+        // The caller wrote what the engine plays (a sample browser's pick):
+        // the views learn it as well.
+        TellListeners(sampleParamId, filePath.empty() ? kNoSample : kSampleOk, filePath);
+        return kSampleOk;
+    }
     const uint32_t processorParam = mProcessorParams[static_cast<size_t>(k)];
     if (filePath.empty())
     {
