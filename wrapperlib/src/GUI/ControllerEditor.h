@@ -128,7 +128,7 @@ private:
     // Posted jobs check it before they touch the editor.
     std::shared_ptr<ControllerEditor*> mAlive = std::make_shared<ControllerEditor*>(this);
     std::unique_ptr<SoundLoadListener> mSoundLoads;
-    std::array<std::unique_ptr<SampleStatusListener>, 3> mSampleStatus;
+    std::array<std::unique_ptr<SampleStatusListener>, kNbProcessorSlots> mSampleStatus;
     // The builder's components live in the root view: the builder goes first.
     std::unique_ptr<JucedViewComp> mRoot;
     std::unique_ptr<JucedUIBuilder> mBuilder;
