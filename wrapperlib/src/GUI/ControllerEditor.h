@@ -4,6 +4,7 @@
 // new editor view for each request of the host.
 
 #include "Interfaces/IControllerEditor.h"
+#include "Params/ParamValue.h"
 
 #include <juce_graphics/juce_graphics.h>
 
