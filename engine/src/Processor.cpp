@@ -101,6 +101,11 @@ constexpr uint32_t kAllParamCount = kNotePlayedBase + kNotePlayedCount;
 // The texts: 0 the effects filter's cutoff with the note nearest to it.
 constexpr uint32_t kTooltipTextCount = 1;
 constexpr uint32_t kTooltipTextBytes = 48;
+// A description answer: its text, the text's NUL, then the request it
+// answers (the float the request carried), by which the shell and the
+// interface tell an answer to the control left from one to the control now
+// under the pointer.
+constexpr uint32_t kAnswerBytes = 64;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again six times: each view drains the ring it reads, so the scope,
@@ -403,8 +408,8 @@ public:
 
     bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
-    // A description answer (one per request, its text in static storage)
-    // and the LFO trace once per full window; the items point into this object.
+    // A description answer (one per request, naming it) and the LFO trace
+    // once per full window; the items point into this object.
     bool GetOutputDataValues(SDataItem** list, uint32_t* count) override
     {
         if (!list || !count) return false;
@@ -420,11 +425,10 @@ public:
         uint32_t n = 0;
         if (mAnswerPending.exchange(false))
         {
-            const char* text = DescriptionOf(mRequestedId.load());
             SDataItem& answer = mOutputItems[n++];
             answer.mId = kDescribeAnswer;
-            answer.mSize = std::strlen(text);
-            answer.mData = const_cast<char*>(text);
+            answer.mSize = WriteAnswer(mRequest.load());
+            answer.mData = mAnswerSent;
         }
         if (mTextPending.exchange(false))
         {
@@ -522,9 +526,20 @@ private:
         // Any id: our own are small and the float keeps them whole; the
         // others, in their slot's millions, may round but never onto ours.
         if (!(value >= 0.f && value < 4294967296.f)) return false;
-        mRequestedId.store(uint32_t(value));
+        mRequest.store(value);
         mAnswerPending.store(true);
         return true;
+    }
+
+    // Audio thread: the answer to that request into mAnswerSent; its length.
+    uint32_t WriteAnswer(float request)
+    {
+        const char* text = DescriptionOf(uint32_t(request));
+        const size_t length = std::min(std::strlen(text), size_t(kAnswerBytes - 1 - sizeof(request)));
+        std::memcpy(mAnswerSent, text, length);
+        mAnswerSent[length] = '\0';
+        std::memcpy(mAnswerSent + length + 1, &request, sizeof(request));
+        return uint32_t(length + 1 + sizeof(request));
     }
 
     // The shell writes the index as a float (not normalized).
@@ -915,8 +930,12 @@ private:
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];
     // Requests may arrive on any thread; answers go out on the audio thread.
-    std::atomic<uint32_t> mRequestedId{0};
+    // The request as it came (a valid id as a float): one value, so the
+    // answer's text and the request it names always agree.
+    std::atomic<float> mRequest{0.f};
+    static_assert(std::atomic<float>::is_always_lock_free);
     std::atomic<bool> mAnswerPending{false};
+    char mAnswerSent[kAnswerBytes] = {};
     std::atomic<uint32_t> mTextRequested{0};
     std::atomic<bool> mTextPending{false};
     char mTextSent[kTooltipTextBytes] = {};

@@ -108,8 +108,7 @@ protected:
         c->GetProcessDataManager()->timerCallback();
     }
     // The pointer left: the answers still on their way land while nothing
-    // is hovered. (Under load an answer to the control left can still come
-    // after the next hover's requests: the answer names no request.)
+    // is hovered.
     void Settle()
     {
         for (int i = 0; i < 3; ++i)

@@ -125,6 +125,25 @@ private:
 // The engine parameter that the message area writes the hovered parameter's
 // id into, asking for its description.
 constexpr const char* kDescribeRequestName = "describe_request";
+// The engine parameter its answer comes back in: the text, the text's NUL,
+// then the request answered, as the engine was asked (four bytes of a float).
+constexpr const char* kDescribeAnswerName = "describe_answer";
+
+uint64_t DescribeRequestPair(float shell, float engine)
+{
+    uint32_t bits[2];
+    std::memcpy(&bits[0], &shell, 4);
+    std::memcpy(&bits[1], &engine, 4);
+    return (uint64_t(bits[0]) << 32) | bits[1];
+}
+
+float PairHalf(uint64_t pair, bool shell)
+{
+    const uint32_t bits = shell ? uint32_t(pair >> 32) : uint32_t(pair);
+    float value = 0.f;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
 
 // The request names the hovered parameter by the shell's id; the engine
 // knows its parameters by its own ids. A parameter of the requesting slot
@@ -1135,7 +1154,11 @@ void ProcessDataManager::timerCallback()
                     ~Release() { try { mSelf->ReleaseOutputMessage(mIndex, mMessage); } catch (...) {} }
                 } release{this, index, message};
                 if (mIsSetUp.load())
-                    mController->PerformEngineEdit(message.mParamId, ParamValue(message.mData, message.mSize));
+                {
+                    ParamValue value(message.mData, message.mSize);
+                    if (NameDescribeRequest(index, message.mParamId, value))
+                        mController->PerformEngineEdit(message.mParamId, value);
+                }
                 else
                     stop = true;
                 --budget;
@@ -1180,6 +1203,26 @@ void ProcessDataManager::timerCallback()
         left = !q.mMessageOutputQueue.IsEmpty() || !q.mParamOutputQueue.IsEmpty() || !q.mRetiredDataQueue.IsEmpty();
     }
     if (left) RequestDrain();
+}
+
+bool ProcessDataManager::NameDescribeRequest(uint32_t index, uint32_t id, ParamValue& answer) const
+{
+    const InstrumentParamDescProxy* proxy = mController->GetDescriptorProxy();
+    if (!proxy || index >= 4 || proxy->GetDescriptor(id).mProcessorParamName != kDescribeAnswerName) return true;
+    uint8_t* bytes = answer.GetData();
+    const uint64_t size = answer.GetSize();
+    const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(bytes, 0, size_t(size)));
+    // An engine that names no request: its answer goes as it came.
+    if (!nul || uint64_t(bytes + size - nul) != 5) return true;
+    float asked = 0.f;
+    std::memcpy(&asked, nul + 1, 4);
+    // Only the last request is answered for its own: the message area has
+    // asked for another parameter since the others.
+    const uint64_t last = mLastDescribeRequest[index].load();
+    if (!(asked == PairHalf(last, false))) return false;
+    const float shell = PairHalf(last, true);
+    std::memcpy(bytes + (size - 4), &shell, 4);
+    return true;
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint64_t size,
@@ -1237,7 +1280,12 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         {
             float v = 0.f;
             if (data && size >= 4) std::memcpy(&v, data, 4);
-            if (desc.mProcessorParamName == kDescribeRequestName) v = EngineDescribeRequest(*proxy, slot, v);
+            if (desc.mProcessorParamName == kDescribeRequestName)
+            {
+                const float shell = v;
+                v = EngineDescribeRequest(*proxy, slot, v);
+                mLastDescribeRequest[slot].store(DescribeRequestPair(shell, v));
+            }
             Proc::ParameterPacket packet;
             if (!handler || !handler->CreateParameterPacket(desc, packet, v))
             {

@@ -209,6 +209,15 @@ private:
     std::unique_ptr<SProcessQueues> mQueues;
     MessageThreadTimer mDrainTimer{[this] { timerCallback(); }};
     std::atomic<bool> mOutputOverflow[4] = {false, false, false, false}; // set by audio, cleared by the drain
+    // The description request last sent to each index's engine, as the
+    // message area wrote it (high half) and as the engine was asked (low
+    // half), float bits; all ones (NaN) before any. Written by the edit's
+    // thread, read by the drain.
+    std::atomic<uint64_t> mLastDescribeRequest[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+    // The drain's step for a description answer that names its request: it
+    // goes on naming the request as the message area wrote it, or, when
+    // another request went out since, not at all (false).
+    bool NameDescribeRequest(uint32_t index, uint32_t id, ParamValue& answer) const;
     std::vector<std::pair<float, int32_t>> mPointScratch;
     std::vector<std::pair<int32_t, float>> mMappedValues;
     std::vector<std::pair<int32_t, float>> mMappedScratch;

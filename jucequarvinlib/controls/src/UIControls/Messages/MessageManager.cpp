@@ -1,7 +1,5 @@
 #include "UIControls/Messages/MessageManager.h"
 
-#include "UIControls/ParamDataText.h"
-
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -333,6 +331,11 @@ MessageManager* MessageManagerControlled::Create(xml_tools::Node* node, const st
     return area.release();
 }
 
+float MessageManagerControlled::RequestFor(uint32_t paramId)
+{
+    return static_cast<float>(paramId);
+}
+
 uint32_t MessageManagerControlled::MainParamId(DeclarativeUI::IViewControlled& widget)
 {
     const uint32_t shown = widget.GetDisplayedParamId();
@@ -397,7 +400,7 @@ void MessageManagerControlled::timerCallback(int timerId)
         const uint32_t request = GetParamIdFromIdx(0);
         if (request != kNoParam && mHoveredParamId != kNoParam)
         {
-            SetValue(request, false, static_cast<float>(mHoveredParamId));
+            SetValue(request, false, RequestFor(mHoveredParamId));
             mRequestsSent = std::min(mRequestsSent + 1, kRequestsBeforeAnswers);
         }
     });
@@ -409,16 +412,21 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
         const uint32_t answer = GetParamIdFromIdx(1);
         if (answer == kNoParam || paramId != answer)
             return;
-        // The engine has nothing to say of most controls and answers them
-        // with nothing: the answer to the control hovered before, still on
-        // its way, would otherwise stand for this one.
-        if (mHoveredParamId != kNoParam && mRequestsSent < kRequestsBeforeAnswers)
+        TooltipText::SEngineAnswer reply = TooltipText::ReadEngineAnswer(GetParameterController(answer)->GetValueData());
+        // The answer to the control hovered before, still on its way, must
+        // not stand for this one (the engine has nothing to say of most
+        // controls, so nothing would replace it).
+        if (reply.request)
+        {
+            if (mHoveredParamId == kNoParam || *reply.request != RequestFor(mHoveredParamId))
+                return;
+        }
+        else if (mHoveredParamId != kNoParam && mRequestsSent < kRequestsBeforeAnswers)
             return;
-        std::string text = ParamDataText(*GetParameterController(answer));
         // Between answers the engine reports an empty value: not a description.
-        if (text.empty())
+        if (reply.text.empty())
             return;
-        mDescription = std::move(text);
+        mDescription = std::move(reply.text);
         mBubbleText.clear();
         if (TooltipText::EndsWithAt(mDescription))
         {

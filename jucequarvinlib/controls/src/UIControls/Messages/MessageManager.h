@@ -114,11 +114,14 @@ public:
 
     const std::string& GetDescription() const { return mDescription; }
     uint32_t GetHoveredParamId() const { return mHoveredParamId; }
-    // Requests for the hovered control's description sent so far (two at most).
+    // Requests for the hovered control's description sent so far (three at most).
     int GetRequestsSent() const { return mRequestsSent; }
 
 private:
     static uint32_t MainParamId(DeclarativeUI::IViewControlled& widget);
+    // What the request parameter is given for a parameter, and what an
+    // answer that names its request names.
+    static float RequestFor(uint32_t paramId);
     void RefreshRawValue();
     // A hovered control with a hint sends the line both the hint and its
     // name with its value, each refreshed: the hint stands until the value
@@ -137,9 +140,10 @@ private:
     // value has moved since.
     std::string mValueLineAtHover;
     bool mValueMoved = false;
-    // Requests sent for the hovered control: an answer that comes before
-    // the third one may still be the previous control's (it waits for a
-    // block and the drain, each up to a request's period under load).
+    // Requests sent for the hovered control. An answer that names its
+    // request is taken for the hovered control only; one from an engine
+    // that names none is taken from the third request on, as before it may
+    // still be the previous control's (it waits for a block and the drain).
     static constexpr int kRequestsBeforeAnswers = 3;
     int mRequestsSent = 0;
     // The last answer ending in "@", without it: the line completes the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Quarvin::JuceQuarvinLib::TooltipText
 {
@@ -59,6 +60,23 @@ std::string ParameterLine(const std::vector<DeclarativeUI::STooltipEntry>& entri
 bool EndsWithAt(const std::string& text)
 {
     return !text.empty() && text.back() == '@';
+}
+
+SEngineAnswer ReadEngineAnswer(const std::vector<uint8_t>& bytes)
+{
+    SEngineAnswer answer;
+    const auto nul = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+    answer.text.assign(bytes.begin(), nul);
+    // Anything else after the text (a value padded to its parameter's size)
+    // names no request.
+    float request = 0.0f;
+    if (nul != bytes.end() && bytes.end() - nul == static_cast<std::ptrdiff_t>(1 + sizeof(request)))
+    {
+        std::memcpy(&request, &*(nul + 1), sizeof(request));
+        if (std::isfinite(request))
+            answer.request = request;
+    }
+    return answer;
 }
 
 bool CompleteDescription(std::string& description, const std::string& message)

@@ -5,6 +5,8 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,16 @@ std::string ParameterLine(const std::vector<DeclarativeUI::STooltipEntry>& entri
                           bool popupActive, bool controlledTarget);
 
 bool EndsWithAt(const std::string& text);
+
+// An engine's description answer: its text (the bytes up to the first NUL)
+// and, when the engine names it, the request it answers: the float the
+// request carried, in the four bytes right after that NUL, the last ones.
+struct SEngineAnswer
+{
+    std::string text;
+    std::optional<float> request;
+};
+SEngineAnswer ReadEngineAnswer(const std::vector<uint8_t>& bytes);
 
 // An answer ending in "@" wants the message after it: the "@" becomes ","
 // (a blank for no message), then a blank and the message. False when the
