@@ -9,6 +9,7 @@
 
 #include "Interfaces/FeedbackStreamTable.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
+#include "Params/ParamValue.h"
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 #include "QuarvinProcessor/SpscQueue.h"
