@@ -627,6 +627,8 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                 }
             }
         }
+        // A switch waiting for the next note plays the replaced engine alone.
+        if (rec.mUsePending && mBlockChanges) mProcessDataManager.EndNotesOfReplacedEngine(mBlockChanges, d, s);
     }
 
     if (r != 0 && (r != 3 || sw.mSwitchState[0] == 2))

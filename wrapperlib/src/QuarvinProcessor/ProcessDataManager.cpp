@@ -221,6 +221,67 @@ void ProcessDataManager::MarkKeysOff(uint32_t index, int32_t offset) noexcept
     mKeysOffPending[index].store(true, std::memory_order_relaxed);
 }
 
+int32_t ProcessDataManager::FirstAllOffOffset(Vst::IParameterChanges* changes, uint32_t slot) const
+{
+    if (!changes || slot > 2) return -1;
+    const int32_t indexes[4] = {mAllNotesOffIndex.load(), mAllSoundsOffIndex.load(),
+                                slot > 0 ? mPartAllOffIndex[slot - 1][0].load() : -1,
+                                slot > 0 ? mPartAllOffIndex[slot - 1][1].load() : -1};
+    int32_t first = -1;
+    const int32_t queues = changes->getParameterCount();
+    for (int32_t qi = 0; qi < queues; ++qi)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(qi);
+        if (!queue) continue;
+        const uint32_t id = queue->getParameterId();
+        if (IsInternalParamId(id) || GetSlotFromParamId(id) != 0) continue;
+        const auto index = int32_t(GetIndexFromParamId(id));
+        if (std::find(std::begin(indexes), std::end(indexes), index) == std::end(indexes)) continue;
+        const int32_t points = queue->getPointCount();
+        for (int32_t pi = 0; pi < points; ++pi)
+        {
+            int32_t offset = 0;
+            Vst::ParamValue value = 0;
+            if (queue->getPoint(pi, offset, value) != Steinberg::kResultOk) continue;
+            offset = std::max(offset, 0);
+            if (first < 0 || offset < first) first = offset;
+        }
+    }
+    return first;
+}
+
+void ProcessDataManager::EndNotesOfReplacedEngine(Vst::IParameterChanges* changes, Proc::SProcessData& d,
+                                                  uint32_t slot)
+{
+    const int32_t offset = FirstAllOffOffset(changes, slot);
+    if (offset < 0 || !d.mMidiEvents) return;
+    // A part's engine hears its notes on the part's channel.
+    int32_t channel = 0;
+    if (slot > 0 && GetSpecialParamStep(channel, slot == 1 ? kRoleSlot1MidiChannel : kRoleSlot2MidiChannel, false) == 0)
+        channel = 0;
+    const auto status = uint8_t(0x80 + (channel > 0 ? channel - 1 : 0));
+    for (uint8_t& note : mHeldNotes[slot])
+    {
+        if (note == kNoteNone) continue;
+        if (d.mMidiEventNumber < 1024)
+        {
+            Proc::SMidiEvent off;
+            off.mBytes[0] = status;
+            off.mBytes[1] = note;
+            off.mOffset = offset;
+            off.mSize = 3;
+            d.mMidiEvents[d.mMidiEventNumber++] = off;
+        }
+        note = kNoteNone;
+    }
+    mHeldNoteCount[slot] = 0;
+    // The main all-off reaches every part, whether its engine plays now or not.
+    if (slot == 0)
+        for (uint32_t k = 0; k <= 2; ++k) MarkKeysOff(k, offset);
+    else
+        MarkKeysOff(slot, offset);
+}
+
 void ProcessDataManager::SetCachedValue(uint32_t id, float value)
 {
     const uint32_t slot = GetSlotFromParamId(id);
