@@ -1,8 +1,8 @@
 // Keys held from the console while another sound loads: the demo switches
 // sounds smoothly, so the sound it replaced plays the held notes on until
 // the next note. An all-notes-off or all-sounds-off sent then ends those
-// notes and darkens every key, on the main keyboard and in the parts; the
-// keyboard plays on afterwards.
+// notes (all sounds off at once) and darkens every key, on the main keyboard
+// and in the parts; the keyboard plays on afterwards and the switch ends.
 
 #include "DemoEditorSupport.h"
 
@@ -185,6 +185,8 @@ struct HeldKeysCase
     const char* name;
     HeldLoader loader;
     const char* allOff;
+    // All sounds off, not a release of the notes.
+    bool cuts;
 };
 
 } // namespace
@@ -394,6 +396,8 @@ TEST_P(HeldKeysOverPresetChange, AnAllOffEndsTheHeldNotesAndDarkensEveryKey)
     ASSERT_NO_FATAL_FAILURE(LoadBy(test.loader, kHeldSounds[1].name));
     ASSERT_EQ(c->GetSlotSwitchRequest(0), 2) << "the switch waits for the next note, the old sound holding the chord";
     ASSERT_NO_FATAL_FAILURE(Console(test.allOff));
+    if (test.cuts)
+        EXPECT_LT(Peak(), 1e-5f) << test.allOff << " cuts the chord at once, with no release";
     EXPECT_TRUE(KeysShow(chord, false)) << test.allOff << " leaves no key lit";
     for (uint32_t slot = 0; slot < 3; ++slot)
     {
@@ -401,7 +405,7 @@ TEST_P(HeldKeysOverPresetChange, AnAllOffEndsTheHeldNotesAndDarkensEveryKey)
         c->GetProcessDataManager()->GetHeldNotes(slot, held);
         EXPECT_EQ(held, 0) << "slot " << slot << " holds no note";
     }
-    EXPECT_TRUE(FallsSilent()) << "the chord ends";
+    EXPECT_TRUE(FallsSilent()) << "every note ends";
 
     // The new sound plays: a key lights and goes dark by its own note-off.
     ASSERT_NO_FATAL_FAILURE(Console("note on 0 62 100"));
@@ -409,14 +413,22 @@ TEST_P(HeldKeysOverPresetChange, AnAllOffEndsTheHeldNotesAndDarkensEveryKey)
     EXPECT_GT(Peak(), 1e-3f) << "the new sound plays";
     ASSERT_NO_FATAL_FAILURE(Console("note off 0 62 0"));
     EXPECT_TRUE(KeysShow({62}, false));
+    // With no note held the old sound fades out and the switch ends.
+    bool ended = false;
+    for (int b = 0; b < 1500 && !ended; ++b)
+    {
+        EXPECT_EQ(c->process(block.data), Steinberg::kResultOk);
+        ended = c->GetSlotSwitchRequest(0) != 2;
+    }
+    EXPECT_TRUE(ended) << "the switch still waits";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Loaders, HeldKeysOverPresetChange,
-    ::testing::Values(HeldKeysCase{"HeaderArrowAllNotesOff", HeldLoader::kHeaderArrow, "note off 0 all"},
-                      HeldKeysCase{"HeaderArrowAllSoundsOff", HeldLoader::kHeaderArrow, "cc 0 120 0"},
-                      HeldKeysCase{"ConsoleLoadAllNotesOff", HeldLoader::kConsoleLoad, "note off 0 all"},
-                      HeldKeysCase{"BrowserListAllNotesOff", HeldLoader::kBrowserList, "note off 0 all"}),
+    ::testing::Values(HeldKeysCase{"HeaderArrowAllNotesOff", HeldLoader::kHeaderArrow, "note off 0 all", false},
+                      HeldKeysCase{"HeaderArrowAllSoundsOff", HeldLoader::kHeaderArrow, "cc 0 120 0", true},
+                      HeldKeysCase{"ConsoleLoadAllNotesOff", HeldLoader::kConsoleLoad, "note off 0 all", false},
+                      HeldKeysCase{"BrowserListAllNotesOff", HeldLoader::kBrowserList, "note off 0 all", false}),
     [](const ::testing::TestParamInfo<HeldKeysCase>& info) { return info.param.name; });
 
 } // namespace DemoHeldKeysOverPresetChangeTestsLocal

@@ -522,7 +522,8 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
 
     if (rec.mUsePending && sw.mSwitchState[s] == 2)
     {
-        // The outgoing engine of a crossfade only hears the note-offs.
+        // The outgoing engine of a crossfade only hears the note-offs, and the
+        // all-offs that the incoming one takes as parameters.
         d.mMidiEventNumber = d.mParamEventNumber = d.mDataItemNumber = 0;
         d.mOutParamNumber = d.mOutDataNumber = d.mOutMidiEventNumber = 0;
         mProcessDataManager.SetUpAudio(host, d, rec.mHandler, s);
@@ -546,6 +547,8 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                 }
             }
         }
+        if (mBlockChanges && mProcessDataManager.PassAllOffsToReplacedEngine(mBlockChanges, d, s, false) && s != 0)
+            sw.ClearHeldNotes();
     }
     else
     {
@@ -627,8 +630,10 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                 }
             }
         }
-        // A switch waiting for the next note plays the replaced engine alone.
-        if (rec.mUsePending && mBlockChanges) mProcessDataManager.EndNotesOfReplacedEngine(mBlockChanges, d, s);
+        // Waiting for the next note, the replaced engine plays alone.
+        if (rec.mUsePending && mBlockChanges &&
+            mProcessDataManager.PassAllOffsToReplacedEngine(mBlockChanges, d, s, true) && s != 0)
+            sw.ClearHeldNotes();
     }
 
     if (r != 0 && (r != 3 || sw.mSwitchState[0] == 2))

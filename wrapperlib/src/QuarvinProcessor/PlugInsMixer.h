@@ -43,9 +43,11 @@ struct SSlotSwitchState
     uint8_t mHeldNotes[128];
     int32_t mHeldNoteCount = 0;
 
-    SSlotSwitchState()
+    SSlotSwitchState() { ClearHeldNotes(); }
+    void ClearHeldNotes()
     {
         for (auto& n : mHeldNotes) n = 255;
+        mHeldNoteCount = 0;
     }
 };
 

@@ -221,13 +221,15 @@ void ProcessDataManager::MarkKeysOff(uint32_t index, int32_t offset) noexcept
     mKeysOffPending[index].store(true, std::memory_order_relaxed);
 }
 
-int32_t ProcessDataManager::FirstAllOffOffset(Vst::IParameterChanges* changes, uint32_t slot) const
+bool ProcessDataManager::PassAllOffsToReplacedEngine(Vst::IParameterChanges* changes, Proc::SProcessData& d,
+                                                     uint32_t slot, bool keys)
 {
-    if (!changes || slot > 2) return -1;
-    const int32_t indexes[4] = {mAllNotesOffIndex.load(), mAllSoundsOffIndex.load(),
-                                slot > 0 ? mPartAllOffIndex[slot - 1][0].load() : -1,
-                                slot > 0 ? mPartAllOffIndex[slot - 1][1].load() : -1};
-    int32_t first = -1;
+    if (!changes || slot > 2 || !d.mMidiEvents) return false;
+    // The main all-offs reach every slot, a part's own its part only.
+    const int32_t notes = mAllNotesOffIndex.load(), sounds = mAllSoundsOffIndex.load();
+    const int32_t partNotes = slot > 0 ? mPartAllOffIndex[slot - 1][0].load() : -1;
+    const int32_t partSounds = slot > 0 ? mPartAllOffIndex[slot - 1][1].load() : -1;
+    bool passed = false;
     const int32_t queues = changes->getParameterCount();
     for (int32_t qi = 0; qi < queues; ++qi)
     {
@@ -236,50 +238,43 @@ int32_t ProcessDataManager::FirstAllOffOffset(Vst::IParameterChanges* changes, u
         const uint32_t id = queue->getParameterId();
         if (IsInternalParamId(id) || GetSlotFromParamId(id) != 0) continue;
         const auto index = int32_t(GetIndexFromParamId(id));
-        if (std::find(std::begin(indexes), std::end(indexes), index) == std::end(indexes)) continue;
+        if (index < 0) continue;
+        const bool main = index == notes || index == sounds;
+        const bool allNotes = index == notes || index == partNotes;
+        if (!allNotes && index != sounds && index != partSounds) continue;
+        const uint8_t controller = allNotes ? 123 : 120;
+        // A part's engine hears on the part's channel.
+        int32_t channel = 0;
+        const uint32_t role = slot == 1 ? kRoleSlot1MidiChannel : kRoleSlot2MidiChannel;
+        if (slot > 0 && GetSpecialParamStep(channel, role, false) == 0) channel = 0;
         const int32_t points = queue->getPointCount();
-        for (int32_t pi = 0; pi < points; ++pi)
+        for (int32_t pi = 0; pi < points && d.mMidiEventNumber < SProcessQueues::kMidiStore; ++pi)
         {
             int32_t offset = 0;
             Vst::ParamValue value = 0;
             if (queue->getPoint(pi, offset, value) != Steinberg::kResultOk) continue;
-            offset = std::max(offset, 0);
-            if (first < 0 || offset < first) first = offset;
+            Proc::SMidiEvent e;
+            e.mBytes[0] = uint8_t(0xB0 + (channel > 0 ? channel - 1 : 0));
+            e.mBytes[1] = controller;
+            e.mBytes[2] = 0;
+            e.mOffset = std::max(offset, 0);
+            e.mSize = 3;
+            // In offset order, before what comes at its own offset: a note
+            // struck there sounds after it, as its key shows.
+            uint32_t at = d.mMidiEventNumber;
+            for (; at > 0 && d.mMidiEvents[at - 1].mOffset >= e.mOffset; --at)
+                d.mMidiEvents[at] = d.mMidiEvents[at - 1];
+            d.mMidiEvents[at] = e;
+            ++d.mMidiEventNumber;
+            passed = true;
+            if (!keys) continue;
+            if (main && slot == 0)
+                for (uint32_t k = 0; k <= 2; ++k) MarkKeysOff(k, e.mOffset);
+            else
+                MarkKeysOff(slot, e.mOffset);
         }
     }
-    return first;
-}
-
-void ProcessDataManager::EndNotesOfReplacedEngine(Vst::IParameterChanges* changes, Proc::SProcessData& d,
-                                                  uint32_t slot)
-{
-    const int32_t offset = FirstAllOffOffset(changes, slot);
-    if (offset < 0 || !d.mMidiEvents) return;
-    // A part's engine hears its notes on the part's channel.
-    int32_t channel = 0;
-    if (slot > 0 && GetSpecialParamStep(channel, slot == 1 ? kRoleSlot1MidiChannel : kRoleSlot2MidiChannel, false) == 0)
-        channel = 0;
-    const auto status = uint8_t(0x80 + (channel > 0 ? channel - 1 : 0));
-    for (uint8_t& note : mHeldNotes[slot])
-    {
-        if (note == kNoteNone) continue;
-        if (d.mMidiEventNumber < 1024)
-        {
-            Proc::SMidiEvent off;
-            off.mBytes[0] = status;
-            off.mBytes[1] = note;
-            off.mOffset = offset;
-            off.mSize = 3;
-            d.mMidiEvents[d.mMidiEventNumber++] = off;
-        }
-        note = kNoteNone;
-    }
-    mHeldNoteCount[slot] = 0;
-    // The main all-off reaches every part, whether its engine plays now or not.
-    if (slot == 0)
-        for (uint32_t k = 0; k <= 2; ++k) MarkKeysOff(k, offset);
-    else
-        MarkKeysOff(slot, offset);
+    return passed;
 }
 
 void ProcessDataManager::SetCachedValue(uint32_t id, float value)
@@ -1101,7 +1096,9 @@ void ProcessDataManager::TearDownBlockOutput(Proc::SProcessData& d, const Vst::P
     uint32_t allOffAt[2] = {UINT32_MAX, UINT32_MAX};
     const Proc::SMidiEvent* lists[2] = {d.mOutMidiEvents, d.mMidiEvents};
     const uint32_t sizes[2] = {d.mOutMidiEventNumber, d.mMidiEventNumber};
-    for (uint32_t l = 0; a <= 2 && l < 2; ++l)
+    // The all-offs in a replaced engine's list were passed to it, and marked
+    // the keys there when no active engine of the slot had them.
+    for (uint32_t l = 0; a <= 2 && l < (activePosition ? 2u : 1u); ++l)
         for (uint32_t i = 0; lists[l] && i < sizes[l]; ++i)
             if (isAllOff(lists[l][i]))
             {

@@ -165,12 +165,13 @@ public:
     }
     void AddParameterPacketOnAudioEngineQueue(Processor::SProcessData& d, PlugInsManager& manager, uint32_t id,
                                               int32_t offset, bool deferred, float value, uint32_t depth = 0);
-    // Audio. The engine a preset change replaced plays alone while the
-    // switch waits for the next note, and host changes do not reach it: an
-    // all-notes-off or all-sounds-off among them ends the slot's held notes
-    // on it by note-offs, and their keys go dark.
-    void EndNotesOfReplacedEngine(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d,
-                                  uint32_t slot);
+    // Audio. The engines a preset change replaced hear no host change while
+    // they play on: an all-notes-off or all-sounds-off among the block's
+    // changes that reaches the slot goes into the engine's MIDI list as its
+    // controller. With keys, no active engine of the slot runs this block,
+    // and the keys it reaches are let go. True when one was passed.
+    bool PassAllOffsToReplacedEngine(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d,
+                                     uint32_t slot, bool keys);
     void TearDownQuarvinProcessData(Processor::SProcessData& d, const Steinberg::Vst::ProcessData& host,
                                     uint32_t slot, PlugInsManager& manager, bool activePosition)
     {
@@ -310,9 +311,6 @@ private:
     // belong to what plays after it.
     std::atomic<int32_t> mKeysOffOffset[4] = {};
     void MarkKeysOff(uint32_t index, int32_t offset) noexcept;
-    // Offset of the block's first all-off that reaches the slot (the main
-    // one reaches every slot, a part's own its part only), or -1.
-    int32_t FirstAllOffOffset(Steinberg::Vst::IParameterChanges* changes, uint32_t slot) const;
 };
 
 } // namespace Quarvin::WrapperLib

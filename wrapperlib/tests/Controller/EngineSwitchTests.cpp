@@ -9,10 +9,12 @@
 #include "Preset/PresetParamWrapper.h"
 #include "Preset/PresetTables.h"
 #include "QuarvinProcessor/PlugInsManager.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/PresetManager.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include <atomic>
@@ -440,6 +442,88 @@ TEST_F(EngineSwitchDemo, WithAPartLeftEmptyTheReleaseOfTheLastNoteStartsTheLongF
     EXPECT_EQ(Ramp(0), 2) << "the release of the last note starts the long fade";
     PlayUntilReleased();
 }
+
+// One controller change at the block's start, as a host turns it into a
+// parameter change.
+struct HostController : Vst::IParameterChanges, Vst::IParamValueQueue
+{
+    explicit HostController(Vst::ParamID controller) : id(controller) {}
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    int32 PLUGIN_API getParameterCount() override { return 1; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override { return index == 0 ? this : nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return 1; }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        offset = 0;
+        value = 0.;
+        return index == 0 ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API addPoint(int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+    Vst::ParamID id;
+};
+
+struct AllOffCase
+{
+    const char* name;
+    int16 controller;
+    // All sounds off: no release.
+    bool cuts;
+};
+
+class EngineSwitchDemoAllOff : public EngineSwitchDemo, public ::testing::WithParamInterface<AllOffCase>
+{
+};
+
+// A part left empty: the next note brings the new engines in beside the ones
+// going out, which still hold the first note and take no parameter change.
+// An all-off ends the notes of both, and with none held the long fade starts.
+TEST_P(EngineSwitchDemoAllOff, WhileBothPlayEndsTheNotesOfBoth)
+{
+    const J::PresetData onePart = MultiPreset(kOwn, 0);
+    c->GetPluginPresetManager()->Load(onePart, 0);
+    notes.Play(60, true);
+    ASSERT_GT(Play(20), 1e-4) << "the note sounds";
+    LoadWhileProcessing(onePart);
+    ASSERT_EQ(c->GetSlotSwitchState().mMode, 2);
+    notes.Play(64, true);
+    ASSERT_GT(Play(20), 1e-4);
+    ASSERT_EQ(c->GetSlotSwitchState().mSwitchState[0], 2) << "both play";
+
+    Vst::ParamID id = 0;
+    ASSERT_EQ(c->getMidiControllerAssignment(0, 0, GetParam().controller, id), kResultOk);
+    HostController allOff(id);
+    output.data.inputParameterChanges = &allOff;
+    Play(1);
+    output.data.inputParameterChanges = nullptr;
+    // The main engine hears the parts a block late.
+    Play(1);
+    if (GetParam().cuts)
+        EXPECT_LT(Play(1), 1e-9) << "both notes are cut at once";
+    EXPECT_EQ(Ramp(0), 2) << "no note is held: the long fade starts";
+    int32_t held = -1;
+    c->GetProcessDataManager()->GetHeldNotes(0, held);
+    EXPECT_EQ(held, 0);
+    // Half a second: the releases have ended, the fade has not.
+    double last = 0.;
+    for (int block = 0; block < 400; ++block)
+        last = Play(1);
+    EXPECT_LT(last, 1e-9) << "a note rings on";
+    EXPECT_EQ(Ramp(0), 2);
+    PlayUntilReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, EngineSwitchDemoAllOff,
+                         testing::Values(AllOffCase{"AllSoundsOff", 120, true},
+                                         AllOffCase{"AllNotesOff", 123, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A preset that lists no parts switches every engine too: each slot plays on
 // with a new engine of the instrument it holds.
