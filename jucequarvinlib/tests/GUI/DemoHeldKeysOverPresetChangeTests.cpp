@@ -2,7 +2,7 @@
 // sounds smoothly, so the sound it replaced plays the held notes on until
 // the next note. An all-notes-off or all-sounds-off sent then ends those
 // notes (all sounds off at once) and darkens every key, on the main keyboard
-// and in the parts; the keyboard plays on afterwards and the switch ends.
+// and in the parts; the switch then ends, and the keyboard plays on.
 
 #include "DemoEditorSupport.h"
 
@@ -406,6 +406,8 @@ TEST_P(HeldKeysOverPresetChange, AnAllOffEndsTheHeldNotesAndDarkensEveryKey)
         EXPECT_EQ(held, 0) << "slot " << slot << " holds no note";
     }
     EXPECT_TRUE(FallsSilent()) << "every note ends";
+    // Nothing is left to wait for: the new sound takes over, its meters with it.
+    EXPECT_NE(c->GetSlotSwitchRequest(0), 2) << "the switch still waits for a note";
 
     // The new sound plays: a key lights and goes dark by its own note-off.
     ASSERT_NO_FATAL_FAILURE(Console("note on 0 62 100"));

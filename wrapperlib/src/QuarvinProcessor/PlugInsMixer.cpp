@@ -630,10 +630,15 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
                 }
             }
         }
-        // Waiting for the next note, the replaced engine plays alone.
+        // Waiting for the next note, the replaced engine plays alone. After
+        // an all-off it has nothing to ring: the wait ends as at a note, and
+        // the new engines play and report again.
         if (rec.mUsePending && mBlockChanges &&
-            mProcessDataManager.PassAllOffsToReplacedEngine(mBlockChanges, d, s, true) && s != 0)
-            sw.ClearHeldNotes();
+            mProcessDataManager.PassAllOffsToReplacedEngine(mBlockChanges, d, s, true))
+        {
+            if (s != 0) sw.ClearHeldNotes();
+            if (m == 1) z = 2;
+        }
     }
 
     if (r != 0 && (r != 3 || sw.mSwitchState[0] == 2))

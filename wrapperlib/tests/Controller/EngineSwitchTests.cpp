@@ -476,16 +476,19 @@ struct AllOffCase
     int16 controller;
     // All sounds off: no release.
     bool cuts;
+    // A note after the load brings the new engines in first.
+    bool noteFirst;
 };
 
 class EngineSwitchDemoAllOff : public EngineSwitchDemo, public ::testing::WithParamInterface<AllOffCase>
 {
 };
 
-// A part left empty: the next note brings the new engines in beside the ones
-// going out, which still hold the first note and take no parameter change.
-// An all-off ends the notes of both, and with none held the long fade starts.
-TEST_P(EngineSwitchDemoAllOff, WhileBothPlayEndsTheNotesOfBoth)
+// A part left empty: the engines going out hold the first note and take no
+// parameter change, alone or, once the next note brought the new ones in,
+// beside them. An all-off ends the notes of all, and with none held the long
+// fade starts.
+TEST_P(EngineSwitchDemoAllOff, EndsTheNotesOfTheEnginesGoingOutAndTheNewOnes)
 {
     const J::PresetData onePart = MultiPreset(kOwn, 0);
     c->GetPluginPresetManager()->Load(onePart, 0);
@@ -493,9 +496,10 @@ TEST_P(EngineSwitchDemoAllOff, WhileBothPlayEndsTheNotesOfBoth)
     ASSERT_GT(Play(20), 1e-4) << "the note sounds";
     LoadWhileProcessing(onePart);
     ASSERT_EQ(c->GetSlotSwitchState().mMode, 2);
-    notes.Play(64, true);
+    if (GetParam().noteFirst)
+        notes.Play(64, true);
     ASSERT_GT(Play(20), 1e-4);
-    ASSERT_EQ(c->GetSlotSwitchState().mSwitchState[0], 2) << "both play";
+    ASSERT_EQ(c->GetSlotSwitchState().mSwitchState[0], GetParam().noteFirst ? 2 : 1);
 
     Vst::ParamID id = 0;
     ASSERT_EQ(c->getMidiControllerAssignment(0, 0, GetParam().controller, id), kResultOk);
@@ -521,8 +525,10 @@ TEST_P(EngineSwitchDemoAllOff, WhileBothPlayEndsTheNotesOfBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, EngineSwitchDemoAllOff,
-                         testing::Values(AllOffCase{"AllSoundsOff", 120, true},
-                                         AllOffCase{"AllNotesOff", 123, false}),
+                         testing::Values(AllOffCase{"AllSoundsOffWhileBothPlay", 120, true, true},
+                                         AllOffCase{"AllNotesOffWhileBothPlay", 123, false, true},
+                                         AllOffCase{"AllSoundsOffWhileWaiting", 120, true, false},
+                                         AllOffCase{"AllNotesOffWhileWaiting", 123, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A preset that lists no parts switches every engine too: each slot plays on
