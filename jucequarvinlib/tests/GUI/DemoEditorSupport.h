@@ -10,6 +10,7 @@
 #include "GUI/JucedViewComp.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetTables.h"
+#include "PresetDB/PresetBrowserModel.h"
 #include "Store/SoundStoreInstall.h"
 #include "TestSupport.h"
 #include "VST3/MessageThread.h"
@@ -171,6 +172,15 @@ protected:
     {
         if (!access)
             access = std::make_unique<ScopedMessageThreadAccess>();
+    }
+    // The preset browser has listed the sounds written before, the message
+    // thread held after: the browser's set-up may ask that thread for work.
+    void SettlePresetBrowser()
+    {
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return c->CheckPresetBrowser().IsSetupSettled(); }, 10000));
+        HoldMessageThread();
+        ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
+        c->GetPresetBrowser()->ProcessDatabaseChanges();
     }
     // Every element of the description is built: none is left out unknown.
     void BuildMainEditor(BaseController& controller)

@@ -54,12 +54,7 @@ protected:
     {
         MakeDemoController();
         ASSERT_NO_FATAL_FAILURE(WriteStepPresets());
-        // The browser's set-up may ask the message thread for work: it runs
-        // before the thread is held.
-        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return c->CheckPresetBrowser().IsSetupSettled(); }, 10000));
-        HoldMessageThread();
-        ASSERT_NO_THROW(c->CheckPresetBrowser().WaitForSetup());
-        c->GetPresetBrowser()->ProcessDatabaseChanges();
+        ASSERT_NO_FATAL_FAILURE(SettlePresetBrowser());
         ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
         ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
         Click(Widget("Browser Button"));

@@ -3,6 +3,7 @@
 // transitions are smooth and the host is processing.
 
 #include "ControllerFixture.h"
+#include "../Engine/EngineTestSupport.h"
 #include "../Support/ErrorLogCapture.h"
 
 #include "Preset/PresetData.h"
@@ -14,7 +15,6 @@
 #include "VST3/PresetManager.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include <atomic>
@@ -443,33 +443,6 @@ TEST_F(EngineSwitchDemo, WithAPartLeftEmptyTheReleaseOfTheLastNoteStartsTheLongF
     PlayUntilReleased();
 }
 
-// One controller change at the block's start, as a host turns it into a
-// parameter change.
-struct HostController : Vst::IParameterChanges, Vst::IParamValueQueue
-{
-    explicit HostController(Vst::ParamID controller) : id(controller) {}
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-    int32 PLUGIN_API getParameterCount() override { return 1; }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override { return index == 0 ? this : nullptr; }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return 1; }
-    tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override
-    {
-        offset = 0;
-        value = 0.;
-        return index == 0 ? kResultOk : kResultFalse;
-    }
-    tresult PLUGIN_API addPoint(int32, Vst::ParamValue, int32&) override { return kResultFalse; }
-    Vst::ParamID id;
-};
-
 struct AllOffCase
 {
     const char* name;
@@ -503,14 +476,18 @@ TEST_P(EngineSwitchDemoAllOff, EndsTheNotesOfTheEnginesGoingOutAndTheNewOnes)
 
     Vst::ParamID id = 0;
     ASSERT_EQ(c->getMidiControllerAssignment(0, 0, GetParam().controller, id), kResultOk);
-    HostController allOff(id);
+    // One controller change at the block's start, as a host turns it into a parameter change.
+    EngineTest::ParamChanges allOff;
+    allOff.Add(id, {{0, 0.}});
     output.data.inputParameterChanges = &allOff;
     Play(1);
     output.data.inputParameterChanges = nullptr;
     // The main engine hears the parts a block late.
     Play(1);
     if (GetParam().cuts)
+    {
         EXPECT_LT(Play(1), 1e-9) << "both notes are cut at once";
+    }
     EXPECT_EQ(Ramp(0), 2) << "no note is held: the long fade starts";
     int32_t held = -1;
     c->GetProcessDataManager()->GetHeldNotes(0, held);
