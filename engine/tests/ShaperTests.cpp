@@ -134,6 +134,7 @@ TEST(Shaper, APartWithARaisedStartIsSilentWhileNoVoicePlays)
         last = peak();
     EXPECT_EQ(last, 0.f);
     processor->Release();
+    factory->Release();
 }
 
 }  // namespace
