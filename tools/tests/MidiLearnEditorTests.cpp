@@ -233,6 +233,51 @@ TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithIt
     EXPECT_LT(NoteLevel(), loudAgain / 4.0) << "the controller no longer moves the master volume";
 }
 
+// Learn mode leaves by LEARN's second click and by Escape alike: the tint
+// and LEARN's light go, and a control clicked while learning gets no
+// controller. A window open over learn mode takes Escape first.
+TEST_F(MidiLearn, LearnModeLeavesByItsSecondClickAndByEscape)
+{
+    const juce::Point<int> learnFace{181, 21};
+    const juce::Point<int> helpButton{620, 28};
+    const juce::Point<int> insideHelp{380, 540};
+    const auto knob = kMasterKnob.reduced(6);
+    const auto learning = [&] { return Count(knob, Violet) > 20 && Red(Pixel(learnFace)); };
+    const auto learnOff = [&] { return Count(knob, Violet) == 0 && !Red(Pixel(learnFace)); };
+    const auto escape = [&] {
+        ASSERT_TRUE(Xdotool({"key", "Escape"}));
+        PumpMessages(300);
+    };
+    Open();
+    const float before = Master();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"a second click on LEARN", [&] { ClickAt(kLearnButton, 100, 300); }},
+        {"Escape", escape},
+    };
+    for (const auto& [how, leave] : ways)
+    {
+        SCOPED_TRACE(how);
+        ClickAt(kLearnButton, 100, 300);
+        ASSERT_TRUE(WaitUntil(learning)) << "LEARN lights and tints the controls";
+        ClickAt(kMasterKnob.getCentre(), 100, 300);
+        leave();
+        EXPECT_TRUE(WaitUntil(learnOff)) << "still learning";
+        SendController(127);
+        EXPECT_EQ(Count(knob, Red), 0) << "the knob clicked while learning took the controller";
+        EXPECT_NEAR(Master(), before, 1e-6f) << "the controller moved the master volume";
+    }
+
+    // The help window (the assignment list's closing ends learn mode itself).
+    ClickAt(kLearnButton, 100, 300);
+    ClickAt(helpButton, 100, 400);
+    ASSERT_TRUE(WaitUntil([&] { return Pixel(insideHelp).getARGB() == 0xFF1B1D22u; })) << "the help opens";
+    escape();
+    EXPECT_TRUE(WaitUntil([&] { return Pixel(insideHelp).getARGB() != 0xFF1B1D22u; })) << "the help stays open";
+    EXPECT_TRUE(learning()) << "the help's Escape left learn mode too";
+    escape();
+    EXPECT_TRUE(WaitUntil(learnOff)) << "a second Escape leaves learn mode";
+}
+
 // A learned controller's move goes to the controller's display: the message
 // line lets go of the knob the pointer rested on until the pointer moves.
 TEST_F(MidiLearn, AControllerMoveClearsTheLineOfTheKnobUnderThePointer)
