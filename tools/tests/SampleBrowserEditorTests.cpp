@@ -236,6 +236,30 @@ TEST_F(SampleBrowserEditor, TheRemoveQuestionClosesByEscapeAndCancelAndOkRemoves
     EXPECT_TRUE(waitFor([&] { return copies().isEmpty(); })) << "and removes the sample";
 }
 
+// SAMPLE on the main page: its chooser starts among the factory samples the
+// bundle ships, and after a choice in the folder of the sample chosen. A
+// bare name typed in the chooser is a file of the folder it shows (a name
+// it does not hold keeps the chooser open).
+TEST_F(SampleBrowserEditor, TheMainPageChooserStartsAmongTheFactorySamples)
+{
+    const juce::Point<int> chooser{172, 192};
+    const double silent = Rms(PlayNote(), 0, 4000);
+    OpenFocused();
+    ClickAt(chooser, 100, 800);
+    ChooseFile("Choose a sample", "sine_c4.wav");
+    EXPECT_GT(Rms(PlayNote(true), 0, 4000), 10.0 * silent + 0.01) << "the factory sine sounds";
+
+    // Into Basic, the first row of the list, by a double click.
+    ClickAt(chooser, 100, 800);
+    ASSERT_TRUE(WaitForFileWindow(true));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "135", "238"}));
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    PumpMessages(500);
+    ChooseFile("Choose a sample", "square_c4.wav");
+    ClickAt(chooser, 100, 800);
+    ChooseFile("Choose a sample", "triangle_c4.wav");
+}
+
 }  // namespace
 
 } // namespace SampleBrowserEditorTestsLocal

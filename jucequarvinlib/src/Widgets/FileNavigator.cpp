@@ -179,8 +179,16 @@ void FileNavigator::StoreFolder(const std::string& chosenPath)
     IParameterController* controller = BoundController();
     if (controller == nullptr || !controller->IsDataParameter())
         return;
-    const std::vector<uint8_t> block = FolderBlock(GetParentFolder(chosenPath));
+    const std::string folder = GetParentFolder(chosenPath);
+    const std::vector<uint8_t> block = FolderBlock(folder);
     controller->SetValueData(block.data(), block.size(), true);
+    // The view that set the value is not told of it again: the next dialog
+    // starts there all the same.
+    if (!folder.empty() && juce::File::isAbsolutePath(NavigatorText(folder)))
+    {
+        mCurrentFolder = juce::File(NavigatorText(folder));
+        mCurrentFolderKnown = true;
+    }
 }
 
 // ---- Dialogs ----------------------------------------------------------------------------
