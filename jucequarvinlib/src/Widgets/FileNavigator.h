@@ -65,10 +65,12 @@ public:
     static std::string BlockText(const std::vector<uint8_t>& block);
 
     // Where the next dialog starts: the default folder until a folder of a
-    // last choice is known (the home folder says nothing of what to choose).
+    // last choice is known (the home folder says nothing of what to choose),
+    // and again once that folder is gone (a moved bundle, another machine).
     juce::File GetStartFolder() const
     {
-        return mUseDefaultPath || !mCurrentFolderKnown ? mDefaultFolder : mCurrentFolder;
+        return mUseDefaultPath || !mCurrentFolderKnown || !mCurrentFolder.isDirectory() ? mDefaultFolder
+                                                                                         : mCurrentFolder;
     }
     const juce::File& GetDefaultFolder() const { return mDefaultFolder; }
     const juce::File& GetCurrentFolder() const { return mCurrentFolder; }

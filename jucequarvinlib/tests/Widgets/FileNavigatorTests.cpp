@@ -195,6 +195,11 @@ TEST_F(Navigator, NextDialogStartsInTheStoredOrTheDefaultFolder)
     EXPECT_EQ(navigator->GetStartFolder(), home);
     useDefault(-1);
     EXPECT_EQ(navigator->GetStartFolder(), File(samples));
+
+    // A stored folder that is gone (a moved bundle, another machine): the default again.
+    Param().data = Block((samples / "gone").string());
+    navigator->UpdateViewFromModel(kParam);
+    EXPECT_EQ(navigator->GetStartFolder(), home);
 }
 
 TEST(NavigatorXml, AttributesAndTheProgramDataConstant)
