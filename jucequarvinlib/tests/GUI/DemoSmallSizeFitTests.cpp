@@ -1,6 +1,7 @@
 // The demo's windows and header at the editor's sizes, built from its files
 // over the product's controller: a window's rows below its title's rule,
-// texts drawn at their length in their boxes.
+// texts drawn at their length in their boxes, a knob's cap drawn as whole
+// rings.
 
 #include "DemoEditorSupport.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 // The file's own names: its unity batch holds other test files.
@@ -101,6 +103,75 @@ TEST_F(DemoSmallSizeFit, TheHeaderAndLiveTextsAreNotSqueezed)
             const float width = button.GetCurrentFont().getStringWidthFloat(TextOf(button));
             EXPECT_LE(width, static_cast<float>(button.getWidth() - 4)) << name;
         }
+    }
+}
+
+// The LENGTH knob's cap is a disc of whole rings at every size: drawn far
+// below its picture's size, sampling alone broke its rings into dots.
+TEST_F(DemoSmallSizeFit, TheMsegLengthCapDrawsWholeRings)
+{
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ASSERT_NO_FATAL_FAILURE(BuildPartPage(part));
+    SmartComponent* knob = editor->GetSlotBuilder(1)->FindWidget("Mseg Length");
+    ASSERT_NE(knob, nullptr);
+    const ResolutionBackAtEnd back{*editor};
+    // At twice its size the cap's rings are sharp, and a circle between
+    // pixels crosses their edges; drawn smaller they blend, unless broken.
+    struct Case
+    {
+        Size size;
+        float spread;
+    };
+    for (const Case& test : {Case{kSizes[0], 0.08f}, Case{kSizes[1], 0.1f}, Case{kSizes[2], 0.22f}})
+    {
+        const Size& size = test.size;
+        SCOPED_TRACE(size.name);
+        editor->SetGuiResolution(size.name);
+        const float scale = size.scale;
+        const juce::Image image = knob->createComponentSnapshot(knob->getLocalBounds(), false, scale);
+        const juce::Colour back(0xFF202228u);
+        // The shade at a point between pixels, as the eye blends them.
+        const auto level = [&](float x, float y) {
+            const auto at = [&](int px, int py) {
+                return back.overlaidWith(image.getPixelAt(px, py)).getPerceivedBrightness();
+            };
+            const int x0 = static_cast<int>(std::floor(x - 0.5f)), y0 = static_cast<int>(std::floor(y - 0.5f));
+            const float fx = x - 0.5f - static_cast<float>(x0), fy = y - 0.5f - static_cast<float>(y0);
+            return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                   (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+        };
+        // The disc's centre and radius from what is drawn of it.
+        float sum = 0.0f, cx = 0.0f, cy = 0.0f;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const float alpha = image.getPixelAt(x, y).getFloatAlpha();
+                sum += alpha;
+                cx += alpha * (static_cast<float>(x) + 0.5f);
+                cy += alpha * (static_cast<float>(y) + 0.5f);
+            }
+        ASSERT_GT(sum, 0.0f) << "nothing of the cap is drawn";
+        cx /= sum;
+        cy /= sum;
+        const float radius = std::sqrt(sum / juce::MathConstants<float>::pi);
+        // The picture is the same all round its centre: along each circle
+        // outside the centre's dot the shade stays.
+        float worst = 0.0f;
+        for (float r = radius * 0.45f; r < radius - 1.0f; r += 0.25f)
+        {
+            float low = 1.0f, high = 0.0f;
+            for (int a = 0; a < 72; ++a)
+            {
+                const float angle = juce::MathConstants<float>::twoPi * static_cast<float>(a) / 72.0f;
+                const float v = level(cx + r * std::cos(angle), cy + r * std::sin(angle));
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            worst = std::max(worst, high - low);
+        }
+        EXPECT_LT(worst, test.spread) << "a ring of the cap is drawn broken";
     }
 }
 

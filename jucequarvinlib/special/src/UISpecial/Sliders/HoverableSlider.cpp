@@ -130,15 +130,73 @@ juce::Image HoverableSlider::GetPicture(const std::string& key) const
     return frame.isValid() ? frame : GetStripFrame(key, 0);
 }
 
+juce::Image HoverableSlider::AreaAveraged(const juce::Image& source, int width, int height)
+{
+    if (!source.isValid() || width <= 0 || height <= 0 || width > source.getWidth() || height > source.getHeight())
+        return source;
+    const juce::Image from = source.convertedToFormat(juce::Image::ARGB);
+    juce::Image to(juce::Image::ARGB, width, height, true);
+    const juce::Image::BitmapData in(from, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out(to, juce::Image::BitmapData::writeOnly);
+    const double sx = static_cast<double>(from.getWidth()) / width;
+    const double sy = static_cast<double>(from.getHeight()) / height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // Each source pixel weighs by the share of it the target pixel covers.
+            double sum[4] = {0.0, 0.0, 0.0, 0.0};
+            double total = 0.0;
+            const double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
+            for (int j = static_cast<int>(y0); j < std::min(from.getHeight(), static_cast<int>(std::ceil(y1))); ++j)
+            {
+                const double wy = std::min<double>(j + 1, y1) - std::max<double>(j, y0);
+                for (int i = static_cast<int>(x0); i < std::min(from.getWidth(), static_cast<int>(std::ceil(x1))); ++i)
+                {
+                    const double w = wy * (std::min<double>(i + 1, x1) - std::max<double>(i, x0));
+                    // Premultiplied, as the image holds it: transparent pixels add no colour.
+                    const auto* p = reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(i, j));
+                    sum[0] += w * p->getAlpha();
+                    sum[1] += w * p->getRed();
+                    sum[2] += w * p->getGreen();
+                    sum[3] += w * p->getBlue();
+                    total += w;
+                }
+            }
+            const auto channel = [total](double v) {
+                return static_cast<juce::uint8>(std::clamp(std::lround(total > 0.0 ? v / total : 0.0), 0l, 255l));
+            };
+            auto* p = reinterpret_cast<juce::PixelARGB*>(out.getPixelPointer(x, y));
+            p->setARGB(channel(sum[0]), channel(sum[1]), channel(sum[2]), channel(sum[3]));
+        }
+    return to;
+}
+
+juce::Image HoverableSlider::Fitted(const juce::Image& image, juce::Rectangle<int> dest, float pixelScale)
+{
+    const int width = static_cast<int>(std::lround(std::clamp(dest.getWidth() * pixelScale, 0.0f, 4096.0f)));
+    const int height = static_cast<int>(std::lround(std::clamp(dest.getHeight() * pixelScale, 0.0f, 4096.0f)));
+    // Down to half its size, sampling keeps every line of the picture.
+    if (width * 2 >= image.getWidth() || height * 2 >= image.getHeight())
+        return image;
+    if (mFittedSource != image || mFitted.getWidth() != width || mFitted.getHeight() != height)
+    {
+        mFitted = AreaAveraged(image, width, height);
+        mFittedSource = image;
+    }
+    return mFitted;
+}
+
 void HoverableSlider::PaintSmartComponent(juce::Graphics& g)
 {
-    const juce::Image image = GetPicture(mCurrentImage);
-    if (!image.isValid())
+    const juce::Image picture = GetPicture(mCurrentImage);
+    if (!picture.isValid())
         return;
     const juce::Image hover = GetPicture(kHoverImageKey);
     const bool hovered = mCurrentImage == kHoverImageKey;
-    const auto dest = Destination(hovered, image.getWidth(), hover.isValid() ? hover.getWidth() : 0, getWidth(),
+    const auto dest = Destination(hovered, picture.getWidth(), hover.isValid() ? hover.getWidth() : 0, getWidth(),
                                   getHeight());
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const juce::Image image = std::isfinite(pixelScale) && pixelScale > 0.0f ? Fitted(picture, dest, pixelScale) : picture;
     const auto draw = [&](bool fill) {
         g.drawImage(image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(), 0, 0, image.getWidth(),
                     image.getHeight(), fill);

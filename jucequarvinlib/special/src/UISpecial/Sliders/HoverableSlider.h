@@ -42,8 +42,17 @@ public:
     const std::string& GetCurrentImageName() const { return mCurrentImage; }
     float GetHitRadius() const { return mHitRadius; }
 
+    // The picture averaged over the source pixels each of width × height
+    // covers: drawn far smaller, sampling alone breaks its thin rings into dots.
+    static juce::Image AreaAveraged(const juce::Image& source, int width, int height);
+
 private:
+    // The picture at the pixel size it is drawn at.
+    juce::Image Fitted(const juce::Image& image, juce::Rectangle<int> dest, float pixelScale);
+
     std::string mCurrentImage = kImageKey;
+    juce::Image mFittedSource;
+    juce::Image mFitted;
     float mHitRadius = 1.0f;
 };
 
