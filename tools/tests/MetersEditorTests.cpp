@@ -21,9 +21,9 @@ using namespace Quarvin::Tools;
 
 // The level meter of the output section and the inside of the output scope
 // (its rounded corners blend with whatever repainted last), in window pixels.
-const juce::Rectangle<int> kMeter{604, 106, 14, 80};
+const juce::Rectangle<int> kMeter{588, 106, 14, 80};
 // The peak text above "PEAK dB".
-const juce::Rectangle<int> kPeakText{620, 96, 38, 14};
+const juce::Rectangle<int> kPeakText{604, 96, 38, 14};
 const juce::Rectangle<int> kScope{388, 68, 72, 18};
 // The scope opens the spectrum window, centred over the editor.
 const juce::Point<int> kScopeCentre{424, 77};

@@ -239,7 +239,7 @@ TEST_F(PlaylistEditorTest, SelEditsItsPartAndLightsWhileItIsShown)
         juce::Point<int> at;
         float editPart;
     };
-    const Sel sels[] = {{{612, 129}, 1.f}, {{454, 129}, 0.f}, {{612, 129}, 1.f}};
+    const Sel sels[] = {{{617, 129}, 1.f}, {{459, 129}, 0.f}, {{617, 129}, 1.f}};
     const juce::Colour lit{0xFF1E63B5u};
     StartBrowser();
     OpenWindow(800);

@@ -26,16 +26,16 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates of the playlists window (its origin at 12, 62).
 const juce::Point<int> kPlaylistsButton{344, 77};
 const juce::Point<int> kNextPreset{591, 158};
-const juce::Point<int> kPartOneLoader{524, 104};
-const juce::Point<int> kPartTwoLoader{674, 104};
+const juce::Point<int> kPartOneLoader{529, 104};
+const juce::Point<int> kPartTwoLoader{679, 104};
 // Under each loader: SEL, the group number, SAVE and RESET (part 2's).
-const juce::Point<int> kPartTwoSave{694, 129};
-const juce::Point<int> kPartTwoReset{717, 129};
+const juce::Point<int> kPartTwoSave{699, 129};
+const juce::Point<int> kPartTwoReset{722, 129};
 // The message popup (centred in the editor): its first button.
 const juce::Point<int> kPopupFirstButton{320, 428};
 // The save popup (centred in the editor): its name field and SAVE.
-const juce::Point<int> kPartTwoSaveMiddle{672, 129};
-const juce::Point<int> kPartTwoGroup{636, 129};
+const juce::Point<int> kPartTwoSaveMiddle{677, 129};
+const juce::Point<int> kPartTwoGroup{641, 129};
 const juce::Point<int> kSavePopupName{380, 297};
 const juce::Point<int> kSavePopupOk{484, 536};
 const juce::Point<int> kSavePopupCancel{276, 536};
@@ -44,7 +44,7 @@ const juce::Point<int> kSplitParts{353, 129};
 const juce::Point<int> kDoublePart{386, 129};
 const juce::Point<int> kSinglePreset{420, 129};
 // A spot of part 2's loader clear of its text and corners.
-const juce::Point<int> kPartTwoLoaderFace{644, 95};
+const juce::Point<int> kPartTwoLoaderFace{649, 95};
 const uint32_t kLoaderEnabled = 0xFF2A2D35u;
 // The two loaders and the two group numbers, as equal areas.
 const juce::Rectangle<int> kPartOneLoaderFace{482, 94, 76, 20};
