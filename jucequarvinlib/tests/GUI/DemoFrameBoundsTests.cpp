@@ -5,6 +5,7 @@
 #include "DemoEditorSupport.h"
 
 #include "Tutorials/Focus/TutoFocusComponent.h"
+#include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TopLevel.h"
 
@@ -59,7 +60,9 @@ TEST_P(DemoFrameBounds, TheMacroStepOfTheMainTourFramesItsMacroAlone)
     // A modified sound is asked about first.
     if (auto* popup = dynamic_cast<J::MessagePopup*>(editor->GetBuilder()->FindWidget("MessagePopup"));
         popup != nullptr && popup->isVisible() && popup->GetButton(0) != nullptr)
+    {
         ASSERT_NO_FATAL_FAILURE(Click(*popup->GetButton(0)));
+    }
     ASSERT_TRUE(Widget("Tutorial_Main").isVisible()) << "the tour runs";
     ASSERT_NO_FATAL_FAILURE(Click(Widget("tuto_TextBox_Next")));
     ASSERT_EQ(Widget("tuto_TextBox_Steps").GetText(), "2/3");
