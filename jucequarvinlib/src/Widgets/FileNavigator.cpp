@@ -184,9 +184,9 @@ void FileNavigator::StoreFolder(const std::string& chosenPath)
     controller->SetValueData(block.data(), block.size(), true);
     // The view that set the value is not told of it again: the next dialog
     // starts there all the same.
-    if (!folder.empty() && juce::File::isAbsolutePath(NavigatorText(folder)))
+    if (const juce::String text = NavigatorText(folder); !folder.empty() && juce::File::isAbsolutePath(text))
     {
-        mCurrentFolder = juce::File(NavigatorText(folder));
+        mCurrentFolder = juce::File(text);
         mCurrentFolderKnown = true;
     }
 }

@@ -45,8 +45,9 @@ bool FormatTimeUnit(const std::string& unit, const std::string& valueText, std::
 std::string MappedValueText(const MappingTools::PotardMappingVariant& mapping, const std::string& unit,
                             float normalized)
 {
-    const std::string value =
-        JuceQuarvinLib::UIBuilderUtils::FloatToString(mapping.mPrecision, mapping.PositionToValue(normalized));
+    // Without a mapping the position is the value.
+    const float plain = mapping.mMappingPtr ? mapping.PositionToValue(normalized) : normalized;
+    const std::string value = JuceQuarvinLib::UIBuilderUtils::FloatToString(mapping.mPrecision, plain);
     std::string timed;
     if (FormatTimeUnit(unit, value, timed))
         return timed;

@@ -1,4 +1,5 @@
 #include "Params/VstParam.h"
+#include "Params/ParamValueText.h"
 
 #include "basictools/tests/CommaDecimalLocale.h"
 #include "math/mapping/PotardMappingUtils.h"
@@ -186,3 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf16Case{"OnlyTheTerminator", "abc", 1, u""},
                       Utf16Case{"NoBuffer", "abc", 0, u""}),
     [](const ::testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
+
+// A parameter without a mapping (the history writes its values too): its
+// position is its value.
+TEST(VstParam, AnUnmappedValueTextIsItsPosition)
+{
+    const std::string text = MappedValueText(PotardMappingVariant{}, "dB", 0.25f);
+    EXPECT_EQ(text.rfind("0.25", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), " dB") << text;
+}
