@@ -175,6 +175,9 @@ void StateLoadWhilePlaying(benchmark::State& state)
         second = StateWithPart1(second, Quarvin::JuceQuarvinLib::kFmInstrumentId);
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0}, late{0};
+    // The longest process call itself: tells a late block the plug-in made
+    // from one the machine made (another process on the core).
+    std::atomic<long> worstBlockNs{0};
     std::atomic<bool> realTime{false};
     std::thread audio([&] {
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
@@ -198,9 +201,14 @@ void StateLoadWhilePlaying(benchmark::State& state)
         {
             const long inSecond = b % perSecond;
             data.inputEvents = inSecond == 0 ? &on : inSecond == perSecond / 2 ? &off : nullptr;
+            timespec began{};
+            clock_gettime(CLOCK_MONOTONIC, &began);
             instance.Processor()->process(data);
             timespec done{};
             clock_gettime(CLOCK_MONOTONIC, &done);
+            const long tookNs = (done.tv_sec - began.tv_sec) * 1000000000L + (done.tv_nsec - began.tv_nsec);
+            if (b > 0 && tookNs > worstBlockNs.load())
+                worstBlockNs.store(tookNs);
             next.tv_nsec += periodNs;
             while (next.tv_nsec >= 1000000000L)
             {
@@ -220,6 +228,7 @@ void StateLoadWhilePlaying(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::seconds(1));
         late.store(0);
         blocks.store(0);
+        worstBlockNs.store(0);
         for (int i = 0; i < kLoads; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -249,6 +258,7 @@ void StateLoadWhilePlaying(benchmark::State& state)
     state.counters["mean_ms"] = totalMs / double(kLoads * state.iterations());
     state.counters["late_blocks"] = double(late.load());
     state.counters["blocks"] = double(blocks.load());
+    state.counters["worst_block_ms"] = double(worstBlockNs.load()) / 1e6;
     state.counters["real_time"] = realTime.load() ? 1 : 0;
 }
 
