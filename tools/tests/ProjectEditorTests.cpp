@@ -63,35 +63,44 @@ struct Playlist
     std::vector<std::string> presets;
 };
 
-std::string ConcertFile(const Playlist& playlist)
+// Each playlist numbers its preset folders from the same start, as the
+// folders of separate playlists may.
+std::string ConcertFile(const std::vector<Playlist>& playlists)
 {
-    std::string concert = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><playlist name=\"" + playlist.name
-        + "\" notes=\"\">";
-    int folder = 0;
-    for (const std::string& name : playlist.presets)
-        concert += "<preset name=\"" + name + "\" path=\"012345678" + std::to_string(folder++) + "/User/Levels/" + name
-            + "\"/>";
-    return concert + "</playlist></rootnode>\n";
+    std::string concert = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>";
+    for (const Playlist& playlist : playlists)
+    {
+        concert += "<playlist name=\"" + playlist.name + "\" notes=\"\">";
+        int folder = 0;
+        for (const std::string& name : playlist.presets)
+            concert += "<preset name=\"" + name + "\" path=\"012345678" + std::to_string(folder++) + "/User/Levels/"
+                + name + "\"/>";
+        concert += "</playlist>";
+    }
+    return concert + "</rootnode>\n";
 }
 
-void WritePlaylistFolder(const fs::path& folder, const Playlist& playlist)
+void WritePlaylistFolder(const fs::path& folder, const std::vector<Playlist>& playlists)
 {
     fs::create_directories(folder);
-    std::ofstream(folder / "plugin.concert.xml") << ConcertFile(playlist);
-    int index = 0;
-    for (const std::string& name : playlist.presets)
+    std::ofstream(folder / "plugin.concert.xml") << ConcertFile(playlists);
+    for (const Playlist& playlist : playlists)
     {
-        const fs::path target = folder / playlist.name / ("012345678" + std::to_string(index++)) / "User" / "Levels";
-        fs::create_directories(target);
-        fs::copy_file(kData / name, target / name);
+        int index = 0;
+        for (const std::string& name : playlist.presets)
+        {
+            const fs::path target = folder / playlist.name / ("012345678" + std::to_string(index++)) / "User" / "Levels";
+            fs::create_directories(target);
+            fs::copy_file(kData / name, target / name);
+        }
     }
 }
 
 // A stored concert: "<name>.qplst/Playlist/..." in a ZIP file.
-void WriteConcert(const fs::path& projects, const std::string& name, const Playlist& playlist)
+void WriteConcert(const fs::path& projects, const std::string& name, const std::vector<Playlist>& playlists)
 {
     const fs::path staging = projects / "staging";
-    WritePlaylistFolder(staging / "Playlist", playlist);
+    WritePlaylistFolder(staging / "Playlist", playlists);
     Quarvin::ZipFile zip;
     for (const auto& entry : fs::recursive_directory_iterator(staging))
         if (entry.is_regular_file())
@@ -113,13 +122,13 @@ protected:
         const fs::path home = DataHomePath() / "Quarvin" / "Solvane X3";
         const Playlist first{"Gig", {"Quiet", "Loud"}};
         const Playlist second{"Encore", {"Loud", "Quiet"}};
-        WritePlaylistFolder(home / "Playlist", first);
-        WriteConcert(home / "projects", "Set A", first);
-        WriteConcert(home / "projects", "Set B", second);
+        WritePlaylistFolder(home / "Playlist", {first});
+        WriteConcert(home / "projects", "Set A", {first});
+        WriteConcert(home / "projects", "Set B", {second});
         std::string entries = "<project name=\"Set A\" date=\"1700000000\"/><project name=\"Set B\" date=\"1700000000\"/>";
-        for (const auto& [name, playlist] : ExtraConcerts())
+        for (const auto& [name, playlists] : ExtraConcerts())
         {
-            WriteConcert(home / "projects", name, playlist);
+            WriteConcert(home / "projects", name, playlists);
             entries += "<project name=\"" + name + "\" date=\"1700000000\"/>";
         }
         std::ofstream(home / "projects" / "project_info.xml")
@@ -127,7 +136,7 @@ protected:
             << "<current name=\"Set A\" set-as-changed=\"0\"/></rootnode>\n";
     }
     // Concerts stored after the two above, in this order.
-    virtual std::vector<std::pair<std::string, Playlist>> ExtraConcerts() const { return {}; }
+    virtual std::vector<std::pair<std::string, std::vector<Playlist>>> ExtraConcerts() const { return {}; }
     juce::Image Shot(const char* name)
     {
         juce::String error;
@@ -686,11 +695,11 @@ TEST_F(NewConcertEditorTest, ANamedConcertShowsSaveAfterAnEditAndStoresIt)
 class ManyConcertsEditorTest : public ProjectEditorTest
 {
 protected:
-    std::vector<std::pair<std::string, Playlist>> ExtraConcerts() const override
+    std::vector<std::pair<std::string, std::vector<Playlist>>> ExtraConcerts() const override
     {
-        std::vector<std::pair<std::string, Playlist>> concerts;
+        std::vector<std::pair<std::string, std::vector<Playlist>>> concerts;
         for (int leg = 1; leg <= 6; ++leg)
-            concerts.push_back({"Tour " + std::to_string(leg), {"Leg " + std::to_string(leg), {"Loud"}}});
+            concerts.push_back({"Tour " + std::to_string(leg), {Playlist{"Leg " + std::to_string(leg), {"Loud"}}}});
         return concerts;
     }
 };
@@ -720,6 +729,43 @@ TEST_F(ManyConcertsEditorTest, TheWheelBringsTheLastConcertsIntoReach)
     // The bottom row is now the eighth concert.
     ClickAt(ConcertRow(5), 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Leg 6\""), std::string::npos) << ConcertFileText();
+}
+
+// A concert stored with two playlists (a second one made in it and saved)
+// reads back as the one playlist a concert carries: the second's presets
+// follow the first's, Quiet's folder moved beside the first one's of the
+// same name, and each plays from its new row.
+class TwoPlaylistsConcertEditorTest : public ProjectEditorTest
+{
+protected:
+    std::vector<std::pair<std::string, std::vector<Playlist>>> ExtraConcerts() const override
+    {
+        return {{"Two Sets", {Playlist{"Warm Up", {"Quiet"}}, Playlist{"Main Set", {"Loud", "Quiet"}}}}};
+    }
+};
+
+TEST_F(TwoPlaylistsConcertEditorTest, ItsSecondPlaylistJoinsTheFirstAndPlaysFromThere)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    auto& volume = Param("Master Volume");
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(ConcertRow(2), 100, 1500);
+    const std::string concert = ConcertFileText();
+    const auto first = concert.find("<playlist name=\"Warm Up\"");
+    ASSERT_NE(first, std::string::npos) << concert;
+    EXPECT_EQ(concert.find("<playlist ", first + 1), std::string::npos) << concert;
+    const auto loud = concert.find("name=\"Loud\"");
+    EXPECT_LT(concert.find("name=\"Quiet\""), loud) << concert;
+    EXPECT_NE(concert.find("name=\"Quiet\"", loud), std::string::npos) << concert;
+    Shot("concerts-two-playlists.png");
+
+    // Rows 87 high under the header: the second playlist's Loud, then its Quiet.
+    ClickAt({314, 405}, 100, 1200);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud plays from the second row";
+    ClickAt({314, 492}, 100, 1200);
+    EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet from the third";
 }
 
 } // namespace ProjectEditorTestsLocal
