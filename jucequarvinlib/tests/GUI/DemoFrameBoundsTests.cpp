@@ -1,5 +1,6 @@
 // Frames and close boxes of the demo at every size of the size menu's range:
-// the main tour's macro step frames its macro and nothing beside it, and the
+// the main tour's macro step frames its macro and nothing beside it, the
+// sound design tour's performance step its column, and the
 // x boxes of the tutorials list and of the sound store lie inside their frame.
 
 #include "DemoEditorSupport.h"
@@ -79,6 +80,40 @@ TEST_P(DemoFrameBounds, TheMacroStepOfTheMainTourFramesItsMacroAlone)
     // The frame's line lies a pixel outside its zone.
     for (const char* beside : {"Macro Editor Button", "Macros Title", "Macro 2", "Macro Frame 2", "Macro 2 Label",
                                "Part Strip"})
+        EXPECT_FALSE(frame.expanded(1).intersects(In(*focus, Widget(beside))))
+            << "the frame " << frame.toString() << " runs over " << beside << " " << In(*focus, Widget(beside)).toString();
+}
+
+// The sound design tour's last step frames the performance column, from its
+// title down to the transpose row, and not the link groups row under it.
+TEST_P(DemoFrameBounds, ThePerformanceStepOfTheSoundDesignTourFramesItsColumnAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtSize());
+    Widget("Tutorials Window").OpenComponent({});
+    juce::Component* entry = nullptr;
+    for (auto* child : Widget("Tuto_List").getChildren())
+        if (child->getName() == "03_Sound Design")
+            entry = child;
+    ASSERT_NE(entry, nullptr) << "the sound design tour is listed";
+    ASSERT_NO_FATAL_FAILURE(Click(*entry));
+    if (auto* popup = dynamic_cast<J::MessagePopup*>(editor->GetBuilder()->FindWidget("MessagePopup"));
+        popup != nullptr && popup->isVisible() && popup->GetButton(0) != nullptr)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click(*popup->GetButton(0)));
+    }
+    ASSERT_TRUE(Widget("Tutorial_Main").isVisible()) << "the tour runs";
+    for (int step = 0; step < 2; ++step)
+        ASSERT_NO_FATAL_FAILURE(Click(Widget("tuto_TextBox_Next")));
+    ASSERT_EQ(Widget("tuto_TextBox_Steps").GetText(), "3/3");
+
+    auto* focus = dynamic_cast<J::Tutorials::TutoFocusComponent*>(&Widget("Tutorial_Focus"));
+    ASSERT_NE(focus, nullptr);
+    const Rect frame = focus->GetShape().zones.getBounds();
+    for (const char* target : {"Performance Title", "Mix Mode", "Velocity", "Arp Button", "Transpose Title",
+                               "Transpose Down", "Transpose Value", "Transpose Up"})
+        EXPECT_TRUE(frame.contains(In(*focus, Widget(target))))
+            << target << " " << In(*focus, Widget(target)).toString() << " outside the frame " << frame.toString();
+    for (const char* beside : {"Init Button", "Macro Links Clear", "Macro Links Edit", "Macro 8"})
         EXPECT_FALSE(frame.expanded(1).intersects(In(*focus, Widget(beside))))
             << "the frame " << frame.toString() << " runs over " << beside << " " << In(*focus, Widget(beside)).toString();
 }
