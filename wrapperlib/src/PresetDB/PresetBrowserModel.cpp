@@ -614,6 +614,8 @@ bool PresetBrowserModel::ProcessDatabaseChanges()
         SetUpFilters();
     UpdateSmartFilledControllers(false);
     RefreshResults();
+    // The starting sound loads before the list exists: its row is found now.
+    FollowLoadedPreset();
     return true;
 }
 
