@@ -4723,11 +4723,11 @@ TEST(ControllerEditorInterface, ATourFromTheTutorialsListEmptiesTheHistoryAndThe
             entry = child;
     ASSERT_NE(entry, nullptr) << "the demo's first tour is listed";
     click(*entry);
-    // The edit made the preset modified, but the tour only shows the page: it
-    // starts without asking.
+    // The edit made the preset modified: the warning asks first.
     auto* popup = dynamic_cast<Quarvin::JuceQuarvinLib::MessagePopup*>(builder->FindWidget("MessagePopup"));
     ASSERT_NE(popup, nullptr);
-    EXPECT_FALSE(popup->isVisible());
+    ASSERT_NE(popup->GetButton(0), nullptr);
+    click(*popup->GetButton(0));
     SmartComponent* tour = builder->FindWidget("Tutorial_Main");
     ASSERT_NE(tour, nullptr);
     ASSERT_TRUE(tour->isVisible()) << "the tour runs";

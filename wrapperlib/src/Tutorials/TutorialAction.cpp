@@ -281,13 +281,7 @@ void TutorialAction::LaunchTutoByName(const std::string& name)
 
 void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int32_t index)
 {
-    const Tutorial* tutorial =
-        index >= 0 && static_cast<std::size_t>(index) < mTutorials.size() ? &mTutorials[static_cast<std::size_t>(index)]
-                                                                          : nullptr;
-    const bool loads = tutorial != nullptr && Tutorials::LoadsPreset(*tutorial);
-    const bool sets = tutorial != nullptr && Tutorials::SetsParameters(*tutorial);
-    // A tour that only shows the page keeps the sound: nothing to warn about.
-    if (!mHost || !mHost->IsPresetModified() || (!loads && !sets))
+    if (!mHost || !mHost->IsPresetModified())
     {
         CloseTuto();
         LoadTuto(index);
@@ -300,10 +294,8 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int32_t index)
     popup->Reset();
     popup->SetTitle("Warning");
     popup->mKeepOpenOnOtherClicks = true;
-    popup->SetMessage(loads ? "Launching tutorial will override your current preset. Make sure you have saved your "
-                              "modifications before continuing."
-                            : "Launching tutorial will change some settings of your current preset. Make sure you "
-                              "have saved your modifications before continuing.");
+    popup->SetMessage("Launching tutorial will override your current preset. Make sure you have saved your "
+                      "modifications before continuing.");
     juce::Component::SafePointer<Button> safeLibrary(library);
     popup->SetButton(
         0, "Ok",

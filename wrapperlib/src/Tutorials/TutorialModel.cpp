@@ -414,19 +414,6 @@ std::string DisplayName(const std::string& name)
     return parts.size() > 1 ? parts[1] : name;
 }
 
-bool LoadsPreset(const Tutorial& tutorial)
-{
-    const auto loads = [](const Step& step) { return !step.mPreset.empty(); };
-    return !tutorial.mLaunchPreset.empty() || loads(tutorial.mCloseStep) ||
-           std::any_of(tutorial.mSteps.begin(), tutorial.mSteps.end(), loads);
-}
-
-bool SetsParameters(const Tutorial& tutorial)
-{
-    const auto sets = [](const Step& step) { return !step.mParamSets.empty(); };
-    return sets(tutorial.mCloseStep) || std::any_of(tutorial.mSteps.begin(), tutorial.mSteps.end(), sets);
-}
-
 std::vector<std::pair<std::string, std::vector<std::string>>> ByCategory(const std::vector<Tutorial>& tutorials)
 {
     std::vector<std::pair<std::string, std::vector<std::string>>> categories;

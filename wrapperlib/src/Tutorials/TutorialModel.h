@@ -128,11 +128,6 @@ std::vector<std::string> ReadTutorials(std::vector<TutorialFile>& files, std::ve
 // itself when there is nothing to show.
 std::string DisplayName(const std::string& name);
 
-// What running the tutorial does to the sound: a preset it loads replaces the
-// sound, the values it sets change it; neither keeps it as it is.
-bool LoadsPreset(const Tutorial& tutorial);
-bool SetsParameters(const Tutorial& tutorial);
-
 // The category of the host-specific routing help: one tutorial per host,
 // named after the host.
 inline constexpr const char* kRoutingHelpCategory = "Routing Help";

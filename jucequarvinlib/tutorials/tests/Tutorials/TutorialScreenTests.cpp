@@ -66,14 +66,6 @@ protected:
     }
     ~TutorialScreen() override { gHost = nullptr; }
 
-    // A tour whose step loads a preset: it replaces the sound.
-    void WritePresetTour()
-    {
-        const std::string preset = folder.Write("Tour.qpreset", "x");
-        folder.Write("gui_xml/tutorials/03_Preset.xml",
-                     R"(<rootnode><category title="Main Page"/><screen cond="next" preset=")" + preset + R"("/></rootnode>)");
-    }
-
     void Build()
     {
         ASSERT_TRUE(builder.BuildUI(std::string(SOLVANE_TEST_DIR) + "/data/tutorials_gui.xml", "", false))
@@ -276,9 +268,8 @@ TEST_F(TutorialScreen, LaunchingOverAModifiedPresetAsksFirst)
 {
     host.preferences[TutorialAction::kStartPreference] = 0.0f;
     host.modified = true;
-    WritePresetTour();
     Build();
-    action->LaunchTutoByName("03_Preset");
+    action->LaunchTutoByName("01_Knob");
     auto* popup = Find<JQ::MessagePopup>("MessagePopup");
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
@@ -286,18 +277,12 @@ TEST_F(TutorialScreen, LaunchingOverAModifiedPresetAsksFirst)
     auto* ok = popup->GetButton(0);
     ASSERT_NE(ok, nullptr);
     popup->onSmartComponentClicked(ok, WidgetTests::MouseAt(*ok, {5.0f, 5.0f}));
-    EXPECT_EQ(action->GetCurrentTutorialIndex(), action->GetTutoIndex("03_Preset"));
-    // A tour that loads nothing keeps the sound: it starts without asking.
-    popup->CloseComponent({});
-    action->LaunchTutoByName("01_Knob");
-    EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(action->GetCurrentTutorialIndex(), 0);
 }
 
 TEST_F(TutorialScreen, AFailingLaunchIsShownInThePopupAndNotPassedOnByTheListOrThePopup)
 {
     host.preferences[TutorialAction::kStartPreference] = 0.0f;
-    WritePresetTour();
     Build();
     UI::SSignalSlotEntry entry;
     ASSERT_TRUE(action->GetSignal("TutoLaunched", entry));
@@ -326,7 +311,7 @@ TEST_F(TutorialScreen, AFailingLaunchIsShownInThePopupAndNotPassedOnByTheListOrT
 
     popup->CloseComponent({});
     host.modified = true;
-    action->LaunchTutoByName("03_Preset");
+    action->LaunchTutoByName("01_Knob");
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(message->GetText().find("no room"), std::string::npos);
     auto* ok = popup->GetButton(0);
