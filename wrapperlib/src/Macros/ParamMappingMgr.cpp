@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -50,6 +51,48 @@ int64_t TrailingNumber(const std::string& name)
     }
 }
 } // namespace
+
+std::shared_ptr<const MappingConfig> ParamMappingMgr::EmptyConfig()
+{
+    static const auto empty = std::make_shared<const MappingConfig>();
+    return empty;
+}
+
+namespace
+{
+struct SharedConfigs
+{
+    std::mutex mLock;
+    std::vector<std::pair<ParamMappingMgr::SharedConfigKey, std::shared_ptr<const MappingConfig>>> mConfigs;
+};
+SharedConfigs& GetSharedConfigs()
+{
+    static SharedConfigs shared;
+    return shared;
+}
+} // namespace
+
+std::shared_ptr<const MappingConfig> ParamMappingMgr::FindSharedConfig(const SharedConfigKey& key)
+{
+    SharedConfigs& shared = GetSharedConfigs();
+    std::lock_guard lock(shared.mLock);
+    for (const auto& [known, config] : shared.mConfigs)
+        if (known == key)
+            return config;
+    return nullptr;
+}
+
+void ParamMappingMgr::StoreSharedConfig(SharedConfigKey key, std::shared_ptr<const MappingConfig> config)
+{
+    SharedConfigs& shared = GetSharedConfigs();
+    std::lock_guard lock(shared.mLock);
+    // A file read again replaces what its older text gave.
+    std::erase_if(shared.mConfigs, [&](const auto& entry) {
+        return entry.first.mResources == key.mResources && entry.first.mInstrument == key.mInstrument &&
+               entry.first.mMacroCount == key.mMacroCount;
+    });
+    shared.mConfigs.emplace_back(std::move(key), std::move(config));
+}
 
 float EvaluateMappingFormula(const std::string& text, const std::map<std::string, double>& constants,
                              float defaultValue)
@@ -291,7 +334,7 @@ void ParamMappingMgr::InitMappableParameters(uint32_t slot)
             continue;
         const uint32_t id = index + slot * kParamIdsPerSlot;
         const std::string familyName = StripTrailingDigits(d->mMappingParamName);
-        const SMappingFamily* family = mConfig.FindFamily(familyName);
+        const SMappingFamily* family = mConfig->FindFamily(familyName);
         if (family == nullptr)
         {
             CLog::Log("parameters", CLog::kError, "Couldn't find parameter ", familyName,
@@ -423,6 +466,10 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
         CLog::Log("parameters", CLog::kInfo, "ParamMappingMgr [ LoadConfig ] ", " No param mapping file : ", mainPath);
     else
     {
+        // A config loaded before (a host that terminated and initializes
+        // again) gets the files' contents added, as it always did.
+        const bool first = mConfig == EmptyConfig();
+        std::shared_ptr<MappingConfig> fresh;
         try
         {
             // Read once per process: the mapping readers only read the document.
@@ -433,56 +480,90 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
                     THROW_CEXCEPTION("Error on opening mapping XML file : " + path);
                 return document->document.first_node("rootnode");
             };
-            if (IsMultiInstrument(instrumentId))
+            const auto instrumentPath = [&](int32_t i) {
+                const std::string name = mInstrumentNames.mNameFromIndex ? mInstrumentNames.mNameFromIndex(i)
+                                                                         : std::string();
+                return resources + name + "/resources/mapping.pref.xml";
+            };
+            // What the config is read from: the same documents, instrument
+            // and macros give the same config.
+            SharedConfigKey key{resources, instrumentId,
+                                IsMultiInstrument(instrumentId) ? 0 : mSlots[mCurrentSlot].mMacroParamIds.size(), {}};
+            bool shareable = first && mCatalogueNames;
+            const auto addDocument = [&](const std::string& path) {
+                auto document = xml_tools::LoadSharedXmlFile(path);
+                shareable = shareable && document && document->document.first_node("rootnode") != nullptr;
+                key.mDocuments.push_back(std::move(document));
+            };
+            if (shareable && IsMultiInstrument(instrumentId))
                 for (int32_t i = 0; i < kNbInstruments; ++i)
-                {
-                    const std::string name = mInstrumentNames.mNameFromIndex ? mInstrumentNames.mNameFromIndex(i)
-                                                                             : std::string();
-                    const std::string path = resources + name + "/resources/mapping.pref.xml";
-                    if (access(path.c_str(), R_OK) != 0)
-                        continue;
-                    std::shared_ptr<const xml_tools::XmlFileDocument> document;
-                    const xml_tools::Node* root = open(path, document);
-                    ReadDefaultMacros(root->first_node("defaultmappingmacro"), mConfig, i, mInstrumentNames);
-                    for (SDefaultMacro& macro : mConfig.mInstrumentMacros[static_cast<size_t>(i)])
-                        macro.mFile = path;
-                }
-            std::shared_ptr<const xml_tools::XmlFileDocument> document;
-            const xml_tools::Node* root = open(mainPath, document);
-            if (!LoadMappedParams(root, {}, 0, mConfig, instrumentId, mInstrumentNames))
-                THROW_CEXCEPTION("Load mapped parameter failed on file : " + mainPath);
-            for (auto& macros : mConfig.mInstrumentMacros)
-                for (SDefaultMacro& macro : macros)
-                    if (macro.mFile.empty())
-                        macro.mFile = mainPath;
-            if (!IsMultiInstrument(instrumentId))
-                for (size_t n = 1; n <= mSlots[mCurrentSlot].mMacroParamIds.size(); ++n)
-                {
-                    // A macro family the file lists (with the destinations
-                    // its selectors offer) is the macro's own.
-                    const std::string name = MacroGroupName(static_cast<int64_t>(n));
-                    auto listed = std::find_if(mConfig.mFamilies.begin(), mConfig.mFamilies.end(),
-                                               [&](const SMappingFamily& family) { return family.mName == name; });
-                    if (listed != mConfig.mFamilies.end())
+                    if (const std::string path = instrumentPath(i); access(path.c_str(), R_OK) == 0)
+                        addDocument(path);
+            if (shareable)
+                addDocument(mainPath);
+            if (std::shared_ptr<const MappingConfig> shared = shareable ? FindSharedConfig(key) : nullptr)
+                mConfig = std::move(shared);
+            else
+            {
+                fresh = std::make_shared<MappingConfig>(*mConfig);
+                MappingConfig& config = *fresh;
+                if (IsMultiInstrument(instrumentId))
+                    for (int32_t i = 0; i < kNbInstruments; ++i)
                     {
-                        listed->mIndex = static_cast<int32_t>(n - 1);
-                        continue;
+                        const std::string path = instrumentPath(i);
+                        if (access(path.c_str(), R_OK) != 0)
+                            continue;
+                        std::shared_ptr<const xml_tools::XmlFileDocument> document;
+                        const xml_tools::Node* root = open(path, document);
+                        ReadDefaultMacros(root->first_node("defaultmappingmacro"), config, i, mInstrumentNames);
+                        for (SDefaultMacro& macro : config.mInstrumentMacros[static_cast<size_t>(i)])
+                            macro.mFile = path;
                     }
-                    mConfig.mFamilies.emplace_back(MacroGroupName(static_cast<int64_t>(n)),
-                                                   MappingPageType::kSingle, kFamilySlotAny, false,
-                                                   std::vector<std::string>(3));
-                    mConfig.mFamilies.back().mIndex = static_cast<int32_t>(n - 1);
-                    mConfig.mFamilies.back().mPages.resize(1);
-                }
+                std::shared_ptr<const xml_tools::XmlFileDocument> document;
+                const xml_tools::Node* root = open(mainPath, document);
+                if (!LoadMappedParams(root, {}, 0, config, instrumentId, mInstrumentNames))
+                    THROW_CEXCEPTION("Load mapped parameter failed on file : " + mainPath);
+                for (auto& macros : config.mInstrumentMacros)
+                    for (SDefaultMacro& macro : macros)
+                        if (macro.mFile.empty())
+                            macro.mFile = mainPath;
+                if (!IsMultiInstrument(instrumentId))
+                    for (size_t n = 1; n <= mSlots[mCurrentSlot].mMacroParamIds.size(); ++n)
+                    {
+                        // A macro family the file lists (with the destinations
+                        // its selectors offer) is the macro's own.
+                        const std::string name = MacroGroupName(static_cast<int64_t>(n));
+                        auto listed = std::find_if(config.mFamilies.begin(), config.mFamilies.end(),
+                                                   [&](const SMappingFamily& family) { return family.mName == name; });
+                        if (listed != config.mFamilies.end())
+                        {
+                            listed->mIndex = static_cast<int32_t>(n - 1);
+                            continue;
+                        }
+                        config.mFamilies.emplace_back(MacroGroupName(static_cast<int64_t>(n)),
+                                                      MappingPageType::kSingle, kFamilySlotAny, false,
+                                                      std::vector<std::string>(3));
+                        config.mFamilies.back().mIndex = static_cast<int32_t>(n - 1);
+                        config.mFamilies.back().mPages.resize(1);
+                    }
+                config.HashFamilies();
+                mConfig = fresh;
+                if (shareable)
+                    StoreSharedConfig(std::move(key), mConfig);
+            }
         }
         catch (const std::exception& e)
         {
             CLog::Log("parameters", CLog::kError, "[XML] Error on parse mapping file ", mainPath, " : ", e.what());
+            if (fresh)
+                mConfig = fresh;
             result = false;
         }
         catch (...)
         {
             CLog::Log("parameters", CLog::kError, "[XML] Error on parse mapping file ", mainPath);
+            if (fresh)
+                mConfig = fresh;
             result = false;
         }
     }
@@ -868,7 +949,7 @@ void ParamMappingMgr::IndexDestinations()
             // A group without mapping parameters maps nothing: its family is not looked up.
             if (group.mMappingParamIds.empty())
                 continue;
-            const SMappingFamily* family = mConfig.FindFamily(name, group.mFamilyHint);
+            const SMappingFamily* family = mConfig->FindFamily(name, group.mFamilyHint);
             if (family == nullptr)
             {
                 CLog::Log("parameters", CLog::kDebug, "ParamMappingMgr [ GetAllMappablesAndAmountsForMapped ] ",
@@ -1051,7 +1132,7 @@ void ParamMappingMgr::PublishSnapshot()
     {
         for (const auto& [name, group] : mSlots[s].mGroups)
         {
-            const SMappingFamily* family = mConfig.FindFamily(name);
+            const SMappingFamily* family = mConfig->FindFamily(name);
             if (family == nullptr)
                 continue;
             for (size_t i = 0; i < group.mMappingParamIds.size(); ++i)

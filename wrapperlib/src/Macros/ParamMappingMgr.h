@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -80,7 +81,11 @@ public:
         if (mPanel == panel)
             mPanel = nullptr;
     }
-    void SetInstrumentNames(InstrumentNames names) { mInstrumentNames = std::move(names); }
+    void SetInstrumentNames(InstrumentNames names)
+    {
+        mInstrumentNames = std::move(names);
+        mCatalogueNames = false;
+    }
     // How the audio thread reads parameter values.
     void SetAudioValueReader(AudioValueReader reader) { mAudioReader = std::move(reader); }
 
@@ -270,7 +275,7 @@ public:
 
     // ---- State for tests and the controller
     const SSlotMappings& GetSlotMappings(uint32_t slot) const { return mSlots.at(slot); }
-    const MappingConfig& GetConfig() const { return mConfig; }
+    const MappingConfig& GetConfig() const { return *mConfig; }
     uint32_t GetCurrentSlot() const { return mCurrentSlot; }
     uint32_t GetSelectedSlot() const { return mSelectedSlot; }
     bool IsConfigLoaded() const { return mConfigLoaded; }
@@ -417,7 +422,27 @@ private:
     IMappingHost* mHost = nullptr;
     IMacroPanel* mPanel = nullptr;
     InstrumentNames mInstrumentNames = CatalogueInstrumentNames();
-    MappingConfig mConfig;
+    // Other names read the same files otherwise: their config is not shared.
+    bool mCatalogueNames = true;
+    // Read-only once loaded: instances that read the same files with the
+    // same instrument share one.
+    std::shared_ptr<const MappingConfig> mConfig = EmptyConfig();
+    static std::shared_ptr<const MappingConfig> EmptyConfig();
+
+public:
+    // What a shared config was read from.
+    struct SharedConfigKey
+    {
+        std::string mResources;
+        int32_t mInstrument = 0;
+        size_t mMacroCount = 0;
+        std::vector<std::shared_ptr<const xml_tools::XmlFileDocument>> mDocuments;
+        bool operator==(const SharedConfigKey&) const = default;
+    };
+
+private:
+    static std::shared_ptr<const MappingConfig> FindSharedConfig(const SharedConfigKey& key);
+    static void StoreSharedConfig(SharedConfigKey key, std::shared_ptr<const MappingConfig> config);
     bool mConfigLoaded = false;
     bool mMappingInProgress = false;
     int32_t mMapAssignTargetId = -1;

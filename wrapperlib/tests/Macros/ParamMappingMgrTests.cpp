@@ -266,6 +266,31 @@ TEST(MacroAssignment, APartMacroReloadGivesThatMacroItsDefaultOnly)
     EXPECT_FALSE(presets.ReloadPartMacros(3, 2, true));
 }
 
+// Instances of a process read the mapping file once and share what it
+// describes; the macros each one assigns stay its own.
+TEST(MacroAssignment, InstancesShareTheMappingFileButNotTheirMacros)
+{
+    ControllerPtr a = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgrA = a->GetParamMappingMgr();
+    mgrA.SelectEditedMacro(2);
+    SMappingGroup group;
+    ASSERT_TRUE(mgrA.GetEditedMacroGroup(group));
+    for (const int32_t holder : group.mMappingParamIds)
+        mgrA.SetMapping(static_cast<uint32_t>(holder), 0, -1);
+    ASSERT_FALSE(mgrA.MacroHasDestination(2));
+
+    ControllerPtr b = MakeController();
+    EXPECT_EQ(&b->GetParamMappingMgr().GetConfig(), &mgrA.GetConfig());
+    EXPECT_EQ(HolderOf(*b, "Macro3_Mapped1"), static_cast<int32_t>(IdOf(*b, "part1_level")));
+    MoveMacro(*b, "Macro3", 0.5f);
+    EXPECT_NEAR(ValueOf(*b, "part1_level"), 0.6f, 1e-5f);
+    EXPECT_FALSE(mgrA.MacroHasDestination(2));
+    const SMappingFamily* family = b->GetParamMappingMgr().GetConfig().FindFamily("Macro3_Mapped");
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->mIndex, 2);
+}
+
 TEST(MacroAssignment, OneDestinationHasOneMacroAndCyclesAreRefused)
 {
     ControllerPtr c = MakeController();
