@@ -959,15 +959,27 @@ void ParamMappingMgr::IndexDestinations()
             for (size_t i = 0; i < group.mMappingParamIds.size(); ++i)
                 mRowsByDestination.push_back(
                     {DestinationOf(IntOf(group.mMappingParamIds[i]), family->mSlot, static_cast<int32_t>(s)),
-                     static_cast<uint32_t>(i), &group, s, family->mType == MappingPageType::kPerSlot});
+                     static_cast<uint32_t>(i), &group, s, family->mType == MappingPageType::kPerSlot,
+                     group.mMappingParamIds[i], family->mSlot});
         }
     mDestinationsIndexed = true;
 }
 
+void ParamMappingMgr::RefreshDestinations()
+{
+    // The groups are those indexed (any change to them forgets the index):
+    // only what their mapping parameters hold has moved.
+    mIndexedChanges = BaseParameter::CountedValueChanges();
+    for (SDestinationRow& row : mRowsByDestination)
+        row.destination = DestinationOf(IntOf(row.holder), row.familySlot, static_cast<int32_t>(row.slot));
+}
+
 void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, std::vector<SMappingRecord>& out)
 {
-    if (!mDestinationsIndexed || mIndexedChanges != BaseParameter::CountedValueChanges())
+    if (!mDestinationsIndexed)
         IndexDestinations();
+    else if (mIndexedChanges != BaseParameter::CountedValueChanges())
+        RefreshDestinations();
     const int32_t wanted = static_cast<int32_t>(destination);
     for (auto it = mRowsByDestination.begin(); it != mRowsByDestination.end(); ++it)
     {

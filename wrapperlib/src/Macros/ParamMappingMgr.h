@@ -374,6 +374,7 @@ private:
     // so read once and again only when a mapping parameter's value or the
     // groups change (`BaseParameter::CountedValueChanges`). Rows stay in that
     // order, unsorted: between two changes there are a few questions only.
+    // A value change alone reads the rows' destinations again, in place.
     struct SDestinationRow
     {
         int32_t destination = -1;
@@ -381,8 +382,11 @@ private:
         const SMappingGroup* group = nullptr;
         uint32_t slot = 0;
         bool perSlot = false;
+        int32_t holder = -1;
+        int32_t familySlot = 0;
     };
     void IndexDestinations();
+    void RefreshDestinations();
     void ForgetDestinations() { mDestinationsIndexed = false; }
     std::vector<SDestinationRow> mRowsByDestination;
     uint64_t mIndexedChanges = 0;
