@@ -620,13 +620,25 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
                                   family ? TrailingNumber(entry.mMappingParamName) : 0, entry.mNbMapping});
         }
 
+    // A family's parameters come one after another: the group of the one
+    // before is asked for first.
+    std::string lastStem;
+    SMappingGroup* lastGroup = nullptr;
+    const SMappingFamily* lastFamily = nullptr;
+    SMappingGroup* lastFamilyGroup = nullptr;
     for (const auto& [index, d] : mDescProxy->GetInstrumentParamDesc(slot).GetMappingRoleParams())
     {
         const int32_t id = static_cast<int32_t>(slot * kParamIdsPerSlot + index);
         if (d->mMappingFlags & kMappingParam)
         {
-            const std::string stem = StripTrailingDigits(d->mName);
-            SMappingGroup& group = record.mGroups[stem];
+            std::string stem = StripTrailingDigits(d->mName);
+            if (lastGroup == nullptr || stem != lastStem)
+            {
+                lastGroup = &record.mGroups[stem];
+                lastStem = std::move(stem);
+            }
+            const std::string& stemName = lastStem;
+            SMappingGroup& group = *lastGroup;
             group.mMappingParamIds.push_back(id);
             // Whatever manager holds it, its changes reach the destination index.
             if (BaseParameter* holder = Param(id))
@@ -636,7 +648,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
             for (const SourceCandidate& candidate : candidates)
             {
                 bool covers = *candidate.name == d->mName;
-                if (!covers && candidate.count >= 2 && candidate.stem == stem)
+                if (!covers && candidate.count >= 2 && candidate.stem == stemName)
                     covers = number >= candidate.first &&
                              number - candidate.first < static_cast<int64_t>(candidate.count);
                 if (covers)
@@ -662,7 +674,12 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
         const SMappableParam* entry = FindMappable(owner->key);
         if (entry == nullptr || entry->mFamily == nullptr)
             continue;
-        SMappingGroup& group = record.mGroups[entry->mFamily->mName];
+        if (entry->mFamily != lastFamily)
+        {
+            lastFamilyGroup = &record.mGroups[entry->mFamily->mName];
+            lastFamily = entry->mFamily;
+        }
+        SMappingGroup& group = *lastFamilyGroup;
         if (d->mMappingFlags & kMappingAmountParam)
             group.mAmountIds.push_back(id);
         else if (d->mMappingFlags & kMappingAmountEnvParam)
