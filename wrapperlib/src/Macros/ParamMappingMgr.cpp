@@ -1153,8 +1153,30 @@ void ParamMappingMgr::ListenToDestination(int32_t id)
 // ---------------------------------------------------------------------------
 // Audio snapshot
 
+ParamMappingMgr::SetUpHold::~SetUpHold()
+{
+    try
+    {
+        if (--mManager.mSetUpHeld == 0 && mManager.mSnapshotDirty)
+            mManager.PublishSnapshot();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("internal", CLog::kError, "mapping snapshot not published: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "mapping snapshot not published");
+    }
+}
+
 void ParamMappingMgr::PublishSnapshot()
 {
+    if (mSetUpHeld > 0)
+    {
+        mSnapshotDirty = true;
+        return;
+    }
     mSnapshotDirty = false;
     auto snapshot = std::make_unique<MappingSnapshot>();
     for (uint32_t s = 0; s < kNbProcessorSlots; ++s)

@@ -196,6 +196,19 @@ public:
     private:
         ParamMappingMgr& mManager;
     };
+    // While an instance is set up no audio thread reads the snapshot: the
+    // set-up publishes it once, at its end, not at each slot it loads.
+    class SetUpHold
+    {
+    public:
+        explicit SetUpHold(ParamMappingMgr& manager) : mManager(manager) { ++mManager.mSetUpHeld; }
+        ~SetUpHold();
+        SetUpHold(const SetUpHold&) = delete;
+        SetUpHold& operator=(const SetUpHold&) = delete;
+
+    private:
+        ParamMappingMgr& mManager;
+    };
     void GetDestinationDisplayText(int32_t destination, std::string& text, std::string& prefix);
     void RefreshMappedParamWidgets(int32_t source, int32_t destination, int32_t position);
     void RefreshMappedParams(bool pending);
@@ -471,6 +484,7 @@ private:
     // Audio side.
     MappingSnapshotPublisher mSnapshots;
     bool mSnapshotDirty = true;
+    int32_t mSetUpHeld = 0;
     int mPublishHeld = 0;
     AudioValueReader mAudioReader;
     PredictionScratch mScratch;

@@ -182,6 +182,23 @@ TEST_P(DefaultMacro, MovesItsDestinationsOverTheirRange)
     EXPECT_NEAR(predicted[0].second, GetParam().level, 1e-5f);
 }
 
+// What the audio thread reads is there as the instance starts, before
+// anything is moved.
+TEST(DefaultMacros, TheAudioThreadHasTheDefaultMappingFromTheStart)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    int32_t destination = -1;
+    ASSERT_TRUE(c->GetParamMappingMgr().GetMappedDestinationAudio(IdOf(*c, "Macro3"), destination, 0));
+    EXPECT_EQ(destination, static_cast<int32_t>(IdOf(*c, "part1_level")));
+    std::vector<std::pair<int32_t, float>> predicted;
+    predicted.reserve(16);
+    c->ComputeMappedValues(IdOf(*c, "Macro3"), 0.5f, predicted);
+    ASSERT_GE(predicted.size(), 2u);
+    EXPECT_EQ(predicted[1].first, static_cast<int32_t>(IdOf(*c, "part2_level")));
+    EXPECT_NEAR(predicted[1].second, 0.6f, 1e-5f);
+}
+
 TEST(DefaultMacros, UndoingAMacroMoveBringsItsDestinationsBack)
 {
     ControllerPtr c = MakeController();
