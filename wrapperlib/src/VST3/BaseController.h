@@ -446,6 +446,20 @@ public:
         BaseController& mController;
     };
     bool DropsWidgetEdit(int32_t origin) const { return mTellingListeners > 0 && origin >= kFirstSourceId; }
+    // Held by a pass of thousands of edits (a state applied): when it starts
+    // on the message thread, its edits on that thread skip asking the message
+    // manager again which thread they run on.
+    class MessageThreadPass
+    {
+    public:
+        MessageThreadPass();
+        ~MessageThreadPass();
+        MessageThreadPass(const MessageThreadPass&) = delete;
+        MessageThreadPass& operator=(const MessageThreadPass&) = delete;
+
+    private:
+        bool mHeld = false;
+    };
     // Whether the parameter decides which parameters host MIDI controllers reach.
     bool ChangesControllerAssignments(uint32_t id) const;
     void performEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value) override
