@@ -131,11 +131,16 @@ void ParamMappingMgr::LoadDefaultMacroMapping(SSlotMappings& S, SMappingGroup& G
         {
             // A destination is driven by one macro mapping only.
             BaseParameter* edited = Internal(kRoleMacroEdited);
-            const uint32_t count = ItemCountOf(edited);
+            const uint32_t count = edited ? ItemCountOf(edited) : 0;
+            // Each macro's group name once, not once per slot.
+            std::vector<std::string> groupNames;
+            groupNames.reserve(count);
+            for (uint32_t n = 1; n <= count; ++n)
+                groupNames.push_back(MacroGroupName(n));
             for (SSlotMappings& R : mSlots)
-                for (uint32_t n = 1; edited && n <= count; ++n)
+                for (uint32_t n = 1; n <= count; ++n)
                 {
-                    SMappingGroup& other = R.mGroups[MacroGroupName(n)];
+                    SMappingGroup& other = R.mGroups[groupNames[n - 1]];
                     for (size_t j = 0; j < other.mMappingParamIds.size(); ++j)
                     {
                         if (&other == &G && j == k)
