@@ -35,6 +35,7 @@
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -945,6 +946,9 @@ protected:
         std::atomic<bool> mValid{false};
     };
     std::multimap<uint32_t, PartForwarding> mPartForwarding;
+    // The slots of mPartForwarding's sources, a bit each (the last bit for any beyond).
+    static constexpr uint32_t ForwardingSlotBit(uint32_t id) { return 1u << std::min(GetSlotFromParamId(id), 31u); }
+    uint32_t mForwardingSourceSlots = 0;
     bool mSampleRateWarningArmed = true;
     // Cleared when the warning is shown; set again by a sample rate the engine supports.
     std::atomic<bool> mSampleRateInRange{true};
