@@ -174,9 +174,14 @@ void ParamMappingMgr::SetInt(int32_t origin, int32_t id, int32_t value)
 {
     if (id == -1 || mParamManager == nullptr)
         return;
+    const uint64_t changesBefore = BaseParameter::CountedValueChanges();
+    const bool indexCurrent = mDestinationsIndexed && mIndexedChanges == changesBefore;
+    const int32_t before = indexCurrent ? IntOf(id) : -1;
     mParamManager->performEdit(static_cast<ParamChangeOrigin>(origin), static_cast<uint32_t>(id),
                                ParamValue(&value, 4));
     MarkChanged();
+    if (indexCurrent)
+        KeepIndexAfterWrite(id, before, changesBefore);
 }
 
 const ParamDescriptor* ParamMappingMgr::Descriptor(int32_t id) const
@@ -989,6 +994,23 @@ void ParamMappingMgr::RefreshDestinations()
     mIndexedChanges = BaseParameter::CountedValueChanges();
     for (SDestinationRow& row : mRowsByDestination)
         row.destination = DestinationOf(IntOf(row.holder), row.familySlot, static_cast<int32_t>(row.slot));
+}
+
+void ParamMappingMgr::KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore)
+{
+    // Loading default macros writes one holder before each lookup: reading
+    // every row again each time made the loads quadratic.
+    const BaseParameter* p = Param(holder);
+    if (!mDestinationsIndexed || p == nullptr || !p->CountsValueChanges() ||
+        BaseParameter::CountedValueChanges() != changesBefore + 1)
+        return;
+    const int32_t after = IntOf(holder);
+    if (after == before)
+        return;
+    for (SDestinationRow& row : mRowsByDestination)
+        if (row.holder == holder)
+            row.destination = DestinationOf(after, row.familySlot, static_cast<int32_t>(row.slot));
+    mIndexedChanges = changesBefore + 1;
 }
 
 void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, std::vector<SMappingRecord>& out)

@@ -400,6 +400,9 @@ private:
     };
     void IndexDestinations();
     void RefreshDestinations();
+    // After a write of a holder: its rows read again in place when its own
+    // change is the only one counted since the index was current.
+    void KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore);
     void ForgetDestinations() { mDestinationsIndexed = false; }
     std::vector<SDestinationRow> mRowsByDestination;
     uint64_t mIndexedChanges = 0;
