@@ -441,6 +441,13 @@ void ParamMappingMgr::Terminate()
 {
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
         ClearSlot(slot, false);
+    // The mappables point into the shared config, which the next initialize
+    // may replace: none may outlive it.
+    for (SSlotMappings& record : mSlots)
+    {
+        record.mMappables.clear();
+        record.mMappableWidgets.clear();
+    }
     RegisterControlListeners(false);
     mPresetManager = nullptr;
     mConfigLoaded = false;
