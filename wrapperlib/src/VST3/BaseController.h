@@ -946,9 +946,10 @@ protected:
         std::atomic<bool> mValid{false};
     };
     std::multimap<uint32_t, PartForwarding> mPartForwarding;
-    // The slots of mPartForwarding's sources, a bit each (the last bit for any beyond).
+    // The slots of mPartForwarding's sources, a bit each (the last bit for any beyond):
+    // entries are added only where this is set with them, or lookups miss them.
     static constexpr uint32_t ForwardingSlotBit(uint32_t id) { return 1u << std::min(GetSlotFromParamId(id), 31u); }
-    uint32_t mForwardingSourceSlots = 0;
+    std::atomic<uint32_t> mForwardingSourceSlots{0};
     bool mSampleRateWarningArmed = true;
     // Cleared when the warning is shown; set again by a sample rate the engine supports.
     std::atomic<bool> mSampleRateInRange{true};
