@@ -66,6 +66,8 @@ const WindowCase kWindows[] = {
     {"Envelopes", {157, 536}, {420, 600}, 0xFF26282Fu, {737, 383}, juce::Point<int>{128, 533}, false, {}},
     {"Effects", {518, 213}, {60, 520}, 0xFF0E0F12u, {735, 57}, juce::Point<int>{478, 206}, false,
      juce::Point<int>{610, 99}},
+    // DRAWBARS stays above the darkening left of the window.
+    {"Drawbars", {327, 390}, {260, 600}, 0xFF27272Du, {505, 444}, juce::Point<int>{292, 386}, true, {}},
 };
 
 class WindowClosingBase : public DataHomeEditorTest
