@@ -68,6 +68,8 @@ const WindowCase kWindows[] = {
      juce::Point<int>{610, 99}},
     // DRAWBARS stays above the darkening left of the window.
     {"Drawbars", {327, 390}, {260, 600}, 0xFF27272Du, {505, 444}, juce::Point<int>{292, 386}, true, {}},
+    // MACROS sits in the part's row of editor buttons, left of the window.
+    {"Part Macros", {84, 535}, {140, 520}, 0xFF1E2026u, {631, 487}, juce::Point<int>{60, 532}, true, {}},
 };
 
 class WindowClosingBase : public DataHomeEditorTest
