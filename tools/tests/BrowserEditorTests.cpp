@@ -40,6 +40,8 @@ const juce::Point<int> kLevelsTile{184, 520};
 const juce::Point<int> kEssentialsPicture{88, 520};
 const juce::Point<int> kFirstRow{548, 210};
 const juce::Point<int> kFourthRow{548, 282};
+// The background of the list's selected row.
+const juce::Colour kSelectedRow{0xFF1E63B5u};
 // Acid Line's stored part 1 cutoff (420 Hz).
 constexpr float kAcidLineCutoff = 0.44074f;
 // The SUBTYPES button beside the types' title, and a point inside the first type's card of its window.
@@ -182,6 +184,20 @@ TEST_F(BrowserEditorTest, TheFeaturedPresetsLeadTheListDownToTheStartingSound)
     EXPECT_NEAR(cutoff.getValue(), kAcidLineCutoff, 0.01f) << "the last listed leads";
     ClickAt(kFourthRow, 100, 600);
     EXPECT_NEAR(cutoff.getValue(), startingCutoff, 1e-4f) << "the first listed, the starting sound, ends them";
+}
+
+// On a new data folder the sound the instance starts on was loaded before its
+// database was filled: the browser opens with its row selected all the same.
+TEST_F(BrowserEditorTest, TheStartingSoundsRowIsSelectedWhenTheBrowserFirstOpens)
+{
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    Snapshot("browser-starting-sound.png");
+    // Right of the row's text, on its background.
+    const auto background = [this](juce::Point<int> row) { return Pixel({row.x + 152, row.y}); };
+    EXPECT_EQ(background(kFourthRow), kSelectedRow) << "the starting sound's row";
+    EXPECT_NE(background(kFirstRow), kSelectedRow);
 }
 
 TEST_F(BrowserEditorTest, BankTilesShowTheirPicturesAndATileNarrowsTheList)

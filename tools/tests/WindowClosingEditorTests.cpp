@@ -43,6 +43,8 @@ struct WindowCase
     bool openerShows;
     // Something inside that takes the keys away: a menu or a file chooser.
     std::optional<juce::Point<int>> keysTaker;
+    // A click that brings the opener in sight first (the window it sits in).
+    std::optional<juce::Point<int>> opensOpener = std::nullopt;
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
@@ -66,6 +68,13 @@ const WindowCase kWindows[] = {
     {"Envelopes", {157, 536}, {420, 600}, 0xFF26282Fu, {737, 383}, juce::Point<int>{128, 533}, false, {}},
     {"Effects", {518, 213}, {60, 520}, 0xFF0E0F12u, {735, 57}, juce::Point<int>{478, 206}, false,
      juce::Point<int>{610, 99}},
+    // DRAWBARS stays above the darkening left of the window.
+    {"Drawbars", {327, 390}, {260, 600}, 0xFF27272Du, {505, 444}, juce::Point<int>{292, 386}, true, {}},
+    // MACROS sits in the part's row of editor buttons, left of the window.
+    {"Part Macros", {84, 535}, {140, 520}, 0xFF1E2026u, {631, 487}, juce::Point<int>{60, 532}, true, {}},
+    // SUBTYPES, in the browser, above its window.
+    {"Subtypes", {301, 146}, {300, 400}, 0xFF22252Cu, {665, 197}, juce::Point<int>{270, 146}, true, {},
+     juce::Point<int>{517, 76}},
 };
 
 class WindowClosingBase : public DataHomeEditorTest
@@ -110,6 +119,8 @@ TEST_P(WindowClosing, ByItsCloseButtonByEscapeOnceAndByItsOpener)
 {
     const WindowCase& c = GetParam();
     OpenFocused();
+    if (c.opensOpener)
+        ClickAt(*c.opensOpener, 100, 800);
     MoveTo(kRest);
     const juce::Colour unlit = c.openerFace ? Pixel(*c.openerFace) : juce::Colour();
     ASSERT_FALSE(Shown()) << "the point inside shows the page before the window opens";

@@ -25,12 +25,32 @@ namespace
 {
 
 // The panel over the parent: painted with its fill colour, reports clicks at
-// mouse down.
+// mouse down. It leaves a hole over an opener nested in the parent (which
+// cannot be raised above it): the opener shows through and takes its clicks.
 class PopupTransparentPanel : public OpenGLRenderedSmartComponent
 {
 public:
     using OpenGLRenderedSmartComponent::OpenGLRenderedSmartComponent;
-    void paint(juce::Graphics& g) override { g.fillAll(mFill); }
+    void paint(juce::Graphics& g) override
+    {
+        g.excludeClipRegion(HoleBounds());
+        g.fillAll(mFill);
+    }
+    bool hitTest(int x, int y) override { return !HoleBounds().contains(x, y); }
+    juce::Rectangle<int> HoleBounds() const
+    {
+        juce::Component* hole = mHole.getComponent();
+        if (hole == nullptr || !hole->isShowing())
+            return {};
+        return getLocalArea(hole, hole->getLocalBounds());
+    }
+    void SetHole(juce::Component* hole)
+    {
+        if (mHole.getComponent() == hole)
+            return;
+        mHole = hole;
+        repaint();
+    }
     void mouseDown(const juce::MouseEvent& event) override
     {
         SmartComponent::mouseDown(event);
@@ -39,6 +59,7 @@ public:
     }
     void mouseUp(const juce::MouseEvent&) override {}
     juce::Colour mFill{0x00FFFFFFu};
+    juce::Component::SafePointer<juce::Component> mHole;
 };
 
 }  // namespace
@@ -142,8 +163,12 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     setWantsKeyboardFocus(true);
     static uint64_t sOpenings = 0;
     mOpenedOrder = ++sOpenings;
-    if (!mOpenerName.empty())
-        if (SmartComponent* opener = mParentComponent->FindChild(mOpenerName); opener != nullptr && opener != this)
+    SmartComponent* opener = mOpenerName.empty() ? nullptr : mParentComponent->FindChild(mOpenerName, true);
+    if (opener != nullptr && opener != this && !isParentOf(opener))
+    {
+        if (opener->getParentComponent() != mParentComponent)
+            panel.SetHole(opener);
+        else
         {
             if (mOpener.getComponent() != opener)
             {
@@ -157,6 +182,7 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
             opener->setAlwaysOnTop(true);
             opener->toFront(false);
         }
+    }
     if (isShowing())
         grabKeyboardFocus();
     // When a menu that opened the popup closes, the window's keys go back to
@@ -171,6 +197,7 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
 
 void ATopLevelComponent::RestoreOpener()
 {
+    static_cast<PopupTransparentPanel&>(*mPanel).SetHole(nullptr);
     juce::Component* opener = mOpener.getComponent();
     juce::Component* above = mOpenerNextAbove.getComponent();
     mOpener = nullptr;

@@ -75,8 +75,9 @@ protected:
     uint8_t mFlags;
     // When it opened last, among the popups of the process.
     uint64_t mOpenedOrder = 0;
-    // The sibling that opens it ("opener"): kept above the popup while it is
-    // open, so that a second click on it closes the popup.
+    // The component of the parent that opens it ("opener"): a sibling is
+    // kept above the popup while it is open, one nested deeper shows through
+    // a hole in the darkening, so that a second click on it closes the popup.
     std::string mOpenerName;
     juce::Component::SafePointer<juce::Component> mOpener;
     // Where the opener stood before it was raised, to put it back on closing:

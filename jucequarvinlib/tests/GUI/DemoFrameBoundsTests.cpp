@@ -1,6 +1,6 @@
 // Frames and close boxes of the demo at every size of the size menu's range:
-// the main tour's macro step frames its macro and nothing beside it, the
-// sound design tour's performance step its column, and the
+// the main tour's master and macro steps frame their section and nothing
+// beside it, the sound design tour's performance step its column, and the
 // x boxes of the tutorials list and of the sound store lie inside their frame.
 
 #include "DemoEditorSupport.h"
@@ -45,26 +45,25 @@ protected:
     {
         return space.getLocalArea(&widget, widget.getLocalBounds());
     }
+    // The main tour from the tutorials list, at its first step.
+    void StartMainTour()
+    {
+        Widget("Tutorials Window").OpenComponent({});
+        juce::Component* entry = nullptr;
+        for (auto* child : Widget("Tuto_List").getChildren())
+            if (child->getName() == "01_Main Page Tour")
+                entry = child;
+        ASSERT_NE(entry, nullptr) << "the main tour is listed";
+        ASSERT_NO_FATAL_FAILURE(Click(*entry));
+        ASSERT_TRUE(Widget("Tutorial_Main").isVisible()) << "the tour runs";
+    }
     std::unique_ptr<ResolutionBackAtEnd> back;
 };
 
 TEST_P(DemoFrameBounds, TheMacroStepOfTheMainTourFramesItsMacroAlone)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAtSize());
-    Widget("Tutorials Window").OpenComponent({});
-    juce::Component* entry = nullptr;
-    for (auto* child : Widget("Tuto_List").getChildren())
-        if (child->getName() == "01_Main Page Tour")
-            entry = child;
-    ASSERT_NE(entry, nullptr) << "the main tour is listed";
-    ASSERT_NO_FATAL_FAILURE(Click(*entry));
-    // A modified sound is asked about first.
-    if (auto* popup = dynamic_cast<J::MessagePopup*>(editor->GetBuilder()->FindWidget("MessagePopup"));
-        popup != nullptr && popup->isVisible() && popup->GetButton(0) != nullptr)
-    {
-        ASSERT_NO_FATAL_FAILURE(Click(*popup->GetButton(0)));
-    }
-    ASSERT_TRUE(Widget("Tutorial_Main").isVisible()) << "the tour runs";
+    ASSERT_NO_FATAL_FAILURE(StartMainTour());
     ASSERT_NO_FATAL_FAILURE(Click(Widget("tuto_TextBox_Next")));
     ASSERT_EQ(Widget("tuto_TextBox_Steps").GetText(), "2/3");
 
@@ -82,6 +81,31 @@ TEST_P(DemoFrameBounds, TheMacroStepOfTheMainTourFramesItsMacroAlone)
                                "Part Strip"})
         EXPECT_FALSE(frame.expanded(1).intersects(In(*focus, Widget(beside))))
             << "the frame " << frame.toString() << " runs over " << beside << " " << In(*focus, Widget(beside)).toString();
+}
+
+TEST_P(DemoFrameBounds, TheMasterStepOfTheMainTourFramesTheMasterSectionAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtSize());
+    ASSERT_NO_FATAL_FAILURE(StartMainTour());
+    ASSERT_EQ(Widget("tuto_TextBox_Steps").GetText(), "1/3");
+
+    auto* focus = dynamic_cast<J::Tutorials::TutoFocusComponent*>(&Widget("Tutorial_Focus"));
+    ASSERT_NE(focus, nullptr);
+    const auto shape = focus->GetShape();
+    ASSERT_EQ(shape.outline.size(), 1u) << "one frame";
+    for (const char* target : {"Master Title", "Master Volume Label", "Master Volume", "Master Value",
+                               "Master Activity Track", "Motion Button", "Motion Switch", "Limiter", "Keep Master"})
+        EXPECT_TRUE(shape.zones.containsRectangle(In(*focus, Widget(target))))
+            << target << " " << In(*focus, Widget(target)).toString() << " outside the frame";
+    // The frame's glow reaches this far out of its zones.
+    const int glow = static_cast<int>(J::Tutorials::TutoFocusComponent::kGlowWidth);
+    for (const char* beside : {"Load Sample Button", "Sample File", "Header Rule", "Parts Title", "Part 1 Level"})
+    {
+        const Rect area = In(*focus, Widget(beside));
+        for (const Rect& zone : shape.zones)
+            EXPECT_FALSE(zone.expanded(glow).intersects(area))
+                << "the frame's zone " << zone.toString() << " glows over " << beside << " " << area.toString();
+    }
 }
 
 // The sound design tour's last step frames the performance column, from its
@@ -108,14 +132,21 @@ TEST_P(DemoFrameBounds, ThePerformanceStepOfTheSoundDesignTourFramesItsColumnAlo
 
     auto* focus = dynamic_cast<J::Tutorials::TutoFocusComponent*>(&Widget("Tutorial_Focus"));
     ASSERT_NE(focus, nullptr);
-    const Rect frame = focus->GetShape().zones.getBounds();
+    const auto shape = focus->GetShape();
+    const Rect frame = shape.zones.getBounds();
     for (const char* target : {"Performance Title", "Mix Mode", "Velocity", "Arp Button", "Transpose Title",
                                "Transpose Down", "Transpose Value", "Transpose Up"})
         EXPECT_TRUE(frame.contains(In(*focus, Widget(target))))
             << target << " " << In(*focus, Widget(target)).toString() << " outside the frame " << frame.toString();
+    // The frame's glow reaches this far out of its zones.
+    const int glow = static_cast<int>(J::Tutorials::TutoFocusComponent::kGlowWidth);
     for (const char* beside : {"Init Button", "Macro Links Clear", "Macro Links Edit", "Macro 8"})
-        EXPECT_FALSE(frame.expanded(1).intersects(In(*focus, Widget(beside))))
-            << "the frame " << frame.toString() << " runs over " << beside << " " << In(*focus, Widget(beside)).toString();
+    {
+        const Rect area = In(*focus, Widget(beside));
+        for (const Rect& zone : shape.zones)
+            EXPECT_FALSE(zone.expanded(glow).intersects(area))
+                << "the frame's zone " << zone.toString() << " glows over " << beside << " " << area.toString();
+    }
 }
 
 TEST_P(DemoFrameBounds, TheCloseBoxesLieInsideTheirFrames)

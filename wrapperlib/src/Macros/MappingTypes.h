@@ -195,6 +195,13 @@ struct MappingConfig
         return nullptr;
     }
     static constexpr size_t kNoFamily = static_cast<size_t>(-1);
+    // Hashes the families now: a config read by several threads is never
+    // written by a lookup afterwards.
+    void HashFamilies() const
+    {
+        size_t unused = kNoFamily;
+        FindFamily(std::string(), unused);
+    }
 
 private:
     mutable std::vector<size_t> mFamilyHashes;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -50,6 +51,48 @@ int64_t TrailingNumber(const std::string& name)
     }
 }
 } // namespace
+
+std::shared_ptr<const MappingConfig> ParamMappingMgr::EmptyConfig()
+{
+    static const auto empty = std::make_shared<const MappingConfig>();
+    return empty;
+}
+
+namespace
+{
+struct SharedConfigs
+{
+    std::mutex mLock;
+    std::vector<std::pair<ParamMappingMgr::SharedConfigKey, std::shared_ptr<const MappingConfig>>> mConfigs;
+};
+SharedConfigs& GetSharedConfigs()
+{
+    static SharedConfigs shared;
+    return shared;
+}
+} // namespace
+
+std::shared_ptr<const MappingConfig> ParamMappingMgr::FindSharedConfig(const SharedConfigKey& key)
+{
+    SharedConfigs& shared = GetSharedConfigs();
+    std::lock_guard lock(shared.mLock);
+    for (const auto& [known, config] : shared.mConfigs)
+        if (known == key)
+            return config;
+    return nullptr;
+}
+
+void ParamMappingMgr::StoreSharedConfig(SharedConfigKey key, std::shared_ptr<const MappingConfig> config)
+{
+    SharedConfigs& shared = GetSharedConfigs();
+    std::lock_guard lock(shared.mLock);
+    // A file read again replaces what its older text gave.
+    std::erase_if(shared.mConfigs, [&](const auto& entry) {
+        return entry.first.mResources == key.mResources && entry.first.mInstrument == key.mInstrument &&
+               entry.first.mMacroCount == key.mMacroCount;
+    });
+    shared.mConfigs.emplace_back(std::move(key), std::move(config));
+}
 
 float EvaluateMappingFormula(const std::string& text, const std::map<std::string, double>& constants,
                              float defaultValue)
@@ -131,9 +174,14 @@ void ParamMappingMgr::SetInt(int32_t origin, int32_t id, int32_t value)
 {
     if (id == -1 || mParamManager == nullptr)
         return;
+    const uint64_t changesBefore = BaseParameter::CountedValueChanges();
+    const bool indexCurrent = mDestinationsIndexed && mIndexedChanges == changesBefore;
+    const int32_t before = indexCurrent ? IntOf(id) : -1;
     mParamManager->performEdit(static_cast<ParamChangeOrigin>(origin), static_cast<uint32_t>(id),
                                ParamValue(&value, 4));
     MarkChanged();
+    if (indexCurrent)
+        KeepIndexAfterWrite(id, before, changesBefore);
 }
 
 const ParamDescriptor* ParamMappingMgr::Descriptor(int32_t id) const
@@ -291,7 +339,7 @@ void ParamMappingMgr::InitMappableParameters(uint32_t slot)
             continue;
         const uint32_t id = index + slot * kParamIdsPerSlot;
         const std::string familyName = StripTrailingDigits(d->mMappingParamName);
-        const SMappingFamily* family = mConfig.FindFamily(familyName);
+        const SMappingFamily* family = mConfig->FindFamily(familyName);
         if (family == nullptr)
         {
             CLog::Log("parameters", CLog::kError, "Couldn't find parameter ", familyName,
@@ -393,6 +441,13 @@ void ParamMappingMgr::Terminate()
 {
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
         ClearSlot(slot, false);
+    // The mappables point into the shared config, which the next initialize
+    // may replace: none may outlive it.
+    for (SSlotMappings& record : mSlots)
+    {
+        record.mMappables.clear();
+        record.mMappableWidgets.clear();
+    }
     RegisterControlListeners(false);
     mPresetManager = nullptr;
     mConfigLoaded = false;
@@ -423,6 +478,10 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
         CLog::Log("parameters", CLog::kInfo, "ParamMappingMgr [ LoadConfig ] ", " No param mapping file : ", mainPath);
     else
     {
+        // A config loaded before (a host that terminated and initializes
+        // again) gets the files' contents added, as it always did.
+        const bool first = mConfig == EmptyConfig();
+        std::shared_ptr<MappingConfig> fresh;
         try
         {
             // Read once per process: the mapping readers only read the document.
@@ -433,56 +492,90 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
                     THROW_CEXCEPTION("Error on opening mapping XML file : " + path);
                 return document->document.first_node("rootnode");
             };
-            if (IsMultiInstrument(instrumentId))
+            const auto instrumentPath = [&](int32_t i) {
+                const std::string name = mInstrumentNames.mNameFromIndex ? mInstrumentNames.mNameFromIndex(i)
+                                                                         : std::string();
+                return resources + name + "/resources/mapping.pref.xml";
+            };
+            // What the config is read from: the same documents, instrument
+            // and macros give the same config.
+            SharedConfigKey key{resources, instrumentId,
+                                IsMultiInstrument(instrumentId) ? 0 : mSlots[mCurrentSlot].mMacroParamIds.size(), {}};
+            bool shareable = first && mCatalogueNames;
+            const auto addDocument = [&](const std::string& path) {
+                auto document = xml_tools::LoadSharedXmlFile(path);
+                shareable = shareable && document && document->document.first_node("rootnode") != nullptr;
+                key.mDocuments.push_back(std::move(document));
+            };
+            if (shareable && IsMultiInstrument(instrumentId))
                 for (int32_t i = 0; i < kNbInstruments; ++i)
-                {
-                    const std::string name = mInstrumentNames.mNameFromIndex ? mInstrumentNames.mNameFromIndex(i)
-                                                                             : std::string();
-                    const std::string path = resources + name + "/resources/mapping.pref.xml";
-                    if (access(path.c_str(), R_OK) != 0)
-                        continue;
-                    std::shared_ptr<const xml_tools::XmlFileDocument> document;
-                    const xml_tools::Node* root = open(path, document);
-                    ReadDefaultMacros(root->first_node("defaultmappingmacro"), mConfig, i, mInstrumentNames);
-                    for (SDefaultMacro& macro : mConfig.mInstrumentMacros[static_cast<size_t>(i)])
-                        macro.mFile = path;
-                }
-            std::shared_ptr<const xml_tools::XmlFileDocument> document;
-            const xml_tools::Node* root = open(mainPath, document);
-            if (!LoadMappedParams(root, {}, 0, mConfig, instrumentId, mInstrumentNames))
-                THROW_CEXCEPTION("Load mapped parameter failed on file : " + mainPath);
-            for (auto& macros : mConfig.mInstrumentMacros)
-                for (SDefaultMacro& macro : macros)
-                    if (macro.mFile.empty())
-                        macro.mFile = mainPath;
-            if (!IsMultiInstrument(instrumentId))
-                for (size_t n = 1; n <= mSlots[mCurrentSlot].mMacroParamIds.size(); ++n)
-                {
-                    // A macro family the file lists (with the destinations
-                    // its selectors offer) is the macro's own.
-                    const std::string name = MacroGroupName(static_cast<int64_t>(n));
-                    auto listed = std::find_if(mConfig.mFamilies.begin(), mConfig.mFamilies.end(),
-                                               [&](const SMappingFamily& family) { return family.mName == name; });
-                    if (listed != mConfig.mFamilies.end())
+                    if (const std::string path = instrumentPath(i); access(path.c_str(), R_OK) == 0)
+                        addDocument(path);
+            if (shareable)
+                addDocument(mainPath);
+            if (std::shared_ptr<const MappingConfig> shared = shareable ? FindSharedConfig(key) : nullptr)
+                mConfig = std::move(shared);
+            else
+            {
+                fresh = std::make_shared<MappingConfig>(*mConfig);
+                MappingConfig& config = *fresh;
+                if (IsMultiInstrument(instrumentId))
+                    for (int32_t i = 0; i < kNbInstruments; ++i)
                     {
-                        listed->mIndex = static_cast<int32_t>(n - 1);
-                        continue;
+                        const std::string path = instrumentPath(i);
+                        if (access(path.c_str(), R_OK) != 0)
+                            continue;
+                        std::shared_ptr<const xml_tools::XmlFileDocument> document;
+                        const xml_tools::Node* root = open(path, document);
+                        ReadDefaultMacros(root->first_node("defaultmappingmacro"), config, i, mInstrumentNames);
+                        for (SDefaultMacro& macro : config.mInstrumentMacros[static_cast<size_t>(i)])
+                            macro.mFile = path;
                     }
-                    mConfig.mFamilies.emplace_back(MacroGroupName(static_cast<int64_t>(n)),
-                                                   MappingPageType::kSingle, kFamilySlotAny, false,
-                                                   std::vector<std::string>(3));
-                    mConfig.mFamilies.back().mIndex = static_cast<int32_t>(n - 1);
-                    mConfig.mFamilies.back().mPages.resize(1);
-                }
+                std::shared_ptr<const xml_tools::XmlFileDocument> document;
+                const xml_tools::Node* root = open(mainPath, document);
+                if (!LoadMappedParams(root, {}, 0, config, instrumentId, mInstrumentNames))
+                    THROW_CEXCEPTION("Load mapped parameter failed on file : " + mainPath);
+                for (auto& macros : config.mInstrumentMacros)
+                    for (SDefaultMacro& macro : macros)
+                        if (macro.mFile.empty())
+                            macro.mFile = mainPath;
+                if (!IsMultiInstrument(instrumentId))
+                    for (size_t n = 1; n <= mSlots[mCurrentSlot].mMacroParamIds.size(); ++n)
+                    {
+                        // A macro family the file lists (with the destinations
+                        // its selectors offer) is the macro's own.
+                        const std::string name = MacroGroupName(static_cast<int64_t>(n));
+                        auto listed = std::find_if(config.mFamilies.begin(), config.mFamilies.end(),
+                                                   [&](const SMappingFamily& family) { return family.mName == name; });
+                        if (listed != config.mFamilies.end())
+                        {
+                            listed->mIndex = static_cast<int32_t>(n - 1);
+                            continue;
+                        }
+                        config.mFamilies.emplace_back(MacroGroupName(static_cast<int64_t>(n)),
+                                                      MappingPageType::kSingle, kFamilySlotAny, false,
+                                                      std::vector<std::string>(3));
+                        config.mFamilies.back().mIndex = static_cast<int32_t>(n - 1);
+                        config.mFamilies.back().mPages.resize(1);
+                    }
+                config.HashFamilies();
+                mConfig = fresh;
+                if (shareable)
+                    StoreSharedConfig(std::move(key), mConfig);
+            }
         }
         catch (const std::exception& e)
         {
             CLog::Log("parameters", CLog::kError, "[XML] Error on parse mapping file ", mainPath, " : ", e.what());
+            if (fresh)
+                mConfig = fresh;
             result = false;
         }
         catch (...)
         {
             CLog::Log("parameters", CLog::kError, "[XML] Error on parse mapping file ", mainPath);
+            if (fresh)
+                mConfig = fresh;
             result = false;
         }
     }
@@ -539,13 +632,25 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
                                   family ? TrailingNumber(entry.mMappingParamName) : 0, entry.mNbMapping});
         }
 
+    // A family's parameters come one after another: the group of the one
+    // before is asked for first.
+    std::string lastStem;
+    SMappingGroup* lastGroup = nullptr;
+    const SMappingFamily* lastFamily = nullptr;
+    SMappingGroup* lastFamilyGroup = nullptr;
     for (const auto& [index, d] : mDescProxy->GetInstrumentParamDesc(slot).GetMappingRoleParams())
     {
         const int32_t id = static_cast<int32_t>(slot * kParamIdsPerSlot + index);
         if (d->mMappingFlags & kMappingParam)
         {
-            const std::string stem = StripTrailingDigits(d->mName);
-            SMappingGroup& group = record.mGroups[stem];
+            std::string stem = StripTrailingDigits(d->mName);
+            if (lastGroup == nullptr || stem != lastStem)
+            {
+                lastGroup = &record.mGroups[stem];
+                lastStem = std::move(stem);
+            }
+            const std::string& stemName = lastStem;
+            SMappingGroup& group = *lastGroup;
             group.mMappingParamIds.push_back(id);
             // Whatever manager holds it, its changes reach the destination index.
             if (BaseParameter* holder = Param(id))
@@ -555,7 +660,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
             for (const SourceCandidate& candidate : candidates)
             {
                 bool covers = *candidate.name == d->mName;
-                if (!covers && candidate.count >= 2 && candidate.stem == stem)
+                if (!covers && candidate.count >= 2 && candidate.stem == stemName)
                     covers = number >= candidate.first &&
                              number - candidate.first < static_cast<int64_t>(candidate.count);
                 if (covers)
@@ -581,7 +686,12 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
         const SMappableParam* entry = FindMappable(owner->key);
         if (entry == nullptr || entry->mFamily == nullptr)
             continue;
-        SMappingGroup& group = record.mGroups[entry->mFamily->mName];
+        if (entry->mFamily != lastFamily)
+        {
+            lastFamilyGroup = &record.mGroups[entry->mFamily->mName];
+            lastFamily = entry->mFamily;
+        }
+        SMappingGroup& group = *lastFamilyGroup;
         if (d->mMappingFlags & kMappingAmountParam)
             group.mAmountIds.push_back(id);
         else if (d->mMappingFlags & kMappingAmountEnvParam)
@@ -868,7 +978,7 @@ void ParamMappingMgr::IndexDestinations()
             // A group without mapping parameters maps nothing: its family is not looked up.
             if (group.mMappingParamIds.empty())
                 continue;
-            const SMappingFamily* family = mConfig.FindFamily(name, group.mFamilyHint);
+            const SMappingFamily* family = mConfig->FindFamily(name, group.mFamilyHint);
             if (family == nullptr)
             {
                 CLog::Log("parameters", CLog::kDebug, "ParamMappingMgr [ GetAllMappablesAndAmountsForMapped ] ",
@@ -878,15 +988,44 @@ void ParamMappingMgr::IndexDestinations()
             for (size_t i = 0; i < group.mMappingParamIds.size(); ++i)
                 mRowsByDestination.push_back(
                     {DestinationOf(IntOf(group.mMappingParamIds[i]), family->mSlot, static_cast<int32_t>(s)),
-                     static_cast<uint32_t>(i), &group, s, family->mType == MappingPageType::kPerSlot});
+                     static_cast<uint32_t>(i), &group, s, family->mType == MappingPageType::kPerSlot,
+                     group.mMappingParamIds[i], family->mSlot});
         }
     mDestinationsIndexed = true;
 }
 
+void ParamMappingMgr::RefreshDestinations()
+{
+    // The groups are those indexed (any change to them forgets the index):
+    // only what their mapping parameters hold has moved.
+    mIndexedChanges = BaseParameter::CountedValueChanges();
+    for (SDestinationRow& row : mRowsByDestination)
+        row.destination = DestinationOf(IntOf(row.holder), row.familySlot, static_cast<int32_t>(row.slot));
+}
+
+void ParamMappingMgr::KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore)
+{
+    // Loading default macros writes one holder before each lookup: reading
+    // every row again each time made the loads quadratic.
+    const BaseParameter* p = Param(holder);
+    if (!mDestinationsIndexed || p == nullptr || !p->CountsValueChanges() ||
+        BaseParameter::CountedValueChanges() != changesBefore + 1)
+        return;
+    const int32_t after = IntOf(holder);
+    if (after == before)
+        return;
+    for (SDestinationRow& row : mRowsByDestination)
+        if (row.holder == holder)
+            row.destination = DestinationOf(after, row.familySlot, static_cast<int32_t>(row.slot));
+    mIndexedChanges = changesBefore + 1;
+}
+
 void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, std::vector<SMappingRecord>& out)
 {
-    if (!mDestinationsIndexed || mIndexedChanges != BaseParameter::CountedValueChanges())
+    if (!mDestinationsIndexed)
         IndexDestinations();
+    else if (mIndexedChanges != BaseParameter::CountedValueChanges())
+        RefreshDestinations();
     const int32_t wanted = static_cast<int32_t>(destination);
     for (auto it = mRowsByDestination.begin(); it != mRowsByDestination.end(); ++it)
     {
@@ -1043,15 +1182,37 @@ void ParamMappingMgr::ListenToDestination(int32_t id)
 // ---------------------------------------------------------------------------
 // Audio snapshot
 
+ParamMappingMgr::SetUpHold::~SetUpHold()
+{
+    try
+    {
+        if (--mManager.mSetUpHeld == 0 && mManager.mSnapshotDirty)
+            mManager.PublishSnapshot();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("internal", CLog::kError, "mapping snapshot not published: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "mapping snapshot not published");
+    }
+}
+
 void ParamMappingMgr::PublishSnapshot()
 {
+    if (mSetUpHeld > 0)
+    {
+        mSnapshotDirty = true;
+        return;
+    }
     mSnapshotDirty = false;
     auto snapshot = std::make_unique<MappingSnapshot>();
     for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
     {
         for (const auto& [name, group] : mSlots[s].mGroups)
         {
-            const SMappingFamily* family = mConfig.FindFamily(name);
+            const SMappingFamily* family = mConfig->FindFamily(name);
             if (family == nullptr)
                 continue;
             for (size_t i = 0; i < group.mMappingParamIds.size(); ++i)

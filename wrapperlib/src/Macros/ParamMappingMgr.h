@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -80,7 +81,11 @@ public:
         if (mPanel == panel)
             mPanel = nullptr;
     }
-    void SetInstrumentNames(InstrumentNames names) { mInstrumentNames = std::move(names); }
+    void SetInstrumentNames(InstrumentNames names)
+    {
+        mInstrumentNames = std::move(names);
+        mCatalogueNames = false;
+    }
     // How the audio thread reads parameter values.
     void SetAudioValueReader(AudioValueReader reader) { mAudioReader = std::move(reader); }
 
@@ -191,6 +196,19 @@ public:
     private:
         ParamMappingMgr& mManager;
     };
+    // While an instance is set up no audio thread reads the snapshot: the
+    // set-up publishes it once, at its end, not at each slot it loads.
+    class SetUpHold
+    {
+    public:
+        explicit SetUpHold(ParamMappingMgr& manager) : mManager(manager) { ++mManager.mSetUpHeld; }
+        ~SetUpHold();
+        SetUpHold(const SetUpHold&) = delete;
+        SetUpHold& operator=(const SetUpHold&) = delete;
+
+    private:
+        ParamMappingMgr& mManager;
+    };
     void GetDestinationDisplayText(int32_t destination, std::string& text, std::string& prefix);
     void RefreshMappedParamWidgets(int32_t source, int32_t destination, int32_t position);
     void RefreshMappedParams(bool pending);
@@ -270,7 +288,7 @@ public:
 
     // ---- State for tests and the controller
     const SSlotMappings& GetSlotMappings(uint32_t slot) const { return mSlots.at(slot); }
-    const MappingConfig& GetConfig() const { return mConfig; }
+    const MappingConfig& GetConfig() const { return *mConfig; }
     uint32_t GetCurrentSlot() const { return mCurrentSlot; }
     uint32_t GetSelectedSlot() const { return mSelectedSlot; }
     bool IsConfigLoaded() const { return mConfigLoaded; }
@@ -369,6 +387,7 @@ private:
     // so read once and again only when a mapping parameter's value or the
     // groups change (`BaseParameter::CountedValueChanges`). Rows stay in that
     // order, unsorted: between two changes there are a few questions only.
+    // A value change alone reads the rows' destinations again, in place.
     struct SDestinationRow
     {
         int32_t destination = -1;
@@ -376,8 +395,14 @@ private:
         const SMappingGroup* group = nullptr;
         uint32_t slot = 0;
         bool perSlot = false;
+        int32_t holder = -1;
+        int32_t familySlot = 0;
     };
     void IndexDestinations();
+    void RefreshDestinations();
+    // After a write of a holder: its rows read again in place when its own
+    // change is the only one counted since the index was current.
+    void KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore);
     void ForgetDestinations() { mDestinationsIndexed = false; }
     std::vector<SDestinationRow> mRowsByDestination;
     uint64_t mIndexedChanges = 0;
@@ -417,7 +442,27 @@ private:
     IMappingHost* mHost = nullptr;
     IMacroPanel* mPanel = nullptr;
     InstrumentNames mInstrumentNames = CatalogueInstrumentNames();
-    MappingConfig mConfig;
+    // Other names read the same files otherwise: their config is not shared.
+    bool mCatalogueNames = true;
+    // Read-only once loaded: instances that read the same files with the
+    // same instrument share one.
+    std::shared_ptr<const MappingConfig> mConfig = EmptyConfig();
+    static std::shared_ptr<const MappingConfig> EmptyConfig();
+
+public:
+    // What a shared config was read from.
+    struct SharedConfigKey
+    {
+        std::string mResources;
+        int32_t mInstrument = 0;
+        size_t mMacroCount = 0;
+        std::vector<std::shared_ptr<const xml_tools::XmlFileDocument>> mDocuments;
+        bool operator==(const SharedConfigKey&) const = default;
+    };
+
+private:
+    static std::shared_ptr<const MappingConfig> FindSharedConfig(const SharedConfigKey& key);
+    static void StoreSharedConfig(SharedConfigKey key, std::shared_ptr<const MappingConfig> config);
     bool mConfigLoaded = false;
     bool mMappingInProgress = false;
     int32_t mMapAssignTargetId = -1;
@@ -442,6 +487,7 @@ private:
     // Audio side.
     MappingSnapshotPublisher mSnapshots;
     bool mSnapshotDirty = true;
+    int32_t mSetUpHeld = 0;
     int mPublishHeld = 0;
     AudioValueReader mAudioReader;
     PredictionScratch mScratch;

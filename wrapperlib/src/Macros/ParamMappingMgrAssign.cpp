@@ -81,7 +81,7 @@ void ParamMappingMgr::ClearMacroMappingsOnto(int32_t destination, uint32_t excep
         for (uint32_t i = 1; i <= macros; ++i)
         {
             const SMappingGroup group = record.mGroups[MacroGroupName(i)];
-            const SMappingFamily* family = mConfig.FindFamily(MacroGroupName(i));
+            const SMappingFamily* family = mConfig->FindFamily(MacroGroupName(i));
             for (size_t p = 0; p < group.mMappingParamIds.size(); ++p)
             {
                 const int32_t source = p < group.mSourceIds.size() ? group.mSourceIds[p] : -1;
@@ -334,7 +334,7 @@ void ParamMappingMgr::UpdateMacroFromDestination(int32_t macro, int64_t index)
     if (groupIt == mSlots[mCurrentSlot].mGroups.end())
         return;
     const SMappingGroup& g = groupIt->second;
-    const SMappingFamily* family = mConfig.FindFamily(groupIt->first);
+    const SMappingFamily* family = mConfig->FindFamily(groupIt->first);
     const size_t i = static_cast<size_t>(index);
     if (i >= g.mMappingParamIds.size())
         return;
@@ -548,7 +548,7 @@ int32_t ParamMappingMgr::FindDefaultMacroDestination(uint64_t index)
         index >= mSlots[0].mMacroParamIds.size())
         return -1;
     const int32_t macro = mSlots[0].mMacroParamIds[index];
-    const SMappingFamily* family = mConfig.FindFamily(kHardwareMappedGroup);
+    const SMappingFamily* family = mConfig->FindFamily(kHardwareMappedGroup);
     size_t position = 0;
     bool found = false;
     for (; position < hw0->second.mMappingParamIds.size(); ++position)
@@ -611,7 +611,7 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
     const SMappingGroup group = it->second;
     if (group.mMappingParamIds.empty())
         return;
-    const SMappingFamily* family = mConfig.FindFamily(it->first);
+    const SMappingFamily* family = mConfig->FindFamily(it->first);
     const int32_t familySlot = family ? family->mSlot : kFamilySlotCurrent;
     int32_t lastUsed = -1;
     for (size_t row = 0; row < group.mMappingParamIds.size(); ++row)

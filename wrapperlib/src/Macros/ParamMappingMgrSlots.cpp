@@ -102,7 +102,7 @@ void ParamMappingMgr::LoadDefaultMacroMapping(SSlotMappings& S, SMappingGroup& G
                   ": default macros skipped");
         return;
     }
-    const auto& macros = mConfig.mInstrumentMacros[static_cast<size_t>(instrument)];
+    const auto& macros = mConfig->mInstrumentMacros[static_cast<size_t>(instrument)];
     const SDefaultMacro* D = F.mIndex >= 0 && static_cast<size_t>(F.mIndex) < macros.size()
                                  ? &macros[static_cast<size_t>(F.mIndex)]
                                  : nullptr;
@@ -131,11 +131,16 @@ void ParamMappingMgr::LoadDefaultMacroMapping(SSlotMappings& S, SMappingGroup& G
         {
             // A destination is driven by one macro mapping only.
             BaseParameter* edited = Internal(kRoleMacroEdited);
-            const uint32_t count = ItemCountOf(edited);
+            const uint32_t count = edited ? ItemCountOf(edited) : 0;
+            // Each macro's group name once, not once per slot.
+            std::vector<std::string> groupNames;
+            groupNames.reserve(count);
+            for (uint32_t n = 1; n <= count; ++n)
+                groupNames.push_back(MacroGroupName(n));
             for (SSlotMappings& R : mSlots)
-                for (uint32_t n = 1; edited && n <= count; ++n)
+                for (uint32_t n = 1; n <= count; ++n)
                 {
-                    SMappingGroup& other = R.mGroups[MacroGroupName(n)];
+                    SMappingGroup& other = R.mGroups[groupNames[n - 1]];
                     for (size_t j = 0; j < other.mMappingParamIds.size(); ++j)
                     {
                         if (&other == &G && j == k)
@@ -306,7 +311,7 @@ void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
         const ParamDescriptor* desc = Descriptor(link.mSecondDestinationId);
         if (desc == nullptr)
             continue;
-        const auto& names = mConfig.mInstrumentData[static_cast<size_t>(S.mInstrument)].mBipolarParamNames;
+        const auto& names = mConfig->mInstrumentData[static_cast<size_t>(S.mInstrument)].mBipolarParamNames;
         const bool bipolar = std::find(names.begin(), names.end(), desc->mName) != names.end();
         const bool twoSteps = ItemCountOf(Param(link.mSecondDestinationId)) == 2;
         for (IMappedWidget* widget : *widgets)
@@ -346,7 +351,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool loadMappings, bool lo
 
     for (auto& [N, G] : S.mGroups)
     {
-        const SMappingFamily* F = mConfig.FindFamily(N);
+        const SMappingFamily* F = mConfig->FindFamily(N);
         if (F == nullptr)
         {
             CLog::Log("parameters", CLog::kNotice, "ParamMappingMgr [ LoadCurrentSlot ] ", "Can't find mapping family ",

@@ -386,7 +386,7 @@ void ParamMappingMgr::ApplyDestinationLinks(int32_t origin, int32_t destination)
         id = static_cast<int32_t>(found);
         return true;
     };
-    for (const SParamLink& link : mConfig.mInstrumentData[static_cast<size_t>(instrument)].mLinks)
+    for (const SParamLink& link : mConfig->mInstrumentData[static_cast<size_t>(instrument)].mLinks)
     {
         int32_t trigger = -1;
         if (!find(link.mName, trigger) || trigger != destination)
@@ -453,7 +453,7 @@ void ParamMappingMgr::BuildDisplayName(uint32_t id, std::string& name, std::stri
     const int32_t instrument = mSlots[static_cast<size_t>(slot)].mInstrument;
     if (instrument >= 0 && instrument < kNbInstruments)
     {
-        const SInstrumentMappingData& data = mConfig.mInstrumentData[static_cast<size_t>(instrument)];
+        const SInstrumentMappingData& data = mConfig->mInstrumentData[static_cast<size_t>(instrument)];
         const SConditionalDisplayName* rule = nullptr;
         for (const SConditionalDisplayName& candidate : data.mDisplayNames)
         {

@@ -149,6 +149,7 @@ public:
         sCountedChanges.fetch_add(1, std::memory_order_relaxed);
     }
     static uint64_t CountedValueChanges() noexcept { return sCountedChanges.load(std::memory_order_relaxed); }
+    bool CountsValueChanges() const noexcept { return mCountsChanges; }
 
 protected:
     // Thousands per instance, made resident at once: the small fields share

@@ -55,16 +55,30 @@ std::string PresetParamWrapper::PresetKey(uint32_t slot, const std::string& name
 namespace
 {
 // The key of PresetKey without a new string per parameter: a main-slot key
-// is the name itself, a part's is written into the caller's buffer.
-const std::string& PresetKeyIn(uint32_t slot, const std::string& name, std::string& buffer)
+// is the name itself, a part's is written into the caller's buffer, whose
+// prefix stays while the same slot's parameters follow one another.
+struct PresetKeyBuffer
+{
+    uint32_t slot = 0;
+    std::size_t prefix = 0;
+    std::string text;
+};
+
+const std::string& PresetKeyIn(uint32_t slot, const std::string& name, PresetKeyBuffer& buffer)
 {
     if (slot == 0)
         return name;
-    buffer.assign("_Slot");
-    buffer += std::to_string(slot);
-    buffer += '_';
-    buffer += name;
-    return buffer;
+    if (buffer.prefix == 0 || buffer.slot != slot)
+    {
+        buffer.text.assign("_Slot");
+        buffer.text += std::to_string(slot);
+        buffer.text += '_';
+        buffer.prefix = buffer.text.size();
+        buffer.slot = slot;
+    }
+    buffer.text.resize(buffer.prefix);
+    buffer.text += name;
+    return buffer.text;
 }
 } // namespace
 
@@ -148,7 +162,7 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& preset, uint32_t slot)
         RunPresetConverter(preset, slot);
         JuceQuarvinLib::StampInstrumentVersions(*this, preset);
     }
-    std::string key;
+    PresetKeyBuffer key;
     ForEachFilteredParameter(slot, [&](uint32_t s, uint32_t id, const ParamDescriptor& descriptor) {
         ApplyParameter(preset, id, descriptor, PresetKeyIn(s, descriptor.mName, key));
     });
@@ -217,7 +231,7 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
 PresetData PresetParamWrapper::GetPresetData(uint32_t slot)
 {
     PresetData preset;
-    std::string key;
+    PresetKeyBuffer key;
     ForEachFilteredParameter(slot, [&](uint32_t s, uint32_t id, const ParamDescriptor& descriptor) {
         StoreParameter(preset, id, descriptor, PresetKeyIn(s, descriptor.mName, key));
     });

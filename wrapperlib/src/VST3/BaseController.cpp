@@ -296,6 +296,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     CLog::Log("description", CLog::kNotice, "VST3 32 bits");
     // Loading asks for the macros' titles many times over: each is made once, at the end.
     ParamMappingMgr::DisplayNameBatch macroTitles(mParamMappingMgr);
+    ParamMappingMgr::SetUpHold snapshots(mParamMappingMgr);
     try
     {
         auto& running = RunningControllers();

@@ -35,6 +35,7 @@
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -446,6 +447,20 @@ public:
         BaseController& mController;
     };
     bool DropsWidgetEdit(int32_t origin) const { return mTellingListeners > 0 && origin >= kFirstSourceId; }
+    // Held by a pass of thousands of edits (a state applied): when it starts
+    // on the message thread, its edits on that thread skip asking the message
+    // manager again which thread they run on.
+    class MessageThreadPass
+    {
+    public:
+        MessageThreadPass();
+        ~MessageThreadPass();
+        MessageThreadPass(const MessageThreadPass&) = delete;
+        MessageThreadPass& operator=(const MessageThreadPass&) = delete;
+
+    private:
+        bool mHeld = false;
+    };
     // Whether the parameter decides which parameters host MIDI controllers reach.
     bool ChangesControllerAssignments(uint32_t id) const;
     void performEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value) override
@@ -931,6 +946,10 @@ protected:
         std::atomic<bool> mValid{false};
     };
     std::multimap<uint32_t, PartForwarding> mPartForwarding;
+    // The slots of mPartForwarding's sources, a bit each (the last bit for any beyond):
+    // entries are added only where this is set with them, or lookups miss them.
+    static constexpr uint32_t ForwardingSlotBit(uint32_t id) { return 1u << std::min(GetSlotFromParamId(id), 31u); }
+    std::atomic<uint32_t> mForwardingSourceSlots{0};
     bool mSampleRateWarningArmed = true;
     // Cleared when the warning is shown; set again by a sample rate the engine supports.
     std::atomic<bool> mSampleRateInRange{true};

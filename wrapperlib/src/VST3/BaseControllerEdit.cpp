@@ -81,7 +81,22 @@ bool IsOnMessageThread()
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager();
 }
+
+// Passes this thread holds that found it the message thread.
+thread_local int tMessageThreadPasses = 0;
 } // namespace
+
+BaseController::MessageThreadPass::MessageThreadPass() : mHeld(IsOnMessageThread())
+{
+    if (mHeld)
+        ++tMessageThreadPasses;
+}
+
+BaseController::MessageThreadPass::~MessageThreadPass()
+{
+    if (mHeld)
+        --tMessageThreadPasses;
+}
 
 // ---------------------------------------------------------------------------
 // Host parameter changes
@@ -861,7 +876,7 @@ bool BaseController::ChangesControllerAssignments(uint32_t id) const
 
 bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value)
 {
-    if (!IsOnMessageThread() && mMessageListener)
+    if (tMessageThreadPasses == 0 && !IsOnMessageThread() && mMessageListener)
     {
         mMessageListener->PostEdit(origin, id, value);
         return true;

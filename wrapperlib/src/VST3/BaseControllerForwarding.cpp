@@ -36,6 +36,7 @@ void BaseController::UpdatePartForwarding(uint32_t part)
         auto add = [this](uint32_t sourceId, int32_t reserved, int32_t target, uint32_t switchId, bool hasSwitch) {
             mPartForwarding.emplace(std::piecewise_construct, std::forward_as_tuple(sourceId),
                                     std::forward_as_tuple(reserved, target, switchId, hasSwitch));
+            mForwardingSourceSlots.fetch_or(ForwardingSlotBit(sourceId), std::memory_order_relaxed);
         };
         uint32_t sourceId = 0;
         if (mParamDescProxy.FindParamId(0, kPanicName, sourceId))

@@ -663,6 +663,10 @@ void BaseController::ForwardEngineValue(PlugInHandler& handler, uint32_t slot, u
 void BaseController::GetForwardTargets(uint32_t id, std::vector<int32_t>& targets) const
 {
     targets.clear();
+    // The sources are main-slot parameters: a part's edit, most of a
+    // preset's, looks up nothing.
+    if ((mForwardingSourceSlots.load(std::memory_order_relaxed) & ForwardingSlotBit(id)) == 0)
+        return;
     const auto [first, last] = mPartForwarding.equal_range(id);
     for (auto entry = first; entry != last; ++entry)
     {

@@ -105,6 +105,7 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     // A state whose mappings fail still ends its load: the slots play on.
     try
     {
+        const MessageThreadPass pass;
         result = PluginState::ApplyState(preset, flag, *mPresetManager, mIsInitialized.load(), mApplyingState,
                                          [this](const std::string& text) { ShowHardwareDisplayText(text); });
         mParamMappingMgr.SetApplyingState(false);

@@ -182,6 +182,23 @@ TEST_P(DefaultMacro, MovesItsDestinationsOverTheirRange)
     EXPECT_NEAR(predicted[0].second, GetParam().level, 1e-5f);
 }
 
+// What the audio thread reads is there as the instance starts, before
+// anything is moved.
+TEST(DefaultMacros, TheAudioThreadHasTheDefaultMappingFromTheStart)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    int32_t destination = -1;
+    ASSERT_TRUE(c->GetParamMappingMgr().GetMappedDestinationAudio(IdOf(*c, "Macro3"), destination, 0));
+    EXPECT_EQ(destination, static_cast<int32_t>(IdOf(*c, "part1_level")));
+    std::vector<std::pair<int32_t, float>> predicted;
+    predicted.reserve(16);
+    c->ComputeMappedValues(IdOf(*c, "Macro3"), 0.5f, predicted);
+    ASSERT_GE(predicted.size(), 2u);
+    EXPECT_EQ(predicted[1].first, static_cast<int32_t>(IdOf(*c, "part2_level")));
+    EXPECT_NEAR(predicted[1].second, 0.6f, 1e-5f);
+}
+
 TEST(DefaultMacros, UndoingAMacroMoveBringsItsDestinationsBack)
 {
     ControllerPtr c = MakeController();
@@ -264,6 +281,31 @@ TEST(MacroAssignment, APartMacroReloadGivesThatMacroItsDefaultOnly)
     EXPECT_NEAR(ValueOf(*c, "part1_level"), 0.6f, 1e-5f) << "the reloaded macro drives its destinations";
 
     EXPECT_FALSE(presets.ReloadPartMacros(3, 2, true));
+}
+
+// Instances of a process read the mapping file once and share what it
+// describes; the macros each one assigns stay its own.
+TEST(MacroAssignment, InstancesShareTheMappingFileButNotTheirMacros)
+{
+    ControllerPtr a = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgrA = a->GetParamMappingMgr();
+    mgrA.SelectEditedMacro(2);
+    SMappingGroup group;
+    ASSERT_TRUE(mgrA.GetEditedMacroGroup(group));
+    for (const int32_t holder : group.mMappingParamIds)
+        mgrA.SetMapping(static_cast<uint32_t>(holder), 0, -1);
+    ASSERT_FALSE(mgrA.MacroHasDestination(2));
+
+    ControllerPtr b = MakeController();
+    EXPECT_EQ(&b->GetParamMappingMgr().GetConfig(), &mgrA.GetConfig());
+    EXPECT_EQ(HolderOf(*b, "Macro3_Mapped1"), static_cast<int32_t>(IdOf(*b, "part1_level")));
+    MoveMacro(*b, "Macro3", 0.5f);
+    EXPECT_NEAR(ValueOf(*b, "part1_level"), 0.6f, 1e-5f);
+    EXPECT_FALSE(mgrA.MacroHasDestination(2));
+    const SMappingFamily* family = b->GetParamMappingMgr().GetConfig().FindFamily("Macro3_Mapped");
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->mIndex, 2);
 }
 
 TEST(MacroAssignment, OneDestinationHasOneMacroAndCyclesAreRefused)

@@ -10,6 +10,7 @@
 #include "CLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -47,7 +48,10 @@ void SampleBrowserList::ReadStyleFromList()
 
 void SampleBrowserList::ReadSizeDependentStyle()
 {
-    mItemStyle.font = GetCurrentFont();
+    const float scale = GetGlobalScale();
+    const juce::Font font = GetCurrentFont();
+    mItemStyle.font =
+        mRowFontHeight > 0.0f && std::isfinite(scale) && scale > 0.0f ? font.withHeight(mRowFontHeight * scale) : font;
     mItemStyle.textInset = GetTextXPixels();
     mItemStyle.borderThickness = IsBorderShown() ? GetBorderThickness() : 0.0f;
     mItemStyle.cornerRadius = GetRoundedCornersSize();
@@ -57,6 +61,12 @@ void SampleBrowserList::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
     ReadStyleFromList();
+    // The list's own font follows its height, and its height follows its
+    // rows once they are shown: the rows keep the text height of the list's
+    // font as built, at the zoom of the rows.
+    const float scale = GetGlobalScale();
+    if (getHeight() > 0 && std::isfinite(scale) && scale > 0.0f)
+        mRowFontHeight = GetCurrentFont().getHeight() / scale;
     ReadSizeDependentStyle();
 }
 

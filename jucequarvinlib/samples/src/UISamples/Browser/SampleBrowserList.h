@@ -105,6 +105,9 @@ protected:
     std::string mSampleType;
     Controls::ZoomableComponent* mZoomableParent = nullptr;
     ItemStyle mItemStyle;
+    // The rows' text height at scale 1, taken from the list as built (0: the
+    // list's font as it is).
+    float mRowFontHeight = 0.0f;
     bool mLayoutBusy = false;
     MessagePopup* mPopup = nullptr;
     int32_t mSoundDesignFlags = 0;
