@@ -1,7 +1,8 @@
 // The sound design tips of the PERFORM window through the bundle: resting on
 // TIPS darkens the window but the controls left lit (the clock, the tipped
-// controls), leaving it lifts the shade, and with editing switched on in the
-// tips menu a card's pencil gives its control a tip.
+// controls), leaving it lifts the shade, Escape lifts it before closing the
+// window, and with editing switched on in the tips menu a card's pencil gives
+// its control a tip.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -72,6 +73,31 @@ TEST_F(SoundTips, RestingOnTipsShadesTheCardsAndTheStoppedClock)
     MoveTo(kAway, 400);
     EXPECT_EQ(Pixel(kStickCard), card) << "the shade lifts";
     EXPECT_EQ(Pixel(kClock), clock);
+}
+
+// The shade is the topmost thing over the window: Escape lifts it alone and
+// the window stays, a second Escape closes the window. The PERFORM button's
+// face is lit while its window is open.
+TEST_F(SoundTips, EscapeLiftsTheShadeBeforeClosingTheWindow)
+{
+    const juce::Point<int> performFace = kPerformButton + juce::Point<int>{-33, 0};
+    OpenWindow(600);
+    ClickAt(kPerformButton, 100, 400);
+    MoveTo(kAway, 200);
+    const juce::Colour card = Pixel(kStickCard);
+    ClickAt(kTips, 400, 400);
+    Snapshot("tips-clicked.png");
+    ASSERT_LT(Pixel(kStickCard).getBrightness(), card.getBrightness() * 0.6f) << "the shade is over the window";
+
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(400);
+    Snapshot("tips-escape-once.png");
+    EXPECT_EQ(Pixel(kStickCard), card) << "the shade is lifted";
+    EXPECT_GT(Pixel(performFace).getBrightness(), 0.8f) << "the window stays open";
+
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(400);
+    EXPECT_LT(Pixel(performFace).getBrightness(), 0.3f) << "the second Escape closes the window";
 }
 
 // Near-white pixels where the shade's own text lies, in the middle of the

@@ -3,7 +3,8 @@
 // it and auditions its first preset, which plays, and INSTALL puts the pack
 // into the data folder's presets. A catalogue named by the preferences is
 // used instead; a pack of it whose archive leaves its folder is refused. A
-// download held halfway shows on the information panel's bar.
+// download held halfway shows on the information panel's bar. Opened again,
+// the store shows what its first opening showed.
 
 #include "EditorFixture.h"
 
@@ -35,6 +36,8 @@ const juce::Point<int> kFirstTile{125, 448};
 // BROWSE lists the packs older than the five newest, newest first: Rock 'n'
 // Air, Low End Theory, Night Keys (first column of the second row).
 const juce::Point<int> kNightKeysTile{125, 378};
+// Velvet Strings, beside it.
+const juce::Point<int> kVelvetStringsTile{345, 455};
 // The information panel's install button.
 const juce::Point<int> kInstallButton{514, 350};
 // The store window's left edge and its close button.
@@ -68,6 +71,32 @@ protected:
         for (int y = 300; y < 500; ++y)
             border += image.getPixelAt(kStoreLeft, y).getARGB() == 0xFF2E9BFFu ? 1 : 0;
         return border == 200;
+    }
+    // The store's window as the editor shows it.
+    juce::Image StoreWindow()
+    {
+        const juce::File shot = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                    .getChildFile("solvane-store-window-" + juce::String(::getpid()) + ".png");
+        juce::String error;
+        EXPECT_TRUE(WriteWindowScreenshot(window->GetWindowId(), shot, error)) << error;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(shot);
+        shot.deleteFile();
+        return image.isValid() ? image.getClippedImage({kStoreLeft, 176, 740, 440}) : juce::Image();
+    }
+    // Where two pictures of the store differ, in the store's coordinates.
+    static juce::Rectangle<int> Differing(const juce::Image& a, const juce::Image& b)
+    {
+        if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+            return {-1, -1, 1, 1};
+        juce::Rectangle<int> differing;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+                    std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+                        std::abs(p.getBlue() - q.getBlue()) >
+                    96)
+                    differing = differing.getUnion({x, y, 1, 1});
+        return differing;
     }
     juce::StringArray ShownWindows()
     {
@@ -403,6 +432,47 @@ TEST_F(StoreEditorTest, TheStartingSoundComesBackWhenTheStoreCloses)
     ClickAt(kCloseButton, 100, 300);
     EXPECT_TRUE(WaitUntil([&] { return Values() == starting; }, 8000)) << "the starting sound is back";
     Snapshot("store-closed-over-the-starting-sound.png");
+}
+
+// The store forgets the pack it showed once it has closed: opened again it
+// shows what its first opening showed (the hint in the pack's place, no
+// preset comment, no tile marked), and the pack chosen again lists its
+// presets as before.
+TEST_F(StoreEditorTest, OpenedAgainTheStoreShowsWhatItsFirstOpeningShowed)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenFocused();
+    const std::vector<float> starting = Values();
+    ClickAt(kStoreButton, 100, 800);
+    Snapshot("store-first-opening.png");
+    const juce::Image first = StoreWindow();
+    ClickAt(kVelvetStringsTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return Values() != starting; }, 8000)) << "the audition plays the pack's preset";
+    PumpMessages(500);
+    Snapshot("store-velvet-strings.png");
+    const juce::Image chosen = StoreWindow();
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(WaitUntil([&] { return !StoreShows(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Values() == starting; }, 8000)) << "the starting sound is back";
+
+    ClickAt(kStoreButton, 100, 800);
+    Snapshot("store-reopened.png");
+    // The preset list's header shows the name order the pack's list sorts by
+    // from the first pack on: it is left out.
+    const auto withoutHeader = [](juce::Image image) {
+        image.duplicateIfShared();
+        juce::Graphics(image).fillRect(juce::Rectangle<int>{456, 194, 272, 22});
+        return image;
+    };
+    const auto changed = Differing(withoutHeader(StoreWindow()), withoutHeader(first));
+    EXPECT_TRUE(changed.isEmpty()) << "the store shows what it showed first, not at " << changed.toString();
+    ClickAt(kVelvetStringsTile, 100, 500);
+    ASSERT_TRUE(WaitUntil([&] { return Values() != starting; }, 8000)) << "the audition plays the pack's preset";
+    PumpMessages(500);
+    Snapshot("store-velvet-strings-again.png");
+    const auto listed = Differing(StoreWindow(), chosen);
+    EXPECT_TRUE(listed.isEmpty()) << "the pack's presets are listed again, not at " << listed.toString();
 }
 
 namespace

@@ -225,6 +225,24 @@ bool ATopLevelComponent::IsEscapeKey(const juce::KeyPress& key) const
            !mods.isAltDown() && !mods.isCommandDown() && (mFlags & kCloseOnEscape) != 0;
 }
 
+namespace
+{
+// A showing layer of the popup's own, not of a popup inside it.
+IEscapeLayer* ShowingEscapeLayer(juce::Component& popup)
+{
+    for (juce::Component* child : popup.getChildren())
+    {
+        if (!child->isShowing() || dynamic_cast<ATopLevelComponent*>(child) != nullptr)
+            continue;
+        if (auto* layer = dynamic_cast<IEscapeLayer*>(child))
+            return layer;
+        if (IEscapeLayer* inner = ShowingEscapeLayer(*child))
+            return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
 void ATopLevelComponent::CloseFrontOnEscape()
 {
     // A popup opened after this one over it (a question over a window that
@@ -237,7 +255,10 @@ void ATopLevelComponent::CloseFrontOnEscape()
             (isParentOf(later) ||
              (later->getParentComponent() != nullptr && later->getParentComponent()->isParentOf(this))))
             front = later;
-    front->CloseComponent({});
+    if (IEscapeLayer* layer = ShowingEscapeLayer(*front))
+        layer->CloseOnEscape();
+    else
+        front->CloseComponent({});
 }
 
 bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)

@@ -13,6 +13,15 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+// A layer shown over part of a popup (a shade with its text): Escape takes
+// it away first, the popup under it stays.
+class IEscapeLayer
+{
+public:
+    virtual ~IEscapeLayer() = default;
+    virtual void CloseOnEscape() = 0;
+};
+
 class ATopLevelComponent : public OpenGLRenderedSmartComponent,
                            public DeclarativeUI::ISmartComponentListener,
                            private juce::FocusChangeListener,
@@ -50,7 +59,8 @@ public:
     // The open popup of that tree that closes on Escape and opened last;
     // null when none is open.
     static ATopLevelComponent* FrontEscapeClosable(juce::Component& tree);
-    // Escape: closes this one, or the popup opened after it when one shows.
+    // Escape: closes this one, or the popup opened after it when one shows;
+    // a layer showing inside that popup goes before it.
     void CloseFrontOnEscape();
 
     uint8_t GetFlags() const { return mFlags; }

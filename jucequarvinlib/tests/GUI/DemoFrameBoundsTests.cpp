@@ -1,12 +1,13 @@
 // Frames and close boxes of the demo at every size of the size menu's range:
 // the main tour's master and macro steps frame their section and nothing
-// beside it, and the x boxes of the tutorials list and of the sound store lie
-// inside their frame.
+// beside it, the sound design tour's performance step its column, and the
+// x boxes of the tutorials list and of the sound store lie inside their frame.
 
 #include "DemoEditorSupport.h"
 
 #include "Tutorials/Focus/TutoFocusComponent.h"
 #include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
 #include "Widgets/TopLevel.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,47 @@ TEST_P(DemoFrameBounds, TheMasterStepOfTheMainTourFramesTheMasterSectionAlone)
     // The frame's glow reaches this far out of its zones.
     const int glow = static_cast<int>(J::Tutorials::TutoFocusComponent::kGlowWidth);
     for (const char* beside : {"Load Sample Button", "Sample File", "Header Rule", "Parts Title", "Part 1 Level"})
+    {
+        const Rect area = In(*focus, Widget(beside));
+        for (const Rect& zone : shape.zones)
+            EXPECT_FALSE(zone.expanded(glow).intersects(area))
+                << "the frame's zone " << zone.toString() << " glows over " << beside << " " << area.toString();
+    }
+}
+
+// The sound design tour's last step frames the performance column, from its
+// title down to the transpose row, and not the link groups row under it.
+TEST_P(DemoFrameBounds, ThePerformanceStepOfTheSoundDesignTourFramesItsColumnAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtSize());
+    Widget("Tutorials Window").OpenComponent({});
+    juce::Component* entry = nullptr;
+    for (auto* child : Widget("Tuto_List").getChildren())
+        if (child->getName() == "03_Sound Design")
+            entry = child;
+    ASSERT_NE(entry, nullptr) << "the sound design tour is listed";
+    ASSERT_NO_FATAL_FAILURE(Click(*entry));
+    if (auto* popup = dynamic_cast<J::MessagePopup*>(editor->GetBuilder()->FindWidget("MessagePopup"));
+        popup != nullptr && popup->isVisible() && popup->GetButton(0) != nullptr)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click(*popup->GetButton(0)));
+    }
+    ASSERT_TRUE(Widget("Tutorial_Main").isVisible()) << "the tour runs";
+    for (int step = 0; step < 2; ++step)
+        ASSERT_NO_FATAL_FAILURE(Click(Widget("tuto_TextBox_Next")));
+    ASSERT_EQ(Widget("tuto_TextBox_Steps").GetText(), "3/3");
+
+    auto* focus = dynamic_cast<J::Tutorials::TutoFocusComponent*>(&Widget("Tutorial_Focus"));
+    ASSERT_NE(focus, nullptr);
+    const auto shape = focus->GetShape();
+    const Rect frame = shape.zones.getBounds();
+    for (const char* target : {"Performance Title", "Mix Mode", "Velocity", "Arp Button", "Transpose Title",
+                               "Transpose Down", "Transpose Value", "Transpose Up"})
+        EXPECT_TRUE(frame.contains(In(*focus, Widget(target))))
+            << target << " " << In(*focus, Widget(target)).toString() << " outside the frame " << frame.toString();
+    // The frame's glow reaches this far out of its zones.
+    const int glow = static_cast<int>(J::Tutorials::TutoFocusComponent::kGlowWidth);
+    for (const char* beside : {"Init Button", "Macro Links Clear", "Macro Links Edit", "Macro 8"})
     {
         const Rect area = In(*focus, Widget(beside));
         for (const Rect& zone : shape.zones)

@@ -615,7 +615,7 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
         if (JucedViewComp* root = GetJucedRoot())
             if (auto* front = JuceQuarvinLib::ATopLevelComponent::FrontEscapeClosable(*root))
             {
-                front->CloseComponent({});
+                front->CloseFrontOnEscape();
                 return true;
             }
         if (JucedViewComp* root = GetJucedRoot())

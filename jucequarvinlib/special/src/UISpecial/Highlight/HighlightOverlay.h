@@ -6,6 +6,7 @@
 // interface exists and are only held weakly. Message thread only.
 
 #include "Widgets/OpenGLRendered.h"
+#include "Widgets/TopLevel.h"
 #include "DeclarativeXml/SShared.h"
 
 #include <functional>
@@ -15,7 +16,7 @@
 namespace Quarvin::JuceQuarvinLib::Special
 {
 
-class HighlightOverlay : public OpenGLRenderedSmartComponent
+class HighlightOverlay : public OpenGLRenderedSmartComponent, public IEscapeLayer
 {
 public:
     static constexpr const char* kName = "Highlight Overlay";
@@ -39,6 +40,8 @@ public:
     void PaintSmartComponent(juce::Graphics& g) override;
     void OpenComponent(const std::string& text) override;
     void CloseComponent(const std::string& text) override;
+    // Escape in the window holding the shade lifts the shade alone.
+    void CloseOnEscape() override { CloseComponent({}); }
 
     // Takes out of the list the showing containers with a region and the
     // showing leds, in the overlay's coordinates.

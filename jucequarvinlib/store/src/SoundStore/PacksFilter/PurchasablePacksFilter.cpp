@@ -475,6 +475,12 @@ void PurchasablePacksFilter::OnTileMouseExit(EditableButton& tile)
     ShowPlayMark(tile, false);
 }
 
+void PurchasablePacksFilter::HidePlayMarks()
+{
+    for (const auto& item : mItems)
+        ShowPlayMark(*item, false);
+}
+
 void PurchasablePacksFilter::ShowPlayMark(EditableButton& tile, bool shown)
 {
     if (auto* play = TileDrawable<ADrawable>(tile, kPlayDrawable))

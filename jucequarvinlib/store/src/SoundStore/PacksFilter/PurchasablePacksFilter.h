@@ -126,6 +126,8 @@ public:
     // The play mark shows while the mouse is over the tile.
     void OnTileMouseEnter(Browser::EditableButton& tile);
     void OnTileMouseExit(Browser::EditableButton& tile);
+    // The store hid under the pointer: no tile hears it leave.
+    void HidePlayMarks();
     // Makes the tile's controls once and places them.
     void UpdateTileLayout(int index);
 

@@ -37,8 +37,8 @@ SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* st
     : SmartComponent(name), mStore(store), mPresetManager(presetManager)
 {
     SetShouldSaveBounds(false);
-    for (const char* name : {"PackDownloading", "StoreInitializing", "ShowPackPage", "ShowPromos", "ShowLatest",
-                             "ShowCollection", "CollectionTitle", "OpenStore", "CloseStore"})
+    for (const char* name : {"PackDownloading", "StoreInitializing", "ShowPackPage", "ClosePackPage", "ShowPromos",
+                             "ShowLatest", "ShowCollection", "CollectionTitle", "OpenStore", "CloseStore"})
         RegisterSignalImpl(name);
     RegisterSlotImpl("SoundStoreOpened");
     RegisterSlotImpl("FilterBanks");
@@ -93,7 +93,7 @@ bool SoundStorePage::RegisterSignalImpl(const std::string& name)
             RegisterSignal(name, DeclarativeUI::e_void_int, signal.get());
             return true;
         }
-    for (const char* word : {"ShowPackPage", "OpenStore", "CloseStore"})
+    for (const char* word : {"ShowPackPage", "ClosePackPage", "OpenStore", "CloseStore"})
         if (name == word)
         {
             auto& signal = mVoidSignals[name];
@@ -205,8 +205,22 @@ void SoundStorePage::StoreOpened(bool open)
     // remembers the count it showed).
     if (open && mNewPacksMark != nullptr && mNewPacksMark->isVisible())
         mNewPacksMark->setVisible(false);
-    if (mStore != nullptr)
-        mStore->SetStoreOpen(open);
+    if (mStore == nullptr)
+        return;
+    // The store forgets the chosen pack once it has closed: opening it
+    // again starts with no pack, as the first opening did.
+    const bool fresh = open && !mStore->IsStoreOpen();
+    mStore->SetStoreOpen(open);
+    if (fresh)
+        ClosePackPage();
+}
+
+void SoundStorePage::ClosePackPage()
+{
+    if (mPresetList != nullptr)
+        mPresetList->SetSelection({}, true);
+    ShowComment({});
+    EmitVoid("ClosePackPage");
 }
 
 PurchasablePacksFilter* SoundStorePage::GetSection(int index) const
@@ -306,6 +320,10 @@ void SoundStorePage::OnShowingChanged(bool showing)
     if (mStore == nullptr || showing == mOpen)
         return;
     mOpen = showing;
+    if (!showing)
+        for (PurchasablePacksFilter* section : mSections)
+            if (section != nullptr)
+                section->HidePlayMarks();
     StoreOpened(showing);
     LayoutSections();
 }

@@ -94,8 +94,9 @@ public:
     bool RegisterSlotImpl(const std::string& name) override;
     // "PackDownloading", "StoreInitializing", "ShowPromos", "ShowLatest",
     // "ShowCollection" (int 0 or 1), "CollectionTitle" (text), "ShowPackPage",
-    // "OpenStore" and "CloseStore": the interface's actions show and hide
-    // panels and sections with them.
+    // "ClosePackPage" (the store opens with no pack chosen), "OpenStore" and
+    // "CloseStore": the interface's actions show and hide panels and
+    // sections with them.
     bool RegisterSignalImpl(const std::string& name) override;
 
     // "CloseStore": the interface hides what holds the page, which closes the store.
@@ -161,6 +162,7 @@ private:
     // the first time the count is only remembered.
     void UpdateNewPacksMark();
     void StoreOpened(bool open);
+    void ClosePackPage();
     void ShowComment(const std::string& comment);
     void ShowCommentOfRow(int row);
 
