@@ -45,17 +45,36 @@ protected:
     {
         return space.getLocalArea(&widget, widget.getLocalBounds());
     }
-    // The main tour from the tutorials list, at its first step.
-    void StartMainTour()
+    // A tour from the tutorials list, at its first step (its warning, if any, taken).
+    void StartTour(const char* name)
     {
         Widget("Tutorials Window").OpenComponent({});
         juce::Component* entry = nullptr;
         for (auto* child : Widget("Tuto_List").getChildren())
-            if (child->getName() == "01_Main Page Tour")
+            if (child->getName() == name)
                 entry = child;
-        ASSERT_NE(entry, nullptr) << "the main tour is listed";
+        ASSERT_NE(entry, nullptr) << name << " is listed";
         ASSERT_NO_FATAL_FAILURE(Click(*entry));
+        if (auto* popup = dynamic_cast<J::MessagePopup*>(editor->GetBuilder()->FindWidget("MessagePopup"));
+            popup != nullptr && popup->isVisible() && popup->GetButton(0) != nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(*popup->GetButton(0)));
+        }
         ASSERT_TRUE(Widget("Tutorial_Main").isVisible()) << "the tour runs";
+    }
+    void StartMainTour() { StartTour("01_Main Page Tour"); }
+    // The frame's glow reaches this far out of its zones: clear of each neighbour.
+    void ExpectGlowClearOf(juce::Component& focus, const juce::RectangleList<int>& zones,
+                           std::initializer_list<const char*> neighbours)
+    {
+        const int glow = static_cast<int>(J::Tutorials::TutoFocusComponent::kGlowWidth);
+        for (const char* beside : neighbours)
+        {
+            const Rect area = In(focus, Widget(beside));
+            for (const Rect& zone : zones)
+                EXPECT_FALSE(zone.expanded(glow).intersects(area))
+                    << "the frame's zone " << zone.toString() << " glows over " << beside << " " << area.toString();
+        }
     }
     std::unique_ptr<ResolutionBackAtEnd> back;
 };
@@ -97,15 +116,8 @@ TEST_P(DemoFrameBounds, TheMasterStepOfTheMainTourFramesTheMasterSectionAlone)
                                "Master Activity Track", "Motion Button", "Motion Switch", "Limiter", "Keep Master"})
         EXPECT_TRUE(shape.zones.containsRectangle(In(*focus, Widget(target))))
             << target << " " << In(*focus, Widget(target)).toString() << " outside the frame";
-    // The frame's glow reaches this far out of its zones.
-    const int glow = static_cast<int>(J::Tutorials::TutoFocusComponent::kGlowWidth);
-    for (const char* beside : {"Load Sample Button", "Sample File", "Header Rule", "Parts Title", "Part 1 Level"})
-    {
-        const Rect area = In(*focus, Widget(beside));
-        for (const Rect& zone : shape.zones)
-            EXPECT_FALSE(zone.expanded(glow).intersects(area))
-                << "the frame's zone " << zone.toString() << " glows over " << beside << " " << area.toString();
-    }
+    ExpectGlowClearOf(*focus, shape.zones,
+                      {"Load Sample Button", "Sample File", "Header Rule", "Parts Title", "Part 1 Level"});
 }
 
 // The sound design tour's last step frames the performance column, from its
@@ -113,19 +125,7 @@ TEST_P(DemoFrameBounds, TheMasterStepOfTheMainTourFramesTheMasterSectionAlone)
 TEST_P(DemoFrameBounds, ThePerformanceStepOfTheSoundDesignTourFramesItsColumnAlone)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAtSize());
-    Widget("Tutorials Window").OpenComponent({});
-    juce::Component* entry = nullptr;
-    for (auto* child : Widget("Tuto_List").getChildren())
-        if (child->getName() == "03_Sound Design")
-            entry = child;
-    ASSERT_NE(entry, nullptr) << "the sound design tour is listed";
-    ASSERT_NO_FATAL_FAILURE(Click(*entry));
-    if (auto* popup = dynamic_cast<J::MessagePopup*>(editor->GetBuilder()->FindWidget("MessagePopup"));
-        popup != nullptr && popup->isVisible() && popup->GetButton(0) != nullptr)
-    {
-        ASSERT_NO_FATAL_FAILURE(Click(*popup->GetButton(0)));
-    }
-    ASSERT_TRUE(Widget("Tutorial_Main").isVisible()) << "the tour runs";
+    ASSERT_NO_FATAL_FAILURE(StartTour("03_Sound Design"));
     for (int step = 0; step < 2; ++step)
         ASSERT_NO_FATAL_FAILURE(Click(Widget("tuto_TextBox_Next")));
     ASSERT_EQ(Widget("tuto_TextBox_Steps").GetText(), "3/3");
@@ -138,15 +138,7 @@ TEST_P(DemoFrameBounds, ThePerformanceStepOfTheSoundDesignTourFramesItsColumnAlo
                                "Transpose Down", "Transpose Value", "Transpose Up"})
         EXPECT_TRUE(frame.contains(In(*focus, Widget(target))))
             << target << " " << In(*focus, Widget(target)).toString() << " outside the frame " << frame.toString();
-    // The frame's glow reaches this far out of its zones.
-    const int glow = static_cast<int>(J::Tutorials::TutoFocusComponent::kGlowWidth);
-    for (const char* beside : {"Init Button", "Macro Links Clear", "Macro Links Edit", "Macro 8"})
-    {
-        const Rect area = In(*focus, Widget(beside));
-        for (const Rect& zone : shape.zones)
-            EXPECT_FALSE(zone.expanded(glow).intersects(area))
-                << "the frame's zone " << zone.toString() << " glows over " << beside << " " << area.toString();
-    }
+    ExpectGlowClearOf(*focus, shape.zones, {"Init Button", "Macro Links Clear", "Macro Links Edit", "Macro 8"});
 }
 
 TEST_P(DemoFrameBounds, TheCloseBoxesLieInsideTheirFrames)
