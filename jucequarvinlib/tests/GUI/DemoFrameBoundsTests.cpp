@@ -120,8 +120,9 @@ TEST_P(DemoFrameBounds, TheMasterStepOfTheMainTourFramesTheMasterSectionAlone)
                       {"Load Sample Button", "Sample File", "Header Rule", "Parts Title", "Part 1 Level"});
 }
 
-// The sound design tour's last step frames the performance column, from its
-// title down to the transpose row, and not the link groups row under it.
+// The sound design tour's last step, on the arpeggiator and the velocity
+// curve, frames the performance column down to ARP: its glow is clear of the
+// transpose row and of the link groups row under it.
 TEST_P(DemoFrameBounds, ThePerformanceStepOfTheSoundDesignTourFramesItsColumnAlone)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAtSize());
@@ -134,11 +135,12 @@ TEST_P(DemoFrameBounds, ThePerformanceStepOfTheSoundDesignTourFramesItsColumnAlo
     ASSERT_NE(focus, nullptr);
     const auto shape = focus->GetShape();
     const Rect frame = shape.zones.getBounds();
-    for (const char* target : {"Performance Title", "Mix Mode", "Velocity", "Arp Button", "Transpose Title",
-                               "Transpose Down", "Transpose Value", "Transpose Up"})
+    for (const char* target : {"Performance Title", "Mix Mode", "Velocity", "Arp Button"})
         EXPECT_TRUE(frame.contains(In(*focus, Widget(target))))
             << target << " " << In(*focus, Widget(target)).toString() << " outside the frame " << frame.toString();
-    ExpectGlowClearOf(*focus, shape.zones, {"Init Button", "Macro Links Clear", "Macro Links Edit", "Macro 8"});
+    ExpectGlowClearOf(*focus, shape.zones,
+                      {"Transpose Title", "Transpose Down", "Transpose Value", "Transpose Up", "Init Button",
+                       "Macro Links Clear", "Macro Links Edit", "Macro 8"});
 }
 
 TEST_P(DemoFrameBounds, TheCloseBoxesLieInsideTheirFrames)
