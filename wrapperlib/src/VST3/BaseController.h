@@ -946,8 +946,8 @@ protected:
         std::atomic<bool> mValid{false};
     };
     std::multimap<uint32_t, PartForwarding> mPartForwarding;
-    // The slots of mPartForwarding's sources, a bit each (the last bit for any beyond):
-    // entries are added only where this is set with them, or lookups miss them.
+    // The slots of mPartForwarding's sources, a bit each (the last bit for any beyond),
+    // stored once the table is built: an entry added later would be missed.
     static constexpr uint32_t ForwardingSlotBit(uint32_t id) { return 1u << std::min(GetSlotFromParamId(id), 31u); }
     std::atomic<uint32_t> mForwardingSourceSlots{0};
     bool mSampleRateWarningArmed = true;

@@ -33,10 +33,12 @@ void BaseController::UpdatePartForwarding(uint32_t part)
         return;
     if (mPartForwarding.empty() && GetSlotDescriptorIndex(0) >= 0)
     {
-        auto add = [this](uint32_t sourceId, int32_t reserved, int32_t target, uint32_t switchId, bool hasSwitch) {
+        uint32_t sourceSlots = 0;
+        auto add = [this, &sourceSlots](uint32_t sourceId, int32_t reserved, int32_t target, uint32_t switchId,
+                                        bool hasSwitch) {
             mPartForwarding.emplace(std::piecewise_construct, std::forward_as_tuple(sourceId),
                                     std::forward_as_tuple(reserved, target, switchId, hasSwitch));
-            mForwardingSourceSlots.fetch_or(ForwardingSlotBit(sourceId), std::memory_order_relaxed);
+            sourceSlots |= ForwardingSlotBit(sourceId);
         };
         uint32_t sourceId = 0;
         if (mParamDescProxy.FindParamId(0, kPanicName, sourceId))
@@ -65,6 +67,8 @@ void BaseController::UpdatePartForwarding(uint32_t part)
             if (mParamDescProxy.FindParamId(0, name, sourceId))
                 for (int32_t target = kFirstPart; target <= kLastPart; ++target)
                     add(sourceId, kSameName, target, 0, false);
+        // Published once the table is whole: a reader that sees a bit sees its entries.
+        mForwardingSourceSlots.store(sourceSlots, std::memory_order_release);
     }
 
     // A part without an instrument receives nothing.

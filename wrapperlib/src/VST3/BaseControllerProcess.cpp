@@ -665,7 +665,7 @@ void BaseController::GetForwardTargets(uint32_t id, std::vector<int32_t>& target
     targets.clear();
     // The sources are main-slot parameters: a part's edit, most of a
     // preset's, looks up nothing.
-    if ((mForwardingSourceSlots.load(std::memory_order_relaxed) & ForwardingSlotBit(id)) == 0)
+    if ((mForwardingSourceSlots.load(std::memory_order_acquire) & ForwardingSlotBit(id)) == 0)
         return;
     const auto [first, last] = mPartForwarding.equal_range(id);
     for (auto entry = first; entry != last; ++entry)
