@@ -614,10 +614,8 @@ bool PresetBrowserModel::ProcessDatabaseChanges()
         SetUpFilters();
     UpdateSmartFilledControllers(false);
     RefreshResults();
-    // The starting sound loads before the list exists: its row is found now,
-    // unless the user has chosen a row meanwhile.
-    if (mCurrentIndex < 0)
-        FollowLoadedPreset();
+    // The starting sound loads before the list exists: its row is found now.
+    FollowLoadedPreset();
     return true;
 }
 
