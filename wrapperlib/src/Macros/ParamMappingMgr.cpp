@@ -994,13 +994,13 @@ void ParamMappingMgr::IndexDestinations()
     mDestinationsIndexed = true;
 }
 
-void ParamMappingMgr::RefreshDestinations()
+void ParamMappingMgr::RefreshDestinations(int32_t holder)
 {
     // The groups are those indexed (any change to them forgets the index):
     // only what their mapping parameters hold has moved.
-    mIndexedChanges = BaseParameter::CountedValueChanges();
     for (SDestinationRow& row : mRowsByDestination)
-        row.destination = DestinationOf(IntOf(row.holder), row.familySlot, static_cast<int32_t>(row.slot));
+        if (holder < 0 || row.holder == holder)
+            row.destination = DestinationOf(IntOf(row.holder), row.familySlot, static_cast<int32_t>(row.slot));
 }
 
 void ParamMappingMgr::KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore)
@@ -1011,12 +1011,9 @@ void ParamMappingMgr::KeepIndexAfterWrite(int32_t holder, int32_t before, uint64
     if (!mDestinationsIndexed || p == nullptr || !p->CountsValueChanges() ||
         BaseParameter::CountedValueChanges() != changesBefore + 1)
         return;
-    const int32_t after = IntOf(holder);
-    if (after == before)
+    if (IntOf(holder) == before)
         return;
-    for (SDestinationRow& row : mRowsByDestination)
-        if (row.holder == holder)
-            row.destination = DestinationOf(after, row.familySlot, static_cast<int32_t>(row.slot));
+    RefreshDestinations(holder);
     mIndexedChanges = changesBefore + 1;
 }
 
@@ -1025,7 +1022,10 @@ void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, s
     if (!mDestinationsIndexed)
         IndexDestinations();
     else if (mIndexedChanges != BaseParameter::CountedValueChanges())
-        RefreshDestinations();
+    {
+        mIndexedChanges = BaseParameter::CountedValueChanges();
+        RefreshDestinations(-1);
+    }
     const int32_t wanted = static_cast<int32_t>(destination);
     for (auto it = mRowsByDestination.begin(); it != mRowsByDestination.end(); ++it)
     {
