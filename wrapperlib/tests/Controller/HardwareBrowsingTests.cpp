@@ -111,6 +111,8 @@ protected:
             std::ofstream(folder / (std::string(p.mName) + ".preset")) << J::WritePresetDataToString(preset);
             mValues[p.mName] = p.mValue;
         }
+        // The browser's pump runs on the message thread from here on.
+        ScopedMessageThreadAccess access;
         c->GetPresetManager()->SetPresetsRoot(mFolder.Path().string());
         ASSERT_TRUE(c->CreatePresetBrowser(mFolder.DatabasePath()));
         Model().WaitForSetup();
@@ -124,6 +126,9 @@ protected:
     {
         if (c)
         {
+            // A load's notification, posted to the message thread, is
+            // delivered while the browser goes unless this holds it off.
+            ScopedMessageThreadAccess access;
             c->DestroyPresetBrowser();
             c->terminate();
         }
