@@ -9,6 +9,7 @@ namespace Quarvin::WrapperLib
 
 class BaseParameter;
 class IParamListener;
+struct ParamDescriptor;
 
 // The controller's parameter edit interface, as widgets, actions, macros and
 // MIDI see it.
@@ -20,6 +21,13 @@ public:
     // Origin 6 only tells the listeners, 1 and 4 store silently, any other
     // origin stores and notifies. An unknown id changes nothing.
     virtual void performEdit(ParamChangeOrigin origin, uint32_t paramId, const ParamValue& value) = 0;
+    // A loaded value (origin 1 or 4) stored when storing it is all that
+    // performEdit would do; false when the caller must go through performEdit.
+    virtual bool StoreLoadedValue(ParamChangeOrigin /*origin*/, uint32_t /*paramId*/,
+                                  const ParamDescriptor& /*descriptor*/, const ParamValue& /*value*/)
+    {
+        return false;
+    }
     virtual void BeginEdit(int32_t sourceNumber, uint32_t paramId) = 0;
     virtual void EndEdit(int32_t sourceNumber, uint32_t paramId) = 0;
     // Returns the listener's source number (never one of the fixed origins).

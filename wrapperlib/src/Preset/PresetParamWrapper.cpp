@@ -176,6 +176,11 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
         BaseParameter* parameter = mController.GetParamInterface(id);
         return parameter != nullptr ? parameter->GetValue().GetFloat() : -1.f;
     };
+    // Thousands per load: most are only stored, the controller says which.
+    const auto edit = [this, id, &descriptor](const ParamValue& value) {
+        if (!mController.StoreLoadedValue(mOrigin, id, descriptor, value))
+            mController.performEdit(mOrigin, id, value);
+    };
     const bool skipUnchanged = descriptor.HasFlag(kOptimizeLoad);
     const ParamValue& defaultValue = descriptor.mDefaultValue;
 
@@ -189,12 +194,12 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
                 value = descriptor.mResetValueNorm;
             if (skipUnchanged && currentFloat() == value)
                 return;
-            mController.performEdit(mOrigin, id, ParamValue(value));
+            edit(ParamValue(value));
             return;
         }
         if (skipUnchanged && currentFloat() == defaultValue.GetFloat())
             return;
-        mController.performEdit(mOrigin, id, defaultValue);
+        edit(defaultValue);
         return;
     }
 
@@ -202,18 +207,18 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
     const auto found = preset.mStringValues.find(key);
     if (found == preset.mStringValues.end())
     {
-        mController.performEdit(mOrigin, id, defaultValue);
+        edit(defaultValue);
         return;
     }
     const std::string& bytes = found->second;
     if (bytes.empty())
     {
-        mController.performEdit(mOrigin, id, ParamValue(nullptr, expected));
+        edit(ParamValue(nullptr, expected));
         return;
     }
     if (bytes.size() == expected || descriptor.HasFlag(kVariableSize))
     {
-        mController.performEdit(mOrigin, id, ParamValue(bytes.data(), bytes.size()));
+        edit(ParamValue(bytes.data(), bytes.size()));
         return;
     }
     if (bytes.size() > expected)
@@ -225,7 +230,7 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
                   ", received: ", bytes.size());
     std::string fitted = bytes;
     fitted.resize(static_cast<std::size_t>(expected), '\0');
-    mController.performEdit(mOrigin, id, ParamValue(fitted.data(), expected));
+    edit(ParamValue(fitted.data(), expected));
 }
 
 PresetData PresetParamWrapper::GetPresetData(uint32_t slot)

@@ -467,6 +467,10 @@ public:
     {
         PerformEdit(origin, id, value);
     }
+    bool StoreLoadedValue(ParamChangeOrigin origin, uint32_t id, const ParamDescriptor& descriptor,
+                          const ParamValue& value) override;
+    // Off: every loaded value goes through PerformEdit (to compare the two).
+    static void SetLoadedValuesStoredDirectly(bool direct);
     using SingleComponentEffect::performEdit;
     void BeginEdit(int32_t origin, uint32_t id) override;
     void EndEdit(int32_t origin, uint32_t id) override;

@@ -22,6 +22,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -1034,6 +1035,40 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
     if (mPlugInsManager && !mPlugInsManager->IsSlotReady(slot))
         return true;
     SendInternalParamToProcessor(id, current);
+    return true;
+}
+
+namespace
+{
+std::atomic<bool> gLoadedValuesStoredDirectly{true};
+} // namespace
+
+void BaseController::SetLoadedValuesStoredDirectly(bool direct)
+{
+    gLoadedValuesStoredDirectly.store(direct);
+}
+
+bool BaseController::StoreLoadedValue(ParamChangeOrigin origin, uint32_t id, const ParamDescriptor& d,
+                                      const ParamValue& value)
+{
+    // PerformEdit of a silent origin while an apply holds the slots (their
+    // values are sent when it ends) only stores, unless a selected part takes
+    // the value or a part is forwarded it: then it goes that way.
+    if ((origin != kOriginState && origin != kOriginPreset) || tMessageThreadPasses == 0 ||
+        !mApplyingPresetData.load() || IsProcessing() || !gLoadedValuesStoredDirectly.load(std::memory_order_relaxed))
+        return false;
+    const auto& selected = mParamMappingMgr.mPartSelected;
+    if (selected[1] || selected[2] ||
+        (!selected[0] && (mForwardingSourceSlots.load(std::memory_order_acquire) & ForwardingSlotBit(id)) != 0 &&
+         mPartForwarding.find(id) != mPartForwarding.end()))
+        return false;
+    if (d.mDefaultValue.IsFloat() != value.IsFloat() ||
+        (value.IsData() && !d.HasFlag(kVariableSize) && d.mDefaultValue.GetSize() < value.GetSize()))
+        return false;
+    BaseParameter* p = FindParameter(id);
+    if (p == nullptr)
+        return false;
+    p->SetValue(value, origin, kNotifyNever);
     return true;
 }
 

@@ -7,10 +7,12 @@
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "VST3/ControllerActions.h"
 #include "VST3/SlotValueSends.h"
+#include "VST3/UndoSystem.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace StartingValuesLocal
 {
@@ -125,6 +127,102 @@ TEST(StartingWithTheDefaultPreset, SendsEachLoadedSlotOnceAndEveryEngineHoldsThe
         EXPECT_GT(presetValuesSeen, 0) << "the preset sets values other than the defaults";
         EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Glass Pad");
     }
+}
+
+// What a host and the engines can see of an instance after a load.
+struct Observed
+{
+    std::string state;
+    std::vector<ParamValue> values;
+    std::vector<std::string> names;
+    std::vector<double> normalized;
+    std::vector<std::string> history;
+    std::string preset;
+    std::vector<float> engineValues;
+};
+
+Observed Observe(TestController& c)
+{
+    Observed seen;
+    seen.state = StateOf(c);
+    ScopedMessageThreadAccess access;
+    const InstrumentParamDescProxy& proxy = c.GetParamDescProxy();
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        PlugInHandler* engine = c.GetPlugInsManager()->GetActiveHandler(slot);
+        const auto read = [&](const ParamDescriptor& d, uint32_t id) {
+            // A stream parameter holds an address of its own instance.
+            if (d.mIsStream)
+                return;
+            BaseParameter* parameter = c.FindParameterQuiet(id);
+            seen.values.push_back(parameter != nullptr ? parameter->GetValue() : ParamValue());
+            seen.names.push_back(std::to_string(slot) + " " + d.mName);
+            float held = -1.f;
+            if (engine != nullptr && d.mEngineParamId != kUnsetIndex && !d.mEngineListener)
+                engine->GetParameterValue(d.mEngineParamId, &held);
+            seen.engineValues.push_back(held);
+        };
+        for (uint32_t k = 0; k < proxy.GetNbInternalParams(slot); ++k)
+            read(proxy.GetDescriptor(slot, kInternalParamFlag + k), MakeParamId(slot, k, true));
+        for (uint32_t k = 0; k < proxy.GetNbVstParams(slot); ++k)
+            read(proxy.GetDescriptor(slot, k), MakeParamId(slot, k, false));
+    }
+    for (Steinberg::int32 i = 0; i < c.getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        if (c.getParameterInfo(i, info) == Steinberg::kResultTrue)
+            seen.normalized.push_back(c.getParamNormalized(info.id));
+    }
+    UndoSystem& undo = c.GetUndoSystem();
+    for (uint32_t t = 0; t <= undo.GetTransactionCount(); ++t)
+        seen.history.push_back(undo.GetTransactionName(t));
+    seen.preset = c.GetPresetManager()->GetState().mPresetData.mId.mName + c.GetPresetManager()->GetModifiedMarker();
+    return seen;
+}
+
+void ExpectSame(const Observed& direct, const Observed& edited)
+{
+    EXPECT_TRUE(direct.state == edited.state) << "the saved states differ, " << direct.state.size() << " and "
+                                              << edited.state.size() << " bytes";
+    ASSERT_EQ(direct.values.size(), edited.values.size());
+    for (size_t i = 0; i < direct.values.size(); ++i)
+        EXPECT_TRUE(direct.values[i] == edited.values[i]) << direct.names[i];
+    EXPECT_EQ(direct.engineValues, edited.engineValues);
+    EXPECT_EQ(direct.normalized, edited.normalized);
+    EXPECT_EQ(direct.history, edited.history);
+    EXPECT_EQ(direct.preset, edited.preset);
+}
+
+// A load stores most values without the edit path: a new instance on its
+// default preset, and one given that instance's state by the host, are seen
+// as when every value went through an edit.
+TEST(StartingWithTheDefaultPreset, StoresTheValuesAsEditsWouldAndAHostStateToo)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    FeaturedGlassPad featured;
+    struct DirectBack
+    {
+        ~DirectBack() { BaseController::SetLoadedValuesStoredDirectly(true); }
+    } back;
+    ControllerPtr direct = MakeController();
+    ASSERT_TRUE(direct->WasDefaultPresetApplied());
+    BaseController::SetLoadedValuesStoredDirectly(false);
+    ControllerPtr edited = MakeController();
+    ASSERT_TRUE(edited->WasDefaultPresetApplied());
+    const Observed first = Observe(*direct);
+    EXPECT_EQ(first.history, std::vector<std::string>{"Initial State"});
+    EXPECT_EQ(first.preset, "Glass Pad");
+    ExpectSame(first, Observe(*edited));
+
+    // Another sound first, then the host's state of the new instance.
+    for (TestController* c : {direct.get(), edited.get()})
+    {
+        BaseController::SetLoadedValuesStoredDirectly(c == direct.get());
+        ASSERT_TRUE(c->GetPluginPresetManager()->InitSound({}));
+        ASSERT_EQ(SetStateFrom(*c, first.state), Steinberg::kResultOk);
+    }
+    ExpectSame(Observe(*direct), Observe(*edited));
 }
 
 } // namespace StartingValuesLocal
