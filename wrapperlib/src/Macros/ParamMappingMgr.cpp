@@ -994,12 +994,13 @@ void ParamMappingMgr::IndexDestinations()
     mDestinationsIndexed = true;
 }
 
-void ParamMappingMgr::RefreshDestinations(int32_t holder)
+void ParamMappingMgr::RefreshDestinations(std::optional<int32_t> holder)
 {
     // The groups are those indexed (any change to them forgets the index):
-    // only what their mapping parameters hold has moved.
+    // only what their mapping parameters hold has moved. Holders are mostly
+    // internal ids, negative as int32_t: none is taken for "all".
     for (SDestinationRow& row : mRowsByDestination)
-        if (holder < 0 || row.holder == holder)
+        if (!holder || row.holder == *holder)
             row.destination = DestinationOf(IntOf(row.holder), row.familySlot, static_cast<int32_t>(row.slot));
 }
 
@@ -1024,7 +1025,7 @@ void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, s
     else if (mIndexedChanges != BaseParameter::CountedValueChanges())
     {
         mIndexedChanges = BaseParameter::CountedValueChanges();
-        RefreshDestinations(-1);
+        RefreshDestinations(std::nullopt);
     }
     const int32_t wanted = static_cast<int32_t>(destination);
     for (auto it = mRowsByDestination.begin(); it != mRowsByDestination.end(); ++it)

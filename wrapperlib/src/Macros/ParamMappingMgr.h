@@ -399,8 +399,8 @@ private:
         int32_t familySlot = 0;
     };
     void IndexDestinations();
-    // The rows' destinations read again in place: a holder's own rows, or all (-1).
-    void RefreshDestinations(int32_t holder);
+    // The rows' destinations read again in place: a holder's own rows, or all.
+    void RefreshDestinations(std::optional<int32_t> holder);
     // After a write of a holder: its rows read again in place when its own
     // change is the only one counted since the index was current.
     void KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore);
