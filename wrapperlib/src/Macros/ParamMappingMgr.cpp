@@ -638,8 +638,13 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
     SMappingGroup* lastGroup = nullptr;
     const SMappingFamily* lastFamily = nullptr;
     SMappingGroup* lastFamilyGroup = nullptr;
-    for (const auto& [index, d] : mDescProxy->GetInstrumentParamDesc(slot).GetMappingRoleParams())
+    const std::string* lastOwnerName = nullptr;
+    const SMappableParam* lastOwner = nullptr;
+    const auto& roles = mDescProxy->GetInstrumentParamDesc(slot).GetMappingRoleParams();
+    for (size_t r = 0; r < roles.size(); ++r)
     {
+        const uint32_t index = roles[r].first;
+        const ParamDescriptor* d = roles[r].second;
         const int32_t id = static_cast<int32_t>(slot * kParamIdsPerSlot + index);
         if (d->mMappingFlags & kMappingParam)
         {
@@ -647,6 +652,13 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
             if (lastGroup == nullptr || stem != lastStem)
             {
                 lastGroup = &record.mGroups[stem];
+                // Its rows follow one another: sized for them at once.
+                size_t rows = 1;
+                while (r + rows < roles.size() && (roles[r + rows].second->mMappingFlags & kMappingParam) &&
+                       StripTrailingDigits(roles[r + rows].second->mName) == stem)
+                    ++rows;
+                lastGroup->mMappingParamIds.reserve(lastGroup->mMappingParamIds.size() + rows);
+                lastGroup->mSourceIds.reserve(lastGroup->mSourceIds.size() + rows);
                 lastStem = std::move(stem);
             }
             const std::string& stemName = lastStem;
@@ -676,14 +688,17 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
                                  kMappingTotalValueParam | kMappingMinValueParam | kMappingMaxValueParam)) == 0)
             continue;
         // The first of the slot's mappables by that name, as FindMappableIdByName finds it: the
-        // candidates are those mappables, in its order.
+        // candidates are those mappables, in its order. A mappable's roles come one after
+        // another: its lookup is kept for the next.
         const std::string& ownerName = d->mMappableParamName;
-        const auto owner = std::find_if(candidates.begin(), candidates.end(), [&](const SourceCandidate& candidate) {
-            return *candidate.name == ownerName;
-        });
-        if (owner == candidates.end())
-            continue;
-        const SMappableParam* entry = FindMappable(owner->key);
+        if (lastOwnerName == nullptr || *lastOwnerName != ownerName)
+        {
+            const auto owner = std::find_if(candidates.begin(), candidates.end(),
+                                            [&](const SourceCandidate& candidate) { return *candidate.name == ownerName; });
+            lastOwnerName = &ownerName;
+            lastOwner = owner == candidates.end() ? nullptr : FindMappable(owner->key);
+        }
+        const SMappableParam* entry = lastOwner;
         if (entry == nullptr || entry->mFamily == nullptr)
             continue;
         if (entry->mFamily != lastFamily)
