@@ -6,6 +6,7 @@
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "VST3/ControllerActions.h"
+#include "VST3/PresetManager.h"
 #include "VST3/SlotValueSends.h"
 #include "VST3/UndoSystem.h"
 
