@@ -7,6 +7,7 @@
 
 #include "Params/ParamValue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -55,6 +56,15 @@ public:
 
     // Current values (audio for the float and item-count forms).
     virtual bool GetParamFloat(uint32_t /*id*/, float& /*value*/) const { return false; }
+    // GetParamFloat of a slot's first count internal or host parameters,
+    // each stored in values[index] where there is one (message thread).
+    virtual void StoreParamFloats(uint32_t slot, bool internal, std::atomic<float>* values, uint32_t count) const
+    {
+        float value = 0.f;
+        for (uint32_t i = 0; i < count; ++i)
+            if (GetParamFloat(MakeParamId(slot, i, internal), value))
+                values[i].store(value, std::memory_order_relaxed);
+    }
     virtual uint32_t GetParamItemCount(uint32_t /*id*/) const { return 0; }
     virtual bool GetParamValue(uint32_t /*id*/, ParamValue& /*value*/, bool& /*changed*/) const { return false; }
 

@@ -182,12 +182,7 @@ void ProcessDataManager::InitSlotValueCache(uint32_t slot)
         if (const ValueTable* old = mOwnedValues[slot][kind].get())
             for (uint32_t i = 0; i < std::min(old->mSize, table->mSize); ++i)
                 table->mValues[i].store(old->mValues[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
-        for (uint32_t i = 0; i < table->mSize; ++i)
-        {
-            float v = 0.f;
-            if (mController->GetParamFloat(MakeParamId(slot, i, kind == 1), v))
-                table->mValues[i].store(v, std::memory_order_relaxed);
-        }
+        mController->StoreParamFloats(slot, kind == 1, table->mValues.get(), table->mSize);
         mLastValues[slot][kind].store(table.get());
         retired[kind] = std::move(mOwnedValues[slot][kind]);
         mOwnedValues[slot][kind] = std::move(table);

@@ -605,6 +605,7 @@ public:
     int32_t GetSpecialParamId(uint32_t slot, uint32_t role) const override;
     int32_t GetReservedParamId(uint32_t slot, EngineReservedParam which) const override;
     bool GetParamFloat(uint32_t id, float& value) const override;
+    void StoreParamFloats(uint32_t slot, bool internal, std::atomic<float>* values, uint32_t count) const override;
     uint32_t GetParamItemCount(uint32_t id) const override;
     bool GetParamValue(uint32_t id, ParamValue& value, bool& changed) const override;
     void PerformEngineEdit(uint32_t id, const ParamValue& value) override;

@@ -584,6 +584,23 @@ bool BaseController::GetParamFloat(uint32_t id, float& value) const
     return true;
 }
 
+void BaseController::StoreParamFloats(uint32_t slot, bool internal, std::atomic<float>* values, uint32_t count) const
+{
+    // GetParamFloat of each, read in place: an id finds its slot list's entry or nothing.
+    if (slot >= kNbProcessorSlots)
+        return;
+    const auto store = [values, count](const auto& list) {
+        const size_t n = std::min<size_t>(count, list.size());
+        for (size_t i = 0; i < n; ++i)
+            if (const float published = list[i].GetPublishedFloat(); !std::isnan(published))
+                values[i].store(published, std::memory_order_relaxed);
+    };
+    if (internal)
+        store(mSlots[slot].mInternalParameters);
+    else
+        store(mSlots[slot].mVstParameters);
+}
+
 uint32_t BaseController::GetParamItemCount(uint32_t id) const
 {
     const BaseParameter* p = const_cast<BaseController*>(this)->FindParameterQuiet(id);
