@@ -17,6 +17,9 @@
 #include "CTiming.h"
 #include "PathUtils.h"
 #include "Resources.h"
+#include "SafePath.h"
+#include "SharedXmlFile.h"
+#include "XmlLimits.h"
 
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/RootViews.h"
@@ -36,6 +39,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <thread>
 #include <vector>
 #include <optional>
 
@@ -216,6 +220,82 @@ public:
 private:
     DUI::RenderContext* mContext;
     float mRemembered = 1.0f;
+};
+}  // namespace
+
+// The first build's interface files are read and parsed on a worker while
+// the look and its typefaces are made on the message thread: the build finds
+// them in the process's shared cache, or waits there for the one being
+// parsed. Includes are looked for beside the file that names them; one found
+// elsewhere is parsed by the build itself. Joined at the end of its scope.
+namespace
+{
+class InterfaceFilesPrefetch
+{
+public:
+    explicit InterfaceFilesPrefetch(std::vector<std::string> files)
+        : mThread([this, files = std::move(files)]() mutable { Run(std::move(files)); })
+    {
+    }
+    ~InterfaceFilesPrefetch()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    InterfaceFilesPrefetch(const InterfaceFilesPrefetch&) = delete;
+    InterfaceFilesPrefetch& operator=(const InterfaceFilesPrefetch&) = delete;
+
+private:
+    // Each file before the files it includes, in the order the build reads them.
+    void Run(std::vector<std::string> pending)
+    {
+        std::reverse(pending.begin(), pending.end());
+        std::set<std::string> seen;
+        while (!pending.empty() && !mStop)
+        {
+            const std::string path = std::move(pending.back());
+            pending.pop_back();
+            if (!seen.insert(path).second)
+                continue;
+            try
+            {
+                const auto document = xml_tools::LoadSharedXmlFile(path);
+                if (document == nullptr)
+                    continue;
+                std::vector<std::string> included;
+                Collect(document->document.first_node(), std::filesystem::path(path).parent_path(), included, 0);
+                pending.insert(pending.end(), included.rbegin(), included.rend());
+            }
+            catch (...)
+            {
+                // The build reads the file again and reports what is wrong with it.
+            }
+        }
+    }
+    static void Collect(const xml_tools::Node* node, const std::filesystem::path& folder,
+                        std::vector<std::string>& included, std::size_t depth)
+    {
+        if (depth > xml_tools::kMaxXmlDepth)
+            return;
+        for (; node != nullptr; node = node->next_sibling())
+        {
+            if (node->type() != rapidxml::node_element)
+                continue;
+            if (const auto* name = node->first_attribute("filename"))
+            {
+                const std::string_view file(name->value(), name->value_size());
+                std::error_code error;
+                if (file.size() > 4 && file.substr(file.size() - 4) == ".xml")
+                    if (const auto resolved = ResolveUnder(folder, std::filesystem::path(file));
+                        resolved && std::filesystem::is_regular_file(*resolved, error))
+                        included.push_back(resolved->string());
+            }
+            Collect(node->first_node(), folder, included, depth + 1);
+        }
+    }
+
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
 };
 }  // namespace
 
@@ -556,6 +636,17 @@ Steinberg::IPlugView* ControllerEditor::CreateView()
     BuildingGuiScope building(mController.GetSlot(0).mBuildingGui);
     CTiming timing("Create View", 2, true);
     CLog::Log("gui", CLog::kNotice, "In : createView");
+    std::optional<InterfaceFilesPrefetch> prefetch;
+    if (mRoot == nullptr || mBuilder == nullptr)
+    {
+        const std::string authorFile = AuthorGuiFile();
+        std::vector<std::string> files{authorFile.empty() ? mController.GetGUIXML() : authorFile};
+        for (uint32_t slot = 1; slot < kNbProcessorSlots && slot < mParts.size(); ++slot)
+            if (const std::string& name = mController.GetSlot(slot).mInstrumentName; !name.empty())
+                if (std::string path; Resources::GetInstance()->FindFile(name + "_gui.xml", path, false))
+                    files.push_back(path);
+        prefetch.emplace(std::move(files));
+    }
     const bool built = (mRoot != nullptr && mBuilder != nullptr) ? true : LoadGuiDescription(AuthorGuiCheck());
     auto* view = new JucedBaseView(&mController, mRoot.get(), mBuilder.get(), built);
     mView = view;
