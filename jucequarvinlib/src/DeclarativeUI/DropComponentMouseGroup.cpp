@@ -3,18 +3,52 @@
 #include "CLog.h"
 
 #include <exception>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 
-DropComponentMouseGroup::DropComponentMouseGroup(const std::string& name) : SmartComponent(name)
-{
-    juce::Desktop::getInstance().addGlobalMouseListener(&mWatcher);
-}
+DropComponentMouseGroup::DropComponentMouseGroup(const std::string& name) : SmartComponent(name) {}
 
 DropComponentMouseGroup::~DropComponentMouseGroup()
 {
     juce::Desktop::getInstance().removeGlobalMouseListener(&mWatcher);
+}
+
+void DropComponentMouseGroup::ContainerDragChanged(juce::Component& container, bool started)
+{
+    auto* dragContainer = dynamic_cast<juce::DragAndDropContainer*>(&container);
+    // Groups inside a nested container follow that one's drags.
+    std::vector<juce::Component::SafePointer<DropComponentMouseGroup>> groups;
+    std::vector<juce::Component*> pending{&container};
+    while (!pending.empty())
+    {
+        juce::Component* c = pending.back();
+        pending.pop_back();
+        if (auto* group = dynamic_cast<DropComponentMouseGroup*>(c);
+            group != nullptr && juce::DragAndDropContainer::findParentDragContainerFor(group) == dragContainer)
+            groups.emplace_back(group);
+        for (juce::Component* child : c->getChildren())
+            pending.push_back(child);
+    }
+    for (auto& group : groups)
+        if (group != nullptr)
+        {
+            group->mContainerDragging = started;
+            group->UpdateFollowing();
+        }
+}
+
+void DropComponentMouseGroup::UpdateFollowing()
+{
+    const bool follow = mContainerDragging || mDragOver;
+    if (follow == mFollowing)
+        return;
+    mFollowing = follow;
+    if (follow)
+        juce::Desktop::getInstance().addGlobalMouseListener(&mWatcher);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(&mWatcher);
 }
 
 bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
@@ -99,6 +133,7 @@ void DropComponentMouseGroup::SetDragOver(bool over)
         (*mExit)();
     if (mIsOver)
         (*mIsOver)(over ? 1 : 0);
+    UpdateFollowing();
 }
 
 void DropComponentMouseGroup::DragWatcher::mouseDrag(const juce::MouseEvent& event)

@@ -27,6 +27,11 @@ public:
     // Whether a point of the screen falls on the group or one of its parts
     // (not on a window or sibling drawn over them).
     bool IsOnGroup(juce::Point<int> screenPosition) const;
+    // A drag of the container began or ended: the groups it holds follow the
+    // pointer only meanwhile (JUCE polls the pointer for every global mouse
+    // listener).
+    static void ContainerDragChanged(juce::Component& container, bool started);
+    bool IsFollowingPointer() const { return mFollowing; }
 
 private:
     // JUCE tells a target only of the drags over its bare parts: a drag that
@@ -46,8 +51,12 @@ private:
     bool IsDragActive() const;
     void FollowPointer(juce::Point<int> screenPosition);
     void SetDragOver(bool over);
+    // Follows the pointer while its container drags or a drag is over it.
+    void UpdateFollowing();
 
     bool mDragOver = false;
+    bool mContainerDragging = false;
+    bool mFollowing = false;
     std::unique_ptr<boost::signals2::signal<void()>> mEnter;
     std::unique_ptr<boost::signals2::signal<void()>> mExit;
     std::unique_ptr<boost::signals2::signal<void(int)>> mIsOver;

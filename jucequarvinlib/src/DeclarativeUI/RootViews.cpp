@@ -1,4 +1,5 @@
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/DropComponentMouseGroup.h"
 #include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/RendererChoice.h"
 #include "DeclarativeUI/Showing.h"
@@ -235,6 +236,30 @@ ViewComp::ViewComp(const std::string& name) : SmartComponent(name)
             CLog::Log("gui", CLog::kError, "ViewComp [ display refresh ] ", e.what());
         }
     });
+}
+
+void ViewComp::dragOperationStarted(const juce::DragAndDropTarget::SourceDetails&)
+{
+    try
+    {
+        DropComponentMouseGroup::ContainerDragChanged(*this, true);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "ViewComp [ dragOperationStarted ] ", e.what());
+    }
+}
+
+void ViewComp::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails&)
+{
+    try
+    {
+        DropComponentMouseGroup::ContainerDragChanged(*this, false);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "ViewComp [ dragOperationEnded ] ", e.what());
+    }
 }
 
 ViewComp::~ViewComp()

@@ -122,6 +122,9 @@ public:
     MessagePopup* GetErrorPopup() const;
     // The width at the first layout that had one; 0 before.
     float GetReferenceWidth() const { return mReferenceWidth; }
+    // The drop groups it holds follow the pointer while its drags last.
+    void dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& details) override;
+    void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details) override;
 
     // Render thread, without the message manager lock: the tree hears of the
     // context at the next frame that holds the lock.

@@ -105,8 +105,10 @@ TEST_F(DemoDropTargets, TheFrameFollowsADragInOutThroughATargetAndADrop)
     J::Browser::DropPresetComponent& part1 = Target("Drop Part 1");
     J::Browser::DropPresetComponent& part2 = Target("Drop Part 2");
     EXPECT_FALSE(group->mBorder) << "unlit before any drag";
+    EXPECT_FALSE(group->IsFollowingPointer()) << "the pointer is polled with no drag";
     StartDrag();
     EXPECT_FALSE(Lit());
+    EXPECT_TRUE(group->IsFollowingPointer()) << "the group does not follow the editor's drag";
 
     const int gapX = (sound.getRight() + part1.getX()) / 2;
     DragTo(*group, {gapX, group->getHeight() / 2});
@@ -128,6 +130,8 @@ TEST_F(DemoDropTargets, TheFrameFollowsADragInOutThroughATargetAndADrop)
     Send(InWindow(part2, part2.getLocalBounds().getCentre()), false);
     EXPECT_FALSE(Lit()) << "dropped on a target";
     EXPECT_NE(part2.GetCurrentColour().getARGB(), 0xAA1E63B5u);
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !group->IsFollowingPointer(); }, 4000))
+        << "the pointer is still polled after the drag";
 }
 
 // A drag that leaves the frame through its bare edge, and one that ends on
