@@ -1065,7 +1065,7 @@ bool BaseController::StoreLoadedValue(ParamChangeOrigin origin, uint32_t id, con
     if (d.mDefaultValue.IsFloat() != value.IsFloat() ||
         (value.IsData() && !d.HasFlag(kVariableSize) && d.mDefaultValue.GetSize() < value.GetSize()))
         return false;
-    BaseParameter* p = FindParameter(id);
+    BaseParameter* p = FindParameterQuiet(id);
     if (p == nullptr)
         return false;
     p->SetValue(value, origin, kNotifyNever);

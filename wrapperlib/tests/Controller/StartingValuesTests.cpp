@@ -216,14 +216,32 @@ TEST(StartingWithTheDefaultPreset, StoresTheValuesAsEditsWouldAndAHostStateToo)
     EXPECT_EQ(first.preset, "Glass Pad");
     ExpectSame(first, Observe(*edited));
 
-    // Another sound first, then the host's state of the new instance.
+    // A shared setting the main slot forwards to the parts, then another
+    // sound, then the host's state with that setting: the parts take it.
+    uint32_t transpose = 0;
+    {
+        ScopedMessageThreadAccess access;
+        ASSERT_TRUE(direct->GetParamDescProxy().FindParamId(0, "Transpose", transpose));
+        ASSERT_TRUE(direct->PerformEdit(kOriginInternal, transpose, ParamValue(0.75f)));
+    }
+    const std::string shared = StateOf(*direct);
     for (TestController* c : {direct.get(), edited.get()})
     {
         BaseController::SetLoadedValuesStoredDirectly(c == direct.get());
         ASSERT_TRUE(c->GetPluginPresetManager()->InitSound({}));
-        ASSERT_EQ(SetStateFrom(*c, first.state), Steinberg::kResultOk);
+        ASSERT_EQ(SetStateFrom(*c, shared), Steinberg::kResultOk);
     }
     ExpectSame(Observe(*direct), Observe(*edited));
+    ScopedMessageThreadAccess access;
+    const auto& proxy = direct->GetParamDescProxy();
+    for (uint32_t part = 1; part <= 2; ++part)
+    {
+        uint32_t id = 0;
+        ASSERT_TRUE(proxy.FindParamId(part, "Transpose", id)) << part;
+        BaseParameter* p = direct->FindParameterQuiet(id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetValue(), ParamValue(0.75f)) << "part " << part;
+    }
 }
 
 } // namespace StartingValuesLocal
