@@ -6,7 +6,6 @@
 #include "DemoEditorSupport.h"
 
 #include "Browser/PresetBrowser.h"
-#include "Browser/PresetBrowserResultListHeader.h"
 #include "Browser/SimplePresetToolbar.h"
 #include "Console/RemoteController.h"
 #include "Preset/PresetFiles.h"
@@ -185,56 +184,6 @@ TEST_F(DemoPresetStepFollow, DeleteCurrentIsOfferedForAUserPresetOnly)
         ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
         EXPECT_EQ(fs::exists(path), factory);
     }
-}
-
-// The browser's window closed while the editor opens: its list binds the
-// browser's model only when the window first shows, and then lists every
-// preset with the sound loaded meanwhile selected, as an open list does.
-class DemoBrowserFirstShown : public DemoMainEditorFixture
-{
-protected:
-    void SetUp() override
-    {
-        MakeDemoController();
-        ASSERT_NO_FATAL_FAILURE(WriteStepPresets());
-        ASSERT_NO_FATAL_FAILURE(SettlePresetBrowser());
-        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
-        ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
-        list = dynamic_cast<J::Browser::PresetBrowser*>(&Widget("Preset Browser"));
-        ASSERT_NE(list, nullptr);
-    }
-
-    J::Browser::PresetBrowser* list = nullptr;
-};
-
-TEST_F(DemoBrowserFirstShown, TheListIsFilledWhenTheWindowFirstShows)
-{
-    ASSERT_FALSE(Widget("Browser Window").isShowing());
-    EXPECT_EQ(list->GetModel(), nullptr) << "the closed browser filled its views as the editor opened";
-    EXPECT_TRUE(list->GetRows().empty());
-    J::PresetBrowserModel& model = *c->GetPresetBrowser();
-    // The header's arrows step through the model's order meanwhile: the
-    // header's stored toggles order it already.
-    ASSERT_NE(list->GetHeader(), nullptr);
-    ASSERT_NE(list->GetHeader()->GetFeaturedButton(), nullptr);
-    ASSERT_TRUE(list->GetHeader()->GetFeaturedButton()->GetToggleState()) << "the demo lists featured sounds first";
-    EXPECT_TRUE(model.GetRequest().mFeaturedFirst);
-    int cedar = -1;
-    for (size_t i = 0; i < model.GetRows().size(); ++i)
-        if (model.GetRows()[i].mId.mName == "Follow Cedar")
-            cedar = static_cast<int>(i);
-    ASSERT_GT(cedar, 0) << "the test's presets are listed";
-    J::PresetData preset;
-    ASSERT_TRUE(J::ReadPresetFile(model.GetRows()[static_cast<size_t>(cedar)].mFilePath, preset, 0));
-    ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
-    ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
-
-    Click(Widget("Browser Button"));
-    ASSERT_TRUE(Widget("Browser Window").isShowing());
-    EXPECT_EQ(list->GetModel(), &model);
-    EXPECT_EQ(list->GetRows().size(), model.GetRows().size());
-    EXPECT_EQ(list->GetSelectedIndex(), cedar) << "the sound loaded while it was closed is selected";
-    EXPECT_EQ(list->GetCountText(), J::Browser::ResultCountText(1, model.GetRows().size()));
 }
 
 } // namespace DemoPresetStepFollowTestsLocal

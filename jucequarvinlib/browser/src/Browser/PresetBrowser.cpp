@@ -210,44 +210,6 @@ std::string ResultCountText(size_t selectedCount, size_t resultCount)
     return text;
 }
 
-// Hears the panel and its parents show or hide, and its parents change.
-class PresetBrowser::ShowWatcher : private juce::ComponentListener
-{
-public:
-    explicit ShowWatcher(PresetBrowser& owner) : mOwner(owner) { Watch(); }
-    ~ShowWatcher() override { Stop(); }
-    ShowWatcher(const ShowWatcher&) = delete;
-    ShowWatcher& operator=(const ShowWatcher&) = delete;
-
-    void Stop()
-    {
-        for (const auto& component : mWatched)
-            if (component != nullptr)
-                component->removeComponentListener(this);
-        mWatched.clear();
-    }
-
-private:
-    void Watch()
-    {
-        for (juce::Component* component = &mOwner; component != nullptr; component = component->getParentComponent())
-        {
-            component->addComponentListener(this);
-            mWatched.emplace_back(component);
-        }
-    }
-    void componentVisibilityChanged(juce::Component&) override { mOwner.BindIfShown(); }
-    void componentParentHierarchyChanged(juce::Component&) override
-    {
-        Stop();
-        Watch();
-        mOwner.BindIfShown();
-    }
-
-    PresetBrowser& mOwner;
-    std::vector<juce::Component::SafePointer<juce::Component>> mWatched;
-};
-
 PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name), mPresetManager(presetManager)
 {
@@ -271,7 +233,6 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetMana
 
 PresetBrowser::~PresetBrowser()
 {
-    mShowWatcher.reset();
     stopTimer();
     DisconnectAllIncoming();
     for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
@@ -457,61 +418,16 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
                             std::string("__SHARED__/images/qk8_images/bmp/__SIZE__/instruments/") + "Solvane" + ".png",
                             true);
     }
-    if (mModel == nullptr && !mBindPending)
+    if (mModel == nullptr)
     {
-        if (IsHiddenInParents())
-        {
-            mBindPending = true;
-            mShowWatcher = std::make_unique<ShowWatcher>(*this);
-            // The header's toggles order the model's list, which the
-            // header's arrows and the hardware step through meanwhile.
-            Guarded("PresetBrowser header", [this] { ApplyHeaderTogglesTo(FindBrowserModel(mPresetManager)); });
-        }
-        else
-            BindModel();
+        Guarded("PresetBrowser bind", [this] { SetModel(FindBrowserModel(mPresetManager)); });
+        if (mModel == nullptr && mPresetManager != nullptr)
+            startTimer(kBindRetryMs);
     }
     if (mPresetManager != nullptr)
         mPresetManager->SetBrowserParameter(1.f);
     mFilterFlagsPending = true;
     ApplyInitialFilterFlags();
-}
-
-void PresetBrowser::BindModel()
-{
-    if (mModel != nullptr)
-        return;
-    Guarded("PresetBrowser bind", [this] { SetModel(FindBrowserModel(mPresetManager)); });
-    if (mModel == nullptr && mPresetManager != nullptr)
-        startTimer(kBindRetryMs);
-}
-
-void PresetBrowser::BindIfPending()
-{
-    if (!mBindPending)
-        return;
-    mBindPending = false;
-    if (mShowWatcher != nullptr)
-        mShowWatcher->Stop();
-    BindModel();
-    if (mModel != nullptr)
-        mLiked->setToggleState(mModel->GetRequest().mFavoritesOnly, juce::dontSendNotification);
-    ApplyInitialFilterFlags();
-}
-
-void PresetBrowser::BindIfShown()
-{
-    // Told by a parent's show or move: nothing thrown goes back to it.
-    if (mBindPending && !IsHiddenInParents())
-        Guarded("PresetBrowser shown", [this] { BindIfPending(); });
-}
-
-bool PresetBrowser::IsHiddenInParents() const
-{
-    for (const juce::Component* component = this; component->getParentComponent() != nullptr;
-         component = component->getParentComponent())
-        if (!component->isVisible())
-            return true;
-    return false;
 }
 
 void PresetBrowser::ApplyInitialFilterFlags()
@@ -1434,43 +1350,29 @@ bool PresetBrowser::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     // Every slot runs guarded: a throw is logged, never passed to the host.
-    // A slot used before the panel was shown finds its model bound.
     const auto voidSlot = [&](void (PresetBrowser::*action)()) {
         RegisterSlot<void()>(name, e_void_void, [this, action, label = name] {
-            Guarded(label.c_str(), [this, action] {
-                BindIfPending();
-                (this->*action)();
-            });
+            Guarded(label.c_str(), [this, action] { (this->*action)(); });
         });
         return true;
     };
     const auto intSlot = [&](std::function<void(int)> action) {
-        RegisterSlot<void(int)>(name, e_void_int, [this, action, label = name](int value) {
-            Guarded(label.c_str(), [&] {
-                BindIfPending();
-                action(value);
-            });
+        RegisterSlot<void(int)>(name, e_void_int, [action, label = name](int value) {
+            Guarded(label.c_str(), [&] { action(value); });
         });
         return true;
     };
     const auto textSlot = [&](std::function<void(const std::string&)> action) {
-        RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                               [this, action, label = name](const std::string& text) {
-                                                   Guarded(label.c_str(), [&] {
-                                                       BindIfPending();
-                                                       action(text);
-                                                   });
-                                               });
+        RegisterSlot<void(const std::string&)>(name, e_void_string, [action, label = name](const std::string& text) {
+            Guarded(label.c_str(), [&] { action(text); });
+        });
         return true;
     };
     if (name == "SetSelectedPreset")
     {
         // The text is not used: the row number names the preset.
         RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string&, int index) {
-            Guarded("SetSelectedPreset", [&] {
-                BindIfPending();
-                LoadRow(index);
-            });
+            Guarded("SetSelectedPreset", [&] { LoadRow(index); });
         });
         return true;
     }
@@ -1514,10 +1416,7 @@ bool PresetBrowser::RegisterSlotImpl(const std::string& name)
     {
         // The receiver of a preset dropped on a part (slot 1 the first part; 0 the whole sound).
         RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string& path, int slot) {
-            Guarded("LoadPresetInPart", [&] {
-                BindIfPending();
-                LoadPresetInPart(path, slot);
-            });
+            Guarded("LoadPresetInPart", [&] { LoadPresetInPart(path, slot); });
         });
         return true;
     }
@@ -1636,22 +1535,6 @@ void PresetBrowser::ApplyHeaderToggles()
         return;
     ApplyRequest(request);
     mModel->RefreshResults();
-}
-
-void PresetBrowser::ApplyHeaderTogglesTo(PresetBrowserModel* model) const
-{
-    if (mHeader == nullptr || model == nullptr)
-        return;
-    ResultRequest request = model->GetRequest();
-    if (Button* favorites = mHeader->GetFavoritesButton())
-        request.mFavoritesOnly = favorites->GetToggleState();
-    if (Button* featured = mHeader->GetFeaturedButton())
-        request.mFeaturedFirst = featured->GetToggleState();
-    if (request.mFavoritesOnly == model->GetRequest().mFavoritesOnly &&
-        request.mFeaturedFirst == model->GetRequest().mFeaturedFirst)
-        return;
-    model->SetRequest(request);
-    model->RefreshResults();
 }
 
 void PresetBrowser::SelectFirstPreset()

@@ -249,19 +249,6 @@ private:
     DeclarativeUI::SmartComponent* mSortButton = nullptr;
     bool mFilterFlagsPending = false;
     void ApplyInitialFilterFlags();
-    // A panel hidden when the interface is built binds its model when it is
-    // first shown or a slot of it is used: an editor opens without filling
-    // a browser it does not show.
-    class ShowWatcher;
-    std::unique_ptr<ShowWatcher> mShowWatcher;
-    bool mBindPending = false;
-    void BindModel();
-    void BindIfPending();
-    void BindIfShown();
-    // The header's liked and featured toggles in the model's request.
-    void ApplyHeaderTogglesTo(PresetBrowserModel* model) const;
-    // The panel or a parent below the top is hidden.
-    bool IsHiddenInParents() const;
     bool mSortClickable = true;
     bool mFilterColumnsShown = true;
     std::vector<juce::Component::SafePointer<juce::Component>> mCollapsedViews;
