@@ -249,27 +249,35 @@ private:
     // Each file before the files it includes, in the order the build reads them.
     void Run(std::vector<std::string> pending)
     {
-        std::reverse(pending.begin(), pending.end());
-        std::set<std::string> seen;
-        while (!pending.empty() && !mStop)
+        // Nothing may leave the thread: the build reads what is missed again
+        // and reports what is wrong with it.
+        try
         {
-            const std::string path = std::move(pending.back());
-            pending.pop_back();
-            if (!seen.insert(path).second)
-                continue;
-            try
+            std::reverse(pending.begin(), pending.end());
+            std::set<std::string> seen;
+            while (!pending.empty() && !mStop)
             {
-                const auto document = xml_tools::LoadSharedXmlFile(path);
-                if (document == nullptr)
+                const std::string path = std::move(pending.back());
+                pending.pop_back();
+                if (!seen.insert(path).second)
                     continue;
-                std::vector<std::string> included;
-                Collect(document->document.first_node(), std::filesystem::path(path).parent_path(), included, 0);
-                pending.insert(pending.end(), included.rbegin(), included.rend());
+                try
+                {
+                    const auto document = xml_tools::LoadSharedXmlFile(path);
+                    if (document == nullptr)
+                        continue;
+                    std::vector<std::string> included;
+                    Collect(document->document.first_node(), std::filesystem::path(path).parent_path(), included, 0);
+                    pending.insert(pending.end(), included.rbegin(), included.rend());
+                }
+                catch (...)
+                {
+                    // This file is read again by the build; the others still come.
+                }
             }
-            catch (...)
-            {
-                // The build reads the file again and reports what is wrong with it.
-            }
+        }
+        catch (...)
+        {
         }
     }
     static void Collect(const xml_tools::Node* node, const std::filesystem::path& folder,
@@ -645,7 +653,15 @@ Steinberg::IPlugView* ControllerEditor::CreateView()
             if (const std::string& name = mController.GetSlot(slot).mInstrumentName; !name.empty())
                 if (std::string path; Resources::GetInstance()->FindFile(name + "_gui.xml", path, false))
                     files.push_back(path);
-        prefetch.emplace(std::move(files));
+        try
+        {
+            prefetch.emplace(std::move(files));
+        }
+        catch (const std::exception& error)
+        {
+            // No worker: the build reads the files itself.
+            CLog::Log("gui", CLog::kWarning, "The interface files are read on the build's thread: ", error.what());
+        }
     }
     const bool built = (mRoot != nullptr && mBuilder != nullptr) ? true : LoadGuiDescription(AuthorGuiCheck());
     auto* view = new JucedBaseView(&mController, mRoot.get(), mBuilder.get(), built);
