@@ -599,6 +599,9 @@ private:
             return;
         const bool byDescriptor = next >= 0 && mTimerFd >= 0;
         ArmTimerFd(byDescriptor ? next : -1);
+        // A refresh inside a callback set a ride this arming no longer
+        // keeps: pokes wake the loop until the next refresh.
+        mRideUntilNs.store(0);
         if (byDescriptor)
             next = -1;
         if (next >= 0 && !mHostTimerOn)
