@@ -431,64 +431,6 @@ TEST(MessageThread, HostTimerIsLetGoAfterTheTakeOver)
     attachment.DetachHostContext();
 }
 
-// While the editor's display refreshes, an on-demand timer's poke wakes
-// nothing of its own: the next refresh runs it, at the timer's pace. Once the
-// refreshes stop, the timer's own wake-up takes over again.
-TEST(MessageThread, OnDemandTimerRidesOnDisplayRefreshes)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    FakeRunLoop loop;
-    MessageThreadAttachment attachment;
-    attachment.AttachHostContext(&loop);
-    loop.Tick(); // takes over
-    ASSERT_TRUE(MessageThreadAttachment::IsHostDriven());
-    loop.DeliverEvents();
-
-    std::atomic<int> runs{0};
-    MessageThreadTimer timer([&] { ++runs; });
-    timer.StartOnDemand(20);
-    loop.DeliverEvents();
-
-    MessageThreadDisplayRefreshed();
-    EXPECT_EQ(runs.load(), 0) << "run unpoked";
-    timer.Poke();
-    loop.DeliverEvents();
-    EXPECT_EQ(runs.load(), 0) << "the poke woke the loop while refreshes come";
-    MessageThreadDisplayRefreshed();
-    EXPECT_EQ(runs.load(), 1);
-
-    // Within its period a refresh leaves it for a later one.
-    timer.Poke();
-    MessageThreadDisplayRefreshed();
-    loop.DeliverEvents();
-    EXPECT_EQ(runs.load(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    MessageThreadDisplayRefreshed();
-    EXPECT_EQ(runs.load(), 2);
-
-    // No refresh after a poke: the timer wakes the loop itself.
-    timer.Poke();
-    EXPECT_TRUE(WaitFor([&] {
-        loop.DeliverEvents();
-        return runs.load() == 3;
-    }));
-    // With the refreshes gone, a poke wakes the loop at once again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    loop.DeliverEvents();
-    timer.Poke();
-    loop.DeliverEvents();
-    EXPECT_EQ(runs.load(), 4);
-    EXPECT_TRUE(loop.mTimers.empty());
-
-    // A poke that waits for a refresh still runs when the host's loop goes.
-    MessageThreadDisplayRefreshed();
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    timer.Poke();
-    attachment.DetachHostContext();
-    EXPECT_TRUE(WaitFor([&] { return runs.load() == 5; }));
-    timer.Stop();
-}
-
 namespace
 {
 

@@ -3,7 +3,6 @@
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedBaseView.h"
 #include "VST3/BaseController.h"
-#include "VST3/MessageThread.h"
 #include "VST3/VST2/NKSHostNotifier.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -54,16 +52,6 @@ JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
     RegisterSignal("CanOptimizeSize", e_void_int, &mCanOptimizeSize);
     RegisterSignal("BaseViewLoaded", e_void_void, &mBaseViewLoaded);
     RegisterSignal("SampleShown", e_void_string, &mSampleShown);
-    mValuesAtRefresh = juce::VBlankAttachment(this, [] {
-        try
-        {
-            MessageThreadDisplayRefreshed();
-        }
-        catch (const std::exception& e)
-        {
-            CLog::Log("gui", CLog::kError, "JucedViewComp [ display refresh ] ", e.what());
-        }
-    });
 
     RegisterSlot<void()>("OpenAudioSettings", e_void_void, [this] {
         if (JucedBaseView* view = GetEditorView(); view && view->GetController())

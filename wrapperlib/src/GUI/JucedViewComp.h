@@ -142,9 +142,6 @@ private:
     juce::Point<int> mResizerGrowth;
     float mViewScale = 1.0f;
     float mHostScale = 1.0f;
-    // The engine's values ride on this view's display refreshes while it
-    // shows, in the wake-up that paints them.
-    juce::VBlankAttachment mValuesAtRefresh;
 };
 
 }  // namespace Quarvin::WrapperLib

@@ -208,15 +208,13 @@ public:
     }
 
     // Message thread: runs the timers that are due; returns the
-    // milliseconds until the next one, -1 when there is none. At a display
-    // refresh the on-demand timers are left out of that wait: the refreshes
-    // run them.
-    int RunDueTimers(bool atRefresh = false)
+    // milliseconds until the next one, -1 when there is none.
+    int RunDueTimers()
     {
         std::lock_guard lock(mTimersMutex);
         // a timer slightly early still runs: a host tick of the same period
-        // must not slip a whole period, nor a refresh a whole frame
-        const auto now = std::chrono::steady_clock::now() + std::chrono::milliseconds(atRefresh ? kRefreshSlackMs : 2);
+        // must not slip a whole period
+        const auto now = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
         for (std::size_t i = 0; i < mTimers.size(); ++i)
         {
             if (mTimers[i].due > now)
@@ -246,7 +244,7 @@ public:
         const auto after = std::chrono::steady_clock::now();
         for (const auto& entry : mTimers)
         {
-            if (entry.onDemand && (atRefresh || !entry.timer->IsPoked()))
+            if (entry.onDemand && !entry.timer->IsPoked())
                 continue;
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(entry.due - after).count();
             const int ms = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
@@ -346,9 +344,6 @@ public:
                 // due, or a long wait that ended
                 uint64_t count = 0;
                 [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
-                // Pokes wake the loop again until the next refresh (these
-                // came instead of one): cleared before the pokes are taken.
-                mRideUntilNs.store(0);
                 if (TakeOver())
                 {
                     int next = -1;
@@ -516,9 +511,6 @@ private:
         mHostTimerOn = false;
         mActiveLoop = nullptr;
         mTakeOverPending = false;
-        // A poke that rode on the refreshes is still to be run.
-        if (mRideUntilNs.exchange(0) != 0)
-            Wake();
         ArmTimerFd(-1);
     }
 
@@ -533,62 +525,8 @@ private:
             when.it_value.tv_sec = ms / 1000;
             when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L + 1;  // 0 would disarm
         }
-        mArmedFor = ms >= 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)
-                            : std::chrono::steady_clock::time_point::max();
         ::timerfd_settime(mTimerFd, 0, &when, nullptr);
     }
-
-public:
-    // Message thread, at a refresh of a display that shows the editor: runs
-    // what is due. While refreshes come, a poke wakes nothing of its own and
-    // the timer descriptor only watches for them to stop, so that the drain
-    // and the frame share one wake-up.
-    void DisplayRefreshed()
-    {
-        {
-            std::lock_guard lock(mMutex);
-            if (!mActiveLoop || mTakeOverPending || mFallback.joinable() || mTimerFd < 0)
-                return;
-        }
-        int next = -1;
-        {
-            DispatchGuard guard;
-            next = RunDueTimers(true);
-        }
-        std::lock_guard lock(mMutex);
-        if (!mActiveLoop || mTakeOverPending || mFallback.joinable())
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        auto deadline = now + std::chrono::milliseconds(kRefreshWatchMs);
-        if (next >= 0)
-            deadline = std::min(deadline, now + std::chrono::milliseconds(next));
-        // Set again only once half the watch has passed: not a system call
-        // at every refresh.
-        if (mArmedFor > deadline || mArmedFor < now + std::chrono::milliseconds(kRefreshWatchMs / 2))
-            ArmTimerFd(int(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
-        mRideUntilNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(mArmedFor.time_since_epoch()).count());
-    }
-
-    // Any thread, the audio thread included: a poke's wake-up, unless a
-    // refresh or the watch's descriptor comes before the ride ends.
-    void WakeForPoke() noexcept
-    {
-        const int64_t until = mRideUntilNs.load();
-        if (until != 0 &&
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count() < until)
-            return;
-        Wake();
-    }
-
-private:
-    // Refreshes come every 7 to 17 ms; without one for this long the timers
-    // wake the loop themselves again.
-    static constexpr int kRefreshWatchMs = 50;
-    static constexpr int kRefreshSlackMs = 5;
-    std::chrono::steady_clock::time_point mArmedFor = std::chrono::steady_clock::time_point::max();
-    // Until when (steady clock, ns) pokes ride on the refreshes; 0: they wake.
-    std::atomic<int64_t> mRideUntilNs{0};
 
     // Host's thread, outside its timer callback: the timer descriptor waits
     // for the next of ours that is due; the host timer only without one.
@@ -599,9 +537,6 @@ private:
             return;
         const bool byDescriptor = next >= 0 && mTimerFd >= 0;
         ArmTimerFd(byDescriptor ? next : -1);
-        // A refresh inside a callback set a ride this arming no longer
-        // keeps: pokes wake the loop until the next refresh.
-        mRideUntilNs.store(0);
         if (byDescriptor)
             next = -1;
         if (next >= 0 && !mHostTimerOn)
@@ -823,12 +758,7 @@ void MessageThreadTimer::Poke() noexcept
 {
     if (mPoked.load(std::memory_order_relaxed) || mPoked.exchange(true))
         return;
-    GetDriver().WakeForPoke();
-}
-
-void MessageThreadDisplayRefreshed()
-{
-    GetDriver().DisplayRefreshed();
+    GetDriver().Wake();
 }
 
 void MessageThreadTimer::Stop()

@@ -105,13 +105,6 @@ private:
     std::atomic<bool> mPoked{false};
 };
 
-// Message thread, at each refresh of a display that shows the editor: the
-// timers that are due run here, and while the refreshes come a poke wakes
-// nothing of its own (the next refresh runs its timer, at the timer's pace),
-// so that the values and the frame they change share one wake-up. Does
-// nothing unless a host's run loop drives the message thread.
-void MessageThreadDisplayRefreshed();
-
 // Several MessageThreadTimers under ids of the owner's own, sharing one
 // callback that takes the id. Unknown ids are ignored.
 class MessageThreadMultiTimer
