@@ -6,6 +6,7 @@
 #include "DemoEditorSupport.h"
 
 #include "Browser/PresetBrowser.h"
+#include "Browser/SmartFilledComponent.h"
 #include "Browser/SimplePresetToolbar.h"
 #include "Console/RemoteController.h"
 #include "Preset/PresetFiles.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -184,6 +186,100 @@ TEST_F(DemoPresetStepFollow, DeleteCurrentIsOfferedForAUserPresetOnly)
         ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
         EXPECT_EQ(fs::exists(path), factory);
     }
+}
+
+// The browser's window closed while the editor opens: its filter views are
+// bound to the model from the start but make their items only when the
+// window first shows. What the model knows and does is the same before and
+// after that show, and the shown browser lists as an open one does: every
+// filter's names, the sound loaded meanwhile selected.
+class DemoBrowserFirstShown : public DemoMainEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        MakeDemoController();
+        ASSERT_NO_FATAL_FAILURE(WriteStepPresets());
+        ASSERT_NO_FATAL_FAILURE(SettlePresetBrowser());
+        ASSERT_NO_FATAL_FAILURE(BuildMainEditor());
+        ASSERT_NO_FATAL_FAILURE(ShowMainEditor());
+        list = dynamic_cast<J::Browser::PresetBrowser*>(&Widget("Preset Browser"));
+        ASSERT_NE(list, nullptr);
+    }
+
+    // What the model holds of its panel, filters and list.
+    struct ModelState
+    {
+        const J::IBrowserPanel* panel;
+        std::vector<std::vector<std::string>> items;
+        std::vector<std::set<std::string>> matching;
+        std::vector<bool> matchingEnabled;
+        std::vector<std::string> rows;
+        int current;
+        bool operator==(const ModelState&) const = default;
+    };
+    ModelState StateOf(J::PresetBrowserModel& model)
+    {
+        ModelState state{model.GetBrowserPanel(), {}, {}, {}, {}, model.GetCurrentIndex()};
+        for (const J::FilterKind kind : {J::FilterKind::kPacks, J::FilterKind::kTypes, J::FilterKind::kSubtypes,
+                                         J::FilterKind::kCharacteristics, J::FilterKind::kVariations,
+                                         J::FilterKind::kDesigners, J::FilterKind::kTags})
+        {
+            const J::SmartFilledController& filter = model.GetFilter(kind);
+            state.items.push_back(filter.GetItems());
+            state.matching.push_back(filter.GetMatchingNames());
+            state.matchingEnabled.push_back(filter.IsMatchingEnabled());
+        }
+        for (const J::PresetResultRow& row : model.GetRows())
+            state.rows.push_back(row.mFilePath);
+        return state;
+    }
+
+    J::Browser::PresetBrowser* list = nullptr;
+};
+
+TEST_F(DemoBrowserFirstShown, TheViewsAreFilledWhenTheWindowFirstShowsAndTheModelIsUnchanged)
+{
+    J::PresetBrowserModel& model = *c->GetPresetBrowser();
+    ASSERT_FALSE(Widget("Browser Window").isShowing());
+    EXPECT_EQ(model.GetBrowserPanel(), list) << "the closed browser's panel is the model's";
+    EXPECT_EQ(list->GetModel(), &model);
+    ASSERT_FALSE(list->GetFilterViews().empty());
+    for (const J::Browser::SmartFilledComponent* view : list->GetFilterViews())
+    {
+        EXPECT_NE(view->GetController(), nullptr) << view->getName();
+        EXPECT_EQ(view->GetShownCount(), 0u) << view->getName() << " made its items in the closed window";
+    }
+    // A sound loaded while the window is closed.
+    int cedar = -1;
+    for (size_t i = 0; i < model.GetRows().size(); ++i)
+        if (model.GetRows()[i].mId.mName == "Follow Cedar")
+            cedar = static_cast<int>(i);
+    ASSERT_GT(cedar, 0) << "the test's presets are listed";
+    J::PresetData preset;
+    ASSERT_TRUE(J::ReadPresetFile(model.GetRows()[static_cast<size_t>(cedar)].mFilePath, preset, 0));
+    ASSERT_TRUE(c->GetPluginPresetManager()->Load(preset, 0));
+    ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+    const ModelState before = StateOf(model);
+
+    Click(Widget("Browser Button"));
+    ASSERT_TRUE(Widget("Browser Window").isShowing());
+    ASSERT_NO_FATAL_FAILURE(HandleWhatIsPosted());
+    EXPECT_TRUE(StateOf(model) == before) << "the first show changed what the model holds";
+    size_t filled = 0;
+    for (const J::Browser::SmartFilledComponent* view : list->GetFilterViews())
+    {
+        if (view->GetFilterKind() == J::FilterKind::kSubtypes)
+            continue;
+        const std::vector<std::string> names = view->GetNames();
+        ASSERT_GE(view->GetShownCount(), names.size()) << view->getName();
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(view->GetItem(i).GetFullText(), names[i]) << view->getName() << " item " << i;
+        filled += names.empty() ? 0 : 1;
+    }
+    EXPECT_GT(filled, 0u);
+    EXPECT_EQ(list->GetSelectedIndex(), cedar) << "the sound loaded while it was closed is selected";
+    EXPECT_EQ(list->GetCountText(), J::Browser::ResultCountText(1, model.GetRows().size()));
 }
 
 } // namespace DemoPresetStepFollowTestsLocal

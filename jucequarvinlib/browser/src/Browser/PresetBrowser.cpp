@@ -210,6 +210,44 @@ std::string ResultCountText(size_t selectedCount, size_t resultCount)
     return text;
 }
 
+// Hears the panel and its parents show or hide, and its parents change.
+class PresetBrowser::ShowWatcher : private juce::ComponentListener
+{
+public:
+    explicit ShowWatcher(PresetBrowser& owner) : mOwner(owner) { Watch(); }
+    ~ShowWatcher() override { Stop(); }
+    ShowWatcher(const ShowWatcher&) = delete;
+    ShowWatcher& operator=(const ShowWatcher&) = delete;
+
+    void Stop()
+    {
+        for (const auto& component : mWatched)
+            if (component != nullptr)
+                component->removeComponentListener(this);
+        mWatched.clear();
+    }
+
+private:
+    void Watch()
+    {
+        for (juce::Component* component = &mOwner; component != nullptr; component = component->getParentComponent())
+        {
+            component->addComponentListener(this);
+            mWatched.emplace_back(component);
+        }
+    }
+    void componentVisibilityChanged(juce::Component&) override { mOwner.ReleaseViewFillsIfShown(); }
+    void componentParentHierarchyChanged(juce::Component&) override
+    {
+        Stop();
+        Watch();
+        mOwner.ReleaseViewFillsIfShown();
+    }
+
+    PresetBrowser& mOwner;
+    std::vector<juce::Component::SafePointer<juce::Component>> mWatched;
+};
+
 PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name), mPresetManager(presetManager)
 {
@@ -233,6 +271,7 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetMana
 
 PresetBrowser::~PresetBrowser()
 {
+    mShowWatcher.reset();
     stopTimer();
     DisconnectAllIncoming();
     for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
@@ -456,6 +495,44 @@ void PresetBrowser::timerCallback()
     });
 }
 
+std::vector<SmartFilledComponent*> PresetBrowser::BoundViews() const
+{
+    std::vector<SmartFilledComponent*> views = mFilterViews;
+    for (const NamedView& named : mNamedViews)
+        views.push_back(named.mView);
+    return views;
+}
+
+void PresetBrowser::HoldViewFillsWhileHidden()
+{
+    if (mShowWatcher != nullptr || !IsHiddenInParents())
+        return;
+    for (SmartFilledComponent* view : BoundViews())
+        view->HoldFills();
+    mShowWatcher = std::make_unique<ShowWatcher>(*this);
+}
+
+void PresetBrowser::ReleaseViewFillsIfShown()
+{
+    // Told by a parent's show or move: nothing thrown goes back to it.
+    if (mShowWatcher == nullptr || IsHiddenInParents())
+        return;
+    mShowWatcher->Stop();
+    Guarded("PresetBrowser shown", [this] {
+        for (SmartFilledComponent* view : BoundViews())
+            view->ReleaseFills();
+    });
+}
+
+bool PresetBrowser::IsHiddenInParents() const
+{
+    for (const juce::Component* component = this; component->getParentComponent() != nullptr;
+         component = component->getParentComponent())
+        if (!component->isVisible())
+            return true;
+    return false;
+}
+
 bool PresetBrowser::HasViewOf(FilterKind kind) const
 {
     for (const SmartFilledComponent* view : mFilterViews)
@@ -497,6 +574,7 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
     if (mResultList != nullptr)
         mResultList->SetModel(mModel);
     CheckRequiredViews();
+    HoldViewFillsWhileHidden();
     BindViews();
     RefreshResultList(true);
     ApplyHeaderToggles();

@@ -249,6 +249,15 @@ private:
     DeclarativeUI::SmartComponent* mSortButton = nullptr;
     bool mFilterFlagsPending = false;
     void ApplyInitialFilterFlags();
+    // A panel hidden when it binds its model fills its filter views when it
+    // is first shown: the model has them bound all along.
+    class ShowWatcher;
+    std::unique_ptr<ShowWatcher> mShowWatcher;
+    void HoldViewFillsWhileHidden();
+    void ReleaseViewFillsIfShown();
+    std::vector<SmartFilledComponent*> BoundViews() const;
+    // The panel or a parent below the top is hidden.
+    bool IsHiddenInParents() const;
     bool mSortClickable = true;
     bool mFilterColumnsShown = true;
     std::vector<juce::Component::SafePointer<juce::Component>> mCollapsedViews;

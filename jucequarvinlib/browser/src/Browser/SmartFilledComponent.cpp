@@ -100,8 +100,37 @@ void SmartFilledComponent::Unbind()
 
 // ---- IFilterItemView
 
+void SmartFilledComponent::HoldFills()
+{
+    mHolding = true;
+}
+
+void SmartFilledComponent::ReleaseFills()
+{
+    if (!mHolding)
+        return;
+    mHolding = false;
+    if (mHeldNames)
+    {
+        const std::vector<std::string> names = std::move(*mHeldNames);
+        mHeldNames.reset();
+        Fill(names);
+    }
+    if (mHeldHighlight)
+        HighlightItem(mHeldHighlight->first, mHeldHighlight->second);
+    if (mHeldScroll >= 0)
+        ScrollToItem(mHeldScroll);
+    mHeldHighlight.reset();
+    mHeldScroll = -1;
+}
+
 void SmartFilledComponent::Fill(const std::vector<std::string>& names)
 {
+    if (mHolding)
+    {
+        mHeldNames = names;
+        return;
+    }
     // Counts follow the result list (RefreshCountBadges); a first fill reads them.
     if (mCounts.empty())
         RefreshCounts();
@@ -136,18 +165,29 @@ int64_t SmartFilledComponent::GetCount(const std::string& name) const
 
 void SmartFilledComponent::HighlightItem(int index, bool value)
 {
+    if (mHolding)
+    {
+        mHeldHighlight.emplace(index, value);
+        return;
+    }
     // Through the virtual form, so that subclasses mark their own parts too.
     HighlightItem(index, value ? 1.f : 0.f);
 }
 
 void SmartFilledComponent::ScrollToItem(int index)
 {
+    if (mHolding)
+    {
+        mHeldScroll = index;
+        return;
+    }
     SimpleFilledComponent::ScrollToItem(index);
 }
 
 void SmartFilledComponent::UpdateItem(int index)
 {
-    if (index >= 0)
+    // A held view's items are all brought up to date when the hold ends.
+    if (index >= 0 && !mHolding)
         SimpleFilledComponent::UpdateItem(static_cast<size_t>(index));
 }
 

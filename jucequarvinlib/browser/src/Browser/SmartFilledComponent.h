@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include <optional>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -48,6 +49,11 @@ public:
     PresetBrowserModel* GetModel() const { return mModel; }
     std::optional<FilterKind> GetFilterKind() const { return mKind; }
     void SetFilterKind(FilterKind kind) { mKind = kind; }
+    // A view out of sight keeps the names its controller fills it with and
+    // makes its items when the hold ends; highlight and scroll wait too.
+    void HoldFills();
+    void ReleaseFills();
+    bool IsHoldingFills() const { return mHolding; }
 
     // ---- IFilterItemView
     void Fill(const std::vector<std::string>& names) override;
@@ -99,6 +105,10 @@ private:
     std::optional<FilterKind> mKind;
     EditableButton* mHoveredItem = nullptr;
     std::map<std::string, int64_t> mCounts;
+    bool mHolding = false;
+    std::optional<std::vector<std::string>> mHeldNames;
+    std::optional<std::pair<int, bool>> mHeldHighlight;
+    int mHeldScroll = -1;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Browser
