@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 bool HasParentElement(std::string_view path)
 {
+    // Asked for every picture an interface names: most hold no "..".
+    if (path.find("..") == std::string_view::npos)
+        return false;
     std::size_t start = 0;
     while (start <= path.size())
     {

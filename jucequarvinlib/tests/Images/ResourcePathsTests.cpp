@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -52,6 +53,20 @@ TEST_P(ResourcePathsFolders, AnswerAsTheNormalFormsDo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResourcePathsFolders, ::testing::ValuesIn(kResourcePathsFolderCases));
+
+// Only a whole ".." element, between either separator or at an end, leads up.
+TEST(ResourcePathsParentElement, IsAWholeDoubleDotElement)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"images/knob.png", false},    {"", false},
+        {"..", true},                  {"../knob.png", true},
+        {"images/..", true},           {"images/../knob.png", true},
+        {"images\\..\\knob.png", true}, {"a..b/knob.png", false},
+        {".../knob.png", false},       {"images/knob..png", false},
+    };
+    for (const auto& [path, parent] : cases)
+        EXPECT_EQ(ResourcePaths::HasParentElement(path), parent) << path;
+}
 
 // A relative path or root is taken from the working folder, as it is now.
 TEST(ResourcePathsRelative, FollowTheWorkingFolder)
