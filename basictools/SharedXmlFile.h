@@ -10,7 +10,8 @@ namespace xml_tools
 {
 
 // A file that ships with the plug-in, parsed once per process and shared
-// read-only by every instance; parsed again when its size or time changes.
+// read-only by every instance; parsed again when its size or time changes,
+// or, while the file's time is within the last seconds, when its text does.
 // Null when it cannot be read; a malformed file throws as LoadXmlFile does.
 // SaveXmlFile drops the file's document, so a change written in this process
 // is read at the next load whatever the file system's clock.

@@ -12,6 +12,7 @@
 #include <rapidxml/rapidxml_print.hpp>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace xml_tools
@@ -205,7 +207,8 @@ namespace
 {
 // Reads and parses a file into a document of its own; null when the file
 // does not read or is empty. name is what errors call the file.
-std::unique_ptr<XmlFileDocument> ReadAndParse(const std::string& path, const std::string& name)
+std::unique_ptr<XmlFileDocument> ReadAndParse(const std::string& path, const std::string& name,
+                                              std::size_t* textHash = nullptr)
 {
     std::vector<std::size_t> lineStarts;
     // Default-initialised: value-initialising would first zero the parser's
@@ -213,6 +216,9 @@ std::unique_ptr<XmlFileDocument> ReadAndParse(const std::string& path, const std
     std::unique_ptr<XmlFileDocument> fresh(new XmlFileDocument);
     if (!XmlToolsDetail::ReadJoinedLines(path, fresh->buffer, lineStarts) || fresh->buffer.empty())
         return nullptr;
+    // Parsing writes into the buffer, so the text is hashed before.
+    if (textHash)
+        *textHash = std::hash<std::string_view>{}(fresh->buffer);
     XmlToolsDetail::CheckDepth(fresh->buffer, name, lineStarts, 0);
     try
     {
@@ -248,7 +254,20 @@ struct SharedEntry
     timespec time;
     ino_t inode;
     std::shared_ptr<const XmlFileDocument> document;
+    // Written so recently that a rewrite of the same size could still carry the
+    // same time (file times tick in milliseconds on some kernels): its text is
+    // compared until the file's time lies well in the past.
+    bool recent;
+    std::size_t textHash;
 };
+
+bool WrittenRecently(const timespec& fileTime)
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return true;
+    return now.tv_sec - fileTime.tv_sec < 2;
+}
 
 struct SharedFiles
 {
@@ -283,16 +302,29 @@ std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path
     std::lock_guard<std::mutex> guard(shared.lock);
     if (const auto found = shared.files.find(path); found != shared.files.end())
     {
-        const SharedEntry& e = found->second;
+        SharedEntry& e = found->second;
         if (e.size == info.st_size && e.inode == info.st_ino && e.time.tv_sec == info.st_mtim.tv_sec &&
             e.time.tv_nsec == info.st_mtim.tv_nsec)
-            return e.document;
+        {
+            if (!e.recent)
+                return e.document;
+            std::string text;
+            std::vector<std::size_t> lineStarts;
+            if (XmlToolsDetail::ReadJoinedLines(path, text, lineStarts) &&
+                std::hash<std::string_view>{}(text) == e.textHash)
+            {
+                e.recent = WrittenRecently(info.st_mtim);
+                return e.document;
+            }
+        }
     }
     ++shared.parses;
-    std::shared_ptr<const XmlFileDocument> fresh = ReadAndParse(path, path);
+    std::size_t textHash = 0;
+    std::shared_ptr<const XmlFileDocument> fresh = ReadAndParse(path, path, &textHash);
     if (!fresh)
         return nullptr;
-    shared.files[path] = SharedEntry{info.st_size, info.st_mtim, info.st_ino, fresh};
+    shared.files[path] = SharedEntry{info.st_size, info.st_mtim, info.st_ino, fresh, WrittenRecently(info.st_mtim),
+                                     textHash};
     return fresh;
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +178,33 @@ TEST(XmlSharedLoadTest, OneDocumentUntilTheFileChanges)
     EXPECT_NE(ThrownText([&] { xml_tools::LoadSharedXmlFile(path); }).find(path), std::string::npos);
     EXPECT_EQ(xml_tools::LoadSharedXmlFile(folder.Write("empty.xml", "")), nullptr);
     EXPECT_EQ(xml_tools::LoadSharedXmlFile(path + ".missing"), nullptr);
+}
+
+// A rewrite of the same size that the file system stamps with the same time
+// (a coarse clock tick) is still read: a recent file's text is compared.
+TEST(XmlSharedLoadTest, ASameSizeRewriteWithinOneClockTickIsRead)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("tick.xml", "<rootnode><a v=\"1\"/></rootnode>\n");
+    struct stat before{};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const auto first = xml_tools::LoadSharedXmlFile(path);
+    ASSERT_NE(first, nullptr);
+    const size_t parses = xml_tools::SharedXmlFileParses();
+    EXPECT_EQ(xml_tools::LoadSharedXmlFile(path), first);
+    EXPECT_EQ(xml_tools::SharedXmlFileParses(), parses) << "unchanged text is not parsed again";
+
+    folder.Write("tick.xml", "<rootnode><a v=\"2\"/></rootnode>\n");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after{};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+
+    const auto changed = xml_tools::LoadSharedXmlFile(path);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_STREQ(changed->firstNode->first_node("a")->first_attribute("v")->value(), "2");
 }
 
 TEST(XmlDepthTest, ParseErrorsNameTheirLine)
