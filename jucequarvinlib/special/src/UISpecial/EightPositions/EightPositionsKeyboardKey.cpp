@@ -97,8 +97,25 @@ std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int position) con
 void EightPositionsKeyboardKey::UpdateImage()
 {
     const std::string path = GetKeyPositionImagePath(mPosition);
-    mImage = path.empty() ? juce::Image() : QuarvinImageManager::GetInstance()->LoadImageFromFile(path);
+    mImage = path.empty() ? juce::Image() : PositionPicture(path);
     repaint();
+}
+
+juce::Image EightPositionsKeyboardKey::PositionPicture(const std::string& path)
+{
+    // Playing flips keys between the same few pictures: each is looked up on
+    // disk once, and again only after the pictures were reloaded or its name
+    // now stands for another file.
+    auto* manager = QuarvinImageManager::GetInstance();
+    const std::string expanded = manager->ExpandAliases(path);
+    const uint32_t reloads = manager->GetReloadCount();
+    const auto index = static_cast<std::size_t>(mPosition);
+    if (index >= mPictures.size())
+        mPictures.resize(index + 1);
+    Picture& kept = mPictures[index];
+    if (!kept.image.isValid() || kept.reloads != reloads || kept.name != expanded)
+        kept = {expanded, reloads, manager->LoadImageFromFile(path)};
+    return kept.image;
 }
 
 bool EightPositionsKeyboardKey::RecomputePosition()

@@ -49,10 +49,21 @@ public:
     bool mBlackLeftPressed = false;
 
 private:
+    struct Picture
+    {
+        std::string name;
+        uint32_t reloads = 0;
+        juce::Image image;
+    };
+    // The picture of the current position, from those shown before.
+    juce::Image PositionPicture(const std::string& path);
+
     uint32_t mNote;
     int mPosition = 0;
     std::vector<std::string> mPositionPaths;
     juce::Image mImage;
+    // By position: the pictures shown so far.
+    std::vector<Picture> mPictures;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

@@ -7,10 +7,12 @@
 
 #include "SpecialTestSupport.h"
 
+#include "Images/QuarvinImageManager.h"
 #include "Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 // The file's own names: its unity batch holds other test files.
@@ -223,6 +225,35 @@ TEST_F(ThreeKeys, PicturesFollowTheKeysAndTheirLeftNeighbours)
     EXPECT_EQ(position(62), 2);
     // Key 61 has two positions: the third is logged and shows nothing.
     EXPECT_EQ(keyboard->GetUpperKey(61)->GetKeyPositionImagePath(2), "");
+}
+
+// Playing flips a key between pictures it showed before: they are not looked
+// up on disk again (gone from the folder, they still show) until the
+// pictures are reloaded, as a skin change does.
+TEST_F(ThreeKeys, PicturesShownBeforeAreKeptUntilThePicturesAreReloaded)
+{
+    auto* keyboard = Build();
+    ASSERT_NE(keyboard, nullptr) << ui.builder.GetLastError();
+    auto* key = keyboard->GetUpperKey(62);
+    const auto shows = [&](int position) {
+        return key->GetPosition() == position && key->GetKeyImage().isValid();
+    };
+    ui.builder.generator.Change(1, 0.5f);
+    ASSERT_TRUE(shows(4));
+    ui.builder.generator.Change(1, 0.0f);
+    ASSERT_TRUE(shows(0));
+    std::filesystem::remove_all(pictures.Path() + "kbd/key_62");
+    for (int i = 0; i < 2; ++i)
+    {
+        ui.builder.generator.Change(1, 0.5f);
+        EXPECT_TRUE(shows(4)) << i;
+        ui.builder.generator.Change(1, 0.0f);
+        EXPECT_TRUE(shows(0)) << i;
+    }
+    Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->ReloadAll();
+    ui.builder.generator.Change(1, 0.5f);
+    EXPECT_EQ(key->GetPosition(), 4);
+    EXPECT_FALSE(key->GetKeyImage().isValid()) << "a reload looks for the files again";
 }
 
 TEST_F(ThreeKeys, APressPlaysItsVelocityAndAGlideMovesTheNote)
