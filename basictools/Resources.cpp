@@ -13,10 +13,10 @@ namespace {
 
 constexpr const char* kResourcesCategory = "description";
 
-bool ResourcePathExists(const std::string& path)
+bool ResourcePathExists(const std::string& path, struct stat* found)
 {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
+    return ::stat(path.c_str(), found != nullptr ? found : &info) == 0;
 }
 
 } // namespace
@@ -108,20 +108,21 @@ void Resources::BuildOnce()
 }
 
 bool Resources::FindFileInFolders(const std::string& name, std::string& folder, bool warn,
-                                  const std::string& resourcesFolder, const std::vector<std::string>& list)
+                                  const std::string& resourcesFolder, const std::vector<std::string>& list,
+                                  struct stat* found)
 {
     const int missLevel = warn ? CLog::kWarning : CLog::kInfo;
     if (!name.empty() && (name[0] == '/' || name[0] == '~'))
     {
         folder.clear();
-        if (ResourcePathExists(name))
+        if (ResourcePathExists(name, found))
             return true;
         CLog::Log(kResourcesCategory, missLevel, "[CONF] File not found: ", name);
         return false;
     }
 
     const std::string inResources = resourcesFolder + name;
-    if (ResourcePathExists(inResources))
+    if (ResourcePathExists(inResources, found))
     {
         folder = resourcesFolder;
         CLog::Log(kResourcesCategory, CLog::kInfo, "[CONF] File found on ", inResources);
@@ -132,7 +133,7 @@ bool Resources::FindFileInFolders(const std::string& name, std::string& folder, 
     for (const std::string& entry : list)
     {
         const std::string candidate = entry + name;
-        if (ResourcePathExists(candidate))
+        if (ResourcePathExists(candidate, found))
         {
             folder = entry;
             CLog::Log(kResourcesCategory, CLog::kInfo, "[CONF] File found on ", candidate);
@@ -145,17 +146,17 @@ bool Resources::FindFileInFolders(const std::string& name, std::string& folder, 
     return false;
 }
 
-bool Resources::FindFileFolder(const std::string& name, std::string& folder, bool warn)
+bool Resources::FindFileFolder(const std::string& name, std::string& folder, bool warn, struct stat* found)
 {
     BuildOnce();
     std::shared_lock<std::shared_mutex> read(mFoldersMutex);
-    return FindFileInFolders(name, folder, warn, mResourcesFolder, mFolders);
+    return FindFileInFolders(name, folder, warn, mResourcesFolder, mFolders, found);
 }
 
-bool Resources::FindFile(const std::string& name, std::string& path, bool warn)
+bool Resources::FindFile(const std::string& name, std::string& path, bool warn, struct stat* found)
 {
     std::string folder;
-    if (!FindFileFolder(name, folder, warn))
+    if (!FindFileFolder(name, folder, warn, found))
         return false;
     path = folder + name;
     return true;

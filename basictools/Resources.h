@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace Quarvin {
 
 // Turns a data file name into a full path by searching the current resources
@@ -25,10 +27,13 @@ public:
     // On success path is the folder where the file lies followed by the name
     // (an absolute name comes back unchanged). The warn flag only raises the
     // level of the "not found" line.
-    bool FindFile(const std::string& name, std::string& path, bool warn);
-    bool FindFileFolder(const std::string& name, std::string& folder, bool warn);
+    // found, when given, receives the stat of the file found, so a caller
+    // that goes on to read it need not stat it again.
+    bool FindFile(const std::string& name, std::string& path, bool warn, struct stat* found = nullptr);
+    bool FindFileFolder(const std::string& name, std::string& folder, bool warn, struct stat* found = nullptr);
     static bool FindFileInFolders(const std::string& name, std::string& folder, bool warn,
-                                  const std::string& resourcesFolder, const std::vector<std::string>& list);
+                                  const std::string& resourcesFolder, const std::vector<std::string>& list,
+                                  struct stat* found = nullptr);
 
     // Puts the folder first in the list and makes it the resources folder.
     void AddNewResourcesPath(const std::string& path);

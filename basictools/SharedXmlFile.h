@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+struct stat;
+
 namespace xml_tools
 {
 
@@ -16,6 +18,8 @@ namespace xml_tools
 // SaveXmlFile drops the file's document, so a change written in this process
 // is read at the next load whatever the file system's clock.
 std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path);
+// The same with the file's stat the caller has just taken (when it found it).
+std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path, const struct stat& seen);
 
 // How many times the shared loads have read and parsed a file.
 size_t SharedXmlFileParses();

@@ -298,6 +298,11 @@ std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path
     struct stat info{};
     if (::stat(path.c_str(), &info) != 0)
         return nullptr;
+    return LoadSharedXmlFile(path, info);
+}
+
+std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path, const struct stat& info)
+{
     SharedFiles& shared = GetSharedFiles();
     std::lock_guard<std::mutex> guard(shared.lock);
     if (const auto found = shared.files.find(path); found != shared.files.end())

@@ -1,5 +1,6 @@
 #include "CException.h"
 #include "LogTestSupport.h"
+#include "Resources.h"
 #include "ThrownText.h"
 #include "SharedXmlFile.h"
 #include "XMLReader.h"
@@ -205,6 +206,33 @@ TEST(XmlSharedLoadTest, ASameSizeRewriteWithinOneClockTickIsRead)
     const auto changed = xml_tools::LoadSharedXmlFile(path);
     ASSERT_NE(changed, nullptr);
     EXPECT_STREQ(changed->firstNode->first_node("a")->first_attribute("v")->value(), "2");
+}
+
+// A resource found by name hands its stat to the shared load: the same
+// document as a plain load while the file stays, the new text once rewritten.
+TEST(XmlSharedLoadTest, TheStatOfTheFindKeysTheSharedLoad)
+{
+    TempFolder folder;
+    const std::string base = folder.Path().string() + "/";
+    const std::string path = folder.Write("found.xml", "<rootnode><a v=\"1\"/></rootnode>\n");
+    const char* const texts[] = {"1", "1", "333"};
+    std::shared_ptr<const xml_tools::XmlFileDocument> last;
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        if (std::string(text) != "1")
+            folder.Write("found.xml", std::string("<rootnode><a v=\"") + text + "\"/></rootnode>\n");
+        struct stat found{};
+        std::string at;
+        ASSERT_TRUE(Quarvin::Resources::FindFileInFolders("found.xml", at, false, base, {}, &found));
+        const auto document = xml_tools::LoadSharedXmlFile(at + "found.xml", found);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document, xml_tools::LoadSharedXmlFile(path));
+        EXPECT_STREQ(document->firstNode->first_node("a")->first_attribute("v")->value(), text);
+        if (last && std::string(text) == "1")
+            EXPECT_EQ(document, last) << "an unchanged file is not parsed again";
+        last = document;
+    }
 }
 
 TEST(XmlDepthTest, ParseErrorsNameTheirLine)

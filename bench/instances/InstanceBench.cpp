@@ -18,6 +18,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -120,23 +122,52 @@ long ProcessPageFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+// The calling thread's own share of an instance's making: its CPU time and
+// how often it gave the processor up, waiting (voluntary) or preempted.
+struct ThreadUsage
+{
+    double cpuMs = 0;
+    long waits = 0, preempted = 0;
+};
+
+ThreadUsage CallerUsage()
+{
+    // The thread's clock counts up to now; its rusage times lag by up to a tick.
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0. : values[values.size() / 2];
+}
+
 void Instances(benchmark::State& state, const std::function<std::unique_ptr<Running>()>& make)
 {
     const auto count = static_cast<size_t>(state.range(0));
-    std::vector<double> ms;
+    std::vector<double> ms, callerCpuMs, callerWaits, callerPreempted;
     double firstMs = 0, bytesPerInstance = 0, userMsPerInstance = 0, systemMsPerInstance = 0, faultsPerInstance = 0;
     for (auto _ : state)
     {
         std::vector<std::unique_ptr<Running>> running;
         ms.clear();
+        callerCpuMs.clear();
+        callerWaits.clear();
+        callerPreempted.clear();
         long afterFirst = 0;
         CpuMs cpuAfterFirst;
         long faultsAfterFirst = 0;
         for (size_t i = 0; i < count; ++i)
         {
+            const ThreadUsage callerBefore = CallerUsage();
             const auto start = std::chrono::steady_clock::now();
             running.push_back(make());
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            const ThreadUsage callerAfter = CallerUsage();
             if (!running.back()->Ok())
             {
                 state.SkipWithError("an instance did not reach its first block");
@@ -150,7 +181,12 @@ void Instances(benchmark::State& state, const std::function<std::unique_ptr<Runn
                 faultsAfterFirst = ProcessPageFaults();
             }
             else
+            {
                 ms.push_back(took.count());
+                callerCpuMs.push_back(callerAfter.cpuMs - callerBefore.cpuMs);
+                callerWaits.push_back(double(callerAfter.waits - callerBefore.waits));
+                callerPreempted.push_back(double(callerAfter.preempted - callerBefore.preempted));
+            }
         }
         bytesPerInstance = double(ResidentBytes() - afterFirst) / double(count - 1);
         const CpuMs cpu = ProcessCpuMs();
@@ -170,6 +206,11 @@ void Instances(benchmark::State& state, const std::function<std::unique_ptr<Runn
     state.counters["user_ms_per_instance"] = userMsPerInstance;
     state.counters["sys_ms_per_instance"] = systemMsPerInstance;
     state.counters["faults_per_instance"] = faultsPerInstance;
+    // Medians of the creating thread alone: wall time beyond its CPU time
+    // was spent waiting or preempted.
+    state.counters["caller_cpu_ms"] = Median(callerCpuMs);
+    state.counters["caller_waits"] = Median(callerWaits);
+    state.counters["caller_preempted"] = Median(callerPreempted);
 }
 
 } // namespace

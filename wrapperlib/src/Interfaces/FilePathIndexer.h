@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     // nothing usable was stored.
     FilePathIndexer(const void* bytes, size_t size);
     virtual ~FilePathIndexer() = default;
+    // The same read, shared: every new instance reads the same stored
+    // indexers, so a content read once is kept for the process (the last
+    // few). Refused bytes are read (and logged) again each time.
+    static std::shared_ptr<const FilePathIndexer> ReadShared(const void* bytes, size_t size);
 
     std::string Serialize() const;
     // First node whose name equals the text (the first free node for "").

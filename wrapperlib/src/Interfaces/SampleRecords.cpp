@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <string_view>
 
 BOOST_CLASS_TRACKING(Quarvin::JuceQuarvinLib::ISamplesManager::AudioSample, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Quarvin::WrapperLib::FilePathIndexer, boost::serialization::track_never)
@@ -143,6 +146,33 @@ FilePathIndexer::FilePathIndexer(const void* bytes, size_t size) : FilePathIndex
 {
     if (!Restore(*this, bytes, size, "[FILE PATH INDEXER]: Unable to deserialize indexer data"))
         *this = FilePathIndexer(-1, -1, kDefaultCapacity);
+}
+
+std::shared_ptr<const FilePathIndexer> FilePathIndexer::ReadShared(const void* bytes, size_t size)
+{
+    struct Known
+    {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::shared_ptr<const FilePathIndexer>>> read;
+    };
+    // Never destroyed: instances closed while the library unloads may still ask.
+    static auto* known = new Known;
+    constexpr size_t kKept = 8;
+    const std::string_view key(static_cast<const char*>(bytes), bytes ? size : 0);
+    {
+        const std::lock_guard<std::mutex> lock(known->mutex);
+        for (const auto& [stored, indexer] : known->read)
+            if (stored == key)
+                return indexer;
+    }
+    auto indexer = std::make_shared<FilePathIndexer>(-1, -1, kDefaultCapacity);
+    if (!Restore(*indexer, bytes, size, "[FILE PATH INDEXER]: Unable to deserialize indexer data"))
+        return std::make_shared<const FilePathIndexer>(-1, -1, kDefaultCapacity);
+    const std::lock_guard<std::mutex> lock(known->mutex);
+    if (known->read.size() >= kKept)
+        known->read.erase(known->read.begin());
+    known->read.emplace_back(std::string(key), indexer);
+    return indexer;
 }
 
 

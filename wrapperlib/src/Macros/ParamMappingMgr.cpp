@@ -641,6 +641,13 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
     const std::string* lastOwnerName = nullptr;
     const SMappableParam* lastOwner = nullptr;
     const auto& roles = mDescProxy->GetInstrumentParamDesc(slot).GetMappingRoleParams();
+    // A group's role lists hold one id per mapping row: sized for its rows
+    // at their first id instead of growing one reallocation at a time.
+    const auto addRole = [](std::vector<int32_t>& ids, const SMappingGroup& group, int32_t id) {
+        if (ids.empty())
+            ids.reserve(std::max<size_t>(group.mMappingParamIds.size(), 1));
+        ids.push_back(id);
+    };
     for (size_t r = 0; r < roles.size(); ++r)
     {
         const uint32_t index = roles[r].first;
@@ -708,7 +715,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
         }
         SMappingGroup& group = *lastFamilyGroup;
         if (d->mMappingFlags & kMappingAmountParam)
-            group.mAmountIds.push_back(id);
+            addRole(group.mAmountIds, group, id);
         else if (d->mMappingFlags & kMappingAmountEnvParam)
         {
             if (group.mEnvelopes.empty())
@@ -718,6 +725,11 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
                 SMappingEnvelope envelope;
                 envelope.mSteps = group.mEnvelopeSteps;
                 group.mEnvelopes.push_back(envelope);
+                // Its points follow: room for them at once, as many as the
+                // roles left can give.
+                const size_t points = static_cast<size_t>(std::min<uint64_t>(envelope.mSteps, roles.size() - r));
+                group.mEnvelopes.back().mXIds.reserve(points);
+                group.mEnvelopes.back().mYIds.reserve(points);
             }
             SMappingEnvelope& envelope = group.mEnvelopes.back();
             ++envelope.mFilled;
@@ -729,13 +741,13 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
                 envelope.mYIds.push_back(id);
         }
         else if (d->mMappingFlags & kMappingBaseValueParam)
-            group.mBaseValueIds.push_back(id);
+            addRole(group.mBaseValueIds, group, id);
         else if (d->mMappingFlags & kMappingTotalValueParam)
-            group.mTotalValueIds.push_back(id);
+            addRole(group.mTotalValueIds, group, id);
         else if (d->mMappingFlags & kMappingMinValueParam)
-            group.mMinValueIds.push_back(id);
+            addRole(group.mMinValueIds, group, id);
         else
-            group.mMaxValueIds.push_back(id);
+            addRole(group.mMaxValueIds, group, id);
     }
 
     if (slot != 0)

@@ -6,12 +6,14 @@
 
 #include "CLog.h"
 #include "SafePath.h"
+#include "SharedXmlFile.h"
 #include "StringUtils.h"
 #include "XMLReader.h"
 #include "xml_tools.h"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -35,13 +37,22 @@ std::string ChooseDefaultPresetPath(const std::string& presetsFolder, const std:
 {
     const std::string list = presetsFolder + "/" + instrument + "/" + GetFeaturedPresetsFileName();
     std::error_code ec;
-    if (!fs::exists(list, ec))
-        return {};
-    XMLReader reader(list);
-    if (!reader.IsOpen() || reader.GetRootNode() == nullptr)
-        return {};
+    // Every new instance asks: the list is parsed once per version of the file.
+    const std::shared_ptr<const xml_tools::XmlFileDocument> shared = xml_tools::LoadSharedXmlFile(list);
+    xml_tools::Node* root = shared ? shared->document.first_node("rootnode") : nullptr;
+    // Missing, unreadable or without a root: read and reported as before.
+    std::optional<XMLReader> reader;
+    if (root == nullptr)
+    {
+        if (!fs::exists(list, ec))
+            return {};
+        reader.emplace(list);
+        if (!reader->IsOpen() || reader->GetRootNode() == nullptr)
+            return {};
+        root = reader->GetRootNode();
+    }
     int index = 0;
-    for (xml_tools::Node* item : XmlChildIterator(reader.GetRootNode(), "item"))
+    for (xml_tools::Node* item : XmlChildIterator(root, "item"))
     {
         ++index;
         std::string path;

@@ -607,14 +607,14 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParamDescriptor& desc, fl
     return ScaleIProcessorValueToParam(MakeConversion(desc), e);
 }
 
-SFactoryPair PlugInHandler::LoadPlugIn(SharedLibrary& library, const std::string& path)
+SFactoryPair PlugInHandler::LoadPlugIn(SharedLibrary& library, const std::string& path, bool readable)
 {
     try
     {
         if (library.IsLoaded()) library.UnloadSharedLibrary();
         CLog::Log("process", CLog::kNotice, "Loading PlugIn ", path, "...");
         // Whether it can be read, without opening it for a read nobody makes.
-        if (access(path.c_str(), R_OK) != 0)
+        if (!readable && access(path.c_str(), R_OK) != 0)
         {
             CLog::Log("process", CLog::kError, "Library not found - Path = ", path);
             return {};

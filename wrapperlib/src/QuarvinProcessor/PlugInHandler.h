@@ -73,7 +73,8 @@ public:
     const Processor::SProcessorInfo* GetInfo() const { return &mInfo; }
 
     // Loads an engine library and its factories; none on failure.
-    static SFactoryPair LoadPlugIn(SharedLibrary& library, const std::string& path);
+    // readable: the caller found the file readable in this same set-up.
+    static SFactoryPair LoadPlugIn(SharedLibrary& library, const std::string& path, bool readable = false);
 
     bool CreateParameterPacket(const SParamConversion& desc, Processor::ParameterPacket& packet, float normalized);
     float ScaleIProcessorValueToParam(const SParamConversion& desc, float engineValue);

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -215,6 +217,9 @@ bool PlugInsManager::LoadPlugInsFactories()
     while (mLibraries.size() > n) mLibraries.pop_back();
     mLibraries.resize(n);
     bool result = true;
+    // The processors share libraries: one that loaded here is not looked up
+    // and checked again for the next processor of this same set-up.
+    std::vector<std::pair<std::string, std::string>> loadedTypes;
     for (size_t i = 0; i < n; ++i)
     {
         const SEngineProcessorDesc d = mProcessors[i];
@@ -222,9 +227,14 @@ bool PlugInsManager::LoadPlugInsFactories()
         try
         {
             std::string path;
+            const auto known = std::find_if(loadedTypes.begin(), loadedTypes.end(),
+                                            [&d](const auto& entry) { return entry.first == d.mType; });
+            const bool seen = known != loadedTypes.end();
+            if (seen)
+                path = known->second;
             if (d.mType.empty())
                 loaded = false;
-            else if (!LookupLibrary(d.mType, path))
+            else if (!seen && !LookupLibrary(d.mType, path))
             {
                 const std::string shown =
                     d.mType.size() > 2 && d.mType.compare(0, 2, "./") == 0 ? d.mType.substr(2) : d.mType;
@@ -234,9 +244,11 @@ bool PlugInsManager::LoadPlugInsFactories()
             {
                 CLog::Log("process", CLog::kNotice, "Loading PlugIn ", path, "...");
                 mLibraries[i] = std::make_unique<SharedLibrary>();
-                SFactoryPair pair = PlugInHandler::LoadPlugIn(*mLibraries[i], path);
+                SFactoryPair pair = PlugInHandler::LoadPlugIn(*mLibraries[i], path, seen);
                 SetFactories(int32_t(i), pair);
                 loaded = pair.mProcessor != nullptr;
+                if (loaded && !seen)
+                    loadedTypes.emplace_back(d.mType, path);
             }
         }
         catch (...)

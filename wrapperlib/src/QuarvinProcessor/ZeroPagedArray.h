@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -69,12 +70,18 @@ public:
     {
         if (to <= from)
             return;
+        constexpr size_t kPage = 4096;
         for (size_t run = 0; stride > 0 && run + stride <= mSize; run += stride)
         {
-            // One call for the run's pages instead of a fault on each; where
-            // the kernel cannot, writing the zeros touches them.
-            if (!PopulatePages(mData + run + from, (to - from) * sizeof(T)))
-                std::fill(mData + run + from, mData + run + to, T{});
+            // A span on one or two pages (a block of a channel) is written:
+            // a system call per run costs more than the faults it saves.
+            // Longer spans get their pages in one call; where the kernel
+            // cannot, writing the zeros touches them.
+            const auto first = reinterpret_cast<std::uintptr_t>(mData + run + from) / kPage;
+            const auto last = (reinterpret_cast<std::uintptr_t>(mData + run + to) - 1) / kPage;
+            if (last - first >= 2 && PopulatePages(mData + run + from, (to - from) * sizeof(T)))
+                continue;
+            std::fill(mData + run + from, mData + run + to, T{});
         }
     }
 

@@ -30,7 +30,8 @@ bool IsUsableSamplesFolder(const std::string& folder)
         return false;
     if (status.permissions() == fs::perms::none)
         return false;
-    if (fs::is_directory(status) && fs::is_empty(folder, error))
+    // The status says it is a folder: look inside without a second stat.
+    if (fs::is_directory(status) && fs::directory_iterator(folder, error) == fs::directory_iterator() && !error)
         return false;
     return !error;
 }
@@ -70,15 +71,20 @@ std::string ISamplesManager::GetSamplesFolder(const std::string& instrumentName)
     // may also put them beside the plug-in.
     const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
     std::string folder = (resources.empty() ? std::string() : resources) + "/Samples" + name;
-    if (resources.empty() || !WrapperLib::IsUsableSamplesFolder(folder))
+    // Set when this call has just seen the chosen folder exist.
+    bool exists = !resources.empty() && WrapperLib::IsUsableSamplesFolder(folder);
+    if (!exists)
     {
         const std::string beside = GetPluginFolder() + "/data/sample" + name;
         if (WrapperLib::SamplesFolderExists(beside))
+        {
             folder = beside;
+            exists = true;
+        }
     }
     if (resources.empty() && folder.rfind("/Samples", 0) == 0)
         folder.clear();
-    if (folder.empty() || !WrapperLib::SamplesFolderExists(folder))
+    if (folder.empty() || (!exists && !WrapperLib::SamplesFolderExists(folder)))
     {
         CLog::Log("description", CLog::kInfo, "[CONF] No samples folder defined.");
         return {};

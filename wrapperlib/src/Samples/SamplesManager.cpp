@@ -740,7 +740,8 @@ void SamplesManager::OnCurrentPresetChanged()
         uint32_t size = 0;
         const uint8_t* bytes = nullptr;
         mHost->GetParameterData(mIndexerParams[i], size, bytes);
-        const FilePathIndexer stored(bytes, bytes ? size : 0);
+        const std::shared_ptr<const FilePathIndexer> shared = FilePathIndexer::ReadShared(bytes, bytes ? size : 0);
+        const FilePathIndexer& stored = *shared;
         const int32_t capacity = BoundedCapacity(stored.mCapacity, stored.mNodes.size());
         std::unique_ptr<FilePathIndexer> adopted;
         bool storedNodesInUse = false;

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace Quarvin::WrapperLib
 {
 namespace
@@ -241,7 +243,8 @@ void ActionsNodeBuilder::Include(xml_tools::Node* element)
     const std::string fileName(attribute->value(), attribute->value_size());
 
     std::string path;
-    if (!Resources::GetInstance()->FindFile(fileName, path, true))
+    struct stat found{};
+    if (!Resources::GetInstance()->FindFile(fileName, path, true, &found))
     {
         CLog::Log("description", CLog::kError, "[XML] Could not get file: ", fileName);
         return;
@@ -253,7 +256,7 @@ void ActionsNodeBuilder::Include(xml_tools::Node* element)
         THROW_CEXCEPTION("Actions files nested too deep at: " + fileName);
 
     // Read once per process: building actions only reads the document.
-    const std::shared_ptr<const xml_tools::XmlFileDocument> document = xml_tools::LoadSharedXmlFile(path);
+    const std::shared_ptr<const xml_tools::XmlFileDocument> document = xml_tools::LoadSharedXmlFile(path, found);
     xml_tools::Node* root = document ? document->document.first_node("rootnode") : nullptr;
     xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
 

@@ -28,6 +28,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -106,24 +108,25 @@ SBrowserSection ParseBrowserSection(const std::string& path)
 // a host loading a project makes many instances of one GUI file.
 SBrowserSection ReadBrowserSection(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    const auto time = error ? fs::file_time_type() : fs::last_write_time(path, error);
-    if (error)
+    // One stat gives what the reading is keyed by.
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return ParseBrowserSection(path);
     struct SKnown
     {
-        std::uintmax_t mSize;
-        fs::file_time_type mTime;
+        off_t mSize;
+        timespec mTime;
+        ino_t mInode;
         SBrowserSection mSection;
     };
     static std::mutex mutex;
     static std::map<std::string, SKnown> known;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (const auto found = known.find(path);
-            found != known.end() && found->second.mSize == size && found->second.mTime == time)
+        if (const auto found = known.find(path); found != known.end() && found->second.mSize == info.st_size &&
+                                                 found->second.mInode == info.st_ino &&
+                                                 found->second.mTime.tv_sec == info.st_mtim.tv_sec &&
+                                                 found->second.mTime.tv_nsec == info.st_mtim.tv_nsec)
             return found->second.mSection;
     }
     SBrowserSection section = ParseBrowserSection(path);
@@ -132,7 +135,7 @@ SBrowserSection ReadBrowserSection(const std::string& path)
         const std::lock_guard<std::mutex> lock(mutex);
         if (known.size() >= 16)
             known.clear();
-        known[path] = SKnown{size, time, section};
+        known[path] = SKnown{info.st_size, info.st_mtim, info.st_ino, section};
     }
     return section;
 }

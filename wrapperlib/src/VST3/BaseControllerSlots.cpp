@@ -31,6 +31,8 @@
 #include <mutex>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace Quarvin::WrapperLib
 {
 
@@ -38,12 +40,13 @@ namespace
 {
 // The engine processor instance a description file names. Every instance
 // asks for the same files: one shared reading per process.
-std::string ProcessorInstanceOf(const std::string& path)
+// found: the file's stat taken when it was found.
+std::string ProcessorInstanceOf(const std::string& path, const struct stat& found)
 {
     std::shared_ptr<const xml_tools::XmlFileDocument> document;
     try
     {
-        document = xml_tools::LoadSharedXmlFile(path);
+        document = xml_tools::LoadSharedXmlFile(path, found);
         if (document == nullptr)
             return {};
     }
@@ -175,10 +178,13 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
         s.mPreferences->Save();
 
     std::string path;
-    const bool found = !instrumentName.empty() && Resources::GetInstance()->FindFile(instrumentName + ".xml", path, true);
+    struct stat seen{};
+    const bool found =
+        !instrumentName.empty() && Resources::GetInstance()->FindFile(instrumentName + ".xml", path, true, &seen);
     int32_t processorId = -1;
     if (found && instrumentId != 0)
-        processorId = ProcessorDescriptors::GetInstance()->FindByInstanceName(ProcessorInstanceOf(path)).mProcessorId;
+        processorId =
+            ProcessorDescriptors::GetInstance()->FindByInstanceName(ProcessorInstanceOf(path, seen)).mProcessorId;
 
     if (mPlugInsManager)
     {

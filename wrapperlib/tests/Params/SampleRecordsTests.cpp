@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 using Quarvin::JuceQuarvinLib::ISamplesManager;
 using Quarvin::WrapperLib::FilePathIndexer;
@@ -95,4 +98,36 @@ TEST(FilePathIndexer, NodeCountBeyondTheBytesIsRefused)
     const FilePathIndexer kept(one.data(), one.size());
     EXPECT_EQ(kept.mId, 3);
     EXPECT_EQ(kept.mNodes.size(), 1u);
+}
+
+// The shared read gives what a read of its own gives, for bytes read before,
+// bytes of the same size that differ in one name, and refused bytes.
+TEST(FilePathIndexer, SharedReadsMatchOwnReads)
+{
+    const auto stored = [](const char* name, int32_t id) {
+        FilePathIndexer indexer(id, 0, 0);
+        std::strcpy(indexer.mNodes[0].mName, name);
+        indexer.mCount = 1;
+        return indexer.Serialize();
+    };
+    const std::string factory = stored("/samples/factory", 2);
+    const std::vector<std::string> cases = {factory, factory, stored("/samples/factorx", 2), stored("/samples/factory", 5),
+                                            factory, "junk", "junk"};
+    ASSERT_EQ(cases[0].size(), cases[2].size());
+    for (const std::string& bytes : cases)
+    {
+        const FilePathIndexer own(bytes.data(), bytes.size());
+        const std::shared_ptr<const FilePathIndexer> shared = FilePathIndexer::ReadShared(bytes.data(), bytes.size());
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->mId, own.mId);
+        EXPECT_EQ(shared->mParentId, own.mParentId);
+        EXPECT_EQ(shared->mCount, own.mCount);
+        EXPECT_EQ(shared->mCapacity, own.mCapacity);
+        ASSERT_EQ(shared->mNodes.size(), own.mNodes.size());
+        for (size_t n = 0; n < own.mNodes.size(); ++n)
+        {
+            EXPECT_EQ(shared->mNodes[n].mLink, own.mNodes[n].mLink) << n;
+            EXPECT_STREQ(shared->mNodes[n].mName, own.mNodes[n].mName) << n;
+        }
+    }
 }

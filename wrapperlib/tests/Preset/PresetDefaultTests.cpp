@@ -76,3 +76,42 @@ TEST_F(DefaultPresetTest, ListedPathsStayInsideThePresetsFolder)
     EXPECT_FALSE(ReadDefaultPreset(Folder(), "Solvane X3", "", out));
     EXPECT_EQ(out.mId.mName, "Untouched");
 }
+
+// Each new instance asks for the default preset: the list it reads is the
+// file as it is then, rewritten to the same size, removed or broken.
+TEST_F(DefaultPresetTest, EachReadFollowsTheListAsItIsNow)
+{
+    Preset("Solvane X3/Factory/Mono/One", "One");
+    Preset("Solvane X3/Factory/Mono/Two", "Two");
+    const fs::path list = mRoot / "presets" / "Solvane X3" / "presets.featured.xml";
+    struct Step
+    {
+        std::string path; // empty: no list; "<": a list that does not parse
+        std::string chosen;
+    };
+    const Step steps[] = {{"Solvane X3/Factory/Mono/One", "One"}, {"Solvane X3/Factory/Mono/One", "One"},
+                          {"Solvane X3/Factory/Mono/Two", "Two"}, {"", ""},
+                          {"Solvane X3/Factory/Mono/One", "One"}, {"<", ""},
+                          {"Solvane X3/Factory/Mono/Two", "Two"}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.path);
+        fs::remove(list);
+        if (step.path == "<")
+            std::ofstream(list) << "<rootnode><item>";
+        else if (!step.path.empty())
+            List({step.path});
+        PresetData out;
+        bool read = false;
+        try
+        {
+            read = ReadDefaultPreset(Folder(), "Solvane X3", "Mono", out);
+        }
+        catch (const std::exception&)
+        {
+            EXPECT_EQ(step.path, "<") << "only the broken list throws";
+        }
+        EXPECT_EQ(read, !step.chosen.empty());
+        EXPECT_EQ(out.mId.mName, step.chosen);
+    }
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 
 using namespace SamplesTest;
 
@@ -466,6 +468,31 @@ TEST_F(SamplesFixture, FactoryFolderIsTheBundlesAndAnEmptyOneIsStillNamed)
     EXPECT_EQ(ISamplesManager::GetSamplesFolder("Empty"), (mRoot / "res/Samples/Empty").string())
         << "an empty folder is passed over, and kept when nothing else exists";
     EXPECT_EQ(ISamplesManager::GetSamplesFolder(""), (mRoot / "res/Samples").string());
+}
+
+// Every new instance asks again: the answer follows the folder as it is now.
+TEST_F(SamplesFixture, SamplesFolderAnswerFollowsTheFolderAsItIsNow)
+{
+    using Quarvin::JuceQuarvinLib::ISamplesManager;
+    const fs::path folder = mRoot / "res/Samples/Later";
+    struct Step
+    {
+        const char* state;
+        std::function<void()> make;
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"missing", [] {}, ""},
+        {"empty", [&] { fs::create_directories(folder); }, folder.string()},
+        {"removed", [&] { fs::remove_all(folder); }, ""},
+        {"a file in its place", [&] { std::ofstream(folder) << "x"; }, folder.string()},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.state);
+        step.make();
+        EXPECT_EQ(ISamplesManager::GetSamplesFolder("Later"), step.expected);
+    }
 }
 } // namespace
 
