@@ -1,5 +1,6 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetDefault.h"
+#include "SharedXmlFile.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,10 @@ TEST_F(DefaultPresetTest, EachReadFollowsTheListAsItIsNow)
         EXPECT_EQ(read, !step.chosen.empty());
         EXPECT_EQ(out.mId.mName, step.chosen);
     }
+    // The list as it stands is read once for every instance after.
+    const size_t parses = xml_tools::SharedXmlFileParses();
+    PresetData again;
+    EXPECT_TRUE(ReadDefaultPreset(Folder(), "Solvane X3", "Mono", again));
+    EXPECT_EQ(again.mId.mName, "Two");
+    EXPECT_EQ(xml_tools::SharedXmlFileParses(), parses);
 }
