@@ -630,6 +630,7 @@ void BasicMultiPointEnvelopEditor::UpdateSegmentCurveFromBend(int i)
 
 void BasicMultiPointEnvelopEditor::UpdatePointPosition(int i)
 {
+    const CurveBatch batch(*this);
     IMultiPointEnvelopeEditor::UpdatePointPosition(i);
     const int segments = mNumPoints - 1;
     if (i < 0 || i >= mNumPoints || segments < 1 || static_cast<int>(mSegments.size()) < segments)
@@ -650,6 +651,7 @@ void BasicMultiPointEnvelopEditor::EmitPointMoved(int i)
 void BasicMultiPointEnvelopEditor::UpdateViewFromModel(uint32_t paramId)
 {
     GuardedMseg(getName().toStdString(), "UpdateViewFromModel", [&] {
+        const CurveBatch batch(*this);
         const int position = PositionOf(paramId);
         if (position < 0)
             return;

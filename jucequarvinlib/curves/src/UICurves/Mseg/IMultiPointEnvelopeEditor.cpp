@@ -521,10 +521,13 @@ int IMultiPointEnvelopeEditor::AddPoint(int x, int y, bool notify, float curveBe
     for (auto* listener : std::vector<EnvelopeListener*>(mListeners))
         listener->OnEnvelopePointAdded(d);
     const int from = std::max(d - 1, 0);
-    for (int i = from; i < mNumPoints; ++i)
-        UpdatePointPosition(i);
-    for (int i = from; i < segments; ++i)
-        PositionSegmentHandle(i);
+    {
+        const CurveBatch batch(*this);
+        for (int i = from; i < mNumPoints; ++i)
+            UpdatePointPosition(i);
+        for (int i = from; i < segments; ++i)
+            PositionSegmentHandle(i);
+    }
     if (notify)
         OnPointAdded(d);
     return d;
@@ -571,10 +574,13 @@ void IMultiPointEnvelopeEditor::RemovePoint(int i, bool notify)
         mAddedPointIndex = -1;
 
     const int from = std::max(i - 1, 0);
-    for (int k = from; k < mNumPoints; ++k)
-        UpdatePointPosition(k);
-    for (int k = from; k < mNumPoints - 1; ++k)
-        PositionSegmentHandle(k);
+    {
+        const CurveBatch batch(*this);
+        for (int k = from; k < mNumPoints; ++k)
+            UpdatePointPosition(k);
+        for (int k = from; k < mNumPoints - 1; ++k)
+            PositionSegmentHandle(k);
+    }
     if (mNumPoints == 1)
         UpdateCurvePath();
     if (notify)
@@ -629,6 +635,7 @@ void IMultiPointEnvelopeEditor::MovePoint(int x, int y, int i, bool notify, bool
             SendPointToModel(j);
             EmitPointMoved(j);
         }
+        const CurveBatch batch(*this);
         UpdatePointPositionsFrom(i);
         for (int j = i; j < mNumPoints - 1; ++j)
             PositionSegmentHandle(j);
@@ -688,10 +695,13 @@ void IMultiPointEnvelopeEditor::RebuildPoints(bool sendLastPoint)
     mSelectedPoint = 0;
     mRestoreSelection = std::min(mRestoreSelection, mNumPoints - 1);
     SelectPoint(0);
-    for (int i = 0; i < mNumPoints; ++i)
-        UpdatePointPosition(i);
-    for (int i = 0; i + 1 < mNumPoints; ++i)
-        PositionSegmentHandle(i);
+    {
+        const CurveBatch batch(*this);
+        for (int i = 0; i < mNumPoints; ++i)
+            UpdatePointPosition(i);
+        for (int i = 0; i + 1 < mNumPoints; ++i)
+            PositionSegmentHandle(i);
+    }
     UpdateCurvePath();
 }
 
@@ -708,6 +718,7 @@ void IMultiPointEnvelopeEditor::SyncPointsFromModel(int count)
     count = std::clamp(count, mMinPoints, mMaxPoints);
     if (count == mNumPoints)
         return;
+    const CurveBatch batch(*this);
     const int inset = EdgeInsetX();
     const int w = getWidth() - 2 * inset;
     const int h = getHeight();
@@ -802,7 +813,7 @@ void IMultiPointEnvelopeEditor::UpdatePointPosition(int i)
         listener->OnEnvelopePointMoved(point, i);
     if (mShowRandomMarkers)
         PlaceMarker(i, {x, y});
-    UpdateCurvePath();
+    CurveMoved();
 }
 
 void IMultiPointEnvelopeEditor::UpdatePointPositionsFrom(int i)
@@ -832,11 +843,40 @@ void IMultiPointEnvelopeEditor::PositionSegmentHandle(int i)
     const auto toInt = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)) : 0; };
     segment->setTopLeftPosition(toInt((a.x + b.x) * 0.5f - w * 0.5f), toInt(middle - h * 0.5f));
     segment->mBend = std::clamp(bend, -mMaxTension, mMaxTension);
-    UpdateCurvePath();
+    CurveMoved();
+}
+
+IMultiPointEnvelopeEditor::CurveBatch::CurveBatch(IMultiPointEnvelopeEditor& editor) : mEditor(editor)
+{
+    ++mEditor.mCurveBatches;
+}
+
+IMultiPointEnvelopeEditor::CurveBatch::~CurveBatch()
+{
+    if (--mEditor.mCurveBatches > 0 || !mEditor.mCurveStale)
+        return;
+    mEditor.mCurveStale = false;
+    try
+    {
+        mEditor.UpdateCurvePath();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "IMultiPointEnvelopeEditor [ CurveBatch ] ", e.what());
+    }
+}
+
+void IMultiPointEnvelopeEditor::CurveMoved()
+{
+    if (mCurveBatches > 0)
+        mCurveStale = true;
+    else
+        UpdateCurvePath();
 }
 
 void IMultiPointEnvelopeEditor::UpdateCurvePath()
 {
+    mCurveStale = false;
     juce::Path path;
     const float width = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
@@ -944,6 +984,7 @@ void IMultiPointEnvelopeEditor::UpdateLayout()
         point->setSize(p, p);
     for (auto& segment : mSegments)
         segment->setSize(handle.x, handle.y);
+    const CurveBatch batch(*this);
     for (int i = 0; i < mNumPoints; ++i)
         UpdatePointPosition(i);
     for (int i = 0; i + 1 < mNumPoints; ++i)

@@ -125,6 +125,20 @@ public:
 
     void PositionSegmentHandle(int i);
     void UpdatePointPositionsFrom(int i);
+    // Moving many handles at once redraws the curve once, when the last
+    // batch ends, instead of after every handle.
+    class CurveBatch
+    {
+    public:
+        explicit CurveBatch(IMultiPointEnvelopeEditor& editor);
+        ~CurveBatch();
+        CurveBatch(const CurveBatch&) = delete;
+        CurveBatch& operator=(const CurveBatch&) = delete;
+
+    private:
+        IMultiPointEnvelopeEditor& mEditor;
+    };
+    void CurveMoved();
     // (-1, -1) outside the points in use.
     juce::Point<int> GetPointCentre(int i) const;
     // 0 outside the handles.
@@ -214,6 +228,8 @@ protected:
     bool mSetValueOnMouseUp = false;
     bool mBendable = true;
     juce::Path mCurvePath;
+    int mCurveBatches = 0;
+    bool mCurveStale = false;
     std::vector<EnvelopeListener*> mListeners;
     boost::signals2::signal<void(int)> mPointMovedSignal;
 };

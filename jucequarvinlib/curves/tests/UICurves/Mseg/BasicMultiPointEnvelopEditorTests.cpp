@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -167,6 +168,39 @@ TEST_F(Mseg, CurveParameterReshapesThePath)
     EXPECT_NE(editor->GetCurvePath(), straight);
     // The handle sits on the bent curve, near the start level.
     EXPECT_LT(std::abs(editor->GetSegment(1)->getBounds().getCentreY() - 32), 3);
+}
+
+// Points and handles that move together redraw the curve once at the end:
+// after each such change the shown curve is the one their places make.
+TEST_F(Mseg, CurveFollowsEveryChangeThatMovesManyPoints)
+{
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+    Fake(Param::kP3Time).value = 1.0f;
+    Fake(Param::kP3Level).value = 0.0f;
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"built", [] {}},
+        {"model count down", [this] { Change(Param::kCount, 2.0f / 3.0f); }},
+        {"click adds", [this] {
+             Press(*editor, {300, 132});
+             Release(*editor, {300, 132});
+         }},
+        {"right press removes", [this, right] { Drag(*editor->GetPoint(1), {0, 0}, right); }},
+        {"model count up", [this] { Change(Param::kCount, 1.0f); }},
+        {"drag moves a point", [this] { Drag(*editor->GetPoint(1), {10, 20}); }},
+        {"model moves a point", [this] { Change(Param::kP2Level, 0.2f); }},
+        {"model bends a segment", [this] { Change(Param::kCurve1, 0.9f); }},
+        {"bigger", [this] { editor->setSize(500, 300); }},
+    };
+    juce::Path before;
+    for (const auto& [name, step] : steps)
+    {
+        step();
+        const juce::Path shown = editor->GetCurvePath();
+        editor->UpdateCurvePath();
+        EXPECT_EQ(shown, editor->GetCurvePath()) << name;
+        EXPECT_NE(shown, before) << name;
+        before = shown;
+    }
 }
 
 TEST_F(Mseg, SnappingPullsOntoGridLinesWithinTheMagnetism)

@@ -17,7 +17,8 @@
 namespace Quarvin::JuceQuarvinLib::Special
 {
 
-class BlurableComponent : public DeclarativeUI::SmartComponent
+// Final: the window blur finds pages by their exact type.
+class BlurableComponent final : public DeclarativeUI::SmartComponent
 {
 public:
     enum Mode : int

@@ -5,6 +5,7 @@
 #include "CLog.h"
 
 #include <exception>
+#include <typeinfo>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Special
@@ -14,8 +15,10 @@ namespace
 {
 void CollectPages(juce::Component& component, std::vector<BlurableComponent*>& pages)
 {
-    if (auto* page = dynamic_cast<BlurableComponent*>(&component))
-        pages.push_back(page);
+    // The class is final, so its exact type is enough; this walks the whole
+    // editor, where a failed dynamic_cast per component is dear.
+    if (typeid(component) == typeid(BlurableComponent))
+        pages.push_back(static_cast<BlurableComponent*>(&component));
     for (auto* child : component.getChildren())
         if (child != nullptr)
             CollectPages(*child, pages);
