@@ -266,7 +266,7 @@ bool WrittenRecently(const timespec& fileTime)
     timespec now{};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return true;
-    return now.tv_sec - fileTime.tv_sec < 2;
+    return fileTime.tv_sec > now.tv_sec - 2;
 }
 
 struct SharedFiles
@@ -313,23 +313,25 @@ std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path
         {
             if (!e.recent)
                 return e.document;
+            // Timed before the read, so a rewrite during it still counts as recent.
+            const bool stillRecent = WrittenRecently(info.st_mtim);
             std::string text;
             std::vector<std::size_t> lineStarts;
             if (XmlToolsDetail::ReadJoinedLines(path, text, lineStarts) &&
                 std::hash<std::string_view>{}(text) == e.textHash)
             {
-                e.recent = WrittenRecently(info.st_mtim);
+                e.recent = stillRecent;
                 return e.document;
             }
         }
     }
     ++shared.parses;
     std::size_t textHash = 0;
+    const bool recent = WrittenRecently(info.st_mtim);
     std::shared_ptr<const XmlFileDocument> fresh = ReadAndParse(path, path, &textHash);
     if (!fresh)
         return nullptr;
-    shared.files[path] = SharedEntry{info.st_size, info.st_mtim, info.st_ino, fresh, WrittenRecently(info.st_mtim),
-                                     textHash};
+    shared.files[path] = SharedEntry{info.st_size, info.st_mtim, info.st_ino, fresh, recent, textHash};
     return fresh;
 }
 

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -187,6 +188,12 @@ TEST(XmlSharedLoadTest, ASameSizeRewriteWithinOneClockTickIsRead)
 {
     TempFolder folder;
     const std::string path = folder.Write("tick.xml", "<rootnode><a v=\"1\"/></rootnode>\n");
+    // A time ahead of the clock stays recent however slowly the test runs.
+    timespec ahead{};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &ahead), 0);
+    ahead.tv_sec += 60;
+    const timespec times[2] = {ahead, ahead};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     struct stat before{};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     const auto first = xml_tools::LoadSharedXmlFile(path);
@@ -196,7 +203,6 @@ TEST(XmlSharedLoadTest, ASameSizeRewriteWithinOneClockTickIsRead)
     EXPECT_EQ(xml_tools::SharedXmlFileParses(), parses) << "unchanged text is not parsed again";
 
     folder.Write("tick.xml", "<rootnode><a v=\"2\"/></rootnode>\n");
-    const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     struct stat after{};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
