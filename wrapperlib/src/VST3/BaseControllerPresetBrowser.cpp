@@ -28,10 +28,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
-
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Quarvin::WrapperLib
 {
