@@ -267,8 +267,10 @@ TEST_F(Loaded, TheAudioQueueHoldsFiveHundredTwelveEventsAndTheSenderSendsThem)
         EXPECT_EQ(manager->GetDroppedEventCount(), 88u);
     }
     manager->WakeSender();
+    // The sender takes an event off the queue before it writes it: the port,
+    // not the empty queue, says when the last one is out.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!manager->IsAudioQueueEmpty() && std::chrono::steady_clock::now() < deadline)
+    while (port.Count() < OutputMidiManager::kAudioQueueCapacity && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(manager->IsAudioQueueEmpty());
     const auto sent = port.Take();
