@@ -580,9 +580,10 @@ void IMultiPointEnvelopeEditor::RemovePoint(int i, bool notify)
             UpdatePointPosition(k);
         for (int k = from; k < mNumPoints - 1; ++k)
             PositionSegmentHandle(k);
+        // A lone point has no segment left to mark the curve moved.
+        if (mNumPoints == 1)
+            CurveMoved();
     }
-    if (mNumPoints == 1)
-        UpdateCurvePath();
     if (notify)
         OnPointRemoved(i);
 }
@@ -701,8 +702,9 @@ void IMultiPointEnvelopeEditor::RebuildPoints(bool sendLastPoint)
             UpdatePointPosition(i);
         for (int i = 0; i + 1 < mNumPoints; ++i)
             PositionSegmentHandle(i);
+        // Drawn once when the batch ends, with no points as well.
+        CurveMoved();
     }
-    UpdateCurvePath();
 }
 
 void IMultiPointEnvelopeEditor::SetBipolar(bool bipolar)
