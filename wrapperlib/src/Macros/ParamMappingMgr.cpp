@@ -94,6 +94,51 @@ void ParamMappingMgr::StoreSharedConfig(SharedConfigKey key, std::shared_ptr<con
     shared.mConfigs.emplace_back(std::move(key), std::move(config));
 }
 
+namespace
+{
+// A mappable that names the slot, as a slot's group table reads it.
+struct SSlotSource
+{
+    uint32_t mKey = 0;
+    const SMappingFamily* mFamily = nullptr;
+    uint64_t mCount = 0;
+    std::string mName;
+};
+// A slot's group table before the slot takes the main slot's hardware rows:
+// worked out from the slot's descriptor table (its roles never change), the
+// shared config and the mappables that name the slot, the same for every
+// instance that has those. Immutable once stored.
+struct SSlotGroupsPrototype
+{
+    std::shared_ptr<const MappingConfig> mConfig;
+    uint64_t mTable = 0;
+    uint32_t mSlot = 0;
+    std::vector<SSlotSource> mSources;
+    // The envelope parameters whose item counts sized the envelopes, with them.
+    std::vector<std::pair<int32_t, uint32_t>> mItemCounts;
+    std::map<std::string, SMappingGroup> mGroups;
+};
+struct SlotGroupsPrototypes
+{
+    std::mutex mLock;
+    std::vector<std::shared_ptr<const SSlotGroupsPrototype>> mKnown;
+};
+// Three slots of a few instruments: more are instances unlike the others.
+constexpr size_t kMaxSlotPrototypes = 24;
+SlotGroupsPrototypes& GetSlotGroupsPrototypes()
+{
+    static SlotGroupsPrototypes prototypes;
+    return prototypes;
+}
+} // namespace
+
+void ParamMappingMgr::ForgetSlotPrototypes()
+{
+    SlotGroupsPrototypes& prototypes = GetSlotGroupsPrototypes();
+    std::lock_guard lock(prototypes.mLock);
+    prototypes.mKnown.clear();
+}
+
 float EvaluateMappingFormula(const std::string& text, const std::map<std::string, double>& constants,
                              float defaultValue)
 {
@@ -514,7 +559,10 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
             if (shareable)
                 addDocument(mainPath);
             if (std::shared_ptr<const MappingConfig> shared = shareable ? FindSharedConfig(key) : nullptr)
+            {
                 mConfig = std::move(shared);
+                mConfigShared = true;
+            }
             else
             {
                 fresh = std::make_shared<MappingConfig>(*mConfig);
@@ -560,6 +608,7 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
                     }
                 config.HashFamilies();
                 mConfig = fresh;
+                mConfigShared = shareable;
                 if (shareable)
                     StoreSharedConfig(std::move(key), mConfig);
             }
@@ -568,14 +617,20 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
         {
             CLog::Log("parameters", CLog::kError, "[XML] Error on parse mapping file ", mainPath, " : ", e.what());
             if (fresh)
+            {
                 mConfig = fresh;
+                mConfigShared = false;
+            }
             result = false;
         }
         catch (...)
         {
             CLog::Log("parameters", CLog::kError, "[XML] Error on parse mapping file ", mainPath);
             if (fresh)
+            {
                 mConfig = fresh;
+                mConfigShared = false;
+            }
             result = false;
         }
     }
@@ -609,145 +664,226 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
         InitMappableParameters(slot);
     }
 
-    // The slot's mappables, in lookup order, each name's stem and number
-    // worked out once instead of once per mapping parameter.
-    struct SourceCandidate
-    {
-        uint32_t key;
-        const std::string* name;
-        std::string stem;
-        int64_t first;
-        uint64_t count;
+    const InstrumentParamDesc& table = mDescProxy->GetInstrumentParamDesc(slot);
+    const auto& roles = table.GetMappingRoleParams();
+    // The mappables that name the slot, in lookup order; false when the
+    // visit stops early.
+    const auto forEachSource = [&](const auto& visit) {
+        for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
+            for (const auto& [key, entry] : mSlots[s].mMappables)
+            {
+                const int32_t entrySlot = entry.mSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : entry.mSlot;
+                if (entrySlot == static_cast<int32_t>(slot) && !visit(key, entry))
+                    return false;
+            }
+        return true;
     };
-    std::vector<SourceCandidate> candidates;
-    for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
-        for (const auto& [key, entry] : mSlots[s].mMappables)
+    // Keys are ids of their own slot: the mappable found by key is the one visited.
+    const auto madeFromThis = [&](const SSlotGroupsPrototype& known) {
+        if (known.mConfig != mConfig || known.mTable != table.GetSerial() || known.mSlot != slot)
+            return false;
+        size_t n = 0;
+        const bool same = forEachSource([&](uint32_t key, const SMappableParam& entry) {
+            if (n >= known.mSources.size())
+                return false;
+            const SSlotSource& source = known.mSources[n++];
+            return source.mKey == key && source.mFamily == entry.mFamily && source.mCount == entry.mNbMapping &&
+                   source.mName == entry.mMappingParamName;
+        });
+        if (!same || n != known.mSources.size())
+            return false;
+        return std::all_of(known.mItemCounts.begin(), known.mItemCounts.end(),
+                           [&](const auto& read) { return ItemCountOf(Param(read.first)) == read.second; });
+    };
+    std::shared_ptr<const SSlotGroupsPrototype> prototype;
+    if (mConfigShared)
+    {
+        std::vector<std::shared_ptr<const SSlotGroupsPrototype>> known;
         {
-            const int32_t entrySlot = entry.mSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : entry.mSlot;
-            if (entrySlot != static_cast<int32_t>(slot))
-                continue;
+            SlotGroupsPrototypes& prototypes = GetSlotGroupsPrototypes();
+            std::lock_guard lock(prototypes.mLock);
+            known = prototypes.mKnown;
+        }
+        for (const auto& candidate : known)
+            if (madeFromThis(*candidate))
+            {
+                prototype = candidate;
+                break;
+            }
+    }
+    if (prototype)
+    {
+        record.mGroups = prototype->mGroups;
+        // Whatever manager holds them, their changes reach the destination index.
+        for (const auto& [name, group] : record.mGroups)
+            for (const int32_t id : group.mMappingParamIds)
+                if (BaseParameter* holder = Param(id))
+                    holder->CountValueChanges();
+    }
+    else
+    {
+        std::vector<std::pair<int32_t, uint32_t>> itemCounts;
+        // The slot's mappables, in lookup order, each name's stem and number
+        // worked out once instead of once per mapping parameter.
+        struct SourceCandidate
+        {
+            uint32_t key;
+            const std::string* name;
+            std::string stem;
+            int64_t first;
+            uint64_t count;
+        };
+        std::vector<SourceCandidate> candidates;
+        forEachSource([&](uint32_t key, const SMappableParam& entry) {
             const bool family = entry.mNbMapping >= 2;
             candidates.push_back({key, &entry.mMappingParamName,
                                   family ? StripTrailingDigits(entry.mMappingParamName) : std::string(),
                                   family ? TrailingNumber(entry.mMappingParamName) : 0, entry.mNbMapping});
-        }
+            return true;
+        });
 
-    // A family's parameters come one after another: the group of the one
-    // before is asked for first.
-    std::string lastStem;
-    SMappingGroup* lastGroup = nullptr;
-    const SMappingFamily* lastFamily = nullptr;
-    SMappingGroup* lastFamilyGroup = nullptr;
-    const std::string* lastOwnerName = nullptr;
-    const SMappableParam* lastOwner = nullptr;
-    const auto& roles = mDescProxy->GetInstrumentParamDesc(slot).GetMappingRoleParams();
-    // A group's role lists hold one id per mapping row: sized for its rows
-    // at their first id instead of growing one reallocation at a time.
-    const auto addRole = [](std::vector<int32_t>& ids, const SMappingGroup& group, int32_t id) {
-        if (ids.empty())
-            ids.reserve(std::max<size_t>(group.mMappingParamIds.size(), 1));
-        ids.push_back(id);
-    };
-    for (size_t r = 0; r < roles.size(); ++r)
-    {
-        const uint32_t index = roles[r].first;
-        const ParamDescriptor* d = roles[r].second;
-        const int32_t id = static_cast<int32_t>(slot * kParamIdsPerSlot + index);
-        if (d->mMappingFlags & kMappingParam)
+        // A family's parameters come one after another: the group of the one
+        // before is asked for first.
+        std::string lastStem;
+        SMappingGroup* lastGroup = nullptr;
+        const SMappingFamily* lastFamily = nullptr;
+        SMappingGroup* lastFamilyGroup = nullptr;
+        const std::string* lastOwnerName = nullptr;
+        const SMappableParam* lastOwner = nullptr;
+        // A group's role lists hold one id per mapping row: sized for its rows
+        // at their first id instead of growing one reallocation at a time.
+        const auto addRole = [](std::vector<int32_t>& ids, const SMappingGroup& group, int32_t id) {
+            if (ids.empty())
+                ids.reserve(std::max<size_t>(group.mMappingParamIds.size(), 1));
+            ids.push_back(id);
+        };
+        for (size_t r = 0; r < roles.size(); ++r)
         {
-            std::string stem = StripTrailingDigits(d->mName);
-            if (lastGroup == nullptr || stem != lastStem)
+            const uint32_t index = roles[r].first;
+            const ParamDescriptor* d = roles[r].second;
+            const int32_t id = static_cast<int32_t>(slot * kParamIdsPerSlot + index);
+            if (d->mMappingFlags & kMappingParam)
             {
-                lastGroup = &record.mGroups[stem];
-                // Its rows follow one another: sized for them at once.
-                size_t rows = 1;
-                while (r + rows < roles.size() && (roles[r + rows].second->mMappingFlags & kMappingParam) &&
-                       StripTrailingDigits(roles[r + rows].second->mName) == stem)
-                    ++rows;
-                lastGroup->mMappingParamIds.reserve(lastGroup->mMappingParamIds.size() + rows);
-                lastGroup->mSourceIds.reserve(lastGroup->mSourceIds.size() + rows);
-                lastStem = std::move(stem);
-            }
-            const std::string& stemName = lastStem;
-            SMappingGroup& group = *lastGroup;
-            group.mMappingParamIds.push_back(id);
-            // Whatever manager holds it, its changes reach the destination index.
-            if (BaseParameter* holder = Param(id))
-                holder->CountValueChanges();
-            const int64_t number = TrailingNumber(d->mName);
-            int32_t source = -1;
-            for (const SourceCandidate& candidate : candidates)
-            {
-                bool covers = *candidate.name == d->mName;
-                if (!covers && candidate.count >= 2 && candidate.stem == stemName)
-                    covers = number >= candidate.first &&
-                             number - candidate.first < static_cast<int64_t>(candidate.count);
-                if (covers)
+                std::string stem = StripTrailingDigits(d->mName);
+                if (lastGroup == nullptr || stem != lastStem)
                 {
-                    source = static_cast<int32_t>(candidate.key);
-                    break;
+                    lastGroup = &record.mGroups[stem];
+                    // Its rows follow one another: sized for them at once.
+                    size_t rows = 1;
+                    while (r + rows < roles.size() && (roles[r + rows].second->mMappingFlags & kMappingParam) &&
+                           StripTrailingDigits(roles[r + rows].second->mName) == stem)
+                        ++rows;
+                    lastGroup->mMappingParamIds.reserve(lastGroup->mMappingParamIds.size() + rows);
+                    lastGroup->mSourceIds.reserve(lastGroup->mSourceIds.size() + rows);
+                    lastStem = std::move(stem);
                 }
+                const std::string& stemName = lastStem;
+                SMappingGroup& group = *lastGroup;
+                group.mMappingParamIds.push_back(id);
+                // Whatever manager holds it, its changes reach the destination index.
+                if (BaseParameter* holder = Param(id))
+                    holder->CountValueChanges();
+                const int64_t number = TrailingNumber(d->mName);
+                int32_t source = -1;
+                for (const SourceCandidate& candidate : candidates)
+                {
+                    bool covers = *candidate.name == d->mName;
+                    if (!covers && candidate.count >= 2 && candidate.stem == stemName)
+                        covers = number >= candidate.first &&
+                                 number - candidate.first < static_cast<int64_t>(candidate.count);
+                    if (covers)
+                    {
+                        source = static_cast<int32_t>(candidate.key);
+                        break;
+                    }
+                }
+                group.mSourceIds.push_back(source);
+                continue;
             }
-            group.mSourceIds.push_back(source);
-            continue;
-        }
-        if ((d->mMappingFlags & (kMappingAmountParam | kMappingAmountEnvParam | kMappingBaseValueParam |
-                                 kMappingTotalValueParam | kMappingMinValueParam | kMappingMaxValueParam)) == 0)
-            continue;
-        // The first of the slot's mappables by that name, as FindMappableIdByName finds it: the
-        // candidates are those mappables, in its order. A mappable's roles come one after
-        // another: its lookup is kept for the next.
-        const std::string& ownerName = d->mMappableParamName;
-        if (lastOwnerName == nullptr || *lastOwnerName != ownerName)
-        {
-            const auto owner = std::find_if(candidates.begin(), candidates.end(),
-                                            [&](const SourceCandidate& candidate) { return *candidate.name == ownerName; });
-            lastOwnerName = &ownerName;
-            lastOwner = owner == candidates.end() ? nullptr : FindMappable(owner->key);
-        }
-        const SMappableParam* entry = lastOwner;
-        if (entry == nullptr || entry->mFamily == nullptr)
-            continue;
-        if (entry->mFamily != lastFamily)
-        {
-            lastFamilyGroup = &record.mGroups[entry->mFamily->mName];
-            lastFamily = entry->mFamily;
-        }
-        SMappingGroup& group = *lastFamilyGroup;
-        if (d->mMappingFlags & kMappingAmountParam)
-            addRole(group.mAmountIds, group, id);
-        else if (d->mMappingFlags & kMappingAmountEnvParam)
-        {
-            if (group.mEnvelopes.empty())
-                group.mEnvelopeSteps = ItemCountOf(Param(id));
-            if (group.mEnvelopes.empty() || group.mEnvelopes.back().IsFull())
+            if ((d->mMappingFlags & (kMappingAmountParam | kMappingAmountEnvParam | kMappingBaseValueParam |
+                                     kMappingTotalValueParam | kMappingMinValueParam | kMappingMaxValueParam)) == 0)
+                continue;
+            // The first of the slot's mappables by that name, as FindMappableIdByName finds it: the
+            // candidates are those mappables, in its order. A mappable's roles come one after
+            // another: its lookup is kept for the next.
+            const std::string& ownerName = d->mMappableParamName;
+            if (lastOwnerName == nullptr || *lastOwnerName != ownerName)
             {
-                SMappingEnvelope envelope;
-                envelope.mSteps = group.mEnvelopeSteps;
-                group.mEnvelopes.push_back(envelope);
-                // Its points follow: room for them at once, as many as the
-                // roles left can give.
-                const size_t points = static_cast<size_t>(std::min<uint64_t>(envelope.mSteps, roles.size() - r));
-                group.mEnvelopes.back().mXIds.reserve(points);
-                group.mEnvelopes.back().mYIds.reserve(points);
+                const auto owner =
+                    std::find_if(candidates.begin(), candidates.end(),
+                                 [&](const SourceCandidate& candidate) { return *candidate.name == ownerName; });
+                lastOwnerName = &ownerName;
+                lastOwner = owner == candidates.end() ? nullptr : FindMappable(owner->key);
             }
-            SMappingEnvelope& envelope = group.mEnvelopes.back();
-            ++envelope.mFilled;
-            if (envelope.mSelectorId == -1)
-                envelope.mSelectorId = id;
-            else if (envelope.mXIds.size() < envelope.mSteps)
-                envelope.mXIds.push_back(id);
-            else if (envelope.mYIds.size() < envelope.mSteps)
-                envelope.mYIds.push_back(id);
+            const SMappableParam* entry = lastOwner;
+            if (entry == nullptr || entry->mFamily == nullptr)
+                continue;
+            if (entry->mFamily != lastFamily)
+            {
+                lastFamilyGroup = &record.mGroups[entry->mFamily->mName];
+                lastFamily = entry->mFamily;
+            }
+            SMappingGroup& group = *lastFamilyGroup;
+            if (d->mMappingFlags & kMappingAmountParam)
+                addRole(group.mAmountIds, group, id);
+            else if (d->mMappingFlags & kMappingAmountEnvParam)
+            {
+                if (group.mEnvelopes.empty())
+                {
+                    group.mEnvelopeSteps = ItemCountOf(Param(id));
+                    itemCounts.emplace_back(id, static_cast<uint32_t>(group.mEnvelopeSteps));
+                }
+                if (group.mEnvelopes.empty() || group.mEnvelopes.back().IsFull())
+                {
+                    SMappingEnvelope envelope;
+                    envelope.mSteps = group.mEnvelopeSteps;
+                    group.mEnvelopes.push_back(envelope);
+                    // Its points follow: room for them at once, as many as the
+                    // roles left can give.
+                    const size_t points = static_cast<size_t>(std::min<uint64_t>(envelope.mSteps, roles.size() - r));
+                    group.mEnvelopes.back().mXIds.reserve(points);
+                    group.mEnvelopes.back().mYIds.reserve(points);
+                }
+                SMappingEnvelope& envelope = group.mEnvelopes.back();
+                ++envelope.mFilled;
+                if (envelope.mSelectorId == -1)
+                    envelope.mSelectorId = id;
+                else if (envelope.mXIds.size() < envelope.mSteps)
+                    envelope.mXIds.push_back(id);
+                else if (envelope.mYIds.size() < envelope.mSteps)
+                    envelope.mYIds.push_back(id);
+            }
+            else if (d->mMappingFlags & kMappingBaseValueParam)
+                addRole(group.mBaseValueIds, group, id);
+            else if (d->mMappingFlags & kMappingTotalValueParam)
+                addRole(group.mTotalValueIds, group, id);
+            else if (d->mMappingFlags & kMappingMinValueParam)
+                addRole(group.mMinValueIds, group, id);
+            else
+                addRole(group.mMaxValueIds, group, id);
         }
-        else if (d->mMappingFlags & kMappingBaseValueParam)
-            addRole(group.mBaseValueIds, group, id);
-        else if (d->mMappingFlags & kMappingTotalValueParam)
-            addRole(group.mTotalValueIds, group, id);
-        else if (d->mMappingFlags & kMappingMinValueParam)
-            addRole(group.mMinValueIds, group, id);
-        else
-            addRole(group.mMaxValueIds, group, id);
+        if (mConfigShared)
+        {
+            auto made = std::make_shared<SSlotGroupsPrototype>();
+            made->mConfig = mConfig;
+            made->mTable = table.GetSerial();
+            made->mSlot = slot;
+            forEachSource([&](uint32_t key, const SMappableParam& entry) {
+                made->mSources.push_back({key, entry.mFamily, entry.mNbMapping, entry.mMappingParamName});
+                return true;
+            });
+            made->mItemCounts = std::move(itemCounts);
+            made->mGroups = record.mGroups;
+            SlotGroupsPrototypes& prototypes = GetSlotGroupsPrototypes();
+            std::lock_guard lock(prototypes.mLock);
+            // A config read again from a changed file replaces the tables the older one gave.
+            std::erase_if(prototypes.mKnown, [&](const auto& known) {
+                return known->mTable == made->mTable && known->mSlot == slot && known->mConfig != mConfig;
+            });
+            if (prototypes.mKnown.size() >= kMaxSlotPrototypes)
+                prototypes.mKnown.erase(prototypes.mKnown.begin());
+            prototypes.mKnown.push_back(std::move(made));
+        }
     }
 
     if (slot != 0)

@@ -101,6 +101,10 @@ public:
     bool LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, int32_t instrumentId,
                     const std::string& folder = {});
     bool InitializeSlot(uint32_t slot, int32_t instrument);
+    // Later instances copy a slot's group table from the first that worked
+    // it out from the same descriptors and shared config; forgotten, the next
+    // instance works it out again.
+    static void ForgetSlotPrototypes();
     void SetReady(bool ready) { mReady = ready; }
     void SetApplyingState(bool applying) { mApplyingState = applying; }
 
@@ -448,6 +452,8 @@ private:
     // Read-only once loaded: instances that read the same files with the
     // same instrument share one.
     std::shared_ptr<const MappingConfig> mConfig = EmptyConfig();
+    // Whether mConfig is the one the process shares for its files.
+    bool mConfigShared = false;
     static std::shared_ptr<const MappingConfig> EmptyConfig();
 
 public:

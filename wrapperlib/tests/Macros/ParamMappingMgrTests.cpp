@@ -840,4 +840,114 @@ TEST_F(MacroPanel, AClosedPanelIsLeftAlone)
     EXPECT_EQ(panel.repaints, 1);
 }
 
+
+namespace
+{
+std::string Ids(const char* what, const std::vector<int32_t>& ids)
+{
+    std::string text = std::string(" ") + what + ":";
+    for (const int32_t id : ids)
+        text += " " + std::to_string(id);
+    return text;
+}
+
+// What an instance starts with, as text: its slots' mapping tables and
+// macros, every parameter's value, the host's view of its parameters and
+// its state.
+std::string StartOf(BaseController& c)
+{
+    ScopedMessageThreadAccess access;
+    std::ostringstream out;
+    const ParamMappingMgr& mgr = c.GetParamMappingMgr();
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        const SSlotMappings& record = mgr.GetSlotMappings(slot);
+        out << "slot " << slot << " instrument " << record.mInstrument << Ids("macros", record.mMacroParamIds)
+            << Ids("names", record.mMacroNameParamIds) << "\n";
+        for (const std::string& name : record.mMacroNames)
+            out << " macro name " << name << "\n";
+        for (const auto& [name, group] : record.mGroups)
+        {
+            out << " group " << name << Ids("holders", group.mMappingParamIds) << Ids("sources", group.mSourceIds)
+                << Ids("amounts", group.mAmountIds) << Ids("bases", group.mBaseValueIds)
+                << Ids("totals", group.mTotalValueIds) << Ids("mins", group.mMinValueIds)
+                << Ids("maxs", group.mMaxValueIds) << " steps " << group.mEnvelopeSteps << "\n";
+            for (const SMappingEnvelope& e : group.mEnvelopes)
+                out << "  envelope " << e.mSelectorId << Ids("x", e.mXIds) << Ids("y", e.mYIds) << " " << e.mFilled
+                    << "/" << e.mSteps << "\n";
+            for (const std::string& unlisted : group.mUnlistedDestinationNames)
+                out << "  unlisted " << unlisted << "\n";
+        }
+        if (c.GetParamDescProxy().FindTable(slot) == nullptr)
+            continue;
+        for (const ParamDescRange& range :
+             {c.GetParamDescProxy().GetVstParamRange(slot), c.GetParamDescProxy().GetInternalParamRange(slot)})
+            for (uint32_t id = range.mFirstId; id < range.mEndId; ++id)
+                // A feedback stream's value is where its own instance's buffer lives.
+                if (BaseParameter* p = c.GetParamInterface(id); p && !c.GetParamDescProxy().GetDescriptor(id).mIsStream)
+                {
+                    const ParamValue& value = p->GetValue();
+                    out << " param " << id << " " << c.GetParamDescProxy().GetDescriptor(id).mName << " = ";
+                    if (value.IsFloat())
+                        out << std::hexfloat << value.GetFloat() << std::defaultfloat;
+                    else
+                        out << value.GetSize() << " bytes "
+                            << std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+                    out << "\n";
+                }
+    }
+    for (const auto& [id, base] : mgr.GetBaseValues())
+        out << "base " << id << " " << std::hexfloat << base << std::defaultfloat << "\n";
+    for (int32 i = 0; i < c.getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        EXPECT_EQ(c.getParameterInfo(i, info), kResultOk);
+        out << "host " << info.id << " " << std::hexfloat << c.getParamNormalized(info.id) << std::defaultfloat
+            << "\n";
+    }
+    out << "state " << StateOf(c);
+    return out.str();
+}
+} // namespace
+
+// Later instances copy the first one's mapping tables: each starts exactly as
+// one that worked everything out itself, and a mapping file rewritten
+// between two instances is the next one's.
+TEST(MacroInstances, StartAsAnInstanceThatWorkedItAllOutAndFollowARewrittenFile)
+{
+    ParamMappingMgr::ForgetSlotPrototypes();
+    ControllerPtr first = MakeController();
+    const std::string worked = StartOf(*first);
+    ControllerPtr copied = MakeController();
+    EXPECT_EQ(StartOf(*copied), worked);
+    ParamMappingMgr::ForgetSlotPrototypes();
+    EXPECT_EQ(StartOf(*MakeController()), worked);
+    ASSERT_NE(worked.find("group __Mapped__"), std::string::npos);
+    ASSERT_NE(worked.find("group Macro1_Mapped"), std::string::npos);
+
+    // Without the mapped control's family its rows keep no amounts.
+    std::string text;
+    {
+        std::ifstream in(TestRoot() / "resources" / "mapping.pref.xml");
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    const std::string family = "<param name=\"__Mapped__\"";
+    ASSERT_NE(text.find(family), std::string::npos);
+    std::string body = text.substr(text.find("<rootnode>") + 10);
+    body = body.substr(0, body.rfind("</rootnode>"));
+    body.replace(body.find(family), family.size(), "<param name=\"__Unused__\"");
+    const MappingFile rewritten(body, true);
+    const std::string followed = StartOf(*MakeController());
+    const auto mappedRows = [](const std::string& start) {
+        const size_t at = start.find(" group __Mapped__");
+        return at == std::string::npos ? std::string() : start.substr(at, start.find('\n', at) - at);
+    };
+    EXPECT_NE(mappedRows(followed), mappedRows(worked));
+    EXPECT_EQ(StartOf(*MakeController()), followed);
+    ParamMappingMgr::ForgetSlotPrototypes();
+    EXPECT_EQ(StartOf(*MakeController()), followed);
+}
+
 } // namespace ParamMappingMgrTestsLocal
