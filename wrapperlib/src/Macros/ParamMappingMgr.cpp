@@ -221,12 +221,84 @@ void ParamMappingMgr::SetInt(int32_t origin, int32_t id, int32_t value)
         return;
     const uint64_t changesBefore = BaseParameter::CountedValueChanges();
     const bool indexCurrent = mDestinationsIndexed && mIndexedChanges == changesBefore;
-    const int32_t before = indexCurrent ? IntOf(id) : -1;
+    const bool macroRowsCurrent = mMacroRowsListed && mMacroRowsCounted && mMacroRowsChanges == changesBefore;
+    const int32_t before = indexCurrent || macroRowsCurrent ? IntOf(id) : -1;
     mParamManager->performEdit(static_cast<ParamChangeOrigin>(origin), static_cast<uint32_t>(id),
                                ParamValue(&value, 4));
     MarkChanged();
     if (indexCurrent)
         KeepIndexAfterWrite(id, before, changesBefore);
+    if (macroRowsCurrent)
+        KeepMacroRowsAfterWrite(id, before, changesBefore);
+}
+
+namespace
+{
+// What a macro row of a slot drives, as the full id; -1 for nothing.
+int32_t FullMacroDestination(int32_t held, int32_t slot)
+{
+    if (held == -1 || slot == kFamilySlotAny)
+        return held;
+    return static_cast<int32_t>(static_cast<uint32_t>(held) + static_cast<uint32_t>(slot) * kParamIdsPerSlot);
+}
+} // namespace
+
+void ParamMappingMgr::KeepMacroRowsAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore)
+{
+    // As the destination index: the one change counted is this holder's own.
+    const BaseParameter* p = Param(holder);
+    if (!mMacroRowsListed || p == nullptr || !p->CountsValueChanges() ||
+        BaseParameter::CountedValueChanges() != changesBefore + 1)
+        return;
+    const int32_t now = IntOf(holder);
+    if (now == before)
+        return;
+    for (SMacroRow& row : mMacroRows)
+        if (row.holder == holder)
+            row.full = FullMacroDestination(now, row.slot);
+    mMacroRowsChanges = changesBefore + 1;
+}
+
+bool ParamMappingMgr::MacroRowMayHold(uint32_t count, int32_t destination, const SMappingGroup& group, size_t row,
+                                      int32_t macro)
+{
+    const bool listing = !mMacroRowsListed || mMacroRowsCount != count;
+    if (listing)
+    {
+        mMacroRows.clear();
+        mMacroRowsCounted = true;
+        for (SSlotMappings& R : mSlots)
+            for (uint32_t n = 1; n <= count; ++n)
+            {
+                // Made when missing, as the scan of each row made them.
+                const SMappingGroup& other = R.mGroups[MacroGroupName(static_cast<int64_t>(n))];
+                for (size_t j = 0; j < other.mMappingParamIds.size(); ++j)
+                {
+                    const int32_t holder = other.mMappingParamIds[j];
+                    if (const BaseParameter* p = Param(holder); p && !p->CountsValueChanges())
+                        mMacroRowsCounted = false;
+                    mMacroRows.push_back({holder, -1, &other, static_cast<uint32_t>(j), static_cast<int32_t>(n - 1),
+                                          R.mSlot});
+                }
+            }
+        mMacroRowsCount = count;
+        mMacroRowsListed = true;
+    }
+    // A holder whose changes are not counted can change unseen.
+    if (!mMacroRowsCounted)
+        return true;
+    if (listing || mMacroRowsChanges != BaseParameter::CountedValueChanges())
+    {
+        // Read first: a change made while reading makes the next check read again.
+        mMacroRowsChanges = BaseParameter::CountedValueChanges();
+        for (SMacroRow& listed : mMacroRows)
+            listed.full = FullMacroDestination(IntOf(listed.holder), listed.slot);
+    }
+    // Destinations found are ids, never -1: an empty row matches none.
+    for (const SMacroRow& listed : mMacroRows)
+        if (listed.full == destination && !(listed.row == row && (listed.group == &group || listed.macro == macro)))
+            return true;
+    return false;
 }
 
 const ParamDescriptor* ParamMappingMgr::Descriptor(int32_t id) const

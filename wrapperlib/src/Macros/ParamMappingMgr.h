@@ -408,10 +408,38 @@ private:
     // After a write of a holder: its rows read again in place when its own
     // change is the only one counted since the index was current.
     void KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore);
-    void ForgetDestinations() { mDestinationsIndexed = false; }
+    void ForgetDestinations()
+    {
+        mDestinationsIndexed = false;
+        mMacroRowsListed = false;
+    }
     std::vector<SDestinationRow> mRowsByDestination;
     uint64_t mIndexedChanges = 0;
     bool mDestinationsIndexed = false;
+    // The macro rows of every slot with what they hold, for the check that a
+    // default macro's destination is driven by no other macro row: listed
+    // once per slot load instead of once per row loaded, their values read
+    // again only when a counted change other than the manager's own writes
+    // happened (`BaseParameter::CountedValueChanges`).
+    struct SMacroRow
+    {
+        int32_t holder = -1;
+        // The destination it holds, as a full id; -1 for none.
+        int32_t full = -1;
+        const SMappingGroup* group = nullptr;
+        uint32_t row = 0;
+        int32_t macro = 0;
+        int32_t slot = 0;
+    };
+    // Whether a macro row other than `row` of `group` (or of the macro
+    // `macro`) holds `destination`; true also when it cannot tell.
+    bool MacroRowMayHold(uint32_t count, int32_t destination, const SMappingGroup& group, size_t row, int32_t macro);
+    void KeepMacroRowsAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore);
+    std::vector<SMacroRow> mMacroRows;
+    uint64_t mMacroRowsChanges = 0;
+    uint32_t mMacroRowsCount = 0;
+    bool mMacroRowsListed = false;
+    bool mMacroRowsCounted = false;
 
     void MarkChanged() { mSnapshotDirty = true; }
     void PublishSnapshot();

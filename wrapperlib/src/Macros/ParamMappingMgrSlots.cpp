@@ -132,41 +132,45 @@ void ParamMappingMgr::LoadDefaultMacroMapping(SSlotMappings& S, SMappingGroup& G
             // A destination is driven by one macro mapping only.
             BaseParameter* edited = Internal(kRoleMacroEdited);
             const uint32_t count = edited ? ItemCountOf(edited) : 0;
-            // Each macro's group name once, not once per slot.
-            std::vector<std::string> groupNames;
-            groupNames.reserve(count);
-            for (uint32_t n = 1; n <= count; ++n)
-                groupNames.push_back(MacroGroupName(n));
-            for (SSlotMappings& R : mSlots)
+            // The rows are scanned, in their order, only when one of them may hold it.
+            if (MacroRowMayHold(count, d, G, k, F.mIndex))
+            {
+                // Each macro's group name once, not once per slot.
+                std::vector<std::string> groupNames;
+                groupNames.reserve(count);
                 for (uint32_t n = 1; n <= count; ++n)
-                {
-                    SMappingGroup& other = R.mGroups[groupNames[n - 1]];
-                    for (size_t j = 0; j < other.mMappingParamIds.size(); ++j)
+                    groupNames.push_back(MacroGroupName(n));
+                for (SSlotMappings& R : mSlots)
+                    for (uint32_t n = 1; n <= count; ++n)
                     {
-                        if (&other == &G && j == k)
-                            continue;
-                        if (static_cast<int32_t>(n - 1) == F.mIndex && j == k)
-                            continue;
-                        const int32_t held = IntOf(other.mMappingParamIds[j]);
-                        if (held == -1)
-                            continue;
-                        const int32_t full =
-                            R.mSlot == kFamilySlotAny
-                                ? held
-                                : static_cast<int32_t>(static_cast<uint32_t>(held) +
-                                                       static_cast<uint32_t>(R.mSlot) * kParamIdsPerSlot);
-                        if (full != d)
-                            continue;
-                        CLog::Log("macro", CLog::kError,
-                                  "Safety handling of parameters shared between multiple macros - should never happen");
-                        const int32_t source = j < other.mSourceIds.size() ? other.mSourceIds[j] : -1;
-                        if (source != -1)
-                            SetMappedParameterModel(static_cast<uint32_t>(source), -1, static_cast<int32_t>(j));
-                        for (SMappingLink& link : links)
-                            if (link.mSourceId == source)
-                                link.mDestinationId = link.mSecondDestinationId = -1;
+                        SMappingGroup& other = R.mGroups[groupNames[n - 1]];
+                        for (size_t j = 0; j < other.mMappingParamIds.size(); ++j)
+                        {
+                            if (&other == &G && j == k)
+                                continue;
+                            if (static_cast<int32_t>(n - 1) == F.mIndex && j == k)
+                                continue;
+                            const int32_t held = IntOf(other.mMappingParamIds[j]);
+                            if (held == -1)
+                                continue;
+                            const int32_t full =
+                                R.mSlot == kFamilySlotAny
+                                    ? held
+                                    : static_cast<int32_t>(static_cast<uint32_t>(held) +
+                                                           static_cast<uint32_t>(R.mSlot) * kParamIdsPerSlot);
+                            if (full != d)
+                                continue;
+                            CLog::Log("macro", CLog::kError,
+                                      "Safety handling of parameters shared between multiple macros - should never happen");
+                            const int32_t source = j < other.mSourceIds.size() ? other.mSourceIds[j] : -1;
+                            if (source != -1)
+                                SetMappedParameterModel(static_cast<uint32_t>(source), -1, static_cast<int32_t>(j));
+                            for (SMappingLink& link : links)
+                                if (link.mSourceId == source)
+                                    link.mDestinationId = link.mSecondDestinationId = -1;
+                        }
                     }
-                }
+            }
             SetMapping(static_cast<uint32_t>(m), F.mSlot == kFamilySlotCurrent ? static_cast<int32_t>(mCurrentSlot)
                                                                                  : F.mSlot,
                        d);
@@ -341,6 +345,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool loadMappings, bool lo
     PublishHold hold(*this);
     SSlotMappings& S = mSlots[mCurrentSlot];
     std::vector<SMappingLink> links;
+    // Groups may have changed since the last load.
+    mMacroRowsListed = false;
 
     for (auto& [id, widgets] : S.mMappableWidgets)
         for (IMappedWidget* widget : widgets)

@@ -372,6 +372,49 @@ INSTANTIATE_TEST_SUITE_P(
                          nullptr}),
     [](const testing::TestParamInfo<DefaultMacroLoop>& info) { return std::string(info.param.name); });
 
+// A destination named by two default macro rows is kept by the row loaded
+// last; the earlier row is emptied, whichever macro it belongs to, also when
+// it was written earlier in the same load.
+TEST(DefaultMacros, ADestinationNamedTwiceKeepsTheLastRowOnly)
+{
+    struct Case
+    {
+        const char* macros;
+        // What Macro1_Mapped1, Macro1_Mapped2 and Macro2_Mapped1 hold ("" for nothing).
+        std::vector<std::string> held;
+        bool shared;
+    };
+    const Case cases[] = {
+        {R"(<macro name="A"><dest name="master_volume"/></macro><macro name="B"><dest name="master_volume"/></macro>)",
+         {"", "", "master_volume"},
+         true},
+        {R"(<macro name="A"><dest name="part1_level"/><dest name="master_volume"/></macro>
+            <macro name="B"><dest name="master_volume"/></macro>)",
+         {"part1_level", "", "master_volume"},
+         true},
+        {R"(<macro name="A"><dest name="master_volume"/><dest name="master_volume"/></macro>)",
+         {"", "master_volume", ""},
+         true},
+        {R"(<macro name="A"><dest name="master_volume"/></macro><macro name="B"><dest name="part1_level"/></macro>)",
+         {"master_volume", "", "part1_level"},
+         false},
+    };
+    const char* holders[] = {"Macro1_Mapped1", "Macro1_Mapped2", "Macro2_Mapped1"};
+    for (const Case& one : cases)
+    {
+        const MappingFile file(one.macros);
+        ErrorLogCapture log({"macro"});
+        ControllerPtr c = MakeController();
+        ScopedMessageThreadAccess access;
+        for (size_t n = 0; n < one.held.size(); ++n)
+        {
+            const int32_t expected = one.held[n].empty() ? -1 : static_cast<int32_t>(IdOf(*c, one.held[n]));
+            EXPECT_EQ(HolderOf(*c, holders[n]), expected) << holders[n] << " of " << one.macros;
+        }
+        EXPECT_EQ(log.Logged("shared between multiple macros"), one.shared) << one.macros << log.Text();
+    }
+}
+
 TEST(MacroAssignment, ALoopInAStateIsBrokenWhenItLoads)
 {
     ControllerPtr a = MakeController();
