@@ -226,10 +226,8 @@ void ParamMappingMgr::SetInt(int32_t origin, int32_t id, int32_t value)
     mParamManager->performEdit(static_cast<ParamChangeOrigin>(origin), static_cast<uint32_t>(id),
                                ParamValue(&value, 4));
     MarkChanged();
-    if (indexCurrent)
-        KeepIndexAfterWrite(id, before, changesBefore);
-    if (macroRowsCurrent)
-        KeepMacroRowsAfterWrite(id, before, changesBefore);
+    if (indexCurrent || macroRowsCurrent)
+        KeepIndexesAfterWrite(id, before, changesBefore, indexCurrent, macroRowsCurrent);
 }
 
 namespace
@@ -242,22 +240,6 @@ int32_t FullMacroDestination(int32_t held, int32_t slot)
     return static_cast<int32_t>(static_cast<uint32_t>(held) + static_cast<uint32_t>(slot) * kParamIdsPerSlot);
 }
 } // namespace
-
-void ParamMappingMgr::KeepMacroRowsAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore)
-{
-    // As the destination index: the one change counted is this holder's own.
-    const BaseParameter* p = Param(holder);
-    if (!mMacroRowsListed || p == nullptr || !p->CountsValueChanges() ||
-        BaseParameter::CountedValueChanges() != changesBefore + 1)
-        return;
-    const int32_t now = IntOf(holder);
-    if (now == before)
-        return;
-    for (SMacroRow& row : mMacroRows)
-        if (row.holder == holder)
-            row.full = FullMacroDestination(now, row.slot);
-    mMacroRowsChanges = changesBefore + 1;
-}
 
 bool ParamMappingMgr::MacroRowMayHold(uint32_t count, int32_t destination, const SMappingGroup& group, size_t row,
                                       int32_t macro)
@@ -1239,18 +1221,32 @@ void ParamMappingMgr::RefreshDestinations(std::optional<int32_t> holder)
             row.destination = DestinationOf(IntOf(row.holder), row.familySlot, static_cast<int32_t>(row.slot));
 }
 
-void ParamMappingMgr::KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore)
+void ParamMappingMgr::KeepIndexesAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore, bool index,
+                                            bool macroRows)
 {
     // Loading default macros writes one holder before each lookup: reading
-    // every row again each time made the loads quadratic.
+    // every row again each time made the loads quadratic. The count is asked
+    // first: most writes are not the one change counted, and need no lookup.
+    if (BaseParameter::CountedValueChanges() != changesBefore + 1)
+        return;
     const BaseParameter* p = Param(holder);
-    if (!mDestinationsIndexed || p == nullptr || !p->CountsValueChanges() ||
-        BaseParameter::CountedValueChanges() != changesBefore + 1)
+    if (p == nullptr || !p->CountsValueChanges())
         return;
-    if (IntOf(holder) == before)
+    const int32_t now = IntOf(holder);
+    if (now == before)
         return;
-    RefreshDestinations(holder);
-    mIndexedChanges = changesBefore + 1;
+    if (index && mDestinationsIndexed)
+    {
+        RefreshDestinations(holder);
+        mIndexedChanges = changesBefore + 1;
+    }
+    if (macroRows && mMacroRowsListed)
+    {
+        for (SMacroRow& row : mMacroRows)
+            if (row.holder == holder)
+                row.full = FullMacroDestination(now, row.slot);
+        mMacroRowsChanges = changesBefore + 1;
+    }
 }
 
 void ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t destination, std::vector<SMappingRecord>& out)

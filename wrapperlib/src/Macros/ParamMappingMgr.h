@@ -405,9 +405,10 @@ private:
     void IndexDestinations();
     // The rows' destinations read again in place: a holder's own rows, or all.
     void RefreshDestinations(std::optional<int32_t> holder);
-    // After a write of a holder: its rows read again in place when its own
-    // change is the only one counted since the index was current.
-    void KeepIndexAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore);
+    // After a write of a holder: its rows in the destination index (index)
+    // and the macro rows (macroRows) read again in place when its own change
+    // is the only one counted since they were current.
+    void KeepIndexesAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore, bool index, bool macroRows);
     void ForgetDestinations()
     {
         mDestinationsIndexed = false;
@@ -434,7 +435,6 @@ private:
     // Whether a macro row other than `row` of `group` (or of the macro
     // `macro`) holds `destination`; true also when it cannot tell.
     bool MacroRowMayHold(uint32_t count, int32_t destination, const SMappingGroup& group, size_t row, int32_t macro);
-    void KeepMacroRowsAfterWrite(int32_t holder, int32_t before, uint64_t changesBefore);
     std::vector<SMacroRow> mMacroRows;
     uint64_t mMacroRowsChanges = 0;
     uint32_t mMacroRowsCount = 0;
