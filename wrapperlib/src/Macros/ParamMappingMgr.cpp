@@ -190,9 +190,11 @@ float ParamMappingMgr::FloatOf(int32_t id) const
     return p ? p->GetValue().GetFloat() : 0.f;
 }
 
-int32_t ParamMappingMgr::IntOf(int32_t id) const
+namespace
 {
-    BaseParameter* p = Param(id);
+// The id a holder's four bytes name; -1 for none.
+int32_t HeldBy(BaseParameter* p)
+{
     if (p == nullptr)
         return -1;
     const ParamValue& value = p->GetValue();
@@ -201,6 +203,12 @@ int32_t ParamMappingMgr::IntOf(int32_t id) const
     int32_t result = -1;
     std::memcpy(&result, value.GetData(), 4);
     return result;
+}
+} // namespace
+
+int32_t ParamMappingMgr::IntOf(int32_t id) const
+{
+    return HeldBy(Param(id));
 }
 
 void ParamMappingMgr::SetFloat(int32_t origin, int32_t id, float value)
@@ -244,38 +252,49 @@ int32_t FullMacroDestination(int32_t held, int32_t slot)
 bool ParamMappingMgr::MacroRowMayHold(uint32_t count, int32_t destination, const SMappingGroup& group, size_t row,
                                       int32_t macro)
 {
-    const bool listing = !mMacroRowsListed || mMacroRowsCount != count;
-    if (listing)
+    if (!mMacroRowsListed || mMacroRowsCount != count)
     {
+        // Read first: a change made while reading makes the next check read again.
+        mMacroRowsChanges = BaseParameter::CountedValueChanges();
         mMacroRows.clear();
         mMacroRowsCounted = true;
+        std::vector<std::string> names;
+        names.reserve(count);
+        size_t rows = 0;
+        for (uint32_t n = 1; n <= count; ++n)
+        {
+            names.push_back(MacroGroupName(static_cast<int64_t>(n)));
+            for (SSlotMappings& R : mSlots)
+                // Made when missing, as the scan of each row made them.
+                rows += R.mGroups[names.back()].mMappingParamIds.size();
+        }
+        mMacroRows.reserve(rows);
         for (SSlotMappings& R : mSlots)
             for (uint32_t n = 1; n <= count; ++n)
             {
-                // Made when missing, as the scan of each row made them.
-                const SMappingGroup& other = R.mGroups[MacroGroupName(static_cast<int64_t>(n))];
+                const SMappingGroup& other = R.mGroups.find(names[n - 1])->second;
                 for (size_t j = 0; j < other.mMappingParamIds.size(); ++j)
                 {
                     const int32_t holder = other.mMappingParamIds[j];
-                    if (const BaseParameter* p = Param(holder); p && !p->CountsValueChanges())
+                    BaseParameter* p = Param(holder);
+                    if (p && !p->CountsValueChanges())
                         mMacroRowsCounted = false;
-                    mMacroRows.push_back({holder, -1, &other, static_cast<uint32_t>(j), static_cast<int32_t>(n - 1),
-                                          R.mSlot});
+                    mMacroRows.push_back({holder, FullMacroDestination(HeldBy(p), R.mSlot), &other,
+                                          static_cast<uint32_t>(j), static_cast<int32_t>(n - 1), R.mSlot});
                 }
             }
         mMacroRowsCount = count;
         mMacroRowsListed = true;
     }
-    // A holder whose changes are not counted can change unseen.
-    if (!mMacroRowsCounted)
-        return true;
-    if (listing || mMacroRowsChanges != BaseParameter::CountedValueChanges())
+    else if (mMacroRowsChanges != BaseParameter::CountedValueChanges())
     {
-        // Read first: a change made while reading makes the next check read again.
         mMacroRowsChanges = BaseParameter::CountedValueChanges();
         for (SMacroRow& listed : mMacroRows)
             listed.full = FullMacroDestination(IntOf(listed.holder), listed.slot);
     }
+    // A holder whose changes are not counted can change unseen.
+    if (!mMacroRowsCounted)
+        return true;
     // Destinations found are ids, never -1: an empty row matches none.
     for (const SMacroRow& listed : mMacroRows)
         if (listed.full == destination && !(listed.row == row && (listed.group == &group || listed.macro == macro)))

@@ -580,6 +580,9 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool loadMappings, bool lo
                     mParamManager->performEdit(kOriginMacro, static_cast<uint32_t>(s), ParamValue(p->GetValue()));
         }
     RefreshSelectorStates(S);
+    // Needed by the next load only if its groups are these: not kept.
+    mMacroRows = {};
+    mMacroRowsListed = false;
 
     if (onlyFamilyIndex)
         mCurrentSlot = previous;
