@@ -1256,7 +1256,10 @@ void ParamMappingMgr::KeepIndexesAfterWrite(int32_t holder, int32_t before, uint
         return;
     if (index && mDestinationsIndexed)
     {
-        RefreshDestinations(holder);
+        // Its rows hold what was just read.
+        for (SDestinationRow& row : mRowsByDestination)
+            if (row.holder == holder)
+                row.destination = DestinationOf(now, row.familySlot, static_cast<int32_t>(row.slot));
         mIndexedChanges = changesBefore + 1;
     }
     if (macroRows && mMacroRowsListed)
