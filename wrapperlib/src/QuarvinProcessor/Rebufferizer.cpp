@@ -38,7 +38,11 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
     mInfo = info;
     const size_t channels = size_t(info.mOutputNumber) + info.mInputNumber + info.mSideChainNumber +
                             info.mFeedbackNumber;
-    mSamples.Allocate(channels * kMaxBlock);
+    ReleaseLists();
+    mPages.Map(ZeroPages::BytesFor<float>(channels * kMaxBlock) +
+               2 * ZeroPages::BytesFor<SParameterEvent>(kEventCapacity) +
+               ZeroPages::BytesFor<SMidiEvent>(kEventCapacity) + ZeroPages::BytesFor<SDataItem>(kEventCapacity));
+    mSamples.Allocate(mPages, channels * kMaxBlock);
     mTouched = 0;
     float* next = mSamples.data();
     for (auto [pointers, count] : {std::pair{&mOutputPointers, info.mOutputNumber},
@@ -57,10 +61,10 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
     TouchChannels(info.mBlockSize);
     mBuffersClear = true;
 
-    mBlockParams.Allocate(kEventCapacity);
-    mCarry.Allocate(kEventCapacity);
-    mBlockMidi.Allocate(kEventCapacity);
-    mBlockData.Allocate(kEventCapacity);
+    mBlockParams.Allocate(mPages, kEventCapacity);
+    mCarry.Allocate(mPages, kEventCapacity);
+    mBlockMidi.Allocate(mPages, kEventCapacity);
+    mBlockData.Allocate(mPages, kEventCapacity);
     mCarryCount = 0;
 
     mBlock.mInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
@@ -79,13 +83,19 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
     return true;
 }
 
-bool Rebufferizer::Terminate()
+void Rebufferizer::ReleaseLists() noexcept
 {
     mBlockParams.Release();
     mCarry.Release();
     mBlockMidi.Release();
     mBlockData.Release();
     mSamples.Release();
+    mPages.Unmap();
+}
+
+bool Rebufferizer::Terminate()
+{
+    ReleaseLists();
     mTouched = 0;
     std::vector<float*>().swap(mOutputPointers);
     std::vector<float*>().swap(mInputPointers);

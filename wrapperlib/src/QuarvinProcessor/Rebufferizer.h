@@ -99,6 +99,8 @@ private:
     // The output and feedback buffers hold only zeros (no block ran since
     // they were cleared): a reset has nothing to clear.
     bool mBuffersClear = false;
+    // The samples and event lists below, on one mapping.
+    ZeroPages mPages;
     // Every channel's kMaxBlock samples on zero pages; only the first
     // mTouched samples of each (the engine block, written here on the
     // message thread) hold memory, so the audio thread takes no page fault.
@@ -111,6 +113,7 @@ private:
     std::vector<float*> mSideChainPointers;
     std::vector<float*> mFeedbackPointers;
     void TouchChannels(uint32_t samples);
+    void ReleaseLists() noexcept;
 
     Processor::SProcessData mBlock;
     // Sized for the fullest block; only what a block fills gets memory.
