@@ -101,9 +101,10 @@ private:
     bool mBuffersClear = false;
     // The samples and event lists below, on one mapping.
     ZeroPages mPages;
-    // Every channel's kMaxBlock samples on zero pages; only the first
-    // mTouched samples of each (the engine block, written here on the
-    // message thread) hold memory, so the audio thread takes no page fault.
+    // Room for every channel's kMaxBlock samples on zero pages; the
+    // channels lie mTouched samples apart (the largest engine block, written
+    // here on the message thread): only those hold memory, and the audio
+    // thread takes no page fault.
     ZeroPagedArray<float> mSamples;
     uint32_t mTouched = 0;
     std::vector<float*> mOutputPointers;
