@@ -49,8 +49,10 @@ struct SMessageArena
     static constexpr uint64_t kSize = 40961;
     static constexpr uint64_t kLastStart = 32768;
     static constexpr uint64_t kMaxMessage = 8192;
+    static constexpr size_t kZeroPageBytes = ZeroPages::BytesFor<uint8_t>(kSize);
+    explicit SMessageArena(ZeroPages& pages) : mBytes(pages, kSize) {}
     // Resident only where messages have been written.
-    ZeroPagedArray<uint8_t> mBytes{kSize};
+    ZeroPagedArray<uint8_t> mBytes;
     std::atomic<uint64_t> mRead{0};
     uint64_t mWrite = 0;
 };
@@ -65,24 +67,53 @@ struct SProcessQueues
 
     struct PerIndex
     {
+        using MessageInputQueue = SpscQueue<Processor::SDataItem, 4096>;
+        using ParamInputQueue = SpscQueue<Processor::SParameterEvent, 16384>;
+        using DeferredParamQueue = SpscQueue<Processor::SParameterEvent, 1792>;
+        using MidiQueue = SpscQueue<Processor::SMidiEvent, 1024>;
+        using MessageOutputQueue = SpscQueue<SOutputMessage, 512>;
+        using ParamOutputQueue = SpscQueue<Processor::SParameterEvent, 512>;
+        using RetiredDataQueue = SpscQueue<Processor::SDataItem, 4096>;
+        // What the members below take of the pages they are made from.
+        static constexpr size_t kZeroPageBytes =
+            ZeroPages::BytesFor<Processor::SParameterEvent>(kParamStore) +
+            ZeroPages::BytesFor<Processor::SDataItem>(kDataStore) +
+            ZeroPages::BytesFor<Processor::SMidiEvent>(kMidiStore) +
+            ZeroPages::BytesFor<Processor::SMidiEvent>(kOutMidiStore) + MessageInputQueue::kZeroPageBytes +
+            ParamInputQueue::kZeroPageBytes + DeferredParamQueue::kZeroPageBytes + 2 * MidiQueue::kZeroPageBytes +
+            MessageOutputQueue::kZeroPageBytes + SMessageArena::kZeroPageBytes + ParamOutputQueue::kZeroPageBytes +
+            RetiredDataQueue::kZeroPageBytes;
+
+        PerIndex(ZeroPages& pages)
+            : mParamEventStore(pages, kParamStore), mDataItemStore(pages, kDataStore),
+              mMidiEventStore(pages, kMidiStore), mOutMidiEventStore(pages, kOutMidiStore),
+              mMessageInputQueue(pages), mParamInputQueue(pages), mDeferredParamQueue(pages),
+              mMidiInputQueue(pages), mDeferredMidiQueue(pages), mMessageOutputQueue(pages), mMessageArena(pages),
+              mParamOutputQueue(pages), mRetiredDataQueue(pages)
+        {
+        }
+
         // A block's lists, filled from the start: memory only for what a
         // block has held.
-        ZeroPagedArray<Processor::SParameterEvent> mParamEventStore{kParamStore};
-        ZeroPagedArray<Processor::SDataItem> mDataItemStore{kDataStore};
-        ZeroPagedArray<Processor::SMidiEvent> mMidiEventStore{kMidiStore};
-        ZeroPagedArray<Processor::SMidiEvent> mOutMidiEventStore{kOutMidiStore};
-        SpscQueue<Processor::SDataItem, 4096> mMessageInputQueue;
-        SpscQueue<Processor::SParameterEvent, 16384> mParamInputQueue;
-        SpscQueue<Processor::SParameterEvent, 1792> mDeferredParamQueue;
-        SpscQueue<Processor::SMidiEvent, 1024> mMidiInputQueue;
-        SpscQueue<Processor::SMidiEvent, 1024> mDeferredMidiQueue;
-        SpscQueue<SOutputMessage, 512> mMessageOutputQueue;
+        ZeroPagedArray<Processor::SParameterEvent> mParamEventStore;
+        ZeroPagedArray<Processor::SDataItem> mDataItemStore;
+        ZeroPagedArray<Processor::SMidiEvent> mMidiEventStore;
+        ZeroPagedArray<Processor::SMidiEvent> mOutMidiEventStore;
+        MessageInputQueue mMessageInputQueue;
+        ParamInputQueue mParamInputQueue;
+        DeferredParamQueue mDeferredParamQueue;
+        MidiQueue mMidiInputQueue;
+        MidiQueue mDeferredMidiQueue;
+        MessageOutputQueue mMessageOutputQueue;
         SMessageArena mMessageArena;
-        SpscQueue<Processor::SParameterEvent, 512> mParamOutputQueue;
-        SpscQueue<Processor::SDataItem, 4096> mRetiredDataQueue;
+        ParamOutputQueue mParamOutputQueue;
+        RetiredDataQueue mRetiredDataQueue;
         FeedbackStreamTable mFeedbackStreams;
     };
-    PerIndex mIndex[kIndexes];
+    // Every index's zero-paged stores and rings on one mapping (declared
+    // first: it outlives them).
+    ZeroPages mPages{kIndexes * PerIndex::kZeroPageBytes};
+    PerIndex mIndex[kIndexes]{{mPages}, {mPages}, {mPages}, {mPages}};
 
     SProcessQueues();
 };

@@ -38,29 +38,24 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
     mInfo = info;
     const size_t channels = size_t(info.mOutputNumber) + info.mInputNumber + info.mSideChainNumber +
                             info.mFeedbackNumber;
-    mSamples.Allocate(channels * kMaxBlock);
+    ReleaseLists();
+    mPages.Map(ZeroPages::BytesFor<float>(channels * kMaxBlock) +
+               2 * ZeroPages::BytesFor<SParameterEvent>(kEventCapacity) +
+               ZeroPages::BytesFor<SMidiEvent>(kEventCapacity) + ZeroPages::BytesFor<SDataItem>(kEventCapacity));
+    mSamples.Allocate(mPages, channels * kMaxBlock);
     mTouched = 0;
-    float* next = mSamples.data();
-    for (auto [pointers, count] : {std::pair{&mOutputPointers, info.mOutputNumber},
-                                   std::pair{&mInputPointers, info.mInputNumber},
-                                   std::pair{&mSideChainPointers, info.mSideChainNumber},
-                                   std::pair{&mFeedbackPointers, info.mFeedbackNumber}})
-    {
-        pointers->resize(count);
-        for (float*& p : *pointers)
-        {
-            p = next;
-            next += kMaxBlock;
-        }
-    }
+    mOutputPointers.resize(info.mOutputNumber);
+    mInputPointers.resize(info.mInputNumber);
+    mSideChainPointers.resize(info.mSideChainNumber);
+    mFeedbackPointers.resize(info.mFeedbackNumber);
     mDirectInputPointers.assign(info.mInputNumber, nullptr);
     TouchChannels(info.mBlockSize);
     mBuffersClear = true;
 
-    mBlockParams.Allocate(kEventCapacity);
-    mCarry.Allocate(kEventCapacity);
-    mBlockMidi.Allocate(kEventCapacity);
-    mBlockData.Allocate(kEventCapacity);
+    mBlockParams.Allocate(mPages, kEventCapacity);
+    mCarry.Allocate(mPages, kEventCapacity);
+    mBlockMidi.Allocate(mPages, kEventCapacity);
+    mBlockData.Allocate(mPages, kEventCapacity);
     mCarryCount = 0;
 
     mBlock.mInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
@@ -79,13 +74,19 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
     return true;
 }
 
-bool Rebufferizer::Terminate()
+void Rebufferizer::ReleaseLists() noexcept
 {
     mBlockParams.Release();
     mCarry.Release();
     mBlockMidi.Release();
     mBlockData.Release();
     mSamples.Release();
+    mPages.Unmap();
+}
+
+bool Rebufferizer::Terminate()
+{
+    ReleaseLists();
     mTouched = 0;
     std::vector<float*>().swap(mOutputPointers);
     std::vector<float*>().swap(mInputPointers);
@@ -116,10 +117,34 @@ void Rebufferizer::Reset()
 
 void Rebufferizer::TouchChannels(uint32_t samples)
 {
-    // Engines write at most one block into each channel.
+    // Engines write at most one block into each channel: the channels lie
+    // one after another, mTouched samples apart, so that a small block's
+    // channels share their pages (one page for a dozen channels of 64
+    // samples, where a page each held 256 bytes). A larger block spreads
+    // them, each keeping its samples, the new ones zero as before.
     samples = std::min(std::max(samples, 1u), kMaxBlock);
     if (samples <= mTouched || mSamples.empty()) return;
-    mSamples.TouchRuns(kMaxBlock, mTouched, samples);
+    const size_t channels = mOutputPointers.size() + mInputPointers.size() + mSideChainPointers.size() +
+                            mFeedbackPointers.size();
+    const size_t from = mTouched, to = samples;
+    // Never written past channels * from: zero there either way.
+    mSamples.TouchRuns(mSamples.size(), channels * from, channels * to);
+    float* const base = mSamples.data();
+    for (size_t c = channels; c-- > 0;)
+    {
+        if (from == 0)
+            break; // fresh pages: nothing to move
+        if (c > 0)
+            std::memmove(base + c * to, base + c * from, from * sizeof(float));
+        std::fill(base + c * to + from, base + (c + 1) * to, 0.f);
+    }
+    float* next = base;
+    for (std::vector<float*>* pointers : {&mOutputPointers, &mInputPointers, &mSideChainPointers, &mFeedbackPointers})
+        for (float*& p : *pointers)
+        {
+            p = next;
+            next += to;
+        }
     mTouched = samples;
 }
 

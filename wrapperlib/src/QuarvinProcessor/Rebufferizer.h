@@ -99,9 +99,12 @@ private:
     // The output and feedback buffers hold only zeros (no block ran since
     // they were cleared): a reset has nothing to clear.
     bool mBuffersClear = false;
-    // Every channel's kMaxBlock samples on zero pages; only the first
-    // mTouched samples of each (the engine block, written here on the
-    // message thread) hold memory, so the audio thread takes no page fault.
+    // The samples and event lists below, on one mapping.
+    ZeroPages mPages;
+    // Room for every channel's kMaxBlock samples on zero pages; the
+    // channels lie mTouched samples apart (the largest engine block, written
+    // here on the message thread): only those hold memory, and the audio
+    // thread takes no page fault.
     ZeroPagedArray<float> mSamples;
     uint32_t mTouched = 0;
     std::vector<float*> mOutputPointers;
@@ -111,6 +114,7 @@ private:
     std::vector<float*> mSideChainPointers;
     std::vector<float*> mFeedbackPointers;
     void TouchChannels(uint32_t samples);
+    void ReleaseLists() noexcept;
 
     Processor::SProcessData mBlock;
     // Sized for the fullest block; only what a block fills gets memory.

@@ -26,6 +26,15 @@ public:
         if constexpr (kOnZeroPages)
             mEntries.Allocate(Capacity + 1);
     }
+    // A large ring's entries cut from pages (which must outlive it); a small
+    // ring keeps its own bytes.
+    explicit SpscQueue(ZeroPages& pages)
+    {
+        if constexpr (kOnZeroPages)
+            mEntries.Allocate(pages, Capacity + 1);
+        else
+            (void)pages;
+    }
 
     bool Push(const T& item)
     {
@@ -80,9 +89,15 @@ private:
             std::memcpy(&item, mEntries.mBytes + index * sizeof(T), sizeof(T));
     }
 
+    static constexpr bool kOnZeroPages = sizeof(T) * (Capacity + 1) >= 65536;
+
+public:
+    // What the ring takes of the pages it is made from.
+    static constexpr size_t kZeroPageBytes = kOnZeroPages ? ZeroPages::BytesFor<T>(Capacity + 1) : 0;
+
+private:
     alignas(64) std::atomic<uint64_t> mWrite{0};
     alignas(64) std::atomic<uint64_t> mRead{0};
-    static constexpr bool kOnZeroPages = sizeof(T) * (Capacity + 1) >= 65536;
     alignas(64) std::conditional_t<kOnZeroPages, ZeroPagedArray<T>, Bytes> mEntries;
 };
 

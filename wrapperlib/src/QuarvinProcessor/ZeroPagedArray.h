@@ -19,6 +19,73 @@
 namespace Quarvin::WrapperLib
 {
 
+// One mapping that several zero-paged arrays of an object are cut from: a
+// system call for all of them rather than one each. Each array starts on a
+// page of its own, so that what touches one array's pages touches no other's.
+class ZeroPages
+{
+public:
+    static constexpr size_t kPage = 4096;
+    template <typename T>
+    static constexpr size_t BytesFor(size_t count)
+    {
+        return (count * sizeof(T) + kPage - 1) / kPage * kPage;
+    }
+
+    ZeroPages() = default;
+    explicit ZeroPages(size_t bytes) { Map(bytes); }
+    ~ZeroPages() { Unmap(); }
+    ZeroPages(const ZeroPages&) = delete;
+    ZeroPages& operator=(const ZeroPages&) = delete;
+
+    // Replaces the mapping with bytes of zero pages; throws std::bad_alloc.
+    // The arrays cut from the old one must be released first.
+    void Map(size_t bytes)
+    {
+        Unmap();
+        if (bytes == 0)
+            return;
+        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+#ifdef MADV_NOHUGEPAGE
+        // Where huge pages are always on, a first touch would make 2 MB
+        // resident: the separate mappings this replaces were each too small
+        // for one.
+        if (bytes >= (size_t(2) << 20))
+            madvise(pages, bytes, MADV_NOHUGEPAGE);
+#endif
+        mBase = static_cast<unsigned char*>(pages);
+        mSize = bytes;
+        mUsed = 0;
+    }
+    void Unmap() noexcept
+    {
+        if (mBase != nullptr)
+            munmap(mBase, mSize);
+        mBase = nullptr;
+        mSize = mUsed = 0;
+    }
+
+    // The next count elements; throws std::bad_alloc past the mapping's end.
+    template <typename T>
+    T* Take(size_t count)
+    {
+        static_assert(alignof(T) <= kPage);
+        const size_t bytes = BytesFor<T>(count);
+        if (mBase == nullptr || bytes > mSize - mUsed)
+            throw std::bad_alloc();
+        T* at = reinterpret_cast<T*>(mBase + mUsed);
+        mUsed += bytes;
+        return at;
+    }
+
+private:
+    unsigned char* mBase = nullptr;
+    size_t mSize = 0;
+    size_t mUsed = 0;
+};
+
 template <typename T>
 class ZeroPagedArray
 {
@@ -27,9 +94,12 @@ class ZeroPagedArray
 public:
     ZeroPagedArray() = default;
     explicit ZeroPagedArray(size_t count) { Allocate(count); }
+    // Elements cut from pages, which must outlive them.
+    ZeroPagedArray(ZeroPages& pages, size_t count) { Allocate(pages, count); }
     ~ZeroPagedArray() { Release(); }
     ZeroPagedArray(ZeroPagedArray&& other) noexcept
-        : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0))
+        : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0)),
+          mOwned(std::exchange(other.mOwned, false))
     {
     }
     ZeroPagedArray& operator=(ZeroPagedArray&& other) noexcept
@@ -39,6 +109,7 @@ public:
             Release();
             mData = std::exchange(other.mData, nullptr);
             mSize = std::exchange(other.mSize, 0);
+            mOwned = std::exchange(other.mOwned, false);
         }
         return *this;
     }
@@ -54,13 +125,25 @@ public:
             throw std::bad_alloc();
         mData = static_cast<T*>(pages);
         mSize = count;
+        mOwned = true;
+    }
+    // Replaces the elements with count zeroed ones of pages, never written
+    // before; throws std::bad_alloc.
+    void Allocate(ZeroPages& pages, size_t count)
+    {
+        Release();
+        if (count == 0)
+            return;
+        mData = pages.Take<T>(count);
+        mSize = count;
     }
     void Release() noexcept
     {
-        if (mData != nullptr)
+        if (mData != nullptr && mOwned)
             munmap(mData, mSize * sizeof(T));
         mData = nullptr;
         mSize = 0;
+        mOwned = false;
     }
 
     // Makes [from, to) of every stride-long run resident, so that later
@@ -109,6 +192,7 @@ public:
 private:
     T* mData = nullptr;
     size_t mSize = 0;
+    bool mOwned = false; // its own mapping, not one cut from ZeroPages
 };
 
 } // namespace Quarvin::WrapperLib

@@ -308,6 +308,9 @@ public:
     // Gives the slot's stream parameters the addresses of the engine's
     // feedback stream buffers; throws CException on a stream number used twice.
     void BindSlotStreams(uint32_t slot);
+    // Its edits, applied, or kept in posted to go to the message thread.
+    void BindStreamsOf(uint32_t slot, const InstrumentParamDesc& table, bool post,
+                       std::vector<std::pair<uint32_t, ParamValue>>& posted);
     // The slot's parameter id for reserved MIDI controller i (see
     // kReservedControllerNames); none when the slot has no target for it.
     std::optional<uint32_t> GetReservedControllerTarget(uint32_t slot, uint32_t index) const;
@@ -429,6 +432,8 @@ public:
     // Returns true when posted to the message thread or applied; false when
     // refused (and always for origin 6).
     bool PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value);
+    // Whether PerformEdit on this thread posts the edit to the message thread.
+    bool PostsEdits() const;
     // While listeners are told values they missed (a preset load, a page
     // built), widgets only show them: what one writes back meanwhile (a fader
     // that follows its mute switch) is no edit of the user's and is dropped.

@@ -875,9 +875,14 @@ bool BaseController::ChangesControllerAssignments(uint32_t id) const
     return false;
 }
 
+bool BaseController::PostsEdits() const
+{
+    return tMessageThreadPasses == 0 && !IsOnMessageThread() && mMessageListener;
+}
+
 bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value)
 {
-    if (tMessageThreadPasses == 0 && !IsOnMessageThread() && mMessageListener)
+    if (PostsEdits())
     {
         mMessageListener->PostEdit(origin, id, value);
         return true;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -38,6 +40,9 @@ public:
 
     // Posts an edit of type 0; the value is copied into the message.
     void PostEdit(int32_t origin, uint32_t id, const ParamValue& value);
+    // Posts several edits of one origin in one message (one wake-up of the
+    // message thread), handled in order as PostEdit's would be.
+    void PostEdits(int32_t origin, std::vector<std::pair<uint32_t, ParamValue>> edits);
     // Posted from other threads, handled at once on the message thread (or
     // when there is no message manager).
     void Deliver(int32_t type, int32_t first, int32_t second, const ParamValue& value);
@@ -64,6 +69,8 @@ public:
     MessageThreadTimer& ReleaseSlotsTimer() { return mReleaseSlotsTimer; }
 
 private:
+    void HandleEditSafely(int32_t origin, uint32_t id, const ParamValue& value);
+
     BaseController& mController;
     int32_t mSampleRateWarnings = 0;
     MessageThreadTimer mReleaseSlotsTimer{[this] { timerCallback(kReleaseSlotsTimer); }};

@@ -25,6 +25,8 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -62,6 +64,29 @@ void BaseController::BindSlotStreams(uint32_t slot)
     if (slot >= mParamDescProxy.GetNbSlots() || mParamDescProxy.GetSlotDescriptorsIndex(slot) < 0)
         return;
     const InstrumentParamDesc& table = mParamDescProxy.GetInstrumentParamDesc(slot);
+    // Off the message thread (a host's setupProcessing) the edits go there
+    // in one message rather than one each.
+    std::vector<std::pair<uint32_t, ParamValue>> posted;
+    const bool post = PostsEdits();
+    const auto postMade = [&posted, this] {
+        if (!posted.empty())
+            mMessageListener->PostEdits(kOriginProcessor, std::move(posted));
+    };
+    try
+    {
+        BindStreamsOf(slot, table, post, posted);
+    }
+    catch (...)
+    {
+        postMade(); // the edits made before, as when each went alone
+        throw;
+    }
+    postMade();
+}
+
+void BaseController::BindStreamsOf(uint32_t slot, const InstrumentParamDesc& table, bool post,
+                                   std::vector<std::pair<uint32_t, ParamValue>>& posted)
+{
     std::set<int32_t> seen;
     for (uint32_t tableId : table.GetStreamParamIds())
     {
@@ -85,7 +110,10 @@ void BaseController::BindSlotStreams(uint32_t slot)
         // stay out of state, presets and undo.
         const uint32_t id = (index + slot * kParamIdsPerSlot) | (internal ? kInternalBit : 0u);
         const uint64_t address = reinterpret_cast<uintptr_t>(buffer);
-        PerformEdit(kOriginProcessor, id, ParamValue(&address, sizeof(address)));
+        if (post)
+            posted.emplace_back(id, ParamValue(&address, sizeof(address)));
+        else
+            PerformEdit(kOriginProcessor, id, ParamValue(&address, sizeof(address)));
     }
 }
 

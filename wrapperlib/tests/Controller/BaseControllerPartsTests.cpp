@@ -15,10 +15,12 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The file's own names: its unity batch holds other test files.
@@ -268,6 +270,7 @@ protected:
     <param name="Scope A" transmittedtoprocessor="0" datasize="8" datainittype="float" datainitval="0" stream="0"/>
     <param name="Scope B" transmittedtoprocessor="0" datasize="8" datainittype="float" datainitval="0" stream="0"/>
     <param name="Scope C" transmittedtoprocessor="0" datasize="8" datainittype="float" datainitval="0" stream="2"/>
+    <param name="Scope D" transmittedtoprocessor="0" datasize="8" datainittype="float" datainitval="0" stream="1"/>
   </internal>
 </rootnode>
 )";
@@ -307,6 +310,37 @@ TEST_F(StreamsTest, StreamParametersHoldTheirBufferAddress)
     EXPECT_EQ(address, reinterpret_cast<uintptr_t>(buffer));
     // Stream 2 is beyond the engine's two streams: unchanged.
     EXPECT_TRUE(Param("Scope C").GetValue() == before);
+}
+
+TEST_F(StreamsTest, StreamsBoundOffTheMessageThreadReachTheirParametersThere)
+{
+    SpinLockedFloatBuffer* buffers[2] = {};
+    {
+        ScopedMessageThreadAccess access;
+        MarkStream("Scope A");
+        MarkStream("Scope D");
+        ASSERT_TRUE(c->GetProcessDataManager()->GetFeedbackStream(2, 0, buffers[0]));
+        ASSERT_TRUE(c->GetProcessDataManager()->GetFeedbackStream(2, 1, buffers[1]));
+    }
+    // As a host's setupProcessing does: from a thread not the message thread.
+    std::thread([this] { c->BindSlotStreams(2); }).join();
+    const auto addressOf = [this](const std::string& name) -> uint64_t {
+        ScopedMessageThreadAccess access;
+        const ParamValue& value = Param(name).GetValue();
+        uint64_t address = 0;
+        if (value.IsData() && value.GetSize() == sizeof(address))
+            std::memcpy(&address, value.GetData(), sizeof(address));
+        return address;
+    };
+    const auto bound = [&] {
+        return addressOf("Scope A") == reinterpret_cast<uintptr_t>(buffers[0]) &&
+               addressOf("Scope D") == reinterpret_cast<uintptr_t>(buffers[1]);
+    };
+    // The message thread applies them when it next runs: waited for, not timed.
+    for (int i = 0; i < 2000 && !bound(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(addressOf("Scope A"), reinterpret_cast<uintptr_t>(buffers[0]));
+    EXPECT_EQ(addressOf("Scope D"), reinterpret_cast<uintptr_t>(buffers[1]));
 }
 
 TEST_F(StreamsTest, TwoParametersOfOneStreamAreRefused)

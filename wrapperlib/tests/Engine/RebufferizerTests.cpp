@@ -253,6 +253,62 @@ TEST(Rebufferizer, BlockGrownAtSetUpIsHeardWholeAndResetSilencesIt)
     factory->Release();
 }
 
+// An engine block grown after blocks were played: each channel keeps what
+// it held and the ramp goes on with no sample lost, none taken from another
+// channel (the left carries the engine's count, the right the host's input,
+// negative).
+TEST(Rebufferizer, BlockGrownAfterPlayingKeepsEachChannelApart)
+{
+    auto* factory = new FakeFactory([] { return new FakeProcessor(4, 4, 64, 1); });
+    auto handler = MakePlugInHandler("fake", {nullptr, factory});
+    ASSERT_TRUE(handler->Initialize(false));
+    P::SProcessSetup setup;
+    ASSERT_TRUE(handler->SetUpProcessing(&setup));
+    std::vector<float> left(256), right(256), input(256);
+    float* out[2] = {left.data(), right.data()};
+    float* in[1] = {input.data()};
+    P::SProcessData data;
+    data.mOutputs = out;
+    data.mOutputNumber = 2;
+    data.mInputs = in;
+    data.mInputNumber = 1;
+    std::vector<float> heardLeft, heardRight;
+    uint32_t sent = 0;
+    const auto play = [&](uint32_t length) {
+        data.mBlockLength = length;
+        for (uint32_t i = 0; i < length; ++i)
+            input[i] = -float(++sent);
+        ASSERT_TRUE(handler->Process(&data));
+        heardLeft.insert(heardLeft.end(), left.begin(), left.begin() + length);
+        heardRight.insert(heardRight.end(), right.begin(), right.begin() + length);
+    };
+    for (int block = 0; block < 3; ++block)
+        play(64);
+    factory->mLast->mEngineInfo.mBlockSize = 256;
+    ASSERT_TRUE(handler->SetUpProcessing(&setup));
+    ASSERT_EQ(handler->GetRebufferizer().GetBlockSize(), 256u);
+    for (int block = 0; block < 3; ++block)
+        play(256);
+    float lastLeft = 0.f, lastRight = 0.f;
+    for (size_t i = 0; i < heardLeft.size(); ++i)
+    {
+        if (heardLeft[i] != 0.f)
+        {
+            ASSERT_EQ(heardLeft[i], lastLeft + 1.f) << "left sample " << i;
+            lastLeft = heardLeft[i];
+        }
+        if (heardRight[i] != 0.f)
+        {
+            ASSERT_EQ(heardRight[i], lastRight - 1.f) << "right sample " << i;
+            lastRight = heardRight[i];
+        }
+    }
+    EXPECT_EQ(lastLeft, float(factory->mLast->mCounter - 256)) << "all but the last engine block heard";
+    EXPECT_LT(lastRight, -float(sent - 512));
+    handler.reset();
+    factory->Release();
+}
+
 // The host leaves its feedback buffers out while no display reads them: the
 // engine's blocks then get none to write either.
 TEST(Rebufferizer, EngineBlocksGetFeedbackBuffersOnlyWhenTheHostGivesThem)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace ZeroPagedArrayTestsLocal
@@ -69,6 +70,33 @@ TEST(ZeroPagedArrayRuns, TouchedSpansTakeNoFaultReadZeroAndLeaveTheRestOut)
             }
         }
     }
+}
+
+TEST(ZeroPages, ArraysCutFromOneMappingStartOnPagesOfTheirOwnAndStayApart)
+{
+    using Quarvin::WrapperLib::ZeroPages;
+    // Sizes that end inside a page, so that a cut not rounded up would overlap.
+    ZeroPages pages(ZeroPages::BytesFor<double>(100) + ZeroPages::BytesFor<float>(5000) +
+                    ZeroPages::BytesFor<unsigned char>(1));
+    ZeroPagedArray<double> a(pages, 100);
+    ZeroPagedArray<float> b(pages, 5000);
+    ZeroPagedArray<unsigned char> c(pages, 1);
+    for (const void* start : {static_cast<const void*>(a.data()), static_cast<const void*>(b.data()),
+                              static_cast<const void*>(c.data())})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % kPage, 0u);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = 1.;
+    EXPECT_EQ(b[0], 0.f);
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] = 2.f;
+    EXPECT_EQ(c[0], 0);
+    EXPECT_EQ(a[a.size() - 1], 1.);
+    EXPECT_THROW(ZeroPagedArray<float>(pages, 1), std::bad_alloc) << "past the mapping";
+    // A released array leaves its pages mapped: they belong to the mapping.
+    void* const aPages = a.data();
+    a.Release();
+    unsigned char in = 0;
+    EXPECT_EQ(mincore(aPages, kPage, &in), 0);
 }
 
 } // namespace ZeroPagedArrayTestsLocal
