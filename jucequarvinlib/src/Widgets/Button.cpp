@@ -554,7 +554,9 @@ void Button::PaintButton(juce::Graphics& g)
     // Without colours or images from the XML the button still shows its state.
     if (background == kColourNotSet && !image.isValid() && !vectorImage)
         background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
-    if (background != kColourNotSet && !mCustomColours)
+    // A clear face draws nothing: a click area over an animated view would
+    // fill its shape at each of the view's frames.
+    if (background != kColourNotSet && !mCustomColours && juce::Colour(background).getAlpha() != 0)
     {
         g.setColour(juce::Colour(background));
         g.fillRoundedRectangle(bounds.reduced(0.5f), 3.0f);

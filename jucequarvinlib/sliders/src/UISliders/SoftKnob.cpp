@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Quarvin::JuceQuarvinLib::Sliders
@@ -526,12 +527,33 @@ void SoftKnob::PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, j
     const juce::Colour atTo = a.withAlpha(alpha(zone.maxPos));
     const auto centre = Centre();
 
+    juce::Path arc;
+    const float radius = (1.0f - factors.ring / 2.0f) * outer;
+    arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+    // As strokePath makes it: the pixels it covers are all that is read of
+    // the range's colours.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    juce::Path stroke;
+    juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath(stroke, arc, {}, scale);
+    // Off whole pixels the colours are resampled: a margin for the neighbours read.
+    const int margin = 1 + (scale > 0.0f && scale < 1.0f ? static_cast<int>(std::ceil(1.0f / scale)) : 1);
+    const juce::Rectangle<int> needed = stroke.getBounds()
+                                            .getSmallestIntegerContainer()
+                                            .expanded(margin)
+                                            .getIntersection({0, 0, width, height});
+    if (needed.isEmpty())
+        return;
+
     // The range fades from the alpha at its start to full at the value and on to the alpha at its end.
-    juce::Image image(juce::Image::ARGB, width, height, true);
+    if (mZoneImage.getWidth() != width || mZoneImage.getHeight() != height)
+        mZoneImage = juce::Image(juce::Image::ARGB, width, height, true);
     {
-        juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+        juce::Image::BitmapData pixels(mZoneImage, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+            std::memset(pixels.getLinePointer(y), 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(pixels.pixelStride));
+        for (int y = needed.getY(); y < needed.getBottom(); ++y)
+            for (int x = needed.getX(); x < needed.getRight(); ++x)
             {
                 const float dx = static_cast<float>(x) - centre.x;
                 const float dy = centre.y - static_cast<float>(y);
@@ -551,11 +573,8 @@ void SoftKnob::PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, j
                 pixels.setPixelColour(x, y, colour);
             }
     }
-    juce::Path arc;
-    const float radius = (1.0f - factors.ring / 2.0f) * outer;
-    arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, to, true);
-    g.setFillType(juce::FillType(image, juce::AffineTransform()));
-    g.strokePath(arc, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setFillType(juce::FillType(mZoneImage, juce::AffineTransform()));
+    g.fillPath(stroke);
 }
 
 void SoftKnob::RepaintValue(float oldValue, float newValue)

@@ -129,6 +129,10 @@ protected:
     void PaintCenterValue(juce::Graphics& g, juce::Colour tint);
     juce::Path MarkerArc(float value) const;
     float GlowScale() const;
+
+private:
+    // The range's colours, drawn again at each paint of a zone.
+    juce::Image mZoneImage;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

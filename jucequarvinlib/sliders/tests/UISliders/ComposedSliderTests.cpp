@@ -637,6 +637,51 @@ TEST_F(ComposedSlider, KnobZoneFadesFromItsEndsTowardTheValue)
     EXPECT_EQ(red(2.0f), 0);    // beyond the range
 }
 
+TEST_F(ComposedSlider, KnobZoneShowsOnlyTheRangeOfItsOwnPaint)
+{
+    auto knob = Build("<softknob param='7'/>", 100, 100);
+    const auto paint = [&](float min, float max, juce::Image& image) {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        ISlider::SZone zone;
+        zone.min = min;
+        zone.max = max;
+        zone.mean = (min + max) / 2.0f;
+        zone.minPos = zone.maxPos = 1.0f;
+        knob->PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
+    };
+    const auto red = [](const juce::Image& image, float angle) {
+        return image.getPixelAt(juce::roundToInt(50.0f + 40.0f * std::sin(angle)),
+                                juce::roundToInt(50.0f - 40.0f * std::cos(angle)))
+            .getRed();
+    };
+    juce::Image wide(juce::Image::RGB, 100, 100, true);
+    paint(0.1f, 0.9f, wide);
+    EXPECT_EQ(red(wide, -1.5f), 255);
+    EXPECT_EQ(red(wide, 1.5f), 255);
+    // A narrower range after it: nothing of the first is left in its colours.
+    juce::Image narrow(juce::Image::RGB, 100, 100, true);
+    paint(0.6f, 0.9f, narrow);
+    EXPECT_EQ(red(narrow, -1.5f), 0);
+    EXPECT_EQ(red(narrow, 1.5f), 255);
+    // Drawn at twice the size, the ring is where it was.
+    juce::Image large(juce::Image::RGB, 200, 200, true);
+    {
+        juce::Graphics g(large);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        ISlider::SZone zone;
+        zone.min = 0.6f;
+        zone.max = 0.9f;
+        zone.mean = 0.75f;
+        zone.minPos = zone.maxPos = 1.0f;
+        knob->PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
+    }
+    EXPECT_EQ(large.getPixelAt(juce::roundToInt(100.0f + 80.0f * std::sin(1.5f)),
+                               juce::roundToInt(100.0f - 80.0f * std::cos(1.5f)))
+                  .getRed(),
+              255);
+}
+
 TEST_F(ComposedSlider, KnobSizesAndThumb)
 {
     auto knob = Build("<softknob param='7' center-color='FF202020'/>", 100, 100);

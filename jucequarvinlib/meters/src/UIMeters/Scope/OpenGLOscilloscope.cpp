@@ -38,6 +38,8 @@ juce::Path Outline(const OpenGLOscilloscope::Points& upper, const OpenGLOscillos
     juce::Path path;
     if (upper.empty())
         return path;
+    // Sized once: a point is three numbers in a path.
+    path.preallocateSpace(static_cast<int>(3 * (upper.size() + lower.size()) + 1));
     path.startNewSubPath(upper.front());
     for (std::size_t k = 1; k < upper.size(); ++k)
         path.lineTo(upper[k]);
@@ -91,6 +93,13 @@ OpenGLOscilloscope::Outlines OpenGLOscilloscope::BuildOutlines(const std::vector
     Outlines o;
     if (width < 2)
         return o;
+    // Sized once for the columns shown.
+    const std::size_t points = std::size_t(width) + 1;
+    for (Points* outline : {&o.coreUpper, &o.coreLower, &o.glowUpper, &o.glowLower, &o.centre})
+        outline->reserve(points);
+    const std::size_t perGroup = std::size_t(std::max(1, width / 15));
+    for (Points* outline : {&o.envelopeUpper, &o.envelopeLower, &o.envelopeCentre})
+        outline->reserve(points / perGroup + 3);
     const float mid = float(height / 2);
     const auto y = [&](int x) {
         const float v = std::size_t(x) < columns.size() ? columns[std::size_t(x)] : 0.0f;

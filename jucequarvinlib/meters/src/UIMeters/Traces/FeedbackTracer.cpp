@@ -221,29 +221,35 @@ void FeedbackTracer::PaintTrace(juce::Graphics& g, float t, float innerWidth, fl
             return (1.0f - value) * innerHeight;
         return value > 0.5f ? (2.0f - 2.0f * value) * innerHeight : innerHeight;
     };
-    juce::Path line;
-    juce::Path area;
-    float x = std::floor(static_cast<float>(capacity - mHistory.GetTotal()) * innerWidth / static_cast<float>(capacity));
-    bool started = false;
-    for (const auto& segment : segments)
-    {
-        x += segment.length * innerWidth * (1.0f / static_cast<float>(capacity));
-        const float y = yOf(segment.value);
-        if (!started)
+    const float start =
+        std::floor(static_cast<float>(capacity - mHistory.GetTotal()) * innerWidth / static_cast<float>(capacity));
+    // Each point's x, as the segments add up to it.
+    const auto eachPoint = [&](juce::Path& path, float yOffset) {
+        float x = start;
+        bool started = false;
+        for (const auto& segment : segments)
         {
-            line.startNewSubPath(x + t, y + t);
-            area.startNewSubPath(x + t, y + 2.0f * t);
+            x += segment.length * innerWidth * (1.0f / static_cast<float>(capacity));
+            const float y = yOf(segment.value) + yOffset;
+            if (!started)
+                path.startNewSubPath(x + t, y);
+            else
+                path.lineTo(x + t, y);
             started = true;
         }
-        else
-        {
-            line.lineTo(x + t, y + t);
-            area.lineTo(x + t, y + 2.0f * t);
-        }
-    }
+        return x;
+    };
+    // Sized once: a point is three numbers in a path.
+    juce::Path line;
+    line.preallocateSpace(static_cast<int>(3 * segments.size() + 3));
+    eachPoint(line, t);
     g.strokePath(line, juce::PathStrokeType(t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    // The area under the line only when it is drawn.
     if (!mWithAlpha || g.getClipBounds().isEmpty())
         return;
+    juce::Path area;
+    area.preallocateSpace(static_cast<int>(3 * segments.size() + 12));
+    const float x = eachPoint(area, 2.0f * t);
     area.lineTo(x + t, y0 + t);
     area.lineTo(t, y0 + t);
     area.closeSubPath();

@@ -27,6 +27,7 @@ public:
     int GetLevelFrame() const { return mLevelFrame; }
     int GetPeakFrame() const { return mPeakFrame; }
     const std::vector<VuPictures::PeakSegment>& GetPeakSegments() const { return mPictures.peakSegments; }
+    const VuPictures& GetPictures() const { return mPictures; }
 
 private:
     VuPictures mPictures;

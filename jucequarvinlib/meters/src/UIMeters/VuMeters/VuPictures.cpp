@@ -1,5 +1,7 @@
 #include "UIMeters/VuMeters/VuPictures.h"
 
+#include "Images/QuarvinImageManager.h"
+
 #include "CException.h"
 #include "PathUtils.h"
 
@@ -112,7 +114,22 @@ bool VuPictures::PaintLevel(juce::Graphics& g, DeclarativeUI::SmartComponent& co
             return false;
         component.DeclarativeUI::SmartComponent::PaintSmartComponent(g);
         g.setOpacity(1.0f);
-        g.drawImage(frame, 0, 0, w, h, 0, 0, frame.getWidth(), frame.getHeight());
+        // A strip's frames are usually larger than the meter: each is scaled
+        // once for the size shown rather than at every paint.
+        if (levelFrame >= 1 && levelFrame <= std::min(frameCount, kScaledFrames))
+        {
+            if (const uint32_t reloads = QuarvinImageManager::GetInstance()->GetReloadCount();
+                reloads != scaledReloads)
+            {
+                scaledFrames.clear();
+                scaledReloads = reloads;
+            }
+            if (scaledFrames.size() < static_cast<std::size_t>(std::min(frameCount, kScaledFrames)))
+                scaledFrames.resize(static_cast<std::size_t>(std::min(frameCount, kScaledFrames)));
+            scaledFrames[static_cast<std::size_t>(levelFrame - 1)].Draw(g, frame, 0, 0, w, h);
+        }
+        else
+            g.drawImage(frame, 0, 0, w, h, 0, 0, frame.getWidth(), frame.getHeight());
         return true;
     }
     if (!component.HasImage("fg-image"))

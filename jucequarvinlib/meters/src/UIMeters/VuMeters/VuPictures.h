@@ -4,6 +4,7 @@
 // picture meters load and draw through this.
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "Images/ScaledPicture.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ struct VuPictures
 
     int frameCount = 0;
     std::vector<PeakSegment> peakSegments;
+    // The strip's frames as last drawn, by frame (the first kScaledFrames).
+    static constexpr int kScaledFrames = 128;
+    mutable std::vector<ScaledPicture> scaledFrames;
+    // The image manager's reloads when they were kept: a reload lets go of them.
+    mutable uint32_t scaledReloads = 0;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Meters

@@ -53,6 +53,14 @@ TEST_F(Tracer, TraceRunsFromTheRightAtItsValue)
     EXPECT_EQ(Pixel(image, 50, 48), 0xFF808080u);
 }
 
+TEST_F(Tracer, WithAlphaTheAreaUnderTheTraceIsTintedWhereItRuns)
+{
+    tracer->mWithAlpha = true;
+    Feed(std::vector<float>(32, 1.0f));
+    const juce::Image image = tracer->createComponentSnapshot(tracer->getLocalBounds(), true, 1.0f);
+    EXPECT_GT(juce::Colour(Pixel(image, 80, 10)).getRed(), juce::Colour(Pixel(image, 20, 10)).getRed() + 20);
+}
+
 TEST_F(Tracer, SlotsChangeColourPolarityAndVisibility)
 {
     tracer->SetFeedbackColour("ff00ff00");

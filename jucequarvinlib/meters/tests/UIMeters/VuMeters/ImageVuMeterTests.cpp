@@ -116,6 +116,55 @@ TEST_F(ImageMeters, PeakSegmentsFollowOneAnotherWithTheirOverlap)
     EXPECT_NEAR(segments[0].size, 112.0f / 328.0f, 1e-6f);
 }
 
+// A frame as drawImage scales it over w x h, at a snapshot's scale.
+juce::Image Direct(const juce::Image& frame, int w, int h, float scale)
+{
+    juce::Image image(juce::Image::ARGB, juce::roundToInt(float(w) * scale), juce::roundToInt(float(h) * scale), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    g.drawImage(frame, 0, 0, w, h, 0, 0, frame.getWidth(), frame.getHeight());
+    return image;
+}
+
+int DifferentPixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt(x, y).getARGB() != b.getPixelAt(x, y).getARGB() ? 1 : 0;
+    return count;
+}
+
+TEST_F(ImageMeters, ScaledFramesAreKeptShowTheSamePixelsAndFollowANewStrip)
+{
+    auto* dial = Find("Dial");
+    ASSERT_NE(dial, nullptr);
+    const auto scaledAt = [&](float scale) { return dial->createComponentSnapshot(dial->getLocalBounds(), true, scale); };
+    for (const float value : {0.0f, 0.05f, 1.0f})
+    {
+        Show(*dial, value);
+        const juce::Image frame = dial->GetStripFrame("fg-image", uint32_t(dial->GetLevelFrame()));
+        ASSERT_TRUE(frame.isValid()) << value;
+        for (const float scale : {1.0f, 2.0f, 1.5f})
+            EXPECT_EQ(DifferentPixels(scaledAt(scale), Direct(frame, 26, 26, scale)), 0) << value << " at " << scale;
+    }
+    // The frame shown is scaled once for its size.
+    Show(*dial, 0.0f);
+    scaledAt(1.0f);
+    const auto& kept = dial->GetPictures().scaledFrames.at(0);
+    const juce::Image first = kept.Kept();
+    scaledAt(1.0f);
+    EXPECT_TRUE(first.isValid() && kept.Kept() == first);
+    // Another strip (a skin or a size names other files) shows at once.
+    ASSERT_TRUE(dial->SetImage("fg-image", "images/knob.png"));
+    const juce::Image knob = dial->GetStripFrame("fg-image", 1);
+    ASSERT_TRUE(knob.isValid());
+    EXPECT_EQ(DifferentPixels(scaledAt(1.0f), Direct(knob, 26, 26, 1.0f)), 0);
+    EXPECT_EQ(juce::Colour(Pixel(scaledAt(1.0f), 13, 13)).getRed(), KnobRed(1));
+}
+
 TEST(ImageMeterBuild, MissingStripIsRefusedWithTheMetersName)
 {
     JuceTestSupport::UseRepoResources();
