@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Quarvin::WrapperLib
@@ -35,13 +36,32 @@ Rebufferizer::Rebufferizer()
 
 bool Rebufferizer::Init(const SProcessorInfo& info)
 {
+    // As set-up takes it, an engine block below the kMaxBlock samples each
+    // channel holds: a larger one would be written into the next channel.
+    if (info.mBlockSize >= kMaxBlock)
+    {
+        CLog::Log("process", CLog::kError, "Engine block size (", info.mBlockSize, ") is bigger than max allowed (",
+                  kMaxBlock, ")");
+        Terminate();
+        return false;
+    }
     mInfo = info;
     const size_t channels = size_t(info.mOutputNumber) + info.mInputNumber + info.mSideChainNumber +
                             info.mFeedbackNumber;
     ReleaseLists();
-    mPages.Map(ZeroPages::BytesFor<float>(channels * kMaxBlock) +
-               2 * ZeroPages::BytesFor<SParameterEvent>(kEventCapacity) +
-               ZeroPages::BytesFor<SMidiEvent>(kEventCapacity) + ZeroPages::BytesFor<SDataItem>(kEventCapacity));
+    try
+    {
+        mPages.Map(ZeroPages::BytesFor<float>(channels * kMaxBlock) +
+                   2 * ZeroPages::BytesFor<SParameterEvent>(kEventCapacity) +
+                   ZeroPages::BytesFor<SMidiEvent>(kEventCapacity) + ZeroPages::BytesFor<SDataItem>(kEventCapacity));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No pointer may be left into the mapping just released.
+        CLog::Log("process", CLog::kError, "No memory for the engine's buffers (", channels, " channels)");
+        Terminate();
+        return false;
+    }
     mSamples.Allocate(mPages, channels * kMaxBlock);
     mTouched = 0;
     mOutputPointers.resize(info.mOutputNumber);
@@ -122,7 +142,9 @@ void Rebufferizer::TouchChannels(uint32_t samples)
     // channels share their pages (one page for a dozen channels of 64
     // samples, where a page each held 256 bytes). A larger block spreads
     // them, each keeping its samples, the new ones zero as before.
-    samples = std::min(std::max(samples, 1u), kMaxBlock);
+    // Channels start 64 bytes apart at least, as engines may expect of a
+    // buffer.
+    samples = std::min((std::max(samples, 1u) + 15u) & ~15u, kMaxBlock);
     if (samples <= mTouched || mSamples.empty()) return;
     const size_t channels = mOutputPointers.size() + mInputPointers.size() + mSideChainPointers.size() +
                             mFeedbackPointers.size();
@@ -130,10 +152,8 @@ void Rebufferizer::TouchChannels(uint32_t samples)
     // Never written past channels * from: zero there either way.
     mSamples.TouchRuns(mSamples.size(), channels * from, channels * to);
     float* const base = mSamples.data();
-    for (size_t c = channels; c-- > 0;)
+    for (size_t c = channels; from > 0 && c-- > 0;) // fresh pages: nothing to move
     {
-        if (from == 0)
-            break; // fresh pages: nothing to move
         if (c > 0)
             std::memmove(base + c * to, base + c * from, from * sizeof(float));
         std::fill(base + c * to + from, base + (c + 1) * to, 0.f);

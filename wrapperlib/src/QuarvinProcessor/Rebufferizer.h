@@ -102,9 +102,9 @@ private:
     // The samples and event lists below, on one mapping.
     ZeroPages mPages;
     // Room for every channel's kMaxBlock samples on zero pages; the
-    // channels lie mTouched samples apart (the largest engine block, written
-    // here on the message thread): only those hold memory, and the audio
-    // thread takes no page fault.
+    // channels lie mTouched samples apart (the largest engine block, rounded
+    // up to 16, written here on the message thread): only those hold memory,
+    // and the audio thread takes no page fault.
     ZeroPagedArray<float> mSamples;
     uint32_t mTouched = 0;
     std::vector<float*> mOutputPointers;

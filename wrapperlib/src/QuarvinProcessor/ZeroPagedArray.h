@@ -53,7 +53,7 @@ public:
         // resident: the separate mappings this replaces were each too small
         // for one.
         if (bytes >= (size_t(2) << 20))
-            madvise(pages, bytes, MADV_NOHUGEPAGE);
+            (void)madvise(pages, bytes, MADV_NOHUGEPAGE);
 #endif
         mBase = static_cast<unsigned char*>(pages);
         mSize = bytes;

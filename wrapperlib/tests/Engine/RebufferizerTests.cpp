@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace EngineTest;
 using Quarvin::WrapperLib::MakePlugInHandler;
@@ -307,6 +308,34 @@ TEST(Rebufferizer, BlockGrownAfterPlayingKeepsEachChannelApart)
     EXPECT_LT(lastRight, -float(sent - 512));
     handler.reset();
     factory->Release();
+}
+
+// An engine block larger than a channel holds is refused at set-up rather
+// than written into the next channel; the largest one taken plays.
+TEST(Rebufferizer, EngineBlockLargerThanAChannelIsRefused)
+{
+    const std::pair<uint32_t, bool> cases[] = {{4095u, true}, {4096u, false}, {1u << 20, false}};
+    for (const auto& [blockSize, accepted] : cases)
+    {
+        const uint32_t size = blockSize;
+        auto* factory = new FakeFactory([size] { return new FakeProcessor(4, 4, size); });
+        auto handler = MakePlugInHandler("fake", {nullptr, factory});
+        EXPECT_EQ(handler->Initialize(false), accepted) << blockSize;
+        if (accepted)
+        {
+            P::SProcessSetup setup;
+            ASSERT_TRUE(handler->SetUpProcessing(&setup));
+            std::vector<float> left(blockSize), right(blockSize);
+            float* out[2] = {left.data(), right.data()};
+            P::SProcessData data;
+            data.mOutputs = out;
+            data.mOutputNumber = 2;
+            data.mBlockLength = blockSize;
+            EXPECT_TRUE(handler->Process(&data));
+        }
+        handler.reset();
+        factory->Release();
+    }
 }
 
 // The host leaves its feedback buffers out while no display reads them: the

@@ -538,12 +538,18 @@ void SoftKnob::PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, j
         .createStrokedPath(stroke, arc, {}, scale);
     // Off whole pixels the colours are resampled: a margin for the neighbours read.
     const int margin = 1 + (scale > 0.0f && scale < 1.0f ? static_cast<int>(std::ceil(1.0f / scale)) : 1);
-    const juce::Rectangle<int> needed = stroke.getBounds()
-                                            .getSmallestIntegerContainer()
-                                            .expanded(margin)
-                                            .getIntersection({0, 0, width, height});
+    juce::Rectangle<int> needed = stroke.getBounds()
+                                      .getSmallestIntegerContainer()
+                                      .expanded(margin)
+                                      .getIntersection({0, 0, width, height});
     if (needed.isEmpty())
         return;
+    // The picture fills as tiles: smoothing at one of its edges reads the
+    // opposite one too.
+    if (needed.getX() == 0 || needed.getRight() == width)
+        needed.setHorizontalRange({0, width});
+    if (needed.getY() == 0 || needed.getBottom() == height)
+        needed.setVerticalRange({0, height});
 
     // The range fades from the alpha at its start to full at the value and on to the alpha at its end.
     if (mZoneImage.getWidth() != width || mZoneImage.getHeight() != height)

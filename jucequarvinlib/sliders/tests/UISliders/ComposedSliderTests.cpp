@@ -682,6 +682,30 @@ TEST_F(ComposedSlider, KnobZoneShowsOnlyTheRangeOfItsOwnPaint)
               255);
 }
 
+// A ring that reaches the knob's edge, drawn larger, is coloured to that
+// edge: the smoothing there also reads the picture's opposite edge.
+TEST_F(ComposedSlider, KnobZoneAtTheEdgeKeepsItsColourWhenEnlarged)
+{
+    auto knob = Build("<softknob param='7'/>", 100, 100);
+    for (const float scale : {1.25f, 2.0f})
+    {
+        const int size = juce::roundToInt(100.0f * scale);
+        juce::Image image(juce::Image::RGB, size, size, true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(juce::Colours::black);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            ISlider::SZone zone;
+            zone.min = 0.3f;
+            zone.max = 0.7f;
+            zone.mean = 0.5f;
+            zone.minPos = zone.maxPos = 1.0f;
+            knob->PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
+        }
+        EXPECT_GT(image.getPixelAt(size / 2, 0).getRed(), 250) << scale;
+    }
+}
+
 TEST_F(ComposedSlider, KnobSizesAndThumb)
 {
     auto knob = Build("<softknob param='7' center-color='FF202020'/>", 100, 100);
