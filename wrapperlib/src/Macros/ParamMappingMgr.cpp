@@ -254,6 +254,8 @@ bool ParamMappingMgr::MacroRowMayHold(uint32_t count, int32_t destination, const
 {
     if (!mMacroRowsListed || mMacroRowsCount != count)
     {
+        // Unlisted until whole, should a row's read throw.
+        mMacroRowsListed = false;
         // Read first: a change made while reading makes the next check read again.
         mMacroRowsChanges = BaseParameter::CountedValueChanges();
         mMacroRows.clear();
