@@ -36,9 +36,9 @@ Rebufferizer::Rebufferizer()
 
 bool Rebufferizer::Init(const SProcessorInfo& info)
 {
-    // As set-up takes it, an engine block below the kMaxBlock samples each
-    // channel holds: a larger one would be written into the next channel.
-    if (info.mBlockSize >= kMaxBlock)
+    // Each channel holds kMaxBlock samples: a larger engine block would be
+    // written into the next channel.
+    if (info.mBlockSize > kMaxBlock)
     {
         CLog::Log("process", CLog::kError, "Engine block size (", info.mBlockSize, ") is bigger than max allowed (",
                   kMaxBlock, ")");

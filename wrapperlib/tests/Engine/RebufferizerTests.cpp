@@ -311,10 +311,10 @@ TEST(Rebufferizer, BlockGrownAfterPlayingKeepsEachChannelApart)
 }
 
 // An engine block larger than a channel holds is refused at set-up rather
-// than written into the next channel; the largest one taken plays.
+// than written into the next channel; a smaller one plays.
 TEST(Rebufferizer, EngineBlockLargerThanAChannelIsRefused)
 {
-    const std::pair<uint32_t, bool> cases[] = {{4095u, true}, {4096u, false}, {1u << 20, false}};
+    const std::pair<uint32_t, bool> cases[] = {{4095u, true}, {4097u, false}, {1u << 20, false}};
     for (const auto& [blockSize, accepted] : cases)
     {
         const uint32_t size = blockSize;
