@@ -8,6 +8,7 @@
 #include "Preset/PresetInstruments.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -79,6 +80,15 @@ const std::string& PresetKeyIn(uint32_t slot, const std::string& name, PresetKey
     buffer.text.resize(buffer.prefix);
     buffer.text += name;
     return buffer.text;
+}
+
+// A sorted map holds a key starting with prefix when its first key not
+// below the prefix does.
+template <typename Map>
+bool HoldsKeyWithPrefix(const Map& values, const std::string& prefix)
+{
+    const auto first = values.lower_bound(prefix);
+    return first != values.end() && first->first.compare(0, prefix.size(), prefix) == 0;
 }
 } // namespace
 
@@ -162,15 +172,23 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& preset, uint32_t slot)
         RunPresetConverter(preset, slot);
         JuceQuarvinLib::StampInstrumentVersions(*this, preset);
     }
+    // A slot no key of the preset can belong to (the parts of a sound saved
+    // without them, as the default one) takes every default without a key
+    // built and looked up per parameter.
+    std::array<bool, kNbProcessorSlots> keyless{};
+    for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
+        keyless[s] = s == 0 ? preset.mValues.empty() && preset.mStringValues.empty()
+                            : !HoldsKeyWithPrefix(preset.mValues, PresetKey(s, {})) &&
+                                  !HoldsKeyWithPrefix(preset.mStringValues, PresetKey(s, {}));
     PresetKeyBuffer key;
     ForEachFilteredParameter(slot, [&](uint32_t s, uint32_t id, const ParamDescriptor& descriptor) {
-        ApplyParameter(preset, id, descriptor, PresetKeyIn(s, descriptor.mName, key));
+        ApplyParameter(preset, id, descriptor, keyless[s] ? nullptr : &PresetKeyIn(s, descriptor.mName, key));
     });
     return true;
 }
 
 void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, const ParamDescriptor& descriptor,
-                                        const std::string& key)
+                                        const std::string* key)
 {
     const auto currentFloat = [this, id]() {
         BaseParameter* parameter = mController.GetParamInterface(id);
@@ -186,7 +204,7 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
 
     if (defaultValue.IsFloat())
     {
-        const auto found = preset.mValues.find(key);
+        const auto found = key != nullptr ? preset.mValues.find(*key) : preset.mValues.end();
         if (found != preset.mValues.end())
         {
             float value = found->second;
@@ -204,7 +222,7 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
     }
 
     const uint64_t expected = defaultValue.GetSize();
-    const auto found = preset.mStringValues.find(key);
+    const auto found = key != nullptr ? preset.mStringValues.find(*key) : preset.mStringValues.end();
     if (found == preset.mStringValues.end())
     {
         edit(defaultValue);
@@ -222,10 +240,10 @@ void PresetParamWrapper::ApplyParameter(const PresetData& preset, uint32_t id, c
         return;
     }
     if (bytes.size() > expected)
-        CLog::Log("preset", CLog::kError, "Data size too big for parameter ", key, " in preset: ", preset.mId.mName,
+        CLog::Log("preset", CLog::kError, "Data size too big for parameter ", *key, " in preset: ", preset.mId.mName,
                   ", in bank: ", preset.mId.mPackName, ", expected:", expected, ", received: ", bytes.size());
     else
-        CLog::Log("preset", CLog::kWarning, "Unexpected data size for parameter ", key,
+        CLog::Log("preset", CLog::kWarning, "Unexpected data size for parameter ", *key,
                   " in preset: ", preset.mId.mName, ", in bank: ", preset.mId.mPackName, ", expected:", expected,
                   ", received: ", bytes.size());
     std::string fitted = bytes;
@@ -376,7 +394,8 @@ void PresetParamWrapper::ApplyParameterFromPreset(const PresetData& preset, uint
     const ParamDescriptor* descriptor = FindDescriptor(id);
     if (descriptor == nullptr || descriptor->mIsStream)
         return;
-    ApplyParameter(preset, id, *descriptor, PresetKey(GetSlotFromParamId(id), descriptor->mName));
+    const std::string key = PresetKey(GetSlotFromParamId(id), descriptor->mName);
+    ApplyParameter(preset, id, *descriptor, &key);
 }
 
 std::string PresetParamWrapper::GetParameterSecondName(uint32_t id)

@@ -110,8 +110,9 @@ private:
     std::vector<uint32_t> SlotList(uint32_t slot) const;
     template <typename Visit>
     void ForEachFilteredParameter(uint32_t slot, Visit visit);
+    // key null: the preset is known to hold no value under this parameter's key.
     void ApplyParameter(const JuceQuarvinLib::PresetData& preset, uint32_t id, const ParamDescriptor& descriptor,
-                        const std::string& key);
+                        const std::string* key);
     void StoreParameter(JuceQuarvinLib::PresetData& preset, uint32_t id, const ParamDescriptor& descriptor,
                         const std::string& key);
     // Brings the value stored under key from the preset's version to the current one.

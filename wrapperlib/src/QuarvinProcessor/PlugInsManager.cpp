@@ -694,12 +694,12 @@ bool PlugInsManager::SendBoundValue(uint32_t g, PlugInHandler& handler, const Pa
         }
         return true;
     }
-    ParamValue data = d.mDefaultValue;
-    if (mController)
-    {
-        bool changed = false;
-        mController->GetParamValue(g, data, changed);
-    }
+    // The default (a block of data, at times large) is copied only where the
+    // controller holds no value to send instead.
+    ParamValue data;
+    bool changed = false;
+    if (!mController || !mController->GetParamValue(g, data, changed))
+        data = d.mDefaultValue;
     if (d.HasFlag(kIgnoreOnLoad)) return true;
     uint32_t size = uint32_t(data.GetSize());
     if (!handler.SetData(engineId, data.GetData(), &size))
@@ -839,9 +839,10 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         const bool send = d.mTransmittedToProcessor && !d.HasFlag(kIgnoreOnLoad) && (d.mFlags & (1ull << b)) != 0 && bound;
         const bool record = rebuild && recorded(d);
         if (!send && !record) return;
-        ParamValue value = d.mDefaultValue;
+        ParamValue value;
         bool changed = false;
-        mController->GetParamValue(g, value, changed);
+        if (!mController->GetParamValue(g, value, changed))
+            value = d.mDefaultValue;
         auto& list = forDisplay(d, g) ? mSnapshots[s].mDisplayValues : mSnapshots[s].mValues;
         // What the binding sent: the same value through the same call.
         const bool sentByBinding = freshlyBound && int32_t(d.mProcessorId) == boundProcessor &&

@@ -49,6 +49,25 @@ TEST(PlugInsManager, BindingSendsEachValueOnce)
     expectOnce("second bind");
 }
 
+// A bind sends a data parameter the controller holds no value for as its
+// default bytes; one it holds goes as the controller holds it (here a value).
+TEST(PlugInsManager, ABindSendsDataTheControllerLacksAsItsDefault)
+{
+    std::vector<FakeProcessor*> made;
+    ShellRig rig(1, Fakes(&made), {"p0", "p1", "p2", "p3"});
+    ASSERT_EQ(made.size(), 1u);
+    W::InstrumentParamDesc& table = rig.mProxy.GetInstrumentParamDesc(0);
+    for (uint32_t k : {1u, 2u})
+        table.mVstParamDescriptors[k].mDefaultValue = W::ParamValue("abcdefgh", 8);
+    rig.mController.mValues.erase(W::MakeParamId(0, 1, false));
+    rig.mController.mValues[W::MakeParamId(0, 2, false)] = 0.25f;
+    made[0]->mData.clear();
+    rig.mManager.BindVst3AndEngineParameters(0, 0);
+    const std::vector<std::pair<uint32_t, std::string>> expected = {
+        {table.mVstParamDescriptors[1].mEngineParamId, "abcdefgh"}};
+    EXPECT_EQ(made[0]->mData, expected);
+}
+
 TEST(PlugInsMixer, RefusedOrUnrenderedBlocksLeaveSilence)
 {
     ShellRig rig(1, Fakes(), {"p0", "p1", "p2", "p3"});

@@ -7,6 +7,7 @@
 
 #include "../State/StateTestFixtures.h"
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -283,6 +284,55 @@ TEST_F(FilterTest, TheLivePresetIsTheCurrentOneWithTheLiveValuesOverIt)
     EXPECT_FLOAT_EQ(live.mValues.at("Unknown"), 0.3f) << "a value of a newer instrument survives a save";
     EXPECT_EQ(live.mValues.count("Voices"), 0u);
     EXPECT_EQ(live.mStringValues.count("Wavetable"), 0u);
+}
+
+TEST_F(FilterTest, EachSlotTakesTheValuesUnderItsOwnKeysAndDefaultsForTheRest)
+{
+    struct Case
+    {
+        std::map<std::string, float> values;
+        std::map<std::string, std::string> strings;
+        float mainVoices, partVoices;
+        std::string mainTable, partTable;
+    };
+    // Keys next to a part's prefix, of an absent part, of the main slot only, of the part only, or none.
+    const std::string none(4, '\0');
+    const float d = ParamDescriptor{}.mDefaultValue.GetFloat();
+    const std::vector<Case> cases = {
+        {{}, {}, d, d, none, none},
+        {{{"Voices", 0.7f}}, {}, 0.7f, d, none, none},
+        {{{"_Slot1_Voices", 0.6f}}, {}, d, 0.6f, none, none},
+        {{}, {{"_Slot1_Wavetable", "efgh"}}, d, d, none, "efgh"},
+        {{}, {{"Wavetable", "abcd"}}, d, d, "abcd", none},
+        {{{"_Slot1", 0.1f}, {"_Slot1Voices", 0.2f}, {"_Slot10_Voices", 0.3f}, {"_Slot2_Voices", 0.4f}},
+         {{"_Slot1_", "zz"}},
+         d, d, none, none},
+        {{{"_Slot0_Voices", 0.3f}, {"_Slot1_Voices", 0.55f}, {"Voices", 0.8f}}, {{"Wavetable", "abcd"}}, 0.8f, 0.55f,
+         "abcd", none},
+    };
+    for (const Case& c : cases)
+    {
+        for (uint32_t slot : {0u, 1u})
+        {
+            controller.performEdit(0, MakeParamId(slot, 1, false), ParamValue(0.25f));
+            controller.performEdit(0, MakeParamId(slot, 2, false), ParamValue("wxyz", 4));
+        }
+        PresetParamWrapper wrapper{controller, proxy};
+        wrapper.SelectStateFilter();
+        PresetData preset;
+        preset.mValues = c.values;
+        preset.mStringValues = c.strings;
+        ASSERT_TRUE(wrapper.ApplyPresetData(preset, 0));
+        const auto text = [this](uint32_t slot) {
+            const ParamValue& v = controller.GetParamInterface(MakeParamId(slot, 2, false))->GetValue();
+            return std::string(reinterpret_cast<const char*>(v.GetData()), v.GetSize());
+        };
+        const std::string label = "case with " + std::to_string(c.values.size() + c.strings.size()) + " keys";
+        EXPECT_FLOAT_EQ(controller.Value(MakeParamId(0, 1, false)), c.mainVoices) << label;
+        EXPECT_FLOAT_EQ(controller.Value(MakeParamId(1, 1, false)), c.partVoices) << label;
+        EXPECT_EQ(text(0), c.mainTable) << label;
+        EXPECT_EQ(text(1), c.partTable) << label;
+    }
 }
 
 TEST_F(FilterTest, StoringAnIdOfNoSlotStoresNothing)
