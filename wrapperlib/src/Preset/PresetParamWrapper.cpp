@@ -182,7 +182,8 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& preset, uint32_t slot)
                                   !HoldsKeyWithPrefix(preset.mStringValues, PresetKey(s, {}));
     PresetKeyBuffer key;
     ForEachFilteredParameter(slot, [&](uint32_t s, uint32_t id, const ParamDescriptor& descriptor) {
-        ApplyParameter(preset, id, descriptor, keyless[s] ? nullptr : &PresetKeyIn(s, descriptor.mName, key));
+        const bool none = s < kNbProcessorSlots && keyless[s];
+        ApplyParameter(preset, id, descriptor, none ? nullptr : &PresetKeyIn(s, descriptor.mName, key));
     });
     return true;
 }
