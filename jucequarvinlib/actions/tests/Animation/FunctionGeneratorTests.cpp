@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,64 @@ TEST_F(FunctionGeneratorTest, IncrementTimeBoundaries)
     EXPECT_TRUE(ok->isTimerRunning());
     EXPECT_EQ(ok->getTimerInterval(), 49);
 }
+
+struct ResumeCase
+{
+    const char* name;
+    const char* attributes;
+    // The pauses one after the other, in steps.
+    std::vector<double> pauses;
+};
+
+class FunctionResumes : public FunctionGeneratorTest, public ::testing::WithParamInterface<ResumeCase>
+{
+};
+
+// A paused generator wakes nothing; resumed, it writes what one that never
+// paused writes after as long, and goes on in step with it.
+TEST_P(FunctionResumes, CatchUpWithOneThatRan)
+{
+    const auto& c = GetParam();
+    const std::string attributes = std::string("param=\"1\" increment-time=\"250\" function-time=\"1000\" ") +
+                                   c.attributes;
+    auto running = Build(attributes);
+    IndexedGenerator pausedParams;
+    SShared pausedShared = shared;
+    pausedShared.generator = &pausedParams;
+    JuceTestSupport::XmlFragment fragment("<function-generator " + attributes + " paused=\"1\"></function-generator>");
+    std::unique_ptr<FunctionGenerator> paused(
+        static_cast<FunctionGenerator*>(FunctionGenerator::Create(fragment.Root(), "P", pausedShared)));
+    EXPECT_FALSE(paused->isTimerRunning());
+
+    double steps = 0.0;
+    for (double pause : c.pauses)
+    {
+        paused->ResumeAfter(pause * 250.0);
+        EXPECT_TRUE(paused->isTimerRunning());
+        paused->Pause();
+        EXPECT_FALSE(paused->isTimerRunning());
+        steps += pause;
+    }
+    Ticks(*running, static_cast<int>(std::floor(steps + 1e-9)));
+    paused->ResumeAfter(0.0);
+    EXPECT_NEAR(pausedParams.params[1].value, generator.params[1].value, 1e-5f);
+    for (int i = 0; i < 5; ++i)
+    {
+        running->timerCallback();
+        paused->timerCallback();
+        EXPECT_NEAR(pausedParams.params[1].value, generator.params[1].value, 1e-5f) << "tick " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FunctionResumes,
+    ::testing::Values(ResumeCase{"ShorterThanAStep", "function-type=\"sine\"", {0.4}},
+                      ResumeCase{"ShortPausesAddUp", "function-type=\"linear\"", {0.6, 0.6, 0.9}},
+                      ResumeCase{"WithinAPeriod", "function-type=\"cosine\"", {3.2}},
+                      ResumeCase{"ManyPeriods", "function-type=\"linear\" reverse=\"1\"", {1003.5}},
+                      ResumeCase{"SquareManyPeriods", "function-type=\"square\" min-val=\"0.2\" max-val=\"0.8\"",
+                                 {2.0, 777.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase
 {

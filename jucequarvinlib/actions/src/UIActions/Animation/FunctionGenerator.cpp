@@ -164,6 +164,8 @@ DeclarativeUI::ISmartComponentListener* FunctionGenerator::Create(xml_tools::Nod
         settings.min = static_cast<float>(std::max(min, 0.0));
         settings.max = static_cast<float>(std::min(max, 1.0));
     }
+    if (const auto* paused = GetAttribute("paused", node))
+        settings.paused = xml_tools::ParseBool(AttributeText(paused), "function-generator", "paused");
     if (ids.size() >= 3)
         throw CException("Too many parameters attached to this function, only 2 parameters can be used", __FILE__,
                          __LINE__);
@@ -182,16 +184,86 @@ FunctionGenerator::FunctionGenerator(const std::string& name, DeclarativeUI::IPa
         mFunctionTime = PeriodFromControl();
     mCurve.SetIncrements(static_cast<int32_t>(std::floor(static_cast<double>(mFunctionTime) / settings.incrementTime)),
                          false);
-    if (settings.incrementTime >= DeclarativeUI::kFrameIntervalMs)
-        mFrameTicks.startTimer(settings.incrementTime);
+    RegisterSlot<void()>("Pause", DeclarativeUI::e_void_void, [this] { Pause(); });
+    RegisterSlot<void()>("Resume", DeclarativeUI::e_void_void, [this] { Resume(); });
+    if (settings.paused)
+        Pause();
     else
-        mOwnTicks.startTimer(settings.incrementTime);
+        StartTicks();
 }
 
 FunctionGenerator::~FunctionGenerator()
 {
+    DisconnectAllIncoming();
     mFrameTicks.stopTimer();
     mOwnTicks.stopTimer();
+}
+
+void FunctionGenerator::StartTicks()
+{
+    if (mSettings.incrementTime >= DeclarativeUI::kFrameIntervalMs)
+        mFrameTicks.startTimer(mSettings.incrementTime);
+    else
+        mOwnTicks.startTimer(mSettings.incrementTime);
+}
+
+void FunctionGenerator::Pause()
+{
+    if (mPaused)
+        return;
+    mPaused = true;
+    mPausedAt = juce::Time::getMillisecondCounterHiRes();
+    mFrameTicks.stopTimer();
+    mOwnTicks.stopTimer();
+}
+
+void FunctionGenerator::Resume()
+{
+    if (mPaused)
+        ResumeAfter(juce::Time::getMillisecondCounterHiRes() - mPausedAt);
+}
+
+void FunctionGenerator::ResumeAfter(double pausedMs)
+{
+    if (!mPaused)
+        return;
+    mPaused = false;
+    try
+    {
+        const double total = mCarriedMs + (std::isfinite(pausedMs) ? std::max(0.0, pausedMs) : 0.0);
+        const double step = static_cast<double>(mSettings.incrementTime);
+        double missed = std::floor(total / step);
+        mCarriedMs = total - missed * step;
+        if (missed > 0.0)
+        {
+            FollowControl(true);
+            // Once in its cycle the curve repeats every increments + 1 steps,
+            // the square every two: past one double period only the rest
+            // matters. (A cycle of a million steps is left where it got to.)
+            const double period = 2.0 * (static_cast<double>(std::max(mCurve.GetIncrements(), 0)) + 1.0);
+            if (missed > period)
+                missed = period + std::fmod(missed - period, period);
+            missed = std::min(missed, double(1 << 20));
+            float value = mCurve.GetValue();
+            for (int64_t i = 0; i < static_cast<int64_t>(missed); ++i)
+                value = mCurve.Next(SharedRandom);
+            SetValue(mIds[0], true, std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f));
+        }
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "[", GetListenerName(), "] ", error.what());
+    }
+    StartTicks();
+}
+
+void FunctionGenerator::FollowControl(bool squareWhenShort)
+{
+    if (mIds.size() != 2)
+        return;
+    mFunctionTime = PeriodFromControl();
+    mCurve.SetIncrements(static_cast<int32_t>(std::floor(static_cast<double>(mFunctionTime) / mSettings.incrementTime)),
+                         squareWhenShort);
 }
 
 int32_t FunctionGenerator::PeriodFromControl()
@@ -205,12 +277,7 @@ void FunctionGenerator::timerCallback()
 {
     try
     {
-        if (mIds.size() == 2)
-        {
-            mFunctionTime = PeriodFromControl();
-            mCurve.SetIncrements(
-                static_cast<int32_t>(std::floor(static_cast<double>(mFunctionTime) / mSettings.incrementTime)), true);
-        }
+        FollowControl(true);
         const float value = mCurve.Next(SharedRandom);
         // The offset-free curves swing below 0; the host takes 0..1 only.
         SetValue(mIds[0], true, std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f));

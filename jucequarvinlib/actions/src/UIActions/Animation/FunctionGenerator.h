@@ -2,7 +2,9 @@
 // Drives a parameter with a periodic function of time: every increment-time
 // milliseconds the next value of the curve is written as a widget would. An
 // optional second parameter sets the period between increment-time and
-// max-time. Message thread only.
+// max-time. Paused (its "Pause" slot, or paused="1" until "Resume"), it
+// wakes nothing; resumed, it takes the steps it missed at once, so that what
+// it drives shows what it would have shown had it run. Message thread only.
 
 #include "DeclarativeUI/FrameClock.h"
 #include "DeclarativeUI/IViewControlled.h"
@@ -73,6 +75,7 @@ public:
         bool reverse = false;
         float min = 0.0f;
         float max = 1.0f;
+        bool paused = false;
     };
 
     static DeclarativeUI::ISmartComponentListener* Create(xml_tools::Node* node, const std::string& name,
@@ -87,6 +90,10 @@ public:
     // One tick: the next value of the curve.
     void timerCallback();
     bool isTimerRunning() const { return mFrameTicks.isTimerRunning() || mOwnTicks.isTimerRunning(); }
+    void Pause();
+    void Resume();
+    // Resume's work once it knows how long the pause lasted.
+    void ResumeAfter(double pausedMs);
     int getTimerInterval() const { return mSettings.incrementTime; }
 
     const FunctionCurve& GetCurve() const { return mCurve; }
@@ -110,6 +117,9 @@ private:
     };
 
     int32_t PeriodFromControl();
+    void StartTicks();
+    // The period from the control, as each tick reads it.
+    void FollowControl(bool squareWhenShort);
 
     std::vector<uint32_t> mIds;
     Settings mSettings;
@@ -117,6 +127,10 @@ private:
     FunctionCurve mCurve;
     FrameTicks mFrameTicks{*this};
     OwnTicks mOwnTicks{*this};
+    bool mPaused = false;
+    double mPausedAt = 0.0;
+    // Pause time short of a step, carried to the next resume.
+    double mCarriedMs = 0.0;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib
