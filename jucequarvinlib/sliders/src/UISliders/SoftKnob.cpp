@@ -556,8 +556,9 @@ void SoftKnob::PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, j
         mZoneImage = juce::Image(juce::Image::ARGB, width, height, true);
     {
         juce::Image::BitmapData pixels(mZoneImage, juce::Image::BitmapData::writeOnly);
+        const auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(pixels.pixelStride);
         for (int y = 0; y < height; ++y)
-            std::memset(pixels.getLinePointer(y), 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(pixels.pixelStride));
+            std::memset(pixels.getLinePointer(y), 0, rowBytes);
         for (int y = needed.getY(); y < needed.getBottom(); ++y)
             for (int x = needed.getX(); x < needed.getRight(); ++x)
             {
