@@ -637,19 +637,26 @@ TEST_F(ComposedSlider, KnobZoneFadesFromItsEndsTowardTheValue)
     EXPECT_EQ(red(2.0f), 0);    // beyond the range
 }
 
+// An opaque red zone from min to max, its value in the middle, painted over
+// black at a scale.
+template <typename Knob>
+void PaintRedZone(Knob& knob, juce::Image& image, float min, float max, float scale = 1.0f)
+{
+    juce::Graphics g(image);
+    g.fillAll(juce::Colours::black);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    ISlider::SZone zone;
+    zone.min = min;
+    zone.max = max;
+    zone.mean = (min + max) / 2.0f;
+    zone.minPos = zone.maxPos = 1.0f;
+    knob.PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
+}
+
 TEST_F(ComposedSlider, KnobZoneShowsOnlyTheRangeOfItsOwnPaint)
 {
     auto knob = Build("<softknob param='7'/>", 100, 100);
-    const auto paint = [&](float min, float max, juce::Image& image) {
-        juce::Graphics g(image);
-        g.fillAll(juce::Colours::black);
-        ISlider::SZone zone;
-        zone.min = min;
-        zone.max = max;
-        zone.mean = (min + max) / 2.0f;
-        zone.minPos = zone.maxPos = 1.0f;
-        knob->PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
-    };
+    const auto paint = [&](float min, float max, juce::Image& image) { PaintRedZone(*knob, image, min, max); };
     const auto red = [](const juce::Image& image, float angle) {
         return image.getPixelAt(juce::roundToInt(50.0f + 40.0f * std::sin(angle)),
                                 juce::roundToInt(50.0f - 40.0f * std::cos(angle)))
@@ -666,16 +673,7 @@ TEST_F(ComposedSlider, KnobZoneShowsOnlyTheRangeOfItsOwnPaint)
     EXPECT_EQ(red(narrow, 1.5f), 255);
     // Drawn at twice the size, the ring is where it was.
     juce::Image large(juce::Image::RGB, 200, 200, true);
-    {
-        juce::Graphics g(large);
-        g.addTransform(juce::AffineTransform::scale(2.0f));
-        ISlider::SZone zone;
-        zone.min = 0.6f;
-        zone.max = 0.9f;
-        zone.mean = 0.75f;
-        zone.minPos = zone.maxPos = 1.0f;
-        knob->PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
-    }
+    PaintRedZone(*knob, large, 0.6f, 0.9f, 2.0f);
     EXPECT_EQ(large.getPixelAt(juce::roundToInt(100.0f + 80.0f * std::sin(1.5f)),
                                juce::roundToInt(100.0f - 80.0f * std::cos(1.5f)))
                   .getRed(),
@@ -691,17 +689,7 @@ TEST_F(ComposedSlider, KnobZoneAtTheEdgeKeepsItsColourWhenEnlarged)
     {
         const int size = juce::roundToInt(100.0f * scale);
         juce::Image image(juce::Image::RGB, size, size, true);
-        {
-            juce::Graphics g(image);
-            g.fillAll(juce::Colours::black);
-            g.addTransform(juce::AffineTransform::scale(scale));
-            ISlider::SZone zone;
-            zone.min = 0.3f;
-            zone.max = 0.7f;
-            zone.mean = 0.5f;
-            zone.minPos = zone.maxPos = 1.0f;
-            knob->PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
-        }
+        PaintRedZone(*knob, image, 0.3f, 0.7f, scale);
         EXPECT_GT(image.getPixelAt(size / 2, 0).getRed(), 250) << scale;
     }
 }
