@@ -19,19 +19,16 @@
 #include "PresetDB/PresetBrowserPump.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Projects/ProjectController.h"
+#include "SharedXmlFile.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace Quarvin::WrapperLib
 {
@@ -86,13 +83,15 @@ struct SBrowserSection
     std::optional<std::string> mInstruments;
 };
 
-SBrowserSection ParseBrowserSection(const std::string& path)
+// Read once per version of the file for the whole process, as the editor's
+// build reads it too: a host loading a project makes many instances of one
+// GUI file.
+SBrowserSection ReadBrowserSection(const std::string& path)
 {
     SBrowserSection section;
-    std::unique_ptr<xml_tools::XmlFileDocument> document;
-    const xml_tools::Node* root = nullptr;
-    if (!path.empty() && xml_tools::LoadXmlFile(path, document))
-        root = document->document.first_node("rootnode");
+    const std::shared_ptr<const xml_tools::XmlFileDocument> document =
+        path.empty() ? nullptr : xml_tools::LoadSharedXmlFile(path);
+    const xml_tools::Node* root = document ? document->document.first_node("rootnode") : nullptr;
     if (root == nullptr)
         return section;
     section.mRead = true;
@@ -101,42 +100,6 @@ SBrowserSection ParseBrowserSection(const std::string& path)
     if (database != nullptr)
         if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
             section.mInstruments = std::string(listed->value(), listed->value_size());
-    return section;
-}
-
-// Read once per process while the file stays the same (its size and time):
-// a host loading a project makes many instances of one GUI file.
-SBrowserSection ReadBrowserSection(const std::string& path)
-{
-    // One stat gives what the reading is keyed by.
-    struct stat info{};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return ParseBrowserSection(path);
-    struct SKnown
-    {
-        off_t mSize;
-        timespec mTime;
-        ino_t mInode;
-        SBrowserSection mSection;
-    };
-    static std::mutex mutex;
-    static std::map<std::string, SKnown> known;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (const auto found = known.find(path); found != known.end() && found->second.mSize == info.st_size &&
-                                                 found->second.mInode == info.st_ino &&
-                                                 found->second.mTime.tv_sec == info.st_mtim.tv_sec &&
-                                                 found->second.mTime.tv_nsec == info.st_mtim.tv_nsec)
-            return found->second.mSection;
-    }
-    SBrowserSection section = ParseBrowserSection(path);
-    if (section.mRead)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (known.size() >= 16)
-            known.clear();
-        known[path] = SKnown{info.st_size, info.st_mtim, info.st_ino, section};
-    }
     return section;
 }
 
