@@ -153,15 +153,14 @@ public:
     {
         if (to <= from)
             return;
-        constexpr size_t kPage = 4096;
         for (size_t run = 0; stride > 0 && run + stride <= mSize; run += stride)
         {
             // A span on one or two pages (a block of a channel) is written:
             // a system call per run costs more than the faults it saves.
             // Longer spans get their pages in one call; where the kernel
             // cannot, writing the zeros touches them.
-            const auto first = reinterpret_cast<std::uintptr_t>(mData + run + from) / kPage;
-            const auto last = (reinterpret_cast<std::uintptr_t>(mData + run + to) - 1) / kPage;
+            const auto first = reinterpret_cast<std::uintptr_t>(mData + run + from) / ZeroPages::kPage;
+            const auto last = (reinterpret_cast<std::uintptr_t>(mData + run + to) - 1) / ZeroPages::kPage;
             if (last - first >= 2 && PopulatePages(mData + run + from, (to - from) * sizeof(T)))
                 continue;
             std::fill(mData + run + from, mData + run + to, T{});
@@ -176,9 +175,8 @@ public:
     {
         if (mData == nullptr || PopulatePages(mData, mSize * sizeof(T)))
             return;
-        constexpr size_t kPage = 4096;
         auto* bytes = reinterpret_cast<volatile unsigned char*>(mData);
-        for (size_t at = 0; at < mSize * sizeof(T); at += kPage)
+        for (size_t at = 0; at < mSize * sizeof(T); at += ZeroPages::kPage)
             bytes[at] = bytes[at];
     }
 
