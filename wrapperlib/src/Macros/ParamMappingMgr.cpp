@@ -238,17 +238,6 @@ void ParamMappingMgr::SetInt(int32_t origin, int32_t id, int32_t value)
         KeepIndexesAfterWrite(id, before, changesBefore, indexCurrent, macroRowsCurrent);
 }
 
-namespace
-{
-// What a macro row of a slot drives, as the full id; -1 for nothing.
-int32_t FullMacroDestination(int32_t held, int32_t slot)
-{
-    if (held == -1 || slot == kFamilySlotAny)
-        return held;
-    return static_cast<int32_t>(static_cast<uint32_t>(held) + static_cast<uint32_t>(slot) * kParamIdsPerSlot);
-}
-} // namespace
-
 bool ParamMappingMgr::MacroRowMayHold(uint32_t count, int32_t destination, const SMappingGroup& group, size_t row,
                                       int32_t macro)
 {
@@ -281,7 +270,7 @@ bool ParamMappingMgr::MacroRowMayHold(uint32_t count, int32_t destination, const
                     BaseParameter* p = Param(holder);
                     if (p && !p->CountsValueChanges())
                         mMacroRowsCounted = false;
-                    mMacroRows.push_back({holder, FullMacroDestination(HeldBy(p), R.mSlot), &other,
+                    mMacroRows.push_back({holder, DestinationOf(HeldBy(p), R.mSlot, R.mSlot), &other,
                                           static_cast<uint32_t>(j), static_cast<int32_t>(n - 1), R.mSlot});
                 }
             }
@@ -292,7 +281,7 @@ bool ParamMappingMgr::MacroRowMayHold(uint32_t count, int32_t destination, const
     {
         mMacroRowsChanges = BaseParameter::CountedValueChanges();
         for (SMacroRow& listed : mMacroRows)
-            listed.full = FullMacroDestination(IntOf(listed.holder), listed.slot);
+            listed.full = DestinationOf(IntOf(listed.holder), listed.slot, listed.slot);
     }
     // A holder whose changes are not counted can change unseen.
     if (!mMacroRowsCounted)
@@ -1268,7 +1257,7 @@ void ParamMappingMgr::KeepIndexesAfterWrite(int32_t holder, int32_t before, uint
     {
         for (SMacroRow& row : mMacroRows)
             if (row.holder == holder)
-                row.full = FullMacroDestination(now, row.slot);
+                row.full = DestinationOf(now, row.slot, row.slot);
         mMacroRowsChanges = changesBefore + 1;
     }
 }
