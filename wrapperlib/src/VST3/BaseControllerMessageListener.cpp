@@ -25,23 +25,30 @@ public:
     ParamValue mValue;
 };
 
-class EditsMessage final : public juce::Message
-{
-public:
-    EditsMessage(int32_t origin, std::vector<std::pair<uint32_t, ParamValue>> edits)
-        : mOrigin(origin), mEdits(std::move(edits))
-    {
-    }
-    int32_t mOrigin;
-    std::vector<std::pair<uint32_t, ParamValue>> mEdits;
-};
-
 class TaskMessage final : public juce::Message
 {
 public:
     explicit TaskMessage(std::function<void()> task) : mTask(std::move(task)) {}
     std::function<void()> mTask;
 };
+
+// Runs inside the host's event loop: nothing may escape.
+template <typename Work>
+void LoggingFailures(const Work& work)
+{
+    try
+    {
+        work();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("internal", CLog::kError, "controller message failed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "controller message failed");
+    }
+}
 
 bool OnMessageThread()
 {
@@ -62,8 +69,13 @@ void BaseControllerMessageListener::PostEdit(int32_t origin, uint32_t id, const 
 
 void BaseControllerMessageListener::PostEdits(int32_t origin, std::vector<std::pair<uint32_t, ParamValue>> edits)
 {
-    if (!edits.empty())
-        postMessage(new EditsMessage(origin, std::move(edits)));
+    if (edits.empty())
+        return;
+    // Each edit as if posted alone: one that fails leaves the others.
+    postMessage(new TaskMessage([this, origin, edits = std::move(edits)] {
+        for (const auto& [id, value] : edits)
+            HandleEditSafely(origin, id, value);
+    }));
 }
 
 void BaseControllerMessageListener::Deliver(int32_t type, int32_t first, int32_t second, const ParamValue& value)
@@ -84,16 +96,7 @@ void BaseControllerMessageListener::PostTask(std::function<void()> task)
 
 void BaseControllerMessageListener::handleMessage(const juce::Message& message)
 {
-    // Runs inside the host's event loop: nothing may escape.
-    if (const auto* edits = dynamic_cast<const EditsMessage*>(&message))
-    {
-        // Each edit as if posted alone: one that fails leaves the others.
-        for (const auto& [id, value] : edits->mEdits)
-            HandleEditSafely(edits->mOrigin, id, value);
-        return;
-    }
-    try
-    {
+    LoggingFailures([&] {
         if (const auto* m = dynamic_cast<const ControllerMessage*>(&message))
             HandleControllerMessage(m->mType, m->mFirst, m->mSecond, m->mValue);
         else if (const auto* t = dynamic_cast<const TaskMessage*>(&message))
@@ -101,31 +104,12 @@ void BaseControllerMessageListener::handleMessage(const juce::Message& message)
             if (t->mTask)
                 t->mTask();
         }
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("internal", CLog::kError, "controller message failed: ", e.what());
-    }
-    catch (...)
-    {
-        CLog::Log("internal", CLog::kError, "controller message failed");
-    }
+    });
 }
 
 void BaseControllerMessageListener::HandleEditSafely(int32_t origin, uint32_t id, const ParamValue& value)
 {
-    try
-    {
-        HandleControllerMessage(kEdit, origin, static_cast<int32_t>(id), value);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("internal", CLog::kError, "controller message failed: ", e.what());
-    }
-    catch (...)
-    {
-        CLog::Log("internal", CLog::kError, "controller message failed");
-    }
+    LoggingFailures([&] { HandleControllerMessage(kEdit, origin, static_cast<int32_t>(id), value); });
 }
 
 void BaseControllerMessageListener::HandleControllerMessage(int32_t type, int32_t first, int32_t second,
